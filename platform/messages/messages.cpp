@@ -1,0 +1,410 @@
+#include "platform/messages/messages.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/messages/message_loop.h"
+
+namespace {
+
+// A cross-thread send waiting for its answer.
+struct SendSlot {
+    CEvent done{true, false};
+    LRESULT result = 0;
+    bool answered = false;  // written before `done` is set
+};
+
+struct QueuedMessage {
+    UINT_PTR hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    std::shared_ptr<SendSlot> send;  // null for posts
+};
+
+struct Timer {
+    UINT_PTR hwnd;
+    UINT_PTR id;
+    std::chrono::milliseconds period;
+    std::chrono::steady_clock::time_point due;
+    bool queued = false;  // a WM_TIMER for it waits in the queue
+};
+
+// All state of the layer behind one lock. Lock order: this lock only; window
+// procedures are always called with it released.
+struct Layer {
+    std::mutex lock;
+    std::condition_variable queueChanged;
+    std::unordered_map<UINT_PTR, CMessageTarget*> windows;
+    UINT_PTR nextHandle = 1;
+    std::deque<QueuedMessage> queue;
+    bool wakeRequested = false;
+    std::function<void()> wake;
+    std::thread::id uiThread;
+    std::map<wxString, UINT> registered;  // keyed by lower-case name
+    UINT nextRegistered = kFirstRegisteredMessage;
+    std::vector<std::pair<int, std::function<void()>>> idleHandlers;
+    int nextIdleCookie = 1;
+
+    // Timers run on a thread of their own that only posts WM_TIMER.
+    std::vector<Timer> timers;
+    std::condition_variable timersChanged;
+    std::thread timerThread;
+    bool stopping = false;
+
+    ~Layer()
+    {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            stopping = true;
+        }
+        timersChanged.notify_all();
+        if (timerThread.joinable())
+            timerThread.join();
+    }
+};
+
+Layer& L()
+{
+    static Layer layer;
+    return layer;
+}
+
+UINT_PTR Key(HWND hwnd) { return reinterpret_cast<UINT_PTR>(hwnd); }
+HWND Handle(UINT_PTR key) { return reinterpret_cast<HWND>(key); }
+
+// Queues a message (lock held) and returns the wake handler to call after
+// releasing the lock, if the loop must be woken.
+std::function<void()> EnqueueLocked(Layer& l, QueuedMessage m)
+{
+    l.queue.push_back(std::move(m));
+    l.queueChanged.notify_all();
+    if (!l.wakeRequested && l.wake) {
+        l.wakeRequested = true;
+        return l.wake;
+    }
+    return {};
+}
+
+void TimerThreadMain()
+{
+    Layer& l = L();
+    std::unique_lock<std::mutex> guard(l.lock);
+    while (!l.stopping) {
+        auto now = std::chrono::steady_clock::now();
+        auto next = now + std::chrono::hours(1);
+        std::function<void()> wake;
+        for (Timer& t : l.timers) {
+            if (t.due <= now) {
+                t.due = now + t.period;
+                if (!t.queued && l.windows.count(t.hwnd)) {
+                    t.queued = true;
+                    if (auto w = EnqueueLocked(l, {t.hwnd, WM_TIMER, t.id, 0, nullptr}))
+                        wake = std::move(w);
+                }
+            }
+            next = std::min(next, t.due);
+        }
+        if (wake) {
+            guard.unlock();
+            wake();
+            guard.lock();
+            continue;
+        }
+        l.timersChanged.wait_until(guard, next);
+    }
+}
+
+}  // namespace
+
+HWND CreateWindowHandle(CMessageTarget* target)
+{
+    if (!target)
+        return nullptr;
+    Layer& l = L();
+    std::lock_guard<std::mutex> guard(l.lock);
+    UINT_PTR key = l.nextHandle++;
+    l.windows[key] = target;
+    return Handle(key);
+}
+
+BOOL DestroyWindowHandle(HWND hwnd)
+{
+    Layer& l = L();
+    std::vector<std::shared_ptr<SendSlot>> released;
+    {
+        std::lock_guard<std::mutex> guard(l.lock);
+        if (!l.windows.erase(Key(hwnd)))
+            return FALSE;
+        std::erase_if(l.timers, [&](const Timer& t) { return t.hwnd == Key(hwnd); });
+        std::erase_if(l.queue, [&](const QueuedMessage& m) {
+            if (m.hwnd != Key(hwnd))
+                return false;
+            if (m.send)
+                released.push_back(m.send);
+            return true;
+        });
+    }
+    for (auto& slot : released)
+        slot->done.Set();
+    return TRUE;
+}
+
+BOOL IsWindow(HWND hwnd)
+{
+    Layer& l = L();
+    std::lock_guard<std::mutex> guard(l.lock);
+    return l.windows.count(Key(hwnd)) ? TRUE : FALSE;
+}
+
+BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    Layer& l = L();
+    std::function<void()> wake;
+    {
+        std::lock_guard<std::mutex> guard(l.lock);
+        if (!l.windows.count(Key(hwnd)))
+            return FALSE;
+        wake = EnqueueLocked(l, {Key(hwnd), message, wParam, lParam, nullptr});
+    }
+    if (wake)
+        wake();
+    return TRUE;
+}
+
+BOOL SendMessageAbortable(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, CEvent* abort,
+                          LRESULT* result)
+{
+    Layer& l = L();
+    if (msgloop::IsUiThread()) {
+        CMessageTarget* target = nullptr;
+        {
+            std::lock_guard<std::mutex> guard(l.lock);
+            auto it = l.windows.find(Key(hwnd));
+            if (it == l.windows.end())
+                return FALSE;
+            target = it->second;
+        }
+        LRESULT r = target->WindowProc(message, wParam, lParam);
+        if (result)
+            *result = r;
+        return TRUE;
+    }
+
+    auto slot = std::make_shared<SendSlot>();
+    std::function<void()> wake;
+    {
+        std::lock_guard<std::mutex> guard(l.lock);
+        if (!l.windows.count(Key(hwnd)))
+            return FALSE;
+        wake = EnqueueLocked(l, {Key(hwnd), message, wParam, lParam, slot});
+    }
+    if (wake)
+        wake();
+
+    DWORD waited = WaitForAnyEvent({&slot->done, abort}, INFINITE);
+    std::lock_guard<std::mutex> guard(l.lock);
+    if (waited != WAIT_OBJECT_0) {
+        // Aborted: withdraw the message if it has not been delivered yet; a
+        // delivery already under way answers into the abandoned slot.
+        std::erase_if(l.queue, [&](const QueuedMessage& m) { return m.send == slot; });
+        return FALSE;
+    }
+    if (!slot->answered)
+        return FALSE;
+    if (result)
+        *result = slot->result;
+    return TRUE;
+}
+
+LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT result = 0;
+    SendMessageAbortable(hwnd, message, wParam, lParam, nullptr, &result);
+    return result;
+}
+
+UINT RegisterWindowMessage(const wxString& name)
+{
+    if (name.empty())
+        return 0;
+    Layer& l = L();
+    std::lock_guard<std::mutex> guard(l.lock);
+    wxString key = name.Lower();
+    auto it = l.registered.find(key);
+    if (it != l.registered.end())
+        return it->second;
+    if (l.nextRegistered > 0xFFFF)
+        return 0;
+    UINT id = l.nextRegistered++;
+    l.registered.emplace(key, id);
+    return id;
+}
+
+UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs)
+{
+    Layer& l = L();
+    {
+        std::lock_guard<std::mutex> guard(l.lock);
+        if (!l.windows.count(Key(hwnd)))
+            return 0;
+        auto period = std::chrono::milliseconds(std::max<UINT>(elapseMs, 1));
+        auto due = std::chrono::steady_clock::now() + period;
+        auto it = std::find_if(l.timers.begin(), l.timers.end(),
+                               [&](const Timer& t) { return t.hwnd == Key(hwnd) && t.id == id; });
+        if (it != l.timers.end()) {
+            it->period = period;
+            it->due = due;
+        } else {
+            l.timers.push_back(Timer{Key(hwnd), id, period, due});
+        }
+        if (!l.timerThread.joinable())
+            l.timerThread = std::thread(TimerThreadMain);
+    }
+    l.timersChanged.notify_all();
+    return id;
+}
+
+BOOL KillTimer(HWND hwnd, UINT_PTR id)
+{
+    Layer& l = L();
+    std::lock_guard<std::mutex> guard(l.lock);
+    auto removed = std::erase_if(l.timers, [&](const Timer& t) { return t.hwnd == Key(hwnd) && t.id == id; });
+    std::erase_if(l.queue, [&](const QueuedMessage& m) {
+        return m.hwnd == Key(hwnd) && m.message == WM_TIMER && !m.send && m.wParam == id;
+    });
+    return removed ? TRUE : FALSE;
+}
+
+namespace msgloop {
+
+void BindCurrentThreadAsUiThread()
+{
+    Layer& l = L();
+    std::lock_guard<std::mutex> guard(l.lock);
+    l.uiThread = std::this_thread::get_id();
+}
+
+bool IsUiThread()
+{
+    Layer& l = L();
+    std::lock_guard<std::mutex> guard(l.lock);
+    return l.uiThread == std::this_thread::get_id();
+}
+
+size_t DispatchPending()
+{
+    Layer& l = L();
+    size_t delivered = 0;
+    size_t budget;
+    {
+        std::lock_guard<std::mutex> guard(l.lock);
+        l.wakeRequested = false;
+        budget = l.queue.size();  // messages queued by handlers wait for the next pass
+    }
+    while (budget-- > 0) {
+        QueuedMessage m;
+        CMessageTarget* target = nullptr;
+        {
+            std::lock_guard<std::mutex> guard(l.lock);
+            if (l.queue.empty())
+                break;
+            m = std::move(l.queue.front());
+            l.queue.pop_front();
+            if (m.message == WM_TIMER && !m.send) {
+                for (Timer& t : l.timers)
+                    if (t.hwnd == m.hwnd && t.id == m.wParam)
+                        t.queued = false;
+            }
+            auto it = l.windows.find(m.hwnd);
+            if (it != l.windows.end())
+                target = it->second;
+        }
+        LRESULT r = 0;
+        if (target) {
+            r = target->WindowProc(m.message, m.wParam, m.lParam);
+            ++delivered;
+        }
+        if (m.send) {
+            {
+                std::lock_guard<std::mutex> guard(l.lock);
+                m.send->result = r;
+                m.send->answered = target != nullptr;
+            }
+            m.send->done.Set();
+        }
+    }
+    return delivered;
+}
+
+bool RunUntil(const std::function<bool()>& done, DWORD timeoutMs)
+{
+    Layer& l = L();
+    auto start = std::chrono::steady_clock::now();
+    auto deadline = timeoutMs == INFINITE ? std::chrono::steady_clock::time_point::max()
+                                          : start + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        DispatchPending();
+        if (done())
+            return true;
+        RunIdleHandlers();
+        if (done())
+            return true;
+        auto now = std::chrono::steady_clock::now();
+        if (now >= deadline)
+            return false;
+        // Wake for new messages, and now and then to re-check a condition that
+        // another thread may change without posting.
+        auto until = std::min(deadline, now + std::chrono::milliseconds(20));
+        std::unique_lock<std::mutex> guard(l.lock);
+        l.queueChanged.wait_until(guard, until, [&] { return !l.queue.empty(); });
+    }
+}
+
+void SetWakeHandler(std::function<void()> wake)
+{
+    Layer& l = L();
+    std::lock_guard<std::mutex> guard(l.lock);
+    l.wake = std::move(wake);
+    l.wakeRequested = false;
+}
+
+int AddIdleHandler(std::function<void()> handler)
+{
+    Layer& l = L();
+    std::lock_guard<std::mutex> guard(l.lock);
+    int cookie = l.nextIdleCookie++;
+    l.idleHandlers.emplace_back(cookie, std::move(handler));
+    return cookie;
+}
+
+void RemoveIdleHandler(int cookie)
+{
+    Layer& l = L();
+    std::lock_guard<std::mutex> guard(l.lock);
+    std::erase_if(l.idleHandlers, [&](const auto& h) { return h.first == cookie; });
+}
+
+void RunIdleHandlers()
+{
+    Layer& l = L();
+    std::vector<std::function<void()>> handlers;
+    {
+        std::lock_guard<std::mutex> guard(l.lock);
+        for (auto& h : l.idleHandlers)
+            handlers.push_back(h.second);
+    }
+    for (auto& h : handlers)
+        h();
+}
+
+}  // namespace msgloop
