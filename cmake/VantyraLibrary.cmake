@@ -1,4 +1,4 @@
-# vantyra_library(NAME folder DEPS ...): one static library per source folder,
+# vantyra_library(NAME DEPS ...): one static library per source folder,
 # holding every .cpp file of that folder (not its subfolders).
 function(vantyra_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
@@ -15,11 +15,18 @@ function(vantyra_library name)
   target_link_libraries(${name} ${scope} ${ARG_DEPS})
 endfunction()
 
-# vantyra_test(NAME LABEL label DEPS ...): one GoogleTest program from every
-# .cpp file of the calling test folder, registered with CTest under a label.
+# vantyra_test(NAME LABEL label [SOURCES a.cpp ...] [LOCK resource] [TIMEOUT s] DEPS ...):
+# one GoogleTest program, each test case registered with CTest under the label.
+# Without SOURCES it takes every .cpp file of the calling folder. Tests that
+# share a LOCK (a sound server's sinks, the X screen's monitor layout) never
+# run at the same time.
 function(vantyra_test name)
-  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT;LOCK" "DEPS;SOURCES" ${ARGN})
+  if(ARG_SOURCES)
+    list(TRANSFORM ARG_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE sources)
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
   if(NOT sources)
     return()
   endif()
@@ -27,10 +34,14 @@ function(vantyra_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     VANTYRA_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
-    VANTYRA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    VANTYRA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    VANTYRA_BINARY_DIR="${PROJECT_BINARY_DIR}")
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
-  gtest_discover_tests(${name} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT}
-                       DISCOVERY_TIMEOUT 60)
+  set(props LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT})
+  if(ARG_LOCK)
+    list(APPEND props RESOURCE_LOCK ${ARG_LOCK})
+  endif()
+  gtest_discover_tests(${name} PROPERTIES ${props} DISCOVERY_TIMEOUT 60)
 endfunction()
