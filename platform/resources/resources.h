@@ -1,0 +1,32 @@
+#pragma once
+// The program's resource table: the files listed in resources/resources.txt
+// and the version block, compiled into the program at build time. The table
+// is constant, so lookups are thread-safe.
+
+#include <span>
+#include <string_view>
+
+#include "platform/core/types.h"
+
+// Resource types as the manifest names them.
+inline constexpr std::string_view kResourceTypePng = "PNG";
+inline constexpr std::string_view kResourceTypeIcon = "ICON";
+inline constexpr std::string_view kResourceTypeCursor = "CURSOR";
+inline constexpr std::string_view kResourceTypeVersion = "VERSION";
+
+// The version block is always resource 1 of type VERSION.
+constexpr UINT kVersionResourceId = 1;
+
+struct ResourceEntry {
+    UINT id;
+    const char* type;
+    const BYTE* data;
+    size_t size;
+};
+
+// The bytes of the resource with that id and type (type compared exactly), or
+// an empty span when there is none.
+std::span<const BYTE> FindResource(UINT id, std::string_view type);
+
+// Every entry of the generated table.
+std::span<const ResourceEntry> GetResourceTable();
