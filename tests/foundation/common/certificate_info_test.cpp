@@ -1,0 +1,263 @@
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "foundation/common/certificate_info.h"
+#include "foundation/common/transfer_error.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void Put16(std::vector<BYTE>& b, size_t at, unsigned v)
+{
+    b[at] = static_cast<BYTE>(v);
+    b[at + 1] = static_cast<BYTE>(v >> 8);
+}
+void Put32(std::vector<BYTE>& b, size_t at, unsigned v)
+{
+    Put16(b, at, v & 0xFFFF);
+    Put16(b, at + 2, v >> 16);
+}
+void Put64(std::vector<BYTE>& b, size_t at, unsigned long long v)
+{
+    Put32(b, at, static_cast<unsigned>(v));
+    Put32(b, at + 4, static_cast<unsigned>(v >> 32));
+}
+
+constexpr size_t kOptionalHeader = 0x58;
+constexpr size_t kCodeOffset = 0x200;
+
+// A minimal valid PE32+ program: headers, one .text section holding "ret".
+std::vector<BYTE> MinimalPe()
+{
+    std::vector<BYTE> b(0x400, 0);
+    b[0] = 'M';
+    b[1] = 'Z';
+    Put32(b, 0x3C, 0x40);
+    b[0x40] = 'P';
+    b[0x41] = 'E';
+    Put16(b, 0x44, 0x8664);  // x86-64
+    Put16(b, 0x46, 1);       // one section
+    Put16(b, 0x54, 0xF0);    // optional header size
+    Put16(b, 0x56, 0x22);    // executable, large-address aware
+    const size_t o = kOptionalHeader;
+    Put16(b, o, 0x20B);
+    b[o + 2] = 14;
+    Put32(b, o + 4, 0x200);      // size of code
+    Put32(b, o + 16, 0x1000);    // entry point
+    Put32(b, o + 20, 0x1000);    // base of code
+    Put64(b, o + 24, 0x140000000ull);
+    Put32(b, o + 32, 0x1000);    // section alignment
+    Put32(b, o + 36, 0x200);     // file alignment
+    Put16(b, o + 40, 6);         // OS version
+    Put16(b, o + 48, 6);         // subsystem version
+    Put32(b, o + 56, 0x2000);    // size of image
+    Put32(b, o + 60, 0x200);     // size of headers
+    Put16(b, o + 68, 3);         // console subsystem
+    Put16(b, o + 70, 0x8160);
+    Put64(b, o + 72, 0x100000);
+    Put64(b, o + 80, 0x1000);
+    Put64(b, o + 88, 0x100000);
+    Put64(b, o + 96, 0x1000);
+    Put32(b, o + 108, 16);       // data directories
+    const size_t s = o + 0xF0;
+    const char name[8] = {'.', 't', 'e', 'x', 't'};
+    std::copy(name, name + 8, b.begin() + s);
+    Put32(b, s + 8, 0x10);
+    Put32(b, s + 12, 0x1000);
+    Put32(b, s + 16, 0x200);
+    Put32(b, s + 20, kCodeOffset);
+    Put32(b, s + 36, 0x60000020);
+    b[kCodeOffset] = 0xC3;
+    return b;
+}
+
+std::vector<BYTE> ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<BYTE>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const fs::path& path, const std::vector<BYTE>& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<BYTE> CertificateDigest(const fs::path& pem, const EVP_MD* md)
+{
+    FILE* f = std::fopen(pem.c_str(), "r");
+    X509* cert = f ? PEM_read_X509(f, nullptr, nullptr, nullptr) : nullptr;
+    if (f)
+        std::fclose(f);
+    std::vector<BYTE> digest(EVP_MAX_MD_SIZE);
+    unsigned int length = 0;
+    if (cert)
+        X509_digest(cert, md, digest.data(), &length);
+    X509_free(cert);
+    digest.resize(length);
+    return digest;
+}
+
+// Signs the minimal program with throwaway certificates made by the
+// command-line tools, in a private folder.
+class SignedFileTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        char pattern[] = "/tmp/vantyra-sign-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        WriteFile(dir / "plain.exe", MinimalPe());
+        Run("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj '/CN=Vantyra Test Publisher/O=Test Org' "
+            "-keyout key.pem -out cert.pem");
+        // A different key under the very same subject and issuer name.
+        Run("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj '/CN=Vantyra Test Publisher/O=Test Org' "
+            "-keyout other-key.pem -out other-cert.pem");
+        Run("osslsigncode sign -certs cert.pem -key key.pem -h sha256 -n 'Test Program' "
+            "-i https://example.test/more -in plain.exe -out signed.exe");
+        Run("osslsigncode sign -certs other-cert.pem -key other-key.pem -h sha256 -n 'Test Program' "
+            "-in plain.exe -out other.exe");
+        pin256 = CertificateDigest(dir / "cert.pem", EVP_sha256());
+        pinMd5 = CertificateDigest(dir / "cert.pem", EVP_md5());
+    }
+    static void TearDownTestSuite() { fs::remove_all(dir); }
+
+    static void Run(const std::string& command)
+    {
+        const std::string line = "cd '" + dir.string() + "' && " + command + " >/dev/null 2>&1";
+        ASSERT_EQ(std::system(line.c_str()), 0) << line;
+    }
+    static wxString Path(const char* name) { return wxString((dir / name).string()); }
+
+    static fs::path dir;
+    static std::vector<BYTE> pin256, pinMd5;
+};
+fs::path SignedFileTest::dir;
+std::vector<BYTE> SignedFileTest::pin256, SignedFileTest::pinMd5;
+
+TEST_F(SignedFileTest, ReadsTheSignerOfASignedFile)
+{
+    ASSERT_EQ(pin256.size(), 32u);
+    CCertificateInfo info;
+    ASSERT_TRUE(info.Load(Path("signed.exe")));
+    EXPECT_EQ(info.m_strSubjectName, "Vantyra Test Publisher");
+    EXPECT_EQ(info.m_strIssuerName, "Vantyra Test Publisher");
+    EXPECT_EQ(info.m_strProgramName, "Test Program");
+    EXPECT_EQ(info.m_strMoreInfoLink, "https://example.test/more");
+    EXPECT_TRUE(info.m_strPublisherLink.empty());
+    EXPECT_FALSE(info.m_serialNumber.empty());
+    EXPECT_FALSE(info.m_signerCertificate.empty());
+
+    // The serial number, least significant byte first.
+    FILE* f = std::fopen((dir / "cert.pem").c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    X509* cert = PEM_read_X509(f, nullptr, nullptr, nullptr);
+    std::fclose(f);
+    ASSERT_NE(cert, nullptr);
+    const ASN1_INTEGER* serial = X509_get0_serialNumber(cert);
+    std::vector<BYTE> expected(serial->data, serial->data + serial->length);
+    X509_free(cert);
+    EXPECT_EQ(info.m_serialNumber, std::vector<BYTE>(expected.rbegin(), expected.rend()));
+
+    info.Clear();
+    EXPECT_TRUE(info.m_strSubjectName.empty());
+    EXPECT_TRUE(info.m_serialNumber.empty());
+
+    EXPECT_FALSE(info.Load(Path("plain.exe")));
+    EXPECT_TRUE(info.m_strSubjectName.empty());
+    EXPECT_FALSE(info.Load(Path("missing.exe")));
+}
+
+TEST_F(SignedFileTest, AcceptsOnlyTheIntactFileOfThePinnedSigner)
+{
+    EXPECT_TRUE(CheckSignerCertificate(Path("signed.exe"), pin256));
+    EXPECT_TRUE(CheckSignerCertificate(Path("signed.exe"), pinMd5));
+
+    // Unsigned, no pin, a wrong pin, a missing file.
+    EXPECT_FALSE(CheckSignerCertificate(Path("plain.exe"), pin256));
+    EXPECT_FALSE(CheckSignerCertificate(Path("signed.exe")));
+    std::vector<BYTE> wrong = pin256;
+    wrong[5] ^= 1;
+    EXPECT_FALSE(CheckSignerCertificate(Path("signed.exe"), wrong));
+    EXPECT_FALSE(CheckSignerCertificate(Path("signed.exe"), std::span(pin256).first(20)));
+    EXPECT_FALSE(CheckSignerCertificate(Path("missing.exe"), pin256));
+
+    // Another key with the same subject name: the names match, the signer does not.
+    CCertificateInfo other;
+    ASSERT_TRUE(other.Load(Path("other.exe")));
+    EXPECT_EQ(other.m_strSubjectName, "Vantyra Test Publisher");
+    EXPECT_FALSE(CheckSignerCertificate(Path("other.exe"), pin256));
+}
+
+TEST_F(SignedFileTest, RefusesAnyChangeToTheSignedFile)
+{
+    const std::vector<BYTE> signedFile = ReadFile(dir / "signed.exe");
+    const size_t table = MinimalPe().size();  // the certificate table follows the program
+    ASSERT_GT(signedFile.size(), table + 0x400);
+    // The signature's DER ends with the signer's signature value (no timestamp
+    // follows it): a change there is caught only by verifying the signature.
+    ASSERT_EQ(signedFile[table + 8], 0x30);
+    ASSERT_EQ(signedFile[table + 9], 0x82);
+    const size_t derEnd = table + 8 + 4 + (signedFile[table + 10] << 8 | signedFile[table + 11]);
+    ASSERT_LE(derEnd, signedFile.size());
+    struct Case {
+        const char* what;
+        size_t offset;
+        bool stillValid;
+    };
+    const Case cases[] = {
+        {"code", kCodeOffset, false},
+        {"section header", kOptionalHeader + 0xF0 + 1, false},
+        {"image base", kOptionalHeader + 24, false},
+        {"padding behind the code", kCodeOffset + 0x100, false},
+        {"signature data", table + 8 + 0x300, false},
+        {"signature entry header", table + 4, false},
+        {"signature value", derEnd - 1, false},
+        // The checksum is outside the signed digest: changing it is harmless.
+        {"checksum", kOptionalHeader + 64, true},
+    };
+    for (const Case& c : cases) {
+        std::vector<BYTE> changed = signedFile;
+        changed[c.offset] ^= 0x01;
+        WriteFile(dir / "changed.exe", changed);
+        EXPECT_EQ(CheckSignerCertificate(Path("changed.exe"), pin256), c.stillValid ? TRUE : FALSE) << c.what;
+    }
+
+    // Bytes appended behind the signature are not covered by it.
+    std::vector<BYTE> appended = signedFile;
+    appended.insert(appended.end(), {0x4D, 0x5A, 0, 0, 0, 0, 0, 0});
+    WriteFile(dir / "changed.exe", appended);
+    EXPECT_FALSE(CheckSignerCertificate(Path("changed.exe"), pin256));
+
+    // A security directory pointing outside the file, and a truncated file.
+    std::vector<BYTE> broken = signedFile;
+    Put32(broken, kOptionalHeader + 144 + 4, 0x7FFFFFF0);
+    WriteFile(dir / "changed.exe", broken);
+    EXPECT_FALSE(CheckSignerCertificate(Path("changed.exe"), pin256));
+    EXPECT_FALSE(CCertificateInfo().Load(Path("changed.exe")));
+    for (size_t n : {size_t{0}, size_t{0x40}, size_t{0x100}, signedFile.size() - 1}) {
+        WriteFile(dir / "changed.exe", std::vector<BYTE>(signedFile.begin(), signedFile.begin() + n));
+        EXPECT_FALSE(CheckSignerCertificate(Path("changed.exe"), pin256)) << n;
+    }
+}
+
+TEST(TransferErrorText, GivesTheTransferLibrarysTexts)
+{
+    EXPECT_EQ(GetTransferErrorText(0), "No error");
+    EXPECT_EQ(GetTransferErrorText(6), "Couldn't resolve host name");
+    EXPECT_FALSE(GetTransferErrorText(100000).empty());
+}
+
+}  // namespace
