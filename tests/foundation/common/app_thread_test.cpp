@@ -1,0 +1,364 @@
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "foundation/common/app_thread.h"
+#include "platform/core/sync.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Polls a condition until it holds or five seconds pass.
+bool WaitFor(const std::function<bool()>& condition)
+{
+    auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+// Names the calling thread; unlike std::thread::id it is never reused.
+int ThreadToken()
+{
+    static std::atomic<int> next{0};
+    thread_local int token = ++next;
+    return token;
+}
+
+struct Tick {
+    int thread;
+    BOOL last;
+};
+
+// Everything a tick records lives outside the thread object, so a test can
+// read it after the object is gone and a tick never touches freed members.
+struct TickLog {
+    std::mutex lock;
+    std::vector<Tick> ticks;
+    std::atomic<int> inTick{0};
+    std::atomic<int> maxInTick{0};
+
+    size_t Count()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return ticks.size();
+    }
+    std::vector<Tick> Snapshot()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return ticks;
+    }
+    size_t LastTicks()
+    {
+        size_t n = 0;
+        for (const Tick& t : Snapshot())
+            n += t.last ? 1 : 0;
+        return n;
+    }
+};
+
+// A worker whose tick records itself and then runs a behaviour chosen by the
+// test (by default: go on).
+class RecordingThread : public CAppThread {
+public:
+    explicit RecordingThread(TickLog& log, DWORD periodMs = 1, DWORD stopTimeoutMs = INFINITE)
+        : m_log(log)
+    {
+        SetPeriod(periodMs);
+        SetStopTimeout(stopTimeoutMs);
+    }
+    // The tick uses this object's members, so the thread ends here.
+    ~RecordingThread() override
+    {
+        SetStopTimeout(INFINITE);
+        Stop(TRUE);
+    }
+
+    std::function<BOOL(BOOL last)> behaviour = [](BOOL) { return TRUE; };
+    using CAppThread::SetStopTimeout;
+
+protected:
+    BOOL OnTick(BOOL last) override
+    {
+        int now = ++m_log.inTick;
+        int seen = m_log.maxInTick;
+        while (now > seen && !m_log.maxInTick.compare_exchange_weak(seen, now)) {
+        }
+        {
+            std::lock_guard<std::mutex> hold(m_log.lock);
+            m_log.ticks.push_back({ThreadToken(), last});
+        }
+        BOOL result = behaviour(last);
+        --m_log.inTick;
+        return result;
+    }
+
+private:
+    TickLog& m_log;
+};
+
+// Holds a tick inside OnTick until the test opens the gate.
+struct Gate {
+    CEvent entered{true, false};
+    CEvent open{true, false};
+    std::atomic<bool> returned{false};
+
+    std::function<BOOL(BOOL)> BlockFirstTick()
+    {
+        return [this](BOOL) {
+            if (!entered.IsSet()) {
+                entered.Set();
+                open.Wait(INFINITE);
+                returned = true;
+            }
+            return TRUE;
+        };
+    }
+};
+
+struct StopCase {
+    const char* name;
+    BOOL abort;
+    bool suspendFirst;
+    size_t lastTicks;
+};
+
+class StopKinds : public ::testing::TestWithParam<StopCase> {};
+
+TEST_P(StopKinds, FinishMakesOneLastTickAbortMakesNoneAndNothingTicksAfterStop)
+{
+    const StopCase& c = GetParam();
+    TickLog log;
+    RecordingThread worker(log);
+    ASSERT_TRUE(worker.Start());
+    ASSERT_TRUE(WaitFor([&] { return worker.IsRunning() && log.Count() >= 3; }));
+
+    if (c.suspendFirst) {
+        ASSERT_TRUE(worker.Suspend());
+        EXPECT_TRUE(worker.IsSuspended());
+        EXPECT_TRUE(worker.Suspend());  // already suspended
+        // A tick in progress may complete; after that, none for many periods.
+        size_t atSuspend = log.Count();
+        std::this_thread::sleep_for(50ms);
+        EXPECT_LE(log.Count(), atSuspend + 1);
+    }
+
+    EXPECT_TRUE(worker.Stop(c.abort));
+    EXPECT_FALSE(worker.IsRunning());
+    EXPECT_FALSE(worker.IsSuspended());
+
+    std::vector<Tick> ticks = log.Snapshot();
+    EXPECT_EQ(log.LastTicks(), c.lastTicks);
+    if (c.lastTicks == 1) {
+        EXPECT_TRUE(ticks.back().last) << "the last tick must be the final one";
+    }
+
+    std::this_thread::sleep_for(30ms);
+    EXPECT_EQ(log.Count(), ticks.size()) << "a stopped thread ticked again";
+    EXPECT_EQ(log.maxInTick.load(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(AppThread, StopKinds,
+                         ::testing::Values(StopCase{"Finish", FALSE, false, 1},
+                                           StopCase{"Abort", TRUE, false, 0},
+                                           StopCase{"SuspendedFinish", FALSE, true, 1},
+                                           StopCase{"SuspendedAbort", TRUE, true, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AppThread, ResumeLetsASuspendedThreadTickAgain)
+{
+    TickLog log;
+    RecordingThread worker(log);
+    ASSERT_TRUE(worker.Start());
+    ASSERT_TRUE(WaitFor([&] { return log.Count() >= 1; }));
+    ASSERT_TRUE(worker.Suspend());
+    size_t atSuspend = log.Count();
+    std::this_thread::sleep_for(30ms);
+    size_t whileSuspended = log.Count();
+    EXPECT_LE(whileSuspended, atSuspend + 1);
+
+    EXPECT_TRUE(worker.Resume());
+    EXPECT_FALSE(worker.IsSuspended());
+    EXPECT_TRUE(WaitFor([&] { return log.Count() >= whileSuspended + 3; }));
+    EXPECT_TRUE(worker.Resume());  // not suspended: still TRUE
+    EXPECT_TRUE(worker.IsRunning());
+}
+
+TEST(AppThread, StartOnARunningObjectAbortsTheOldThreadFirst)
+{
+    TickLog log;
+    RecordingThread worker(log);
+    ASSERT_TRUE(worker.Start());
+    ASSERT_TRUE(WaitFor([&] { return log.Count() >= 2; }));
+    int first = log.Snapshot().front().thread;
+
+    ASSERT_TRUE(worker.Start());
+    size_t oldTicks = 0;
+    for (const Tick& t : log.Snapshot()) {
+        EXPECT_EQ(t.thread, first) << "the new thread ticked before Start returned";
+        EXPECT_FALSE(t.last) << "an aborted thread made a last tick";
+        ++oldTicks;
+    }
+
+    ASSERT_TRUE(WaitFor([&] { return log.Count() >= oldTicks + 2; }));
+    std::vector<Tick> ticks = log.Snapshot();
+    for (size_t i = oldTicks; i < ticks.size(); ++i)
+        EXPECT_NE(ticks[i].thread, first) << "the old thread ticked after the restart";
+    EXPECT_TRUE(worker.IsRunning());
+    EXPECT_EQ(log.maxInTick.load(), 1);
+}
+
+TEST(AppThread, ATickThatEndsTheLoopLeavesItRunningUntilStop)
+{
+    struct EndCase {
+        const char* name;
+        std::function<BOOL(BOOL)> behaviour;
+    };
+    const EndCase cases[] = {
+        {"returns FALSE", [](BOOL) { return FALSE; }},
+        {"throws", [](BOOL) -> BOOL { throw std::runtime_error("tick failed"); }},
+    };
+    for (const EndCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TickLog log;
+        RecordingThread worker(log);
+        worker.behaviour = c.behaviour;
+        ASSERT_TRUE(worker.Start());
+        ASSERT_TRUE(WaitFor([&] { return log.Count() >= 1; }));
+        std::this_thread::sleep_for(30ms);
+        EXPECT_EQ(log.Count(), 1u) << "the loop went on after its tick ended it";
+        EXPECT_TRUE(worker.IsRunning());
+
+        // The thread has ended, so a finish no longer produces a last tick.
+        EXPECT_TRUE(worker.Stop(FALSE));
+        EXPECT_FALSE(worker.IsRunning());
+        EXPECT_EQ(log.Count(), 1u);
+    }
+}
+
+TEST(AppThread, NeverStartedObjectStopsAndRefusesSuspension)
+{
+    TickLog log;
+    {
+        RecordingThread worker(log);
+        EXPECT_FALSE(worker.IsRunning());
+        EXPECT_TRUE(worker.Stop(FALSE));
+        EXPECT_TRUE(worker.Stop(TRUE));
+        EXPECT_FALSE(worker.IsRunning());
+        EXPECT_FALSE(worker.Suspend());
+        EXPECT_FALSE(worker.IsSuspended());
+        EXPECT_TRUE(worker.Resume());
+    }
+    EXPECT_EQ(log.Count(), 0u);
+}
+
+TEST(AppThread, StopThatTimesOutAbortsAndNeverOverlapsTheNextThread)
+{
+    TickLog log;
+    Gate gate;
+    RecordingThread worker(log, 1, 20);
+    worker.behaviour = gate.BlockFirstTick();
+    ASSERT_TRUE(worker.Start());
+    ASSERT_TRUE(gate.entered.Wait(5000));
+
+    EXPECT_TRUE(worker.Stop(FALSE));  // gives up after 20 ms
+    EXPECT_FALSE(worker.IsRunning());
+    EXPECT_FALSE(gate.returned);
+
+    gate.open.Set();
+    ASSERT_TRUE(WaitFor([&] { return gate.returned.load(); }));
+    std::this_thread::sleep_for(30ms);
+    EXPECT_EQ(log.Count(), 1u) << "a thread that Stop gave up on ticked again";
+    EXPECT_FALSE(worker.IsRunning()) << "a forgotten thread marked itself running";
+
+    // A new start works and the old thread never ticks beside the new one.
+    ASSERT_TRUE(worker.Start());
+    ASSERT_TRUE(WaitFor([&] { return log.Count() >= 3; }));
+    EXPECT_EQ(log.maxInTick.load(), 1);
+    worker.SetStopTimeout(INFINITE);
+    EXPECT_TRUE(worker.Stop(FALSE));
+    EXPECT_EQ(log.LastTicks(), 1u);
+}
+
+TEST(AppThread, StartWaitsForATickLeftRunningByATimedOutStop)
+{
+    TickLog log;
+    Gate gate;
+    RecordingThread worker(log, 1, 10);
+    worker.behaviour = gate.BlockFirstTick();
+    ASSERT_TRUE(worker.Start());
+    ASSERT_TRUE(gate.entered.Wait(5000));
+    EXPECT_TRUE(worker.Stop(TRUE));
+
+    std::thread opener([&] {
+        std::this_thread::sleep_for(40ms);
+        gate.open.Set();
+    });
+    ASSERT_TRUE(worker.Start());
+    EXPECT_TRUE(gate.returned) << "Start began a new thread while the old tick ran";
+    opener.join();
+    ASSERT_TRUE(WaitFor([&] { return log.Count() >= 3; }));
+    EXPECT_EQ(log.maxInTick.load(), 1);
+}
+
+// The base's destructor on its own: the subclass keeps no state of its own,
+// so its tick may still be running when the base destructor begins.
+class ExternalStateThread : public CAppThread {
+public:
+    ExternalStateThread(Gate& gate, std::atomic<int>& ticks) : m_gate(gate), m_ticks(ticks)
+    {
+        SetPeriod(1);
+        SetStopTimeout(10);
+    }
+
+protected:
+    BOOL OnTick(BOOL) override
+    {
+        Gate& gate = m_gate;
+        std::atomic<int>& ticks = m_ticks;
+        ++ticks;
+        if (!gate.entered.IsSet()) {
+            gate.entered.Set();
+            gate.open.Wait(INFINITE);
+            // Touch only what outlives the object.
+            gate.returned = true;
+        }
+        return TRUE;
+    }
+
+private:
+    Gate& m_gate;
+    std::atomic<int>& m_ticks;
+};
+
+TEST(AppThread, DestructorJoinsATickThatOutlastsTheStopTimeout)
+{
+    Gate gate;
+    std::atomic<int> ticks{0};
+    auto* worker = new ExternalStateThread(gate, ticks);
+    ASSERT_TRUE(worker->Start());
+    ASSERT_TRUE(gate.entered.Wait(5000));
+
+    std::thread opener([&] {
+        std::this_thread::sleep_for(50ms);
+        gate.open.Set();
+    });
+    delete worker;  // waits 10 ms, then must still wait for the tick
+    EXPECT_TRUE(gate.returned) << "the object was deleted while its tick ran";
+    opener.join();
+    int atDelete = ticks;
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(ticks.load(), atDelete);
+}
+
+}  // namespace
