@@ -15,4 +15,7 @@ add_library(vantyra_wx_base INTERFACE)
 target_compile_definitions(vantyra_wx_base INTERFACE ${wxWidgets_DEFINITIONS})
 target_include_directories(vantyra_wx_base SYSTEM INTERFACE ${wxWidgets_INCLUDE_DIRS})
 target_compile_options(vantyra_wx_base INTERFACE ${wxWidgets_CXX_FLAGS})
-target_link_libraries(vantyra_wx_base INTERFACE ${wxWidgets_LIBRARIES})
+target_link_libraries(vantyra_wx_base INTERFACE ${VANTYRA_WX_BASE_LIBRARIES})
+
+add_library(vantyra_wx_gui INTERFACE)
+target_link_libraries(vantyra_wx_gui INTERFACE vantyra_wx_base ${VANTYRA_WX_GUI_LIBRARIES})
