@@ -1,0 +1,76 @@
+#pragma once
+// CRawInputSource: observes every key and pointer event of the whole desktop
+// through XInput2 raw events selected on the root window, on a private X
+// connection read by the source's own thread. It only observes: nothing is
+// grabbed, nothing is taken away from other programs.
+//
+// Start and Stop are called by one owning thread; the callback runs on the
+// source's thread and must return quickly (it typically posts a message).
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+#include "platform/core/types.h"
+
+typedef struct _XDisplay Display;
+
+namespace x11 {
+
+struct RawInputEvent {
+    enum Kind { Key, Button, Motion };
+    Kind kind = Key;
+    bool pressed = false;  // key or button went down (false: released)
+    // Keys: the Windows virtual-key number (0 when the key has none), the
+    // scan code, whether the key is one of the extended ones and whether an
+    // Alt key is held.
+    UINT virtualKey = 0;
+    UINT scanCode = 0;
+    bool extended = false;
+    bool altDown = false;
+    // Buttons: the X button number (1 left, 2 middle, 3 right, 4/5 wheel
+    // up/down, 6/7 wheel left/right, 8/9 back/forward).
+    int button = 0;
+    // Buttons and motion: the pointer's position in virtual-screen coordinates.
+    POINT position;
+};
+
+class CRawInputSource {
+public:
+    enum : int { Keyboard = 1, Mouse = 2 };
+    using Callback = std::function<void(const RawInputEvent&)>;
+
+    CRawInputSource() = default;
+    ~CRawInputSource() { Stop(); }
+    CRawInputSource(const CRawInputSource&) = delete;
+    CRawInputSource& operator=(const CRawInputSource&) = delete;
+
+    // Connects, selects the raw events of the given kinds (Keyboard | Mouse)
+    // and starts the reading thread. When it returns TRUE every later event
+    // reaches the callback. FALSE without a display or XInput 2.2.
+    BOOL Start(int kinds, Callback callback);
+    // Ends the thread and closes the connection; no callback runs after it
+    // returns. Safe to call when not running.
+    void Stop();
+    bool IsRunning() const { return m_thread.joinable(); }
+
+private:
+    void Run();
+
+    Display* m_display = nullptr;
+    int m_opcode = 0;
+    int m_wakeFd = -1;
+    Callback m_callback;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+// The Windows virtual-key number of an X key symbol (0 when none), and
+// whether Windows counts the key as an extended one.
+UINT KeySymToVirtualKey(unsigned long keysym, bool* extended);
+
+// The PC scan code of an X key code: the key code minus 8, with the extended
+// keys (whose Linux numbers differ) mapped back to their PC codes.
+UINT KeyCodeToScanCode(unsigned int keycode);
+
+}  // namespace x11

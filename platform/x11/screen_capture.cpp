@@ -1,0 +1,257 @@
+#include "platform/x11/screen_capture.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <X11/extensions/Xfixes.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <cstring>
+
+#include "platform/x11/display.h"
+
+namespace x11 {
+
+struct CScreenCapture::Shm {
+    XShmSegmentInfo info{};
+    size_t capacity = 0;  // bytes of the segment
+};
+
+namespace {
+
+// Position of a colour mask's lowest bit and its width, for the slow path.
+void MaskShift(unsigned long mask, int* shift, int* bits)
+{
+    *shift = 0;
+    *bits = 0;
+    if (!mask)
+        return;
+    while (!(mask & 1)) {
+        mask >>= 1;
+        ++*shift;
+    }
+    while (mask & 1) {
+        mask >>= 1;
+        ++*bits;
+    }
+}
+
+std::uint32_t Scale8(unsigned long value, int bits)
+{
+    if (bits <= 0)
+        return 0;
+    if (bits >= 8)
+        return static_cast<std::uint32_t>(value >> (bits - 8));
+    return static_cast<std::uint32_t>((value * 255) / ((1ul << bits) - 1));
+}
+
+}  // namespace
+
+CScreenCapture::~CScreenCapture()
+{
+    ReleaseSharedMemory();
+    if (m_display)
+        XCloseDisplay(m_display);
+}
+
+BOOL CScreenCapture::Open()
+{
+    if (m_display)
+        return TRUE;
+    m_display = OpenDisplay();
+    return m_display ? TRUE : FALSE;
+}
+
+void CScreenCapture::ReleaseSharedMemory()
+{
+    if (!m_shm)
+        return;
+    if (m_shmAttached && m_display) {
+        XShmDetach(m_display, &m_shm->info);
+        XSync(m_display, False);
+    }
+    if (m_shm->info.shmaddr && m_shm->info.shmaddr != reinterpret_cast<char*>(-1))
+        shmdt(m_shm->info.shmaddr);
+    delete m_shm;
+    m_shm = nullptr;
+    m_shmAttached = false;
+}
+
+// Makes sure a segment of at least width x height 32-bit pixels is attached.
+// FALSE when shared memory cannot be used (the caller falls back to XGetImage).
+bool CScreenCapture::EnsureSharedImage(int width, int height)
+{
+    size_t needed = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+    if (m_shm && m_shmAttached && m_shm->capacity >= needed)
+        return true;
+    if (m_shmTried && !m_shmAttached && !m_shm)
+        return false;  // refused once: the server cannot reach our memory
+    m_shmTried = true;
+    ReleaseSharedMemory();
+    if (!XShmQueryExtension(m_display))
+        return false;
+
+    // Room for the whole root window, so a change of capture area needs no new segment.
+    int screen = DefaultScreen(m_display);
+    size_t whole = static_cast<size_t>(DisplayWidth(m_display, screen)) *
+                   static_cast<size_t>(DisplayHeight(m_display, screen)) * 4;
+    size_t capacity = whole > needed ? whole : needed;
+
+    m_shm = new Shm;
+    m_shm->info.shmid = shmget(IPC_PRIVATE, capacity, IPC_CREAT | 0600);
+    if (m_shm->info.shmid < 0) {
+        delete m_shm;
+        m_shm = nullptr;
+        return false;
+    }
+    m_shm->info.shmaddr = static_cast<char*>(shmat(m_shm->info.shmid, nullptr, 0));
+    m_shm->info.readOnly = False;
+    bool attached = false;
+    if (m_shm->info.shmaddr != reinterpret_cast<char*>(-1)) {
+        CErrorTrap trap(m_display);
+        XShmAttach(m_display, &m_shm->info);
+        attached = trap.Sync();
+    }
+    // Marked for removal at once: the segment goes when both sides detach,
+    // also when the process dies.
+    shmctl(m_shm->info.shmid, IPC_RMID, nullptr);
+    if (!attached) {
+        ReleaseSharedMemory();
+        return false;
+    }
+    m_shmAttached = true;
+    m_shm->capacity = capacity;
+    return true;
+}
+
+bool CScreenCapture::CopyImage(XImage* image, int width, int height, std::uint8_t* dst, int dstStride)
+{
+    const std::uint8_t* src = reinterpret_cast<const std::uint8_t*>(image->data);
+    bool native = image->bits_per_pixel == 32 && image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 &&
+                  image->blue_mask == 0xFF && image->byte_order == LSBFirst;
+    if (native) {
+        for (int y = 0; y < height; ++y) {
+            const std::uint32_t* s = reinterpret_cast<const std::uint32_t*>(src + static_cast<size_t>(y) * image->bytes_per_line);
+            std::uint32_t* d = reinterpret_cast<std::uint32_t*>(dst + static_cast<size_t>(y) * dstStride);
+            // The fourth byte of a depth-24 screen is padding; it reads as 0.
+            for (int x = 0; x < width; ++x)
+                d[x] = s[x] & 0x00FFFFFFu;
+        }
+        return true;
+    }
+    int rs, rb, gs, gb, bs, bb;
+    MaskShift(image->red_mask, &rs, &rb);
+    MaskShift(image->green_mask, &gs, &gb);
+    MaskShift(image->blue_mask, &bs, &bb);
+    for (int y = 0; y < height; ++y) {
+        std::uint32_t* d = reinterpret_cast<std::uint32_t*>(dst + static_cast<size_t>(y) * dstStride);
+        for (int x = 0; x < width; ++x) {
+            unsigned long p = XGetPixel(image, x, y);
+            d[x] = (Scale8((p & image->red_mask) >> rs, rb) << 16) | (Scale8((p & image->green_mask) >> gs, gb) << 8) |
+                   Scale8((p & image->blue_mask) >> bs, bb);
+        }
+    }
+    return true;
+}
+
+BOOL CScreenCapture::Grab(const RECT& area, void* dstBytes, int dstStride)
+{
+    if (!m_display || !dstBytes || area.IsEmpty() || dstStride < area.Width() * 4)
+        return FALSE;
+    auto* dst = static_cast<std::uint8_t*>(dstBytes);
+    int screen = DefaultScreen(m_display);
+    RECT root{0, 0, DisplayWidth(m_display, screen), DisplayHeight(m_display, screen)};
+    RECT visible;
+    bool any = IntersectRect(&visible, area, root);
+    if (!any || visible != area) {
+        for (LONG y = 0; y < area.Height(); ++y)
+            std::memset(dst + static_cast<size_t>(y) * dstStride, 0, static_cast<size_t>(area.Width()) * 4);
+        if (!any)
+            return TRUE;
+    }
+    std::uint8_t* target = dst + static_cast<size_t>(visible.top - area.top) * dstStride +
+                           static_cast<size_t>(visible.left - area.left) * 4;
+    int width = visible.Width();
+    int height = visible.Height();
+    Window rootWindow = RootWindow(m_display, screen);
+    Visual* visual = DefaultVisual(m_display, screen);
+    int depth = DefaultDepth(m_display, screen);
+
+    if (EnsureSharedImage(width, height)) {
+        XImage* image = XShmCreateImage(m_display, visual, depth, ZPixmap, m_shm->info.shmaddr, &m_shm->info,
+                                        width, height);
+        if (image && static_cast<size_t>(image->bytes_per_line) * height <= m_shm->capacity) {
+            bool ok;
+            {
+                CErrorTrap trap(m_display);
+                ok = XShmGetImage(m_display, rootWindow, image, visible.left, visible.top, AllPlanes) && trap.Sync();
+            }
+            if (ok)
+                ok = CopyImage(image, width, height, target, dstStride);
+            image->data = nullptr;  // the segment is ours, not the image's
+            XDestroyImage(image);
+            if (ok)
+                return TRUE;
+        } else if (image) {
+            image->data = nullptr;
+            XDestroyImage(image);
+        }
+    }
+
+    XImage* image = nullptr;
+    {
+        CErrorTrap trap(m_display);
+        image = XGetImage(m_display, rootWindow, visible.left, visible.top, width, height, AllPlanes, ZPixmap);
+        if (!trap.Sync() && image) {
+            XDestroyImage(image);
+            image = nullptr;
+        }
+    }
+    if (!image)
+        return FALSE;
+    bool ok = CopyImage(image, width, height, target, dstStride);
+    XDestroyImage(image);
+    return ok ? TRUE : FALSE;
+}
+
+BOOL CScreenCapture::GetCursorImage(CursorImage* out)
+{
+    if (!m_display)
+        return FALSE;
+    int eventBase = 0, errorBase = 0;
+    if (!XFixesQueryExtension(m_display, &eventBase, &errorBase))
+        return FALSE;
+    XFixesCursorImage* cursor = XFixesGetCursorImage(m_display);
+    if (!cursor)
+        return FALSE;
+    out->width = cursor->width;
+    out->height = cursor->height;
+    out->xHot = cursor->xhot;
+    out->yHot = cursor->yhot;
+    out->position = POINT{cursor->x, cursor->y};
+    out->serial = cursor->cursor_serial;
+    size_t count = static_cast<size_t>(cursor->width) * cursor->height;
+    out->pixels.resize(count);
+    // Xlib hands each pixel over in an unsigned long.
+    for (size_t i = 0; i < count; ++i)
+        out->pixels[i] = static_cast<std::uint32_t>(cursor->pixels[i]);
+    XFree(cursor);
+    return TRUE;
+}
+
+BOOL CScreenCapture::GetCursorPos(POINT* pos)
+{
+    if (!m_display || !pos)
+        return FALSE;
+    Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, winX = 0, winY = 0;
+    unsigned int mask = 0;
+    if (!XQueryPointer(m_display, DefaultRootWindow(m_display), &root, &child, &rootX, &rootY, &winX, &winY, &mask))
+        return FALSE;
+    pos->x = rootX;
+    pos->y = rootY;
+    return TRUE;
+}
+
+}  // namespace x11

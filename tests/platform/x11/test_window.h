@@ -1,0 +1,82 @@
+#pragma once
+// Test helpers that talk to the X server directly: a solid-coloured window at
+// a known place, and key/button/pointer injection through XTest.
+
+// gtest first: Xlib defines macros (None, Bool) that clash with its names.
+#include <gtest/gtest.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <chrono>
+#include <cstdlib>
+
+namespace testx11 {
+
+// A connection for the test itself; fails the test when there is no display.
+inline Display* OpenTestDisplay()
+{
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy)
+        ADD_FAILURE() << "no X display (DISPLAY=" << (std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "")
+                      << "); run the tests inside tools/test-env";
+    return dpy;
+}
+
+// An unmanaged window filled with one colour (0xRRGGBB), mapped and drawn.
+class SolidWindow {
+public:
+    SolidWindow(Display* dpy, int x, int y, int w, int h, unsigned long rgb) : m_dpy(dpy)
+    {
+        XSetWindowAttributes attrs{};
+        attrs.override_redirect = True;  // placed exactly where asked, no frame
+        attrs.background_pixel = rgb;
+        attrs.event_mask = ExposureMask | StructureNotifyMask;
+        int screen = DefaultScreen(dpy);
+        m_window = XCreateWindow(dpy, RootWindow(dpy, screen), x, y, w, h, 0, DefaultDepth(dpy, screen),
+                                 InputOutput, DefaultVisual(dpy, screen),
+                                 CWOverrideRedirect | CWBackPixel | CWEventMask, &attrs);
+        XMapRaised(dpy, m_window);
+        XFlush(dpy);
+        // The server paints the background before it reports the exposure.
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        bool exposed = false;
+        while (!exposed && std::chrono::steady_clock::now() < deadline) {
+            XEvent ev;
+            if (XCheckTypedWindowEvent(dpy, m_window, Expose, &ev))
+                exposed = true;
+            else
+                XSync(dpy, False);
+        }
+        EXPECT_TRUE(exposed) << "test window was never exposed";
+        XSync(dpy, False);
+    }
+    ~SolidWindow()
+    {
+        XDestroyWindow(m_dpy, m_window);
+        XSync(m_dpy, False);
+    }
+    SolidWindow(const SolidWindow&) = delete;
+    SolidWindow& operator=(const SolidWindow&) = delete;
+
+private:
+    Display* m_dpy;
+    Window m_window;
+};
+
+inline void TapKey(Display* dpy, KeySym sym)
+{
+    KeyCode code = XKeysymToKeycode(dpy, sym);
+    XTestFakeKeyEvent(dpy, code, True, CurrentTime);
+    XTestFakeKeyEvent(dpy, code, False, CurrentTime);
+    XSync(dpy, False);
+}
+
+inline void ClickAt(Display* dpy, int x, int y, unsigned int button)
+{
+    XTestFakeMotionEvent(dpy, DefaultScreen(dpy), x, y, CurrentTime);
+    XTestFakeButtonEvent(dpy, button, True, CurrentTime);
+    XTestFakeButtonEvent(dpy, button, False, CurrentTime);
+    XSync(dpy, False);
+}
+
+}  // namespace testx11
