@@ -1,0 +1,13 @@
+#pragma once
+// Putting text on the desktop's clipboard. UI thread only (the toolkit's
+// thread), after the toolkit has been initialised.
+
+#include <wx/string.h>
+
+#include "platform/core/types.h"
+
+// Replaces the clipboard's whole content with the text and asks a clipboard
+// manager, when one runs, to keep it after the program ends. FALSE for an
+// empty text (the clipboard is left as it was) and when there is no display
+// to hold a clipboard.
+BOOL CopyTextToClipboard(const wxString& text);
