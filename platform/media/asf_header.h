@@ -1,0 +1,37 @@
+#pragma once
+// Completion of a finished ASF file's header, done in place after muxing:
+// chosen file-level attributes become 4-byte DWORD descriptors, streams get
+// their names (Extended Stream Properties objects in the Header Extension),
+// and a reserve descriptor that the muxer wrote to make room is turned into
+// a Padding object, so the header keeps its size and the data never moves.
+// When the writing stopped early (a failed file write) the file is cut to
+// its last whole data packet and the sizes, packet count and duration in
+// the header are set from what is on disk.
+// Called on the writer's thread with the file closed by the muxer.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/core/types.h"
+
+namespace media::asf {
+
+struct HeaderFix {
+    std::vector<std::pair<std::u16string, DWORD>> dwordAttributes;
+    std::u16string reserveName;  // the descriptor that holds the spare room
+    struct StreamName {
+        WORD number;
+        std::u16string name;
+        DWORD bitrate;
+        LONGLONG avgTimePerFrame;  // 100 ns; 0 for audio
+    };
+    std::vector<StreamName> streamNames;
+    bool recount = false;  // the file ended early: rebuild sizes from the data on disk
+};
+
+// S_OK when patched; S_FALSE when the header has no room (left as the muxer
+// wrote it); a failure code when the file cannot be read or written.
+HRESULT CompleteHeader(const std::string& path, const HeaderFix& fix);
+
+}  // namespace media::asf

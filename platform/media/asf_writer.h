@@ -1,0 +1,100 @@
+#pragma once
+// CAsfWriter: writes one ASF file from uncompressed inputs, speaking the
+// writer protocol the recording code expects (a profile of numbered streams,
+// inputs matched by connection name, samples timed in 100-ns units,
+// HRESULT results). Video is encoded as WMV2 from 24-bit bottom-up BGR
+// frames; audio is stored as PCM or encoded as WMA v2, as the profile says.
+//
+// Threads: not thread-safe; the caller serialises every call (the engine's
+// writer lock). Status callbacks run synchronously inside the call that
+// found the problem (a failed file write inside WriteSample or EndWriting),
+// on the caller's thread.
+//
+// The file is first written under a temporary name in the output folder and
+// takes the output name only once its header is on disk, so a failed start
+// leaves no file behind and never replaces an existing one.
+
+#include <memory>
+#include <vector>
+
+#include <wx/string.h>
+
+#include "platform/media/media_types.h"
+#include "platform/media/ns_buffer.h"
+#include "platform/media/wm_profile.h"
+
+namespace media {
+
+class IWMStatusCallback {
+public:
+    // status WMT_ERROR with the failure's HRESULT; context as given to AdviseSink.
+    virtual HRESULT OnStatus(DWORD status, HRESULT hr, void* context) = 0;
+
+protected:
+    virtual ~IWMStatusCallback() = default;
+};
+
+// The writer's advanced settings and its sinks (one file sink).
+class IWMWriterAdvanced {
+public:
+    virtual HRESULT SetLiveSource(BOOL live) = 0;
+    virtual HRESULT SetSyncTolerance(DWORD ms) = 0;
+    virtual DWORD GetSinkCount() = 0;
+    virtual HRESULT AdviseSink(DWORD sink, IWMStatusCallback* callback, void* context) = 0;
+    virtual HRESULT UnadviseSink(DWORD sink, IWMStatusCallback* callback) = 0;
+
+protected:
+    virtual ~IWMWriterAdvanced() = default;
+};
+
+// What a writer input accepts: the connection name of its stream and the
+// uncompressed media type set for it (none until SetInputProps).
+struct CWMInputProps {
+    wxString connectionName;
+    MediaGuid majorType{};
+    const WM_MEDIA_TYPE* mediaType = nullptr;
+};
+
+class CAsfWriter final : public IWMWriterAdvanced {
+public:
+    CAsfWriter();
+    ~CAsfWriter() override;
+    CAsfWriter(const CAsfWriter&) = delete;
+    CAsfWriter& operator=(const CAsfWriter&) = delete;
+
+    // Streams are numbered 1..n in the file; inputs follow the profile's order.
+    HRESULT SetProfile(const CWMProfile& profile);
+    HRESULT GetInputCount(DWORD* count) const;
+    HRESULT GetInputProps(DWORD input, CWMInputProps* props) const;
+    // Video: WMMEDIASUBTYPE_RGB24 with a VIDEOINFOHEADER; audio: PCM 8/16-bit WAVEFORMATEX.
+    HRESULT SetInputProps(DWORD input, const WM_MEDIA_TYPE* type);
+
+    IWMWriterAdvanced* QueryAdvanced() { return this; }
+    HRESULT SetLiveSource(BOOL live) override;
+    HRESULT SetSyncTolerance(DWORD ms) override;
+    DWORD GetSinkCount() override { return 1; }
+    HRESULT AdviseSink(DWORD sink, IWMStatusCallback* callback, void* context) override;
+    HRESULT UnadviseSink(DWORD sink, IWMStatusCallback* callback) override;
+
+    // Checks that the folder exists and can take a new file; creates nothing.
+    HRESULT SetOutputFilename(const wxString& path);
+    // A file-level (stream 0) 4-byte attribute, stored as a DWORD in the header.
+    HRESULT SetAttributeDWORD(WORD stream, const wxString& name, DWORD value);
+
+    HRESULT BeginWriting();
+    HRESULT AllocateSample(DWORD size, INSSBuffer** sample);
+    // time in 100 ns; flags WM_SF_CLEANPOINT (key frame) and WM_SF_DISCONTINUITY.
+    // A failed file write is reported to the status callbacks (NS_E_FILE_WRITE)
+    // and the sample, like every later one, is dropped.
+    HRESULT WriteSample(DWORD input, ULONGLONG time, DWORD flags, INSSBuffer* sample);
+    // Flushes the encoders, finishes the file and completes its header.
+    HRESULT EndWriting();
+
+    BOOL IsWriting() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m;
+};
+
+}  // namespace media

@@ -1,0 +1,96 @@
+#pragma once
+// CWmvContainer: the writer of one recording. Builds the profile (stream 1
+// video, stream 2 sound), declares the engine's uncompressed inputs, opens
+// the output file, writes sound samples (video samples through
+// WriteVideoSample), records the writer's error reports, and ends the file.
+//
+// Threads: every call except OnStatus comes under the engine's writer lock
+// (UI thread for set-up and Close, work thread for frames, mixer thread for
+// sound). OnStatus may come on any thread and only stores a code and a text;
+// the code is atomic and the text has its own lock, so the work thread can
+// poll GetHResult without the writer lock.
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+#include <wx/string.h>
+
+#include "foundation/common/ref_count.h"
+#include "platform/media/asf_writer.h"
+#include "recording/wmv/media_input.h"
+
+class CWmvContainer final : public media::IWMStatusCallback {
+public:
+    CWmvContainer();
+    ~CWmvContainer() override;
+    CWmvContainer(const CWmvContainer&) = delete;
+    CWmvContainer& operator=(const CWmvContainer&) = delete;
+
+    HRESULT QueryInterface(const GUID& iid, void** out);
+    LONG AddRef();
+    LONG Release();
+    HRESULT OnStatus(DWORD status, HRESULT hr, void* context) override;
+
+    // firstFrame: the first frame's description, or null for sound only;
+    // pcm: the sound input, or null for a silent recording. FALSE leaves the
+    // HRESULT and text set.
+    BOOL InitWriter(const media::BITMAPINFOHEADER* firstFrame, const wxString& outputPath, DWORD frameIntervalMs,
+                    DWORD compressionFactor, DWORD quality, DWORD keyFrameSpacingSec, const media::WAVEFORMATEX* pcm,
+                    BOOL compressAudio);
+    BOOL WriteAudioSamples(ULONGLONG time, const BYTE* data, DWORD bytes);
+    // The engine's video path: one frame at time (100 ns) with WM_SF_CLEANPOINT
+    // for a key frame. Nothing is written once the HRESULT is set; a refused
+    // sample sets "Unable to Write Frame!".
+    BOOL WriteVideoSample(ULONGLONG time, DWORD flags, media::INSSBuffer* frame);
+    void Close();
+
+    wxString GetErrorText() const;
+    HRESULT GetHResult() const { return m_hr.load(); }
+    // Records a failure found by the caller (the engine's own steps).
+    void SetError(HRESULT hr, const wxString& text);
+
+    media::CAsfWriter* GetWriter() const { return m_pWriter; }
+    BOOL HasVideoInput() const { return m_pVideoInput != nullptr; }
+    BOOL HasAudioInput() const { return m_pAudioInput != nullptr; }
+    DWORD GetVideoInputNumber() const { return m_pVideoInput ? m_pVideoInput->inputNumber : 0; }
+    DWORD GetAudioInputNumber() const { return m_pAudioInput ? m_pAudioInput->inputNumber : 0; }
+    const wxString* GetVideoConnectionName() const { return m_pVideoInput ? &m_pVideoInput->connectionName : nullptr; }
+    const wxString* GetAudioConnectionName() const { return m_pAudioInput ? &m_pAudioInput->connectionName : nullptr; }
+    BOOL IsAudioCompressed() const { return m_audioCompressed; }
+    DWORD GetVideoWidth() const { return m_videoWidth; }
+    DWORD GetVideoHeight() const { return m_videoHeight; }
+    DWORD GetVideoBitsPerPixel() const { return m_videoBits; }
+
+    // The writer's error text for a status code.
+    static wxString StatusErrorText(HRESULT hr);
+    // BeginWriting's failure text for a code.
+    static wxString BeginWritingErrorText(HRESULT hr);
+
+private:
+    HRESULT ConfigureProfile(DWORD factor, DWORD quality, DWORD keyFrameSpacingSec, DWORD intervalMs);
+    HRESULT AddVideoStream(DWORD factor, DWORD quality, DWORD keyFrameSpacingSec, DWORD intervalMs);
+    HRESULT AddCompressedAudioStream(DWORD rate, WORD channels, WORD bits, DWORD* number, wxString* connection);
+    HRESULT AddPcmAudioStream(DWORD* number, wxString* connection);
+    HRESULT ConfigureStreamConfig(media::CWMStreamConfig& config, const wxString& streamName,
+                                  const wxString& connectionName, DWORD bitrate, const media::WM_MEDIA_TYPE* type);
+    HRESULT FinishStream(media::CWMStreamConfig& config, DWORD* number, wxString* connection);
+    HRESULT UpdateWriterInputs();
+    HRESULT AdviseWriterSinks(BOOL advise);
+    BOOL Fail(HRESULT hr, const wxString& text);
+
+    media::CAsfWriter* m_pWriter = nullptr;
+    media::IWMWriterAdvanced* m_pWriterAdvanced = nullptr;
+    media::CWMProfile* m_pProfile = nullptr;
+    std::atomic<HRESULT> m_hr{S_OK};
+    mutable std::mutex m_textLock;
+    wxString m_text;
+    std::unique_ptr<CMediaInput> m_pVideoInput;
+    std::unique_ptr<CMediaInput> m_pAudioInput;
+    BOOL m_compressAudio = FALSE;
+    BOOL m_audioCompressed = FALSE;
+    DWORD m_videoWidth = 0;
+    DWORD m_videoHeight = 0;
+    DWORD m_videoBits = 0;
+    std::atomic<LONG> m_refCount{1};
+};

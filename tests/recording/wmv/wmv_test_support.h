@@ -1,0 +1,86 @@
+#pragma once
+// Helpers of the recording-file tests: synthetic frames and sound, a
+// recording written through CWmvContainer, and read-backs of the written
+// file with libavformat/libavcodec and with a direct look at the header.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/core/types.h"
+
+namespace wmvtest {
+
+// A private folder under the system's temporary folder, removed at destruction.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::string& path() const { return m_path; }
+    std::string File(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+// The picture of frame i: a colour gradient with a white square moving across.
+// Bottom-up 24-bit BGR rows with the given stride.
+void PaintFrame(BYTE* bits, int width, int height, DWORD stride, int index);
+// The same picture as top-down RGB24 rows of width*3 bytes.
+std::vector<BYTE> ExpectedRgb(int width, int height, int index);
+
+struct RecordingSpec {
+    int width = 320;
+    int height = 240;
+    int frames = 20;           // 0: sound only
+    DWORD intervalMs = 50;
+    WORD channels = 0;         // 0: no sound
+    DWORD rate = 44100;
+    BOOL compressAudio = FALSE;
+    std::vector<int> cleanPoints{0};  // frame indices written with the clean-point flag
+};
+
+// Writes a recording; returns the container's error text (empty on success)
+// and its HRESULT through hr.
+std::string WriteRecording(const std::string& path, const RecordingSpec& spec, HRESULT* hr = nullptr);
+
+struct StreamInfo {
+    std::string type;   // "video" / "audio"
+    std::string codec;  // libavcodec name
+    int width = 0, height = 0;
+    int sampleRate = 0, channels = 0;
+    double startSeconds = 0;
+};
+
+struct FileInfo {
+    bool opened = false;
+    double durationSeconds = 0;
+    std::vector<StreamInfo> streams;
+    std::map<std::string, std::string> metadata;
+    std::vector<double> keyFrameTimes;  // video packets flagged as key frames, in seconds
+    int videoPackets = 0;
+    double firstAudioSeconds = -1, firstVideoSeconds = -1;
+};
+
+FileInfo Probe(const std::string& path);
+
+// Decodes the video frame nearest to `seconds` into top-down RGB24.
+bool DecodeFrameAt(const std::string& path, double seconds, std::vector<BYTE>* rgb, int* width, int* height);
+// Decodes all audio as interleaved 16-bit samples.
+bool DecodeAudio(const std::string& path, std::vector<int16_t>* samples, int* rate, int* channels);
+
+double Psnr(const std::vector<BYTE>& a, const std::vector<BYTE>& b);
+
+// Header descriptors read straight from the file: name -> (type, value bytes).
+struct Descriptor {
+    int type = -1;
+    std::vector<BYTE> value;
+};
+std::map<std::u16string, Descriptor> ReadDescriptors(const std::string& path);
+// Stream names from the header (stream number -> name).
+std::map<int, std::u16string> ReadStreamNames(const std::string& path);
+
+// Output of a command (stdout), and its exit status.
+std::string RunCommand(const std::string& command, int* status = nullptr);
+
+}  // namespace wmvtest
