@@ -1,0 +1,41 @@
+#pragma once
+// Watches the sound server for sources and sinks that appear, disappear or
+// change, and for a new default source or sink, through the server's
+// subscription (no polling).
+//
+// Owned by one object on any thread (Start, Stop, destructor on the owner's
+// thread). The handler runs on the watcher's own main-loop thread; it must
+// only post or set flags and must not call Stop.
+
+#include <functional>
+#include <memory>
+
+namespace sound {
+
+enum class SoundEvent {
+    DeviceAdded,      // a source or a sink appeared
+    DeviceRemoved,    // a source or a sink disappeared
+    DeviceChanged,    // a property or the state of a source or sink changed
+    DefaultChanged,   // the default source or the default sink is another one now
+};
+
+class CSoundEventWatcher {
+public:
+    CSoundEventWatcher();
+    ~CSoundEventWatcher();
+    CSoundEventWatcher(const CSoundEventWatcher&) = delete;
+    CSoundEventWatcher& operator=(const CSoundEventWatcher&) = delete;
+
+    // Connects and subscribes; TRUE once the subscription is in force.
+    // FALSE when no server answers (the watcher then reports nothing).
+    bool Start(std::function<void(SoundEvent)> handler);
+    // Disconnects and ends the main-loop thread; no handler call follows.
+    void Stop();
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> m_impl;
+};
+
+}  // namespace sound

@@ -1,0 +1,85 @@
+#include "recording/audio/audio_player.h"
+
+#include "platform/messages/messages.h"
+#include "recording/audio/audio_messages.h"
+
+CAudioDataFilePlayer::CAudioDataFilePlayer() : CAudioOutStream(kSampleInt16, 2, 44100.0, 1024) {}
+
+CAudioDataFilePlayer::~CAudioDataFilePlayer()
+{
+    // Stop here, while this object's overrides still exist.
+    StopPlayback();
+}
+
+BOOL CAudioDataFilePlayer::AddNotifyWindow(HWND window)
+{
+    std::lock_guard<std::mutex> lock(m_windowsLock);
+    for (HWND w : m_windows)
+        if (w == window)
+            return TRUE;
+    m_windows.push_back(window);
+    return TRUE;
+}
+
+BOOL CAudioDataFilePlayer::Play(const wxString& path, int framesPerBuffer)
+{
+    StopPlayback();
+    CAudioDeviceEnumerator* enumerator = GetAudioDeviceEnumerator();
+    BOOL ok = FALSE;
+    if (enumerator) {
+        int index = enumerator->GetDefaultOutputDevice();
+        if (index >= 0 && enumerator->GetDeviceName(index, &m_deviceName)) {
+            auto file = std::make_unique<CAudioDataFile>();
+            if (file->Open(path) && SelectDevice(m_deviceName)) {
+                const AudioDataFileHeader& h = file->GetHeader();
+                SetFramesPerBuffer(framesPerBuffer);
+                SetUserSampleFormat(static_cast<int>(h.sampleFormat));
+                SetSampleRate(h.sampleRate);
+                SetChannels(static_cast<int>(h.channels));
+                m_file = std::move(file);
+                ok = CheckFormat() && Open() && Start();
+            }
+        }
+        enumerator->Release();
+    }
+    if (!ok) {
+        m_deviceName.clear();
+        StopPlayback();
+    }
+    return ok;
+}
+
+BOOL CAudioDataFilePlayer::StopPlayback()
+{
+    if (IsOpen()) {
+        if (!IsStopped()) {
+            Abort();
+            // An error from PortAudio ends the wait as well (IsStopped is TRUE then).
+            while (!IsStopped())
+                SleepMs(100);
+        }
+        Close();
+    }
+    m_file.reset();
+    return TRUE;
+}
+
+int CAudioDataFilePlayer::OnOutputData(void* buffer, int frames)
+{
+    if (frames == 0 || !m_file)
+        return kAudioComplete;
+    DWORD read = m_file->Read(buffer, static_cast<DWORD>(frames));
+    return read < static_cast<DWORD>(frames) ? kAudioComplete : kAudioContinue;
+}
+
+void CAudioDataFilePlayer::Notify(UINT message)
+{
+    std::lock_guard<std::mutex> lock(m_windowsLock);
+    for (HWND w : m_windows)
+        if (IsWindow(w))
+            PostMessage(w, message, 0, 0);
+}
+
+void CAudioDataFilePlayer::OnStarted() { Notify(UWM_AUDIO_PLAYBACK_STARTED); }
+
+void CAudioDataFilePlayer::OnFinished() { Notify(UWM_AUDIO_PLAYBACK_FINISHED); }

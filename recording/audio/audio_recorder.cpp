@@ -1,0 +1,401 @@
+#include "recording/audio/audio_recorder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include <wx/filefn.h>
+
+namespace {
+constexpr char kStartFailedText[] = "Unable to start The Sound Recorder!";
+constexpr char kWriteFailedText[] = "Unable to write audio data!";
+}  // namespace
+
+// --- one input -----------------------------------------------------------
+
+CAudioRecorderInput::CAudioRecorderInput(DWORD ringSize, int channels, double sampleRate, int framesPerBuffer)
+    : CAudioInStream(kSampleFloat32, channels, sampleRate, framesPerBuffer)
+{
+    m_ring = new (std::nothrow) CAudioRingBuffer;
+    if (m_ring && !m_ring->Init(ringSize))
+        Common::SafeRelease(m_ring);
+}
+
+CAudioRecorderInput::~CAudioRecorderInput()
+{
+    // Close while this object's overrides still exist.
+    Close();
+    Common::SafeRelease(m_ring);
+}
+
+DWORD CAudioRecorderInput::ReadData(void* destination, DWORD bytes)
+{
+    CSingleLock lock(m_inputLock);
+    return m_ring ? m_ring->Read(destination, bytes) : 0;
+}
+
+DWORD CAudioRecorderInput::GetBytesWaiting()
+{
+    CSingleLock lock(m_inputLock);
+    return m_ring ? m_ring->GetBytesWaiting() : 0;
+}
+
+void CAudioRecorderInput::OnStarted()
+{
+    m_bytesPerFrame = static_cast<DWORD>(AudioBytesPerSample(GetUserSampleFormat()) * GetChannels());
+}
+
+int CAudioRecorderInput::OnInputData(const void* samples, int frames)
+{
+    CSingleLock lock(m_inputLock);
+    if (m_ring && frames > 0)
+        m_ring->Write(samples, static_cast<DWORD>(frames) * m_bytesPerFrame);
+    return kAudioContinue;
+}
+
+void CAudioRecorderInput::OnFinished()
+{
+    CSingleLock lock(m_inputLock);
+    if (m_ring)
+        m_ring->Flush();
+}
+
+// --- recorder ------------------------------------------------------------
+
+CAudioRecorder::CAudioRecorder(double sampleRate) : m_sampleRate(sampleRate) {}
+
+CAudioRecorder::~CAudioRecorder()
+{
+    Stop(TRUE);
+    for (auto& entry : m_inputs)
+        delete entry.second;
+    m_inputs.clear();
+}
+
+DWORD CAudioRecorder::GetBlockSize() const
+{
+    auto framesPerPeriod = static_cast<DWORD>(std::rint(m_sampleRate) * kMixerPeriodMs / 1000);
+    return 4 * static_cast<DWORD>(m_channels) * framesPerPeriod * 4;
+}
+
+std::vector<std::pair<wxString, CAudioRecorderInput*>>::iterator CAudioRecorder::FindInput(const wxString& name)
+{
+    return std::find_if(m_inputs.begin(), m_inputs.end(), [&](const auto& e) { return e.first == name; });
+}
+
+std::vector<wxString> CAudioRecorder::GetInputNames()
+{
+    CSingleLock lock(m_inputLock);
+    std::vector<wxString> names;
+    for (auto& e : m_inputs)
+        names.push_back(e.first);
+    return names;
+}
+
+BOOL CAudioRecorder::IsInputOpen(const wxString& name)
+{
+    CSingleLock lock(m_inputLock);
+    auto it = FindInput(name);
+    return it != m_inputs.end() && it->second ? TRUE : FALSE;
+}
+
+BOOL CAudioRecorder::Start(AudioDataCallback callback, void* user)
+{
+    if (m_running)
+        Stop(TRUE);
+    m_callback = callback;
+    m_user = user;
+    m_errorCode = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_textLock);
+        m_messageText.clear();
+    }
+    m_bytesPerFloatFrame = 4 * m_channels;
+    m_bytesPerOutputFrame = AudioBytesPerSample(m_outputSampleFormat) * m_channels;
+    m_blockSize = GetBlockSize();
+    m_pausedMs = 0;
+    m_paused = false;
+    m_stopping = false;
+    try {
+        if (m_channels <= 0 || m_blockSize == 0)
+            throw std::bad_alloc();
+        m_workBuffer.assign(m_blockSize / 4, 0.0f);
+        m_mixBuffer.assign(m_blockSize / 4, 0.0f);
+        if (m_outputSampleFormat != kSampleFloat32) {
+            m_outputConverter = std::make_unique<CSampleFormatConvertor>(
+                static_cast<int>(m_blockSize / m_bytesPerFloatFrame), m_channels, kSampleFloat32,
+                m_outputSampleFormat);
+            if (!m_outputConverter->Init())
+                throw std::bad_alloc();
+        }
+        m_stopAfterMix.Reset();
+        m_stopNow.Reset();
+        m_mixerThread = std::thread([this] { MixerThreadProc(); });
+    } catch (...) {
+        Stop(TRUE);
+        return FALSE;
+    }
+
+    std::vector<wxString> names = GetInputNames();
+    int opened = 0;
+    for (const wxString& name : names)
+        if (OpenInput(name))
+            ++opened;
+    // A recording whose every chosen device failed would be silent while
+    // claiming success: refuse to start instead.
+    if (!names.empty() && opened == 0) {
+        Stop(TRUE);
+        std::lock_guard<std::mutex> lock(m_textLock);
+        m_messageText = kStartFailedText;
+        return FALSE;
+    }
+    m_running = true;
+    return TRUE;
+}
+
+BOOL CAudioRecorder::RecordToFile(const wxString& path)
+{
+    if (m_running)
+        Stop(TRUE);
+    auto file = std::make_unique<CAudioDataFile>();
+    if (!file->Create(path, m_outputSampleFormat, m_sampleRate, m_channels)) {
+        Stop(TRUE);
+        return FALSE;
+    }
+    m_dataFile = std::move(file);
+    if (!Start(nullptr, nullptr)) {
+        // No file is left behind by a recording that never started.
+        m_dataFile.reset();
+        ::wxRemoveFile(path);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CAudioRecorder::OpenInput(const wxString& name)
+{
+    CAudioRecorderInput* input = nullptr;
+    {
+        CSingleLock lock(m_inputLock);
+        auto it = FindInput(name);
+        if (it != m_inputs.end() && it->second) {
+            if (it->second->IsActive())
+                return TRUE;
+            // Reopened outside the table, so the mixer never sees it half-open.
+            input = it->second;
+            it->second = nullptr;
+        }
+    }
+    if (!input)
+        input = new (std::nothrow) CAudioRecorderInput(GetBlockSize(), m_channels, m_sampleRate, m_framesPerBuffer);
+    if (!input)
+        return FALSE;
+    input->SetUserSampleFormat(kSampleFloat32);
+    input->SetFramesPerBuffer(m_framesPerBuffer);
+    input->SetSampleRate(m_sampleRate);
+    input->SetChannels(m_channels);
+    BOOL ok = input->SelectDevice(name) && input->CheckFormat() && input->Open() && input->Start();
+    CSingleLock lock(m_inputLock);
+    auto it = FindInput(name);
+    if (ok && it != m_inputs.end()) {
+        it->second = input;
+        return TRUE;
+    }
+    delete input;
+    return FALSE;
+}
+
+BOOL CAudioRecorder::CloseInput(const wxString& name, BOOL abort)
+{
+    CSingleLock lock(m_inputLock);
+    auto it = FindInput(name);
+    if (it == m_inputs.end())
+        return FALSE;
+    if (CAudioRecorderInput* input = it->second) {
+        if (input->IsActive()) {
+            if (abort)
+                input->Abort();
+            else
+                input->Stop();
+        }
+        it->second = nullptr;
+        delete input;
+    }
+    return TRUE;
+}
+
+BOOL CAudioRecorder::AddInput(const wxString& name)
+{
+    {
+        CSingleLock lock(m_inputLock);
+        if (FindInput(name) == m_inputs.end())
+            m_inputs.emplace_back(name, nullptr);
+    }
+    if (m_running)
+        OpenInput(name);
+    return TRUE;
+}
+
+BOOL CAudioRecorder::RemoveInput(const wxString& name)
+{
+    CloseInput(name, TRUE);
+    CSingleLock lock(m_inputLock);
+    auto it = FindInput(name);
+    if (it == m_inputs.end())
+        return FALSE;
+    m_inputs.erase(it);
+    return TRUE;
+}
+
+BOOL CAudioRecorder::Pause()
+{
+    if (!m_paused) {
+        m_pauseStart = GetTickCount32();
+        m_paused = true;
+    }
+    CSingleLock lock(m_inputLock);
+    for (auto& e : m_inputs)
+        if (e.second && e.second->IsActive())
+            e.second->Stop();
+    return TRUE;
+}
+
+BOOL CAudioRecorder::Resume()
+{
+    if (m_paused) {
+        m_pausedMs += GetTickCount32() - m_pauseStart;
+        m_paused = false;
+    }
+    CSingleLock lock(m_inputLock);
+    for (auto& e : m_inputs)
+        if (e.second && !e.second->IsActive())
+            e.second->Start();
+    return TRUE;
+}
+
+BOOL CAudioRecorder::Stop(BOOL immediate)
+{
+    m_stopping = true;
+    for (const wxString& name : GetInputNames())
+        CloseInput(name, immediate);
+    if (m_mixerThread.joinable()) {
+        if (immediate)
+            m_stopNow.Set();
+        else
+            m_stopAfterMix.Set();
+        m_mixerThread.join();
+    }
+    m_stopNow.Reset();
+    m_stopAfterMix.Reset();
+    m_dataFile.reset();
+    m_callback = nullptr;
+    m_user = nullptr;
+    std::vector<float>().swap(m_workBuffer);
+    std::vector<float>().swap(m_mixBuffer);
+    m_outputConverter.reset();
+    m_running = false;
+    return TRUE;
+}
+
+float CAudioRecorder::GetPeakLevel(int channel)
+{
+    CSingleLock lock(m_inputLock);
+    float peak = 0.0f;
+    for (auto& e : m_inputs)
+        if (e.second)
+            peak = std::max(peak, e.second->GetPeakLevel(channel));
+    return peak;
+}
+
+wxString CAudioRecorder::GetErrorText()
+{
+    std::lock_guard<std::mutex> lock(m_textLock);
+    return m_messageText;
+}
+
+void CAudioRecorder::MixerThreadProc()
+{
+    // The multimedia class scheduler does not exist here; the thread runs at
+    // normal priority.
+    m_startTime = GetTickCount32();
+    m_mixedTotal = 0;
+    try {
+        for (;;) {
+            DWORD result = WaitForAnyEvent({&m_stopNow, &m_stopAfterMix}, kMixerPeriodMs);
+            if (result == WAIT_OBJECT_0)
+                break;
+            if (result == WAIT_OBJECT_0 + 1) {
+                MixInputs();
+                break;
+            }
+            if (result == WAIT_TIMEOUT)
+                MixInputs();
+        }
+    } catch (...) {
+        std::lock_guard<std::mutex> lock(m_textLock);
+        m_messageText = kWriteFailedText;
+    }
+}
+
+void CAudioRecorder::MixInputs()
+{
+    if (!m_dataFile && !m_callback)
+        return;
+    std::fill(m_mixBuffer.begin(), m_mixBuffer.end(), 0.0f);
+    DWORD amount = 0;
+    bool tableEmpty;
+    bool anyActive = false;
+    {
+        CSingleLock lock(m_inputLock);
+        tableEmpty = m_inputs.empty();
+        DWORD smallest = 0;
+        for (auto& e : m_inputs) {
+            CAudioRecorderInput* input = e.second;
+            if (!input || !input->HasRing())
+                continue;
+            anyActive = anyActive || input->IsActive();
+            DWORD waiting = input->GetBytesWaiting();
+            if (waiting > 0 && (smallest == 0 || waiting < smallest))
+                smallest = waiting;
+        }
+        amount = std::min(smallest, m_blockSize);
+        if (amount > 0) {
+            size_t samples = amount / 4;
+            for (auto& e : m_inputs) {
+                CAudioRecorderInput* input = e.second;
+                if (!input || !input->HasRing())
+                    continue;
+                size_t got = input->ReadData(m_workBuffer.data(), amount) / 4;
+                for (size_t i = 0; i < got && i < samples; ++i)
+                    m_mixBuffer[i] = std::clamp(m_mixBuffer[i] + m_workBuffer[i], -1.0f, 1.0f);
+            }
+        }
+    }
+    // Silence at the real-time rate: with no device chosen, and in place of
+    // devices that have all vanished during the recording (not while paused
+    // or stopping).
+    bool vanished = !tableEmpty && amount == 0 && !anyActive && !m_paused && !m_stopping;
+    if (tableEmpty || vanished) {
+        ULONGLONG elapsed = static_cast<DWORD>(GetTickCount32() - m_startTime);
+        if (vanished)
+            elapsed = elapsed > m_pausedMs ? elapsed - m_pausedMs : 0;
+        auto dueBytes = static_cast<LONGLONG>(elapsed * static_cast<ULONGLONG>(std::rint(m_sampleRate)) / 1000) *
+                            m_bytesPerFloatFrame -
+                        static_cast<LONGLONG>(m_mixedTotal);
+        amount = dueBytes > 0 ? static_cast<DWORD>(std::min<LONGLONG>(dueBytes, m_blockSize)) : 0;
+    }
+    m_mixedTotal += amount;
+    if (amount == 0)
+        return;
+    int frames = static_cast<int>(amount / m_bytesPerFloatFrame);
+    const void* data = m_mixBuffer.data();
+    if (m_outputConverter)
+        frames = m_outputConverter->Convert(data, frames, &data, FALSE);
+    if (m_dataFile && !m_dataFile->Write(data, static_cast<DWORD>(frames))) {
+        std::lock_guard<std::mutex> lock(m_textLock);
+        m_messageText = kWriteFailedText;
+    }
+    if (m_callback)
+        m_callback(data, static_cast<DWORD>(frames) * m_bytesPerOutputFrame, m_user);
+}

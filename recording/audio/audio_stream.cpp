@@ -1,0 +1,383 @@
+#include "recording/audio/audio_stream.h"
+
+#include <pa_linux_alsa.h>
+
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "platform/core/text.h"
+
+// A PortAudio parameter record; for a sound-server device it points at the
+// ALSA device string through the host-specific information.
+struct CAudioStream::Parameters {
+    PaStreamParameters pa{};
+    PaAlsaStreamInfo alsa{};
+    std::string deviceString;
+
+    void Point()
+    {
+        if (!deviceString.empty()) {
+            PaAlsa_InitializeStreamInfo(&alsa);
+            alsa.deviceString = deviceString.c_str();
+            pa.device = paUseHostApiSpecificDeviceSpecification;
+            pa.hostApiSpecificStreamInfo = &alsa;
+        }
+    }
+};
+
+CAudioStream::CAudioStream(int userSampleFormat, int channels, double sampleRate, int framesPerBuffer)
+    : m_userSampleFormat(userSampleFormat), m_channels(channels), m_sampleRate(sampleRate),
+      m_framesPerBuffer(framesPerBuffer)
+{
+    m_enumerator = GetAudioDeviceEnumerator();
+}
+
+CAudioStream::~CAudioStream()
+{
+    // No callback may run into a half-destroyed object: close first.
+    // (Overrides are gone by now, so the base's hooks run.)
+    if (m_stream) {
+        Pa_CloseStream(m_stream);
+        m_stream = nullptr;
+    }
+    FreeOpenState();
+    m_rateConverter.reset();
+    m_formatConverter.reset();
+    Common::SafeRelease(m_device);
+    Common::SafeRelease(m_enumerator);
+}
+
+void CAudioStream::SetError(int code)
+{
+    m_lastError = code;
+    if (code == 0)
+        m_lastErrorText.clear();
+    else if (code == paNotInitialized)
+        m_lastErrorText = "AudioSystem not initialized";
+    else if (code == paInternalError)
+        m_lastErrorText = "Internal AudioSystem error";
+    else
+        m_lastErrorText = text::FromUtf8(Pa_GetErrorText(code));
+}
+
+BOOL CAudioStream::SelectDevice(const wxString& name)
+{
+    if (!m_enumerator)
+        return FALSE;
+    CAudioDevice* device = nullptr;
+    if (FAILED(m_enumerator->GetDevice(name, &device)))
+        return FALSE;
+    SetDevice(device);
+    device->Release();
+    return TRUE;
+}
+
+BOOL CAudioStream::SetDevice(CAudioDevice* device)
+{
+    if (device)
+        device->AddRef();
+    Common::SafeRelease(m_device);
+    m_device = device;
+    return TRUE;
+}
+
+std::unique_ptr<CAudioStream::Parameters> CAudioStream::BuildStreamParameters()
+{
+    if (!m_device || !m_enumerator)
+        return nullptr;
+    int index;
+    CAudioDeviceOpenInfo info;
+    if (!m_enumerator->FindDeviceIndex(m_device->GetName(), &index) || !m_enumerator->GetOpenInfo(index, &info))
+        return nullptr;
+    bool capture = m_direction == kStreamDirectionInput;
+    auto p = std::make_unique<Parameters>();
+    if (info.paIndex >= 0) {
+        p->pa.device = info.paIndex;
+    } else {
+        p->deviceString = capture ? info.captureDevice : info.playbackDevice;
+        if (p->deviceString.empty())
+            return nullptr;  // a pure input cannot be played to
+    }
+    p->pa.channelCount = m_channels;
+    p->pa.sampleFormat = paFloat32;
+    m_deviceSampleFormat = kSampleFloat32;
+    p->pa.suggestedLatency = capture ? info.inputLatency : info.outputLatency;
+    p->Point();
+    m_deviceRate = info.defaultRate;
+    return p;
+}
+
+BOOL CAudioStream::CheckFormat()
+{
+    auto p = BuildStreamParameters();
+    if (!p)
+        return FALSE;
+    PaError result = m_direction == kStreamDirectionInput ? Pa_IsFormatSupported(&p->pa, nullptr, m_deviceRate)
+                                                          : Pa_IsFormatSupported(nullptr, &p->pa, m_deviceRate);
+    return result == paFormatIsSupported ? TRUE : FALSE;
+}
+
+void CAudioStream::FreeOpenState()
+{
+    m_inputParameters.reset();
+    m_outputParameters.reset();
+    std::vector<BYTE>().swap(m_silence);
+}
+
+BOOL CAudioStream::Open()
+{
+    if (m_stream)
+        Close();
+    FreeOpenState();
+    m_rateConverter.reset();
+    m_formatConverter.reset();
+    std::vector<BYTE>().swap(m_staging);
+
+    auto record = BuildStreamParameters();
+    if (!record || m_channels <= 0 || m_framesPerBuffer <= 0 || !(m_sampleRate > 0))
+        return FALSE;
+    bool capture = m_direction == kStreamDirectionInput;
+    size_t bytesPerDeviceSample = AudioBytesPerSample(m_deviceSampleFormat);
+    try {
+        if (capture) {
+            m_silence.assign(bytesPerDeviceSample * m_channels * m_framesPerBuffer, 0);
+            int formatFrames = m_framesPerBuffer;
+            if (m_deviceRate != m_sampleRate) {
+                double ratio = m_sampleRate / m_deviceRate;
+                size_t elements = static_cast<size_t>(m_channels) *
+                                  static_cast<size_t>(std::rint(ratio * m_framesPerBuffer)) * 2;
+                m_rateConverter = std::make_unique<CSampleRateConvertor>(m_framesPerBuffer, m_channels, m_deviceRate,
+                                                                         m_sampleRate, elements);
+                if (!m_rateConverter->Init())
+                    throw std::bad_alloc();
+                formatFrames = static_cast<int>(std::rint(ratio * m_framesPerBuffer)) + 1;
+            }
+            if (m_userSampleFormat != m_deviceSampleFormat) {
+                m_formatConverter = std::make_unique<CSampleFormatConvertor>(formatFrames, m_channels,
+                                                                             m_deviceSampleFormat, m_userSampleFormat);
+                if (!m_formatConverter->Init())
+                    throw std::bad_alloc();
+            }
+            m_inputParameters = std::move(record);
+        } else {
+            int userFrames = m_framesPerBuffer;
+            if (m_deviceRate != m_sampleRate) {
+                double ratio = m_deviceRate / m_sampleRate;
+                userFrames = static_cast<int>(std::rint(m_framesPerBuffer / ratio)) + 1;
+                size_t elements = static_cast<size_t>(m_channels) * (m_framesPerBuffer + 1) * 2;
+                m_rateConverter = std::make_unique<CSampleRateConvertor>(userFrames, m_channels, m_sampleRate,
+                                                                         m_deviceRate, elements);
+                if (!m_rateConverter->Init())
+                    throw std::bad_alloc();
+            }
+            if (m_userSampleFormat != m_deviceSampleFormat) {
+                m_formatConverter = std::make_unique<CSampleFormatConvertor>(userFrames, m_channels,
+                                                                             m_userSampleFormat, m_deviceSampleFormat);
+                if (!m_formatConverter->Init())
+                    throw std::bad_alloc();
+            }
+            m_staging.assign(static_cast<size_t>(userFrames) * m_channels * 4, 0);
+            m_outputParameters = std::move(record);
+        }
+        m_peaks.assign(m_channels, 0.0f);
+    } catch (const std::bad_alloc&) {
+        FreeOpenState();
+        m_rateConverter.reset();
+        m_formatConverter.reset();
+        return FALSE;
+    }
+    if (m_inputParameters)
+        m_inputParameters->Point();
+    if (m_outputParameters)
+        m_outputParameters->Point();
+
+    PaError result = Pa_OpenStream(&m_stream, m_inputParameters ? &m_inputParameters->pa : nullptr,
+                                   m_outputParameters ? &m_outputParameters->pa : nullptr, m_deviceRate,
+                                   m_framesPerBuffer, m_streamFlags, AudioStreamCallback, this);
+    SetError(result);
+    if (result != paNoError) {
+        m_stream = nullptr;
+        FreeOpenState();
+        m_rateConverter.reset();
+        m_formatConverter.reset();
+        return FALSE;
+    }
+    Pa_SetStreamFinishedCallback(m_stream, AudioStreamFinishedCallback);
+    if (!OnOpened()) {
+        Close();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CAudioStream::Close()
+{
+    if (!m_stream)
+        return TRUE;
+    PaError result = Pa_CloseStream(m_stream);
+    m_stream = nullptr;
+    FreeOpenState();
+    m_running = false;
+    SetError(result);
+    OnClosed();
+    return TRUE;
+}
+
+BOOL CAudioStream::Start()
+{
+    if (!m_stream || !OnStarting())
+        return FALSE;
+    m_running = false;
+    PaError result = Pa_StartStream(m_stream);
+    SetError(result);
+    return result == paNoError ? TRUE : FALSE;
+}
+
+BOOL CAudioStream::Stop()
+{
+    if (!m_stream)
+        return FALSE;
+    PaError result = Pa_StopStream(m_stream);
+    // Pa_StopStream returns once the stream has stopped; the wait only guards
+    // hosts that report it late. An error (not 0 or 1) ends the wait.
+    while (Pa_IsStreamStopped(m_stream) == 0)
+        SleepMs(10);
+    SetError(result);
+    m_running = false;
+    if (result == paNoError)
+        OnStopped();
+    return result == paNoError ? TRUE : FALSE;
+}
+
+BOOL CAudioStream::Abort()
+{
+    if (!m_stream)
+        return FALSE;
+    PaError result = Pa_AbortStream(m_stream);
+    SetError(result);
+    if (result == paNoError)
+        OnAborted();
+    return result == paNoError ? TRUE : FALSE;
+}
+
+BOOL CAudioStream::IsActive() const { return m_stream && Pa_IsStreamActive(m_stream) == 1 ? TRUE : FALSE; }
+
+BOOL CAudioStream::IsStopped() const { return !m_stream || Pa_IsStreamStopped(m_stream) != 0 ? TRUE : FALSE; }
+
+float CAudioStream::GetPeakLevel(int channel)
+{
+    if (!m_running)
+        return 0.0f;
+    CSingleLock lock(m_peaksLock);
+    if (!m_peaksValid || channel < 0 || channel >= static_cast<int>(m_peaks.size()))
+        return 0.0f;
+    float peak = m_peaks[channel];
+    m_peaks[channel] = 0.0f;
+    return peak;
+}
+
+void CAudioStream::UpdatePeaks(const float* samples, unsigned long frames)
+{
+    CSingleLock lock(m_peaksLock);
+    if (!m_peaksValid)
+        return;
+    int channels = static_cast<int>(m_peaks.size());
+    for (unsigned long f = 0; f < frames; ++f)
+        for (int c = 0; c < channels; ++c) {
+            float v = std::fabs(samples[f * channels + c]);
+            if (v > m_peaks[c])
+                m_peaks[c] = v;
+        }
+}
+
+int CAudioStream::AudioStreamCallback(const void* input, void* output, unsigned long frames,
+                                      const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags, void* user)
+{
+    auto* self = static_cast<CAudioStream*>(user);
+    if (!self)
+        return paAbort;
+    try {
+        if (!self->m_running) {
+            {
+                CSingleLock lock(self->m_peaksLock);
+                std::fill(self->m_peaks.begin(), self->m_peaks.end(), 0.0f);
+                self->m_peaksValid = !self->m_peaks.empty();
+            }
+            self->OnStarted();
+            self->m_running = true;
+        }
+        if (self->m_direction == kStreamDirectionInput) {
+            if (output && self->m_outputParameters)
+                std::memset(output, 0,
+                            frames * self->m_channels * AudioBytesPerSample(self->m_deviceSampleFormat));
+            if (!input) {
+                if (self->m_silence.empty())
+                    return paContinue;
+                input = self->m_silence.data();
+                frames = self->m_framesPerBuffer;
+            }
+        }
+        return self->Process(input, output, frames);
+    } catch (...) {
+        // Nothing may cross into the host's thread.
+        return paAbort;
+    }
+}
+
+void CAudioStream::AudioStreamFinishedCallback(void* user)
+{
+    auto* self = static_cast<CAudioStream*>(user);
+    if (!self)
+        return;
+    self->m_running = false;
+    {
+        CSingleLock lock(self->m_peaksLock);
+        self->m_peaksValid = false;
+    }
+    try {
+        self->OnFinished();
+    } catch (...) {
+    }
+}
+
+int CAudioStream::Process(const void* input, void* output, unsigned long frames)
+{
+    if (m_direction == kStreamDirectionInput) {
+        UpdatePeaks(static_cast<const float*>(input), frames);
+        const void* data = input;
+        int count = static_cast<int>(frames);
+        if (m_rateConverter)
+            count = m_rateConverter->Convert(data, count, &data, FALSE);
+        if (m_formatConverter)
+            count = m_formatConverter->Convert(data, count, &data, FALSE);
+        return OnInputData(data, count);
+    }
+
+    size_t deviceFrameBytes = static_cast<size_t>(m_channels) * AudioBytesPerSample(m_deviceSampleFormat);
+    std::memset(output, 0, frames * deviceFrameBytes);
+    int userFrames = m_rateConverter ? static_cast<int>(std::rint(frames / m_rateConverter->GetRatio()))
+                                     : static_cast<int>(frames);
+    size_t userFrameBytes = static_cast<size_t>(m_channels) * AudioBytesPerSample(m_userSampleFormat);
+    if (static_cast<size_t>(userFrames) * userFrameBytes > m_staging.size())
+        userFrames = static_cast<int>(m_staging.size() / userFrameBytes);
+    std::memset(m_staging.data(), 0, m_staging.size());
+    int result = OnOutputData(m_staging.data(), userFrames);
+    if (result == paAbort || userFrames == 0)
+        return result;
+    const void* data = m_staging.data();
+    int count = userFrames;
+    if (m_formatConverter)
+        count = m_formatConverter->Convert(data, count, &data, FALSE);
+    if (m_rateConverter)
+        count = m_rateConverter->Convert(data, count, &data, FALSE);
+    UpdatePeaks(static_cast<const float*>(data), count);
+    if (static_cast<unsigned long>(count) > frames)
+        count = static_cast<int>(frames);
+    std::memcpy(output, data, count * deviceFrameBytes);
+    return result;
+}
+
+int CAudioStream::OnInputData(const void*, int) { return paComplete; }
+
+int CAudioStream::OnOutputData(void*, int) { return paComplete; }

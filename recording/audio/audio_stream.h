@@ -1,0 +1,145 @@
+#pragma once
+// One PortAudio callback stream on one device, in one direction.
+//
+// The device is always opened in its own form (32-bit float at its default
+// rate); converters give the user the format, rate and channel count asked
+// for. Owned and deleted by one owner, which calls every operation on its own
+// thread; OnStarted, Process, OnInputData, OnOutputData and OnFinished run on
+// the audio host's callback thread. The peaks are guarded by the peaks lock;
+// the running flag is atomic.
+
+#include <portaudio.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <wx/string.h>
+
+#include "foundation/common/ref_count.h"
+#include "platform/core/sync.h"
+#include "recording/audio/audio_convert.h"
+#include "recording/audio/audio_device.h"
+
+constexpr int kStreamDirectionInput = 1;
+constexpr int kStreamDirectionOutput = 0;
+constexpr int kStreamDirectionUnset = 3;
+
+// PortAudio callback results.
+constexpr int kAudioContinue = 0;
+constexpr int kAudioComplete = 1;
+constexpr int kAudioAbort = 2;
+
+class CAudioStream : public Common::CRefCountObj {
+public:
+    CAudioStream(int userSampleFormat, int channels, double sampleRate, int framesPerBuffer);
+    // Public: a stream has one owner that deletes it directly (Release works too).
+    ~CAudioStream() override;
+
+    BOOL SelectDevice(const wxString& name);
+    BOOL SetDevice(CAudioDevice* device);
+    CAudioDevice* GetDevice() const { return m_device; }
+
+    BOOL CheckFormat();
+    BOOL Open();
+    BOOL Close();
+    virtual BOOL Start();
+    virtual BOOL Stop();
+    virtual BOOL Abort();
+    BOOL IsOpen() const { return m_stream != nullptr; }
+    BOOL IsActive() const;
+    // TRUE when PortAudio reports the open stream stopped (or on any error).
+    BOOL IsStopped() const;
+
+    // The peak of the channel since the last call (then reset); 0 while not running.
+    float GetPeakLevel(int channel);
+
+    int GetLastError() const { return m_lastError; }
+    wxString GetLastErrorText() const { return m_lastErrorText; }
+
+    // What the user sets before opening.
+    void SetUserSampleFormat(int format) { m_userSampleFormat = format; }
+    void SetChannels(int channels) { m_channels = channels; }
+    void SetSampleRate(double rate) { m_sampleRate = rate; }
+    void SetFramesPerBuffer(int frames) { m_framesPerBuffer = frames; }
+    int GetUserSampleFormat() const { return m_userSampleFormat; }
+    int GetChannels() const { return m_channels; }
+    double GetSampleRate() const { return m_sampleRate; }
+    int GetFramesPerBuffer() const { return m_framesPerBuffer; }
+    double GetDeviceRate() const { return m_deviceRate; }
+    BOOL HasRateConverter() const { return m_rateConverter != nullptr; }
+    BOOL HasFormatConverter() const { return m_formatConverter != nullptr; }
+
+protected:
+    virtual void SetError(int code);
+    virtual BOOL OnOpened() { return TRUE; }
+    virtual void OnClosed() {}
+    virtual BOOL OnStarting() { return TRUE; }
+    virtual void OnStarted() {}
+    virtual void OnStopped() {}
+    virtual void OnAborted() {}
+    virtual void OnFinished() {}
+    virtual int Process(const void* input, void* output, unsigned long frames);
+    virtual int OnInputData(const void* samples, int frames);
+    virtual int OnOutputData(void* buffer, int frames);
+
+
+    int m_direction = kStreamDirectionUnset;
+
+private:
+    struct Parameters;
+    std::unique_ptr<Parameters> BuildStreamParameters();
+    void FreeOpenState();
+    void UpdatePeaks(const float* samples, unsigned long frames);
+
+    static int AudioStreamCallback(const void* input, void* output, unsigned long frames,
+                                   const PaStreamCallbackTimeInfo* timeInfo, PaStreamCallbackFlags status,
+                                   void* user);
+    static void AudioStreamFinishedCallback(void* user);
+
+    CAudioDeviceEnumerator* m_enumerator = nullptr;
+    int m_userSampleFormat;
+    int m_channels;
+    double m_sampleRate;
+    int m_framesPerBuffer;
+    int m_streamFlags = 0;
+    CAudioDevice* m_device = nullptr;
+    double m_deviceRate = 0;
+    int m_deviceSampleFormat = kSampleFloat32;
+    std::unique_ptr<Parameters> m_inputParameters;
+    std::unique_ptr<Parameters> m_outputParameters;
+    std::unique_ptr<CSampleRateConvertor> m_rateConverter;
+    std::unique_ptr<CSampleFormatConvertor> m_formatConverter;
+    PaStream* m_stream = nullptr;
+    std::vector<BYTE> m_silence;   // capture: one buffer of device-format silence
+    std::vector<BYTE> m_staging;   // playback: the user's frames in the user's format
+    int m_lastError = 0;
+    wxString m_lastErrorText;
+    std::atomic<bool> m_running{false};
+    // Peaks per channel; kept allocated while open, valid from the first
+    // callback after a start until the stream finishes.
+    std::vector<float> m_peaks;
+    bool m_peaksValid = false;
+    CCriticalSection m_peaksLock;
+};
+
+// Capture: the concrete class records from its device.
+class CAudioInStream : public CAudioStream {
+public:
+    CAudioInStream(int userSampleFormat, int channels, double sampleRate, int framesPerBuffer)
+        : CAudioStream(userSampleFormat, channels, sampleRate, framesPerBuffer)
+    {
+        m_direction = kStreamDirectionInput;
+    }
+};
+
+// Playback: the concrete class fills the device's buffers.
+class CAudioOutStream : public CAudioStream {
+public:
+    CAudioOutStream(int userSampleFormat, int channels, double sampleRate, int framesPerBuffer)
+        : CAudioStream(userSampleFormat, channels, sampleRate, framesPerBuffer)
+    {
+        m_direction = kStreamDirectionOutput;
+    }
+};

@@ -1,0 +1,205 @@
+// Device listing and one capture stream against the test sound server.
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/core/sync.h"
+#include "recording/audio/audio_device.h"
+#include "recording/audio/audio_stream.h"
+#include "tests/recording/audio/audio_test_util.h"
+
+namespace {
+
+using audiotest::ScopedNullSink;
+using audiotest::TonePlayer;
+
+// Collects what a capture stream hands its user.
+class CollectingStream : public CAudioInStream {
+public:
+    using CAudioInStream::CAudioInStream;
+    ~CollectingStream() override { Close(); }
+    std::vector<float> TakeLast(size_t samples)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (data_.size() < samples)
+            return {};
+        return std::vector<float>(data_.end() - samples, data_.end());
+    }
+    std::vector<int16_t> TakeLast16(size_t samples)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (data16_.size() < samples)
+            return {};
+        return std::vector<int16_t>(data16_.end() - samples, data16_.end());
+    }
+
+protected:
+    int OnInputData(const void* samples, int frames) override
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        size_t n = static_cast<size_t>(frames) * GetChannels();
+        if (GetUserSampleFormat() == kSampleInt16) {
+            auto s = static_cast<const int16_t*>(samples);
+            data16_.insert(data16_.end(), s, s + n);
+        } else {
+            auto s = static_cast<const float*>(samples);
+            data_.insert(data_.end(), s, s + n);
+        }
+        return kAudioContinue;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<float> data_;
+    std::vector<int16_t> data16_;
+};
+
+TEST(AudioDevices, ListsSinkMonitorsWithNamesAndLooksUpWithoutCase)
+{
+    REQUIRE_SOUND_SERVER();
+    CAudioDeviceEnumerator* e = GetAudioDeviceEnumerator();
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(e->IsSoundServerBacked());
+    EXPECT_EQ(e->GetHostApiType(), kAudioHostAlsa);
+
+    CAudioDeviceCollection* all = nullptr;
+    ASSERT_EQ(e->GetDeviceCollection(2, &all), S_OK);
+    std::vector<wxString> names;
+    for (int i = 0; i < all->GetSize(); ++i)
+        names.push_back(all->GetDevice(i)->GetName());
+    for (const char* expected : {"vantyra_sink_a.monitor", "vantyra_sink_b.monitor"}) {
+        ASSERT_NE(std::find(names.begin(), names.end(), wxString(expected)), names.end()) << expected;
+        wxString first, second;
+        ASSERT_TRUE(e->GetDeviceNameParts(expected, &first, &second));
+        EXPECT_TRUE(first.Contains("Vantyra Sink")) << first;  // the server's description
+        EXPECT_EQ(e->GetDeviceDirection(expected), kAudioDirectionOutput);  // an output's monitor
+    }
+    // The default source (sink A's monitor) and the default sink's monitor are default devices.
+    EXPECT_TRUE(e->IsDefaultDevice("vantyra_sink_a.monitor"));
+    EXPECT_FALSE(e->IsDefaultDevice("vantyra_sink_b.monitor"));
+    // Input-only filter: monitors are outputs, so they are not in it.
+    CAudioDeviceCollection* inputs = nullptr;
+    ASSERT_EQ(e->GetDeviceCollection(1, &inputs), S_OK);
+    for (int i = 0; i < inputs->GetSize(); ++i)
+        EXPECT_FALSE(inputs->GetDevice(i)->GetName().EndsWith(".monitor"));
+    inputs->Release();
+    EXPECT_EQ(e->AppendDevice("", all), E_INVALIDARG);
+    all->Release();  // no device is alive now
+
+    // Other letter case finds the same live object, which keeps its first spelling.
+    CAudioDevice* upper = nullptr;
+    ASSERT_EQ(e->GetDevice("VANTYRA_SINK_B.MONITOR", &upper), S_OK);
+    CAudioDevice* lower = nullptr;
+    ASSERT_EQ(e->GetDevice("vantyra_sink_b.monitor", &lower), S_OK);
+    EXPECT_EQ(upper, lower);
+    EXPECT_EQ(lower->GetName(), "VANTYRA_SINK_B.MONITOR");
+    int index = -2;
+    EXPECT_TRUE(e->FindDeviceIndex("Vantyra_Sink_B.Monitor", &index));
+    EXPECT_GE(index, 0);
+
+    struct Error {
+        const char* name;
+        HRESULT hr;
+    } errors[] = {{"no_such_source", E_AUDIO_NOT_FOUND}, {"", E_POINTER}};
+    for (const Error& err : errors) {
+        CAudioDevice* d = nullptr;
+        EXPECT_EQ(e->GetDevice(err.name, &d), err.hr) << err.name;
+        EXPECT_EQ(d, nullptr);
+    }
+    CAudioDeviceCollection* bad = nullptr;
+    EXPECT_EQ(e->GetDeviceCollection(3, &bad), E_INVALIDARG);
+    EXPECT_EQ(e->FindDeviceIndex("no_such_source", &index), FALSE);
+    EXPECT_EQ(index, -1);
+
+    upper->Release();
+    lower->Release();
+    e->Release();
+}
+
+TEST(AudioDevices, RestartedSystemSeesASinkLoadedAfterTheFirstStart)
+{
+    REQUIRE_SOUND_SERVER();
+    CAudioDeviceEnumerator* first = GetAudioDeviceEnumerator();
+    ASSERT_NE(first, nullptr);
+    ScopedNullSink sink("vantyra_test_late", 48000, "Late_Sink");
+    ASSERT_TRUE(sink.Loaded());
+    // While a reference is held the device set stays as it was.
+    CAudioDeviceEnumerator* same = GetAudioDeviceEnumerator();
+    EXPECT_EQ(same, first);
+    EXPECT_FALSE(same->FindDeviceIndex("vantyra_test_late.monitor", nullptr));
+    same->Release();
+    first->Release();
+
+    CAudioDeviceEnumerator* second = GetAudioDeviceEnumerator();
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(second->FindDeviceIndex("VANTYRA_TEST_LATE.monitor", nullptr));
+    wxString firstPart, secondPart;
+    EXPECT_TRUE(second->GetDeviceNameParts("vantyra_test_late.monitor", &firstPart, &secondPart));
+    EXPECT_TRUE(firstPart.Contains("Late_Sink")) << firstPart;
+    second->Release();
+}
+
+// A tone played into a 48 kHz sink, captured from its monitor at the
+// device's own rate and converted to 44100 Hz 16-bit by the stream.
+TEST(AudioStreams, CapturesAToneAndConvertsRateAndFormat)
+{
+    REQUIRE_SOUND_SERVER();
+    ScopedNullSink sink("vantyra_test_tone", 48000, "Tone_Sink");
+    ASSERT_TRUE(sink.Loaded());
+    TonePlayer tone("vantyra_test_tone", 1000, 0.5);
+    ASSERT_TRUE(tone.Running());
+
+    auto* stream = new CollectingStream(kSampleInt16, 2, 44100, 1024);
+    ASSERT_TRUE(stream->SelectDevice("vantyra_test_tone.monitor"));
+    ASSERT_TRUE(stream->CheckFormat());
+    ASSERT_TRUE(stream->Open());
+    EXPECT_EQ(stream->GetDeviceRate(), 48000.0);
+    EXPECT_TRUE(stream->HasRateConverter());
+    EXPECT_TRUE(stream->HasFormatConverter());
+    EXPECT_EQ(stream->GetPeakLevel(0), 0.0f);  // not started yet
+    ASSERT_TRUE(stream->Start());
+
+    // Wait (with a deadline) until the last half second holds the tone.
+    double amplitude = 0, other = 0;
+    float peak = 0;
+    ULONGLONG deadline = GetTickCount64Ms() + 10000;
+    while (GetTickCount64Ms() < deadline) {
+        SleepMs(100);
+        peak = std::max(peak, stream->GetPeakLevel(0));
+        std::vector<int16_t> last = stream->TakeLast16(44100);  // 0.5 s of stereo
+        if (last.empty())
+            continue;
+        std::vector<float> f(last.begin(), last.end());
+        for (float& v : f)
+            v /= 32768.0f;
+        amplitude = audiotest::ToneAmplitude(f, 2, 0, 44100, 1000);
+        other = audiotest::ToneAmplitude(f, 2, 1, 44100, 1500);
+        if (amplitude > 0.45)
+            break;
+    }
+    EXPECT_NEAR(amplitude, 0.5, 0.03) << "1 kHz at half scale expected at 44100 Hz";
+    EXPECT_LT(other, 0.01);
+    EXPECT_NEAR(peak, 0.5, 0.05);  // peaks are of the captured float data
+    EXPECT_TRUE(stream->IsActive());
+    EXPECT_TRUE(stream->Stop());
+    EXPECT_EQ(stream->GetPeakLevel(0), 0.0f);  // finished
+    EXPECT_TRUE(stream->Close());
+    delete stream;
+}
+
+TEST(AudioStreams, RefusesWhatCannotBeOpened)
+{
+    REQUIRE_SOUND_SERVER();
+    auto* stream = new CollectingStream(kSampleFloat32, 2, 44100, 1024);
+    EXPECT_FALSE(stream->SelectDevice("no_such_source"));
+    EXPECT_FALSE(stream->Open());  // no device
+    EXPECT_FALSE(stream->Start());
+    EXPECT_FALSE(stream->Stop());
+    EXPECT_TRUE(stream->Close());
+    delete stream;
+}
+
+}  // namespace
