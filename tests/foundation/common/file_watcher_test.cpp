@@ -1,0 +1,359 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <atomic>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "foundation/common/file_watcher.h"
+#include "platform/core/sync.h"
+#include "platform/messages/message_loop.h"
+#include "platform/messages/messages.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr DWORD kWindowFilter = 0x17F;  // names, attributes, size, writes, access, creation, security
+constexpr DWORD kTimeoutMs = 5000;
+
+void WriteFile(const fs::path& path, const char* text)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+void Touch(const fs::path& path)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+}
+
+bool Matches(const CFileWatchNotifier& r, DWORD action, const wxString& name, const wxString& newName = wxString())
+{
+    return r.GetAction() == action && r.GetFileName() == name && r.GetNewName() == newName;
+}
+
+// A window that fetches every record it is told about.
+class Receiver : public CMessageTarget {
+public:
+    explicit Receiver(CFileWatcher& watcher) : m_watcher(watcher), hwnd(CreateWindowHandle(this)) {}
+    ~Receiver() override { DestroyWindowHandle(hwnd); }
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM) override
+    {
+        if (message == UWM_FOLDER_CHANGED) {
+            ids.push_back(static_cast<int>(wParam));
+            CFileWatchNotifier record;
+            m_watcher.GetNotification(record, static_cast<int>(wParam));
+            records.push_back(record);
+        }
+        return 0;
+    }
+
+    // Runs the message loop until a matching record arrived (or the deadline).
+    bool WaitFor(DWORD action, const wxString& name, const wxString& newName = wxString(),
+                 const wxString& directory = wxString())
+    {
+        return msgloop::RunUntil(
+            [&] {
+                for (const auto& r : records) {
+                    if (Matches(r, action, name, newName) && (directory.empty() || r.GetDirectory() == directory))
+                        return true;
+                }
+                return false;
+            },
+            kTimeoutMs);
+    }
+    size_t Count(DWORD action, const wxString& name) const
+    {
+        size_t n = 0;
+        for (const auto& r : records)
+            n += r.GetAction() == action && r.GetFileName() == name;
+        return n;
+    }
+
+    std::vector<int> ids;
+    std::vector<CFileWatchNotifier> records;
+
+private:
+    CFileWatcher& m_watcher;
+
+public:
+    HWND hwnd;
+};
+
+class FileWatcherTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        msgloop::BindCurrentThreadAsUiThread();
+        char pattern[] = "/tmp/vantyra-watch-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = pattern;
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    wxString Dir(const char* name)
+    {
+        fs::create_directories(root / name);
+        return wxString((root / name).string());
+    }
+
+    fs::path root;
+};
+
+TEST_F(FileWatcherTest, ReportsAddsRenamesAndRemovalsToTheBoundWindow)
+{
+    CFileWatcher watcher;
+    Receiver window(watcher);
+    const wxString dir = Dir("watched");
+    const std::time_t before = std::time(nullptr);
+    ASSERT_TRUE(watcher.AddWatchedDirectory(dir, FALSE, kWindowFilter));
+    watcher.SetNotifyWindow(dir, window.hwnd);
+    EXPECT_TRUE(watcher.IsRunning());
+
+    const fs::path d = root / "watched";
+    WriteFile(d / "a.txt", "x");
+    ASSERT_TRUE(window.WaitFor(1, "a.txt"));
+    fs::rename(d / "a.txt", d / "b.txt");
+    ASSERT_TRUE(window.WaitFor(8, "a.txt", "b.txt"));
+    fs::remove(d / "b.txt");
+    ASSERT_TRUE(window.WaitFor(2, "b.txt"));
+    fs::create_directory(d / "sub");
+    ASSERT_TRUE(window.WaitFor(1, "sub"));
+    fs::rename(d / "sub", d / "sub2");
+    ASSERT_TRUE(window.WaitFor(8, "sub", "sub2"));
+
+    // A rename is one record, never a removal plus an addition.
+    EXPECT_EQ(window.Count(2, "a.txt"), 0u);
+    EXPECT_EQ(window.Count(1, "b.txt"), 0u);
+    EXPECT_EQ(window.Count(8, "a.txt"), 1u);
+    for (const CFileWatchNotifier& r : window.records) {
+        EXPECT_EQ(r.GetDirectory(), dir);
+        EXPECT_EQ(r.GetFilter(), kWindowFilter);
+        EXPECT_FALSE(r.IsSubtree());
+        EXPECT_TRUE(r.AreNamesKnown());
+        EXPECT_GE(r.GetTime(), before);
+        EXPECT_LE(r.GetTime(), std::time(nullptr));
+    }
+
+    // A fetched id holds nothing any more.
+    CFileWatchNotifier again;
+    watcher.GetNotification(again, window.ids.front());
+    EXPECT_EQ(again.GetAction(), 0u);
+    EXPECT_TRUE(again.GetFileName().empty());
+    EXPECT_TRUE(again.GetDirectory().empty());
+}
+
+TEST_F(FileWatcherTest, MovesBetweenFoldersAreRemovalsAndAdditions)
+{
+    CFileWatcher watcher;
+    Receiver window(watcher);
+    const wxString a = Dir("a"), b = Dir("b");
+    Dir("outside");
+    ASSERT_TRUE(watcher.AddWatchedDirectory(a, FALSE, kWindowFilter));
+    watcher.SetNotifyWindow(a, window.hwnd);
+    WriteFile(root / "a" / "x", "1");
+    WriteFile(root / "a" / "y", "2");
+    ASSERT_TRUE(window.WaitFor(1, "y", wxString(), a));
+
+    // The second directory joins while the thread runs.
+    ASSERT_TRUE(watcher.AddWatchedDirectory(b, FALSE, kWindowFilter));
+    watcher.SetNotifyWindow(b, window.hwnd);
+
+    fs::rename(root / "a" / "x", root / "outside" / "x");
+    ASSERT_TRUE(window.WaitFor(2, "x", wxString(), a));
+    fs::rename(root / "outside" / "x", root / "b" / "x");
+    ASSERT_TRUE(window.WaitFor(1, "x", wxString(), b));
+    fs::rename(root / "a" / "y", root / "b" / "y");
+    ASSERT_TRUE(window.WaitFor(2, "y", wxString(), a));
+    ASSERT_TRUE(window.WaitFor(1, "y", wxString(), b));
+    EXPECT_EQ(window.Count(8, "x") + window.Count(8, "y"), 0u);
+}
+
+TEST_F(FileWatcherTest, SameDirectoryAddedTwiceIsWatchedOnce)
+{
+    CFileWatcher watcher;
+    Receiver window(watcher);
+    const wxString dir = Dir("twice");
+    ASSERT_TRUE(watcher.AddWatchedDirectory(dir, FALSE, kWindowFilter));
+    ASSERT_TRUE(watcher.AddWatchedDirectory(dir, FALSE, kWindowFilter));
+    watcher.SetNotifyWindow(dir, window.hwnd);
+    fs::create_directory(root / "twice" / "one");
+    fs::create_directory(root / "twice" / "marker");
+    ASSERT_TRUE(window.WaitFor(1, "marker"));
+    EXPECT_EQ(window.Count(1, "one"), 1u);
+}
+
+// The configuration watcher's form: records taken on the watcher thread.
+class ConsumingWatcher : public CFileWatcher {
+public:
+    ~ConsumingWatcher() override { RemoveAllDirectories(); }
+
+    BOOL OnFileChange(CFileWatchNotifier record) override
+    {
+        if (gate)
+            gate->Wait();
+        std::lock_guard<std::mutex> guard(lock);
+        seen.push_back(record);
+        threads.push_back(std::this_thread::get_id());
+        return consume;
+    }
+    bool WaitFor(DWORD action, const wxString& name)
+    {
+        return msgloop::RunUntil(
+            [&] {
+                std::lock_guard<std::mutex> guard(lock);
+                for (const auto& r : seen) {
+                    if (Matches(r, action, name))
+                        return true;
+                }
+                return false;
+            },
+            kTimeoutMs);
+    }
+
+    std::mutex lock;
+    std::vector<CFileWatchNotifier> seen;
+    std::vector<std::thread::id> threads;
+    std::atomic<bool> consume{false};
+    CEvent* gate = nullptr;
+};
+
+TEST_F(FileWatcherTest, LastWriteFilterReportsWritesAndReplacementsOnly)
+{
+    ConsumingWatcher watcher;
+    Receiver window(watcher);
+    const wxString dir = Dir("config");
+    ASSERT_TRUE(watcher.AddWatchedDirectory(dir, FALSE, FILE_NOTIFY_CHANGE_LAST_WRITE));
+    // Paths compare exactly: another spelling binds nothing.
+    watcher.SetNotifyWindow(Dir("CONFIG"), window.hwnd);
+    watcher.SetNotifyWindow(dir + "/", window.hwnd);
+
+    const fs::path d = root / "config";
+    Touch(d / "empty");
+    fs::create_directory(d / "sub");
+    WriteFile(d / "Config.xml", "<a/>");
+    ASSERT_TRUE(watcher.WaitFor(4, "Config.xml"));
+    // An atomic save: written under another name, renamed over the file.
+    WriteFile(d / "Config.xml.tmp", "<b/>");
+    fs::rename(d / "Config.xml.tmp", d / "Config.xml");
+    fs::remove(d / "empty");
+    WriteFile(d / "marker", "m");
+    ASSERT_TRUE(watcher.WaitFor(4, "marker"));
+
+    std::lock_guard<std::mutex> guard(watcher.lock);
+    size_t configWrites = 0;
+    for (size_t i = 0; i < watcher.seen.size(); ++i) {
+        const CFileWatchNotifier& r = watcher.seen[i];
+        EXPECT_EQ(r.GetAction(), 4u) << r.GetFileName();
+        EXPECT_NE(r.GetFileName(), "empty");
+        EXPECT_NE(r.GetFileName(), "sub");
+        configWrites += r.GetFileName() == "Config.xml";
+        EXPECT_NE(watcher.threads[i], std::this_thread::get_id());
+    }
+    EXPECT_GE(configWrites, 2u);
+    msgloop::DispatchPending();
+    EXPECT_TRUE(window.records.empty());
+}
+
+TEST_F(FileWatcherTest, RecordsGoToTheWindowOnlyWhenNotConsumed)
+{
+    ConsumingWatcher watcher;
+    Receiver window(watcher);
+    const wxString dir = Dir("d");
+    ASSERT_TRUE(watcher.AddWatchedDirectory(dir, FALSE, kWindowFilter));
+    watcher.SetNotifyWindow(dir, window.hwnd);
+    watcher.consume = true;
+    fs::create_directory(root / "d" / "taken");
+    ASSERT_TRUE(watcher.WaitFor(1, "taken"));
+    watcher.consume = false;
+    fs::create_directory(root / "d" / "posted");
+    ASSERT_TRUE(window.WaitFor(1, "posted"));
+    EXPECT_EQ(window.Count(1, "taken"), 0u);
+}
+
+TEST_F(FileWatcherTest, LostEventsAreReportedAsARecordWithoutNames)
+{
+    ConsumingWatcher watcher;
+    CEvent gate;
+    watcher.gate = &gate;  // holds the thread in its first record
+    const wxString dir = Dir("busy");
+    ASSERT_TRUE(watcher.AddWatchedDirectory(dir, FALSE, FILE_NOTIFY_CHANGE_FILE_NAME));
+    const fs::path file = root / "busy" / "f";
+    // More events than the system queues (16384 by default) while the thread waits.
+    for (int i = 0; i < 12000; ++i) {
+        Touch(file);
+        ::unlink(file.c_str());
+    }
+    gate.Set();
+    ASSERT_TRUE(watcher.WaitFor(0, wxString()));
+    {
+        std::lock_guard<std::mutex> guard(watcher.lock);
+        for (const auto& r : watcher.seen) {
+            if (r.GetAction() == 0) {
+                EXPECT_FALSE(r.AreNamesKnown());
+                EXPECT_EQ(r.GetDirectory(), dir);
+            }
+        }
+    }
+    // Watching goes on.
+    Touch(root / "busy" / "after");
+    EXPECT_TRUE(watcher.WaitFor(1, "after"));
+    EXPECT_TRUE(watcher.IsRunning());
+}
+
+TEST_F(FileWatcherTest, DirectoriesThatCannotBeWatchedAreRefused)
+{
+    CFileWatcher watcher;
+    EXPECT_FALSE(watcher.AddWatchedDirectory(wxString((root / "missing").string()), FALSE, kWindowFilter));
+    EXPECT_EQ(watcher.GetLastError(), ENOENT);
+    WriteFile(root / "plain", "x");
+    EXPECT_FALSE(watcher.AddWatchedDirectory(wxString((root / "plain").string()), FALSE, kWindowFilter));
+    EXPECT_EQ(watcher.GetLastError(), ENOTDIR);
+    EXPECT_FALSE(watcher.IsRunning());
+
+    ASSERT_TRUE(watcher.AddWatchedDirectory(Dir("ok"), FALSE, kWindowFilter));
+    EXPECT_EQ(watcher.GetLastError(), 0);
+    watcher.RemoveAllDirectories();
+    EXPECT_FALSE(watcher.IsRunning());
+}
+
+TEST(IDManager, ReusesTheMostRecentlyFreedIdAndShrinksFromTheTop)
+{
+    CIDManager ids;
+    auto* r0 = new CFileWatchNotifier;
+    auto* r1 = new CFileWatchNotifier;
+    auto* r2 = new CFileWatchNotifier;
+    EXPECT_EQ(ids.Add(r0), 0);
+    EXPECT_EQ(ids.Add(r1), 1);
+    EXPECT_EQ(ids.Add(r2), 2);
+    EXPECT_EQ(ids.Get(1), r1);
+    delete ids.Remove(1);
+    EXPECT_EQ(ids.Get(1), nullptr);
+    EXPECT_EQ(ids.Remove(1), nullptr);
+    auto* again = new CFileWatchNotifier;
+    EXPECT_EQ(ids.Add(again), 1);
+
+    // Removing the top also drops free ids below it: 2 and 1 go, 0 stays.
+    delete ids.Remove(1);
+    delete ids.Remove(2);
+    EXPECT_EQ(ids.Get(2), nullptr);
+    EXPECT_EQ(ids.Add(new CFileWatchNotifier), 1);
+    EXPECT_EQ(ids.Get(-1), nullptr);
+    EXPECT_EQ(ids.Get(99), nullptr);
+    // The rest is deleted with the manager.
+}
+
+}  // namespace
