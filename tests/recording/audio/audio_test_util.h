@@ -66,7 +66,8 @@ private:
     int module_ = -1;
 };
 
-// Plays a stereo sine into a sink with pacat until destroyed.
+// Plays a stereo sine (or, at frequency 0, a constant level) into a sink with
+// pacat until destroyed.
 class TonePlayer {
 public:
     TonePlayer(const std::string& sink, double frequency, double amplitude, int seconds = 30, int rate = 48000)
@@ -75,7 +76,9 @@ public:
                 std::to_string(getpid()) + "-" + std::to_string(counter_++) + ".raw";
         std::vector<float> samples(static_cast<size_t>(rate) * seconds * 2);
         for (size_t i = 0; i < samples.size() / 2; ++i) {
-            float v = static_cast<float>(amplitude * std::sin(2 * M_PI * frequency * i / rate));
+            // Frequency 0 plays a constant level.
+            float v = frequency == 0 ? static_cast<float>(amplitude)
+                                     : static_cast<float>(amplitude * std::sin(2 * M_PI * frequency * i / rate));
             samples[2 * i] = samples[2 * i + 1] = v;
         }
         std::ofstream(path_, std::ios::binary).write(reinterpret_cast<const char*>(samples.data()),
