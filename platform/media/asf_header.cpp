@@ -380,8 +380,9 @@ HRESULT CompleteHeader(const std::string& path, const HeaderFix& fix)
         ULONGLONG prerollMs = Rd(fp + 80, 8);
         Wr(fp + 40, newSize, 8);
         Wr(fp + 56, packets, 8);
-        Wr(fp + 64, endMs * 10000, 8);  // play duration includes the preroll
-        Wr(fp + 72, endMs > prerollMs ? (endMs - prerollMs) * 10000 : 0, 8);
+        // Send times in the packets leave the preroll out; the play duration includes it.
+        Wr(fp + 64, (endMs + prerollMs) * 10000, 8);
+        Wr(fp + 72, endMs * 10000, 8);
         Wr(dataHeader.data() + 16, kDataHeader + packets * packetSize, 8);
         Wr(dataHeader.data() + 40, packets, 8);
     }

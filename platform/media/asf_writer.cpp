@@ -79,7 +79,7 @@ struct Stream {
 wxString FromU16(const char16_t* s) { return text::FromUtf16(s); }
 
 // Quality 0..100 bounds the quantiser: higher quality, finer steps allowed at most.
-int QmaxForQuality(DWORD quality) { return 2 + static_cast<int>((100 - std::min<DWORD>(quality, 100)) * 29 / 100); }
+int QmaxForQuality(DWORD quality) { return 2 + static_cast<int>((100 - std::min<DWORD>(quality, 100)) * 12 / 100); }
 
 }  // namespace
 
@@ -188,7 +188,9 @@ HRESULT CAsfWriter::Impl::OpenVideo(Stream& s)
     s.bottomUp = in->bmiHeader.biHeight > 0;
     s.inStride = DibStride(s.inWidth, 24);
     int width = out->bmiHeader.biWidth, height = std::abs(out->bmiHeader.biHeight);
-    if (s.inWidth <= 0 || s.inHeight <= 0 || width <= 0 || height <= 0)
+    // The codec works on 2x2 chroma blocks: odd frame sizes are refused (the
+    // engine rounds its capture rectangle to even sizes before it starts).
+    if (s.inWidth <= 0 || s.inHeight <= 0 || width <= 0 || height <= 0 || (width | height) & 1)
         return NS_E_INVALID_OUTPUT_FORMAT;
 
     const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_WMV2);
@@ -383,7 +385,16 @@ HRESULT CAsfWriter::Impl::EncodeAudio(Stream& s, bool flush)
     return S_OK;
 }
 
-CAsfWriter::CAsfWriter() : m(std::make_unique<Impl>()) {}
+CAsfWriter::CAsfWriter() : m(std::make_unique<Impl>())
+{
+    // The codecs' per-frame notices (clipped coefficients) are not errors.
+    static const bool quiet = [] {
+        if (av_log_get_level() > AV_LOG_ERROR)
+            av_log_set_level(AV_LOG_ERROR);
+        return true;
+    }();
+    (void)quiet;
+}
 
 CAsfWriter::~CAsfWriter()
 {

@@ -13,7 +13,9 @@ HRESULT CCaptureBuffer::Create(LONG width, LONG height, CCaptureBuffer** out)
     CCaptureBuffer* buffer = new (std::nothrow) CCaptureBuffer;
     if (!buffer)
         return E_OUTOFMEMORY;
-    buffer->m_pixels.reset(new (std::nothrow) BYTE[size_t(size)]);
+    // Slack past the last row: vectorised colour conversion may read a few
+    // bytes beyond the end of a row.
+    buffer->m_pixels.reset(new (std::nothrow) BYTE[size_t(size) + 64]);
     if (!buffer->m_pixels) {
         buffer->Release();
         return E_OUTOFMEMORY;

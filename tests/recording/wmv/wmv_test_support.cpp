@@ -239,13 +239,14 @@ bool DecodeFrameAt(const std::string& path, double seconds, std::vector<BYTE>* r
         if (best->width) {
             *width = best->width;
             *height = best->height;
-            rgb->assign(size_t(best->width) * best->height * 3, 0);
+            rgb->assign(size_t(best->width) * best->height * 3 + 64, 0);
             SwsContext* sws = sws_getContext(best->width, best->height, AVPixelFormat(best->format), best->width,
-                                             best->height, AV_PIX_FMT_RGB24, SWS_BILINEAR, nullptr, nullptr, nullptr);
+                                             best->height, AV_PIX_FMT_RGB24, SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr);
             uint8_t* dst[1] = {rgb->data()};
             int dstStride[1] = {best->width * 3};
             sws_scale(sws, best->data, best->linesize, 0, best->height, dst, dstStride);
             sws_freeContext(sws);
+            rgb->resize(size_t(best->width) * best->height * 3);
             ok = true;
         }
         av_frame_free(&best);
@@ -403,7 +404,7 @@ std::map<std::u16string, Descriptor> ReadDescriptors(const std::string& path)
     return out;
 }
 
-std::map<int, std::u16string> ReadStreamNames(const std::string& path)
+std::map<int, std::u16string> ReadStreamNames(const std::string& path, std::map<int, DWORD>* bitrates)
 {
     std::map<int, std::u16string> out;
     std::vector<BYTE> h = ReadHeader(path);
@@ -416,6 +417,8 @@ std::map<int, std::u16string> ReadStreamNames(const std::string& path)
             if (std::memcmp(iid, kEsp, 16) != 0 || s < 64)
                 return;
             int number = int(Le(b + 48, 2));
+            if (bitrates)
+                (*bitrates)[number] = DWORD(Le(b + 16, 4));
             size_t names = Le(b + 60, 2), at = 64;
             for (size_t i = 0; i < names && at + 4 <= s; ++i) {
                 size_t len = Le(b + at + 2, 2);

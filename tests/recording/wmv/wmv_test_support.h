@@ -78,7 +78,8 @@ struct Descriptor {
 };
 std::map<std::u16string, Descriptor> ReadDescriptors(const std::string& path);
 // Stream names from the header (stream number -> name).
-std::map<int, std::u16string> ReadStreamNames(const std::string& path);
+// and, when asked, their declared bit rates.
+std::map<int, std::u16string> ReadStreamNames(const std::string& path, std::map<int, DWORD>* bitrates = nullptr);
 
 // Output of a command (stdout), and its exit status.
 std::string RunCommand(const std::string& command, int* status = nullptr);

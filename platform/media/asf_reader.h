@@ -1,0 +1,54 @@
+#pragma once
+// CAsfReader: reads what the history needs from a recorded file: header
+// attributes and the first video frame. A file from the history is outside
+// input, so it is opened as ASF only (no format probing) and only the WMV
+// family of video decoders may run on it; anything else fails cleanly.
+// Synchronous; one thread at a time.
+
+#include <memory>
+#include <vector>
+
+#include <wx/string.h>
+
+#include "platform/media/media_types.h"
+
+namespace media {
+
+// A decoded frame as top-down 32-bit BGRA rows (width * 4 bytes), with the
+// size at which it is meant to be shown (pixel aspect ratio applied).
+struct CDecodedFrame {
+    LONG width = 0;
+    LONG height = 0;
+    LONG displayWidth = 0;
+    LONG displayHeight = 0;
+    LONGLONG time = 0;  // 100 ns
+    std::vector<BYTE> bgra;
+};
+
+class CAsfReader {
+public:
+    CAsfReader();
+    ~CAsfReader();
+    CAsfReader(const CAsfReader&) = delete;
+    CAsfReader& operator=(const CAsfReader&) = delete;
+
+    // NS_E_FILE_OPEN_FAILED when the file cannot be opened, NS_E_INVALID_DATA
+    // when it is not a readable ASF file.
+    HRESULT Open(const wxString& path);
+    void Close();
+
+    // File-level attributes: "Duration" (100 ns, without the preroll) and the
+    // numeric header attributes such as "WM/VideoWidth", whether they were
+    // stored as numbers or as text. NS_E_NOMATCHING_ELEMENT when absent.
+    HRESULT GetAttributeByName(const wxString& name, ULONGLONG* value) const;
+    BOOL HasVideo() const;
+    BOOL IsSeekable() const;
+    // The first frame of the first video stream.
+    HRESULT ReadFirstFrame(CDecodedFrame* frame);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m;
+};
+
+}  // namespace media

@@ -1,0 +1,46 @@
+#pragma once
+// CWmvThumbnailGenerator: a picture of a recorded file's first frame,
+// scaled to fit a requested size (aspect kept, never enlarged) on white,
+// plus the file's duration and display rectangle. Synchronous, on the
+// caller's thread (the UI thread).
+
+#include <memory>
+#include <vector>
+
+#include <wx/string.h>
+
+#include "platform/core/types.h"
+
+// A 32-bit picture: top-down rows of width BGRA pixels (alpha 255).
+struct CThumbnailBitmap {
+    LONG width = 0;
+    LONG height = 0;
+    std::vector<DWORD> pixels;
+};
+
+class CWmvThumbnailGenerator {
+public:
+    CWmvThumbnailGenerator() = default;
+    virtual ~CWmvThumbnailGenerator() = default;
+
+    // size in: the largest size wanted; out: the picture's size. Null on any
+    // failure (no file, not a recording, no video stream, no decodable frame).
+    std::unique_ptr<CThumbnailBitmap> CreateThumbnail(const wxString& path, SIZE* size);
+
+    // The picture size for a frame of (fw, fh) in a box of wanted: aspect kept, never enlarged.
+    static SIZE FitSize(SIZE frame, SIZE wanted);
+
+    LONGLONG GetDuration() const { return m_duration; }  // 100 ns
+    const RECT& GetDisplayRect() const { return m_displayRect; }
+    LONG GetFrameWidth() const { return m_frameWidth; }
+    LONG GetFrameHeight() const { return m_frameHeight; }
+    BOOL IsSeekable() const { return m_seekable; }
+
+private:
+    LONG m_frameWidth = 0;
+    LONG m_frameHeight = 0;
+    BOOL m_topDown = TRUE;
+    RECT m_displayRect{};
+    LONGLONG m_duration = 0;
+    BOOL m_seekable = FALSE;
+};
