@@ -38,9 +38,25 @@ protected:
             RunCommand("xrandr --delmonitor VLEFT");
         }
         if (m_dpy) {
-            XDeleteProperty(m_dpy, DefaultRootWindow(m_dpy), XInternAtom(m_dpy, "_GTK_WORKAREAS_D0", False));
+            XDeleteProperty(m_dpy, DefaultRootWindow(m_dpy), XInternAtom(m_dpy, WorkAreasProperty().c_str(), False));
             XCloseDisplay(m_dpy);
         }
+    }
+    // The per-monitor work areas of the desktop shown now.
+    std::string WorkAreasProperty()
+    {
+        long desktop = 0;
+        Atom type;
+        int format;
+        unsigned long count, after;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(m_dpy, DefaultRootWindow(m_dpy), XInternAtom(m_dpy, "_NET_CURRENT_DESKTOP", False), 0, 1,
+                               False, XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+            data && count == 1)
+            desktop = *reinterpret_cast<long*>(data);
+        if (data)
+            XFree(data);
+        return "_GTK_WORKAREAS_D" + std::to_string(desktop);
     }
     RECT RectOf(const CMonitor& monitor)
     {
@@ -116,7 +132,7 @@ TEST_F(TwoMonitorsTest, WorkAreasAndKeepingRectanglesReachable)
     EXPECT_EQ(work, kRight);
 
     long areas[] = {0, 0, 960, 1040, 960, 30, 960, 1050};
-    XChangeProperty(m_dpy, DefaultRootWindow(m_dpy), XInternAtom(m_dpy, "_GTK_WORKAREAS_D0", False), XA_CARDINAL,
+    XChangeProperty(m_dpy, DefaultRootWindow(m_dpy), XInternAtom(m_dpy, WorkAreasProperty().c_str(), False), XA_CARDINAL,
                     32, PropModeReplace, reinterpret_cast<unsigned char*>(areas), 8);
     XSync(m_dpy, False);
     ASSERT_TRUE(monitors.GetMonitor(0).GetWorkAreaRect(&work));
