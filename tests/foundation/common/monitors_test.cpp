@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/core/exceptions.h"
 #include "tests/platform/x11/test_window.h"
@@ -42,22 +43,27 @@ protected:
             XCloseDisplay(m_dpy);
         }
     }
-    // The per-monitor work areas of the desktop shown now.
-    std::string WorkAreasProperty()
+    std::vector<long> RootCardinals(const char* name)
     {
-        long desktop = 0;
+        std::vector<long> values;
         Atom type;
         int format;
         unsigned long count, after;
         unsigned char* data = nullptr;
-        if (XGetWindowProperty(m_dpy, DefaultRootWindow(m_dpy), XInternAtom(m_dpy, "_NET_CURRENT_DESKTOP", False), 0, 1,
-                               False, XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
-            data && count == 1)
-            desktop = *reinterpret_cast<long*>(data);
+        if (XGetWindowProperty(m_dpy, DefaultRootWindow(m_dpy), XInternAtom(m_dpy, name, False), 0, 1024, False,
+                               XA_CARDINAL, &type, &format, &count, &after, &data) == Success && data)
+            values.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
         if (data)
             XFree(data);
-        return "_GTK_WORKAREAS_D" + std::to_string(desktop);
+        return values;
     }
+    long CurrentDesktop()
+    {
+        std::vector<long> desktop = RootCardinals("_NET_CURRENT_DESKTOP");
+        return desktop.empty() ? 0 : desktop[0];
+    }
+    // The per-monitor work areas of the desktop shown now.
+    std::string WorkAreasProperty() { return "_GTK_WORKAREAS_D" + std::to_string(CurrentDesktop()); }
     RECT RectOf(const CMonitor& monitor)
     {
         RECT r;
@@ -126,10 +132,19 @@ TEST_F(TwoMonitorsTest, MonitorDeviceContextReadsVirtualScreenCoordinates)
 TEST_F(TwoMonitorsTest, WorkAreasAndKeepingRectanglesReachable)
 {
     // Without per-monitor work areas the desktop-wide one is cut to each monitor.
+    // (The window manager's value leaves out the tray host's strip, if any.)
+    std::vector<long> desktopWide = RootCardinals("_NET_WORKAREA");
+    size_t at = static_cast<size_t>(CurrentDesktop()) * 4;
+    ASSERT_GE(desktopWide.size(), at + 4) << "the window manager sets no work area";
+    RECT expected;
+    IntersectRect(&expected, kRight,
+                  RECT{static_cast<LONG>(desktopWide[at]), static_cast<LONG>(desktopWide[at + 1]),
+                       static_cast<LONG>(desktopWide[at] + desktopWide[at + 2]),
+                       static_cast<LONG>(desktopWide[at + 1] + desktopWide[at + 3])});
     CMonitors monitors;
     RECT work;
     ASSERT_TRUE(monitors.GetMonitor(1).GetWorkAreaRect(&work));
-    EXPECT_EQ(work, kRight);
+    EXPECT_EQ(work, expected);
 
     long areas[] = {0, 0, 960, 1040, 960, 30, 960, 1050};
     XChangeProperty(m_dpy, DefaultRootWindow(m_dpy), XInternAtom(m_dpy, WorkAreasProperty().c_str(), False), XA_CARDINAL,
