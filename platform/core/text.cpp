@@ -82,36 +82,37 @@ wxString FormatNumber(double value, int decimals)
     return wxString::FromAscii(buf, res.ptr - buf);
 }
 
-BOOL ParseNumber(const wxString& s, double* value)
+namespace {
+
+// Locale-free parse of the whole (trimmed) text, an optional '+' allowed.
+template <class T>
+BOOL ParseWhole(const wxString& s, T* value)
 {
     std::string t = ToUtf8(s.Strip(wxString::both));
-    if (t.empty())
+    const char* begin = t.data();
+    const char* end = t.data() + t.size();
+    if (begin != end && *begin == '+')
+        ++begin;
+    if (begin == end)
         return FALSE;
-    const char* b = t.data();
-    if (*b == '+')
-        ++b;
-    double v = 0;
-    auto res = std::from_chars(b, t.data() + t.size(), v);
-    if (res.ec != std::errc() || res.ptr != t.data() + t.size())
+    T v{};
+    auto res = std::from_chars(begin, end, v);
+    if (res.ec != std::errc() || res.ptr != end)
         return FALSE;
     *value = v;
     return TRUE;
 }
 
+}  // namespace
+
+BOOL ParseNumber(const wxString& s, double* value)
+{
+    return ParseWhole(s, value);
+}
+
 BOOL ParseInteger(const wxString& s, long long* value)
 {
-    std::string t = ToUtf8(s.Strip(wxString::both));
-    if (t.empty())
-        return FALSE;
-    const char* b = t.data();
-    if (*b == '+')
-        ++b;
-    long long v = 0;
-    auto res = std::from_chars(b, t.data() + t.size(), v);
-    if (res.ec != std::errc() || res.ptr != t.data() + t.size())
-        return FALSE;
-    *value = v;
-    return TRUE;
+    return ParseWhole(s, value);
 }
 
 }  // namespace text
