@@ -20,7 +20,7 @@ SIZE CWmvThumbnailGenerator::FitSize(SIZE frame, SIZE wanted)
     return SIZE{LONG(LONGLONG(frame.cx) * h / frame.cy), LONG(h)};
 }
 
-std::unique_ptr<CThumbnailBitmap> CWmvThumbnailGenerator::CreateThumbnail(const wxString& path, SIZE* size)
+std::unique_ptr<Common::CBitmap32> CWmvThumbnailGenerator::CreateThumbnail(const wxString& path, SIZE* size)
 {
     if (!size)
         return nullptr;
@@ -41,27 +41,27 @@ std::unique_ptr<CThumbnailBitmap> CWmvThumbnailGenerator::CreateThumbnail(const 
     SIZE fit = FitSize(SIZE{frame.displayWidth, frame.displayHeight}, *size);
     if (fit.cx <= 0 || fit.cy <= 0)
         return nullptr;
-    auto bitmap = std::make_unique<CThumbnailBitmap>();
-    bitmap->width = fit.cx;
-    bitmap->height = fit.cy;
-    bitmap->pixels.assign(size_t(fit.cx) * size_t(fit.cy), 0xFFFFFFFFu);  // white
+    auto bitmap = std::make_unique<Common::CBitmap32>(fit.cx, fit.cy, Common::CBitmap32::Format::Argb32);
+    if (bitmap->IsEmpty())
+        return nullptr;
+    const size_t pixelCount = size_t(fit.cx) * size_t(fit.cy);
     SwsContext* sws = sws_getContext(frame.width, frame.height, AV_PIX_FMT_BGRA, fit.cx, fit.cy, AV_PIX_FMT_BGRA,
                                      SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!sws)
         return nullptr;
     // The converter reads and writes whole vectors: both sides get room past the end.
     frame.bgra.resize(frame.bgra.size() + 64);
-    std::vector<DWORD> scaled(bitmap->pixels.size() + 16, 0xFFFFFFFFu);
+    std::vector<DWORD> scaled(pixelCount + 16, 0xFFFFFFFFu);  // white
     const uint8_t* src[1] = {frame.bgra.data()};
     int srcStride[1] = {frame.width * 4};
     uint8_t* dst[1] = {reinterpret_cast<uint8_t*>(scaled.data())};
     int dstStride[1] = {fit.cx * 4};
     sws_scale(sws, src, srcStride, 0, frame.height, dst, dstStride);
     sws_freeContext(sws);
-    std::copy_n(scaled.begin(), bitmap->pixels.size(), bitmap->pixels.begin());
     // The frame is opaque: alpha is ignored, every pixel ends fully opaque.
-    for (DWORD& p : bitmap->pixels)
-        p |= 0xFF000000u;
+    auto* out = static_cast<std::uint32_t*>(bitmap->GetBits());
+    for (size_t i = 0; i < pixelCount; ++i)
+        out[i] = scaled[i] | 0xFF000000u;
     *size = fit;
     return bitmap;
 }

@@ -9,23 +9,18 @@
 
 #include <wx/string.h>
 
+#include "foundation/common/bitmap.h"
 #include "platform/core/types.h"
-
-// A 32-bit picture: top-down rows of width BGRA pixels (alpha 255).
-struct CThumbnailBitmap {
-    LONG width = 0;
-    LONG height = 0;
-    std::vector<DWORD> pixels;
-};
 
 class CWmvThumbnailGenerator {
 public:
     CWmvThumbnailGenerator() = default;
     virtual ~CWmvThumbnailGenerator() = default;
 
-    // size in: the largest size wanted; out: the picture's size. Null on any
+    // size in: the largest size wanted; out: the picture's size. The picture
+    // is opaque (Argb32, alpha 255). Null on any
     // failure (no file, not a recording, no video stream, no decodable frame).
-    std::unique_ptr<CThumbnailBitmap> CreateThumbnail(const wxString& path, SIZE* size);
+    std::unique_ptr<Common::CBitmap32> CreateThumbnail(const wxString& path, SIZE* size);
 
     // The picture size for a frame of (fw, fh) in a box of wanted: aspect kept, never enlarged.
     static SIZE FitSize(SIZE frame, SIZE wanted);

@@ -88,13 +88,12 @@ TEST(WmvReader, ThumbnailFitsOnWhiteAndKeepsTheAspect)
         auto bitmap = generator.CreateThumbnail(W(path), &size);
         ASSERT_NE(bitmap, nullptr);
         EXPECT_EQ(size, r.expected);
-        EXPECT_EQ(bitmap->width, r.expected.cx);
-        EXPECT_EQ(bitmap->height, r.expected.cy);
-        ASSERT_EQ(bitmap->pixels.size(), size_t(size.cx) * size.cy);
+        ASSERT_EQ(bitmap->GetWidth(), r.expected.cx);
+        ASSERT_EQ(bitmap->GetHeight(), r.expected.cy);
         EXPECT_EQ(generator.GetDisplayRect(), (RECT{0, 0, 1366, 768}));
         EXPECT_NEAR(double(generator.GetDuration()) / 1e7, 0.2, 0.05);
         // Top-left is dark (gradient start), top-right red, bottom-left green.
-        auto px = [&](int x, int y) { return bitmap->pixels[size_t(y) * size.cx + x]; };
+        auto px = [&](int x, int y) { return bitmap->GetPixel(x, y); };
         DWORD tl = px(1, 1), tr = px(size.cx - 2, 1), bl = px(1, size.cy - 2);
         EXPECT_EQ(tl >> 24, 0xFFu);
         EXPECT_LT((tl >> 16) & 0xFF, 40u);
@@ -168,8 +167,9 @@ TEST(WmvReader, DamagedAndForeignFiles)
         SIZE size{128, 128};
         auto bitmap = generator.CreateThumbnail(W(r.path), &size);
         EXPECT_EQ(bitmap != nullptr, r.thumbnail);
-        if (!bitmap)
+        if (!bitmap) {
             EXPECT_EQ(size, (SIZE{128, 128}));
+        }
     }
 }
 
