@@ -1,0 +1,51 @@
+#include "foundation/common/window_routines.h"
+
+#include <algorithm>
+
+#include "foundation/common/monitors.h"
+#include "platform/x11/monitors.h"
+
+namespace {
+
+// How long the window manager gets to carry out a request.
+constexpr unsigned kWindowManagerTimeoutMs = 500;
+
+RECT UnionOf(const RECT& a, const RECT& b)
+{
+    if (a.IsEmpty())
+        return b;
+    if (b.IsEmpty())
+        return a;
+    return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                std::max(a.bottom, b.bottom)};
+}
+
+}  // namespace
+
+BOOL ForceForegroundWindow(x11::XWindowId window)
+{
+    if (!window)
+        return FALSE;
+    return x11::ActivateWindow(window, kWindowManagerTimeoutMs);
+}
+
+BOOL RemoveFromTaskbar(x11::XWindowId window, BOOL remove)
+{
+    if (!window)
+        return FALSE;
+    return x11::SetSkipTaskbar(window, remove != FALSE, kWindowManagerTimeoutMs);
+}
+
+void GetWorkAreaNearPoint(RECT* rect, POINT point, const RECT* dockedToolbar)
+{
+    if (point.x == -1 && point.y == -1)
+        x11::GetPointerPosition(&point);  // stays (-1, -1) without a display
+    if (!CMonitor(point).GetWorkAreaRect(rect))
+        CMonitor().GetWorkAreaRect(rect);
+    if (!dockedToolbar)
+        return;
+    RECT grown{dockedToolbar->left - 1, dockedToolbar->top - 1, dockedToolbar->right + 1, dockedToolbar->bottom + 1};
+    RECT overlap;
+    if (IntersectRect(&overlap, grown, *rect))
+        *rect = UnionOf(*rect, *dockedToolbar);
+}
