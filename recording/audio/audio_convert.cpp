@@ -75,7 +75,10 @@ BOOL CSampleRateConvertor::Init()
 int CSampleRateConvertor::Convert(const void* input, int frames, const void** out, BOOL endOfInput)
 {
     *out = m_output.data();
-    if (!m_initialized || !input || frames <= 0)
+    static const float kNoInput = 0.0f;
+    if (endOfInput && (!input || frames < 0))
+        input = &kNoInput, frames = 0;
+    if (!m_initialized || !input || (frames <= 0 && !endOfInput))
         return 0;
     if (frames > m_maxFrames)
         frames = m_maxFrames;
@@ -105,6 +108,12 @@ int CSampleRateConvertor::Convert(const void* input, int frames, const void** ou
             break;
     }
     return total;
+}
+
+void CSampleRateConvertor::Reset()
+{
+    if (m_state)
+        src_reset(m_state);
 }
 
 // --- format -------------------------------------------------------------

@@ -37,7 +37,9 @@ public:
     virtual BOOL Init();
     // Converts up to the maximum frames; *out points at the result (the
     // output buffer, or the input itself when nothing needs converting).
-    // Returns the number of frames in the result.
+    // Returns the number of frames in the result. With endOfInput, input may
+    // be empty: the converter then gives out what it still holds, a part per
+    // call, and 0 once it is empty.
     virtual int Convert(const void* input, int frames, const void** out, BOOL endOfInput = FALSE) = 0;
 
     int GetMaxFrames() const { return m_maxFrames; }
@@ -64,6 +66,8 @@ public:
     int Convert(const void* input, int frames, const void** out, BOOL endOfInput = FALSE) override;
 
     double GetRatio() const { return m_ratio; }
+    // Forgets the filter's history (a stream that starts again).
+    void Reset();
 
 private:
     double m_sourceRate;

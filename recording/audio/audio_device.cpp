@@ -2,6 +2,8 @@
 
 #include <portaudio.h>
 
+#include <cstdlib>
+
 #include "platform/core/text.h"
 #include "platform/sound/sound_server.h"
 
@@ -142,6 +144,7 @@ BOOL CAudioDeviceEnumerator::EnumerateDevices()
             pluginIndex = global;
             m_pluginLowLatency = info->defaultLowInputLatency;
             m_pluginHighLatency = info->defaultHighInputLatency;
+            m_pluginHighOutputLatency = info->defaultHighOutputLatency;
         }
     }
 
@@ -263,6 +266,31 @@ const CAudioDeviceFacts* CAudioDeviceEnumerator::GetWasapiDeviceInfo(int index) 
     return &m_devices[index].facts;
 }
 
+namespace {
+
+// Playback through the sound server's plugin: the server gives the plugin's
+// stream the target length the plugin asks for (its ALSA buffer), unless the
+// client library's PULSE_LATENCY_MSEC overrides it. The plugin wakes its
+// writer only when a whole period fits into the server's queue, so a buffer
+// (and period) larger than that target underruns at every period, and one
+// whose period exceeds the target never wakes at all. Keep the buffer within
+// that target (the stream lets PortAudio cut it into small periods);
+// otherwise use the device's high default, which leaves room on a loaded
+// machine.
+double PluginOutputLatency(double highDefault)
+{
+    double latency = highDefault > 0 ? highDefault : 0.04;
+    if (const char* e = std::getenv("PULSE_LATENCY_MSEC")) {
+        char* end = nullptr;
+        long ms = std::strtol(e, &end, 10);
+        if (end != e && *end == '\0' && ms > 0 && ms / 1000.0 < latency)
+            latency = ms / 1000.0;
+    }
+    return latency;
+}
+
+}  // namespace
+
 BOOL CAudioDeviceEnumerator::GetOpenInfo(int index, CAudioDeviceOpenInfo* info) const
 {
     if (!info || !m_paInitialized || index < 0 || index >= GetDeviceCount())
@@ -276,7 +304,8 @@ BOOL CAudioDeviceEnumerator::GetOpenInfo(int index, CAudioDeviceOpenInfo* info) 
         info->defaultRate = f.defaultRate;
         info->maxInputChannels = f.channels > 0 ? f.channels : 2;
         info->maxOutputChannels = f.playbackDevice.empty() ? 0 : info->maxInputChannels;
-        info->inputLatency = info->outputLatency = (m_pluginLowLatency + m_pluginHighLatency) / 2;
+        info->inputLatency = (m_pluginLowLatency + m_pluginHighLatency) / 2;
+        info->outputLatency = PluginOutputLatency(m_pluginHighOutputLatency);
         info->direction = f.direction;
         return TRUE;
     }

@@ -2,6 +2,7 @@
 
 #include <pa_linux_alsa.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -161,11 +162,13 @@ BOOL CAudioStream::Open()
             }
             m_inputParameters = std::move(record);
         } else {
+            // The user fills frames-per-buffer frames of its own rate at a
+            // time; the converted frames wait until the device takes them.
             int userFrames = m_framesPerBuffer;
             if (m_deviceRate != m_sampleRate) {
                 double ratio = m_deviceRate / m_sampleRate;
-                userFrames = static_cast<int>(std::rint(m_framesPerBuffer / ratio)) + 1;
-                size_t elements = static_cast<size_t>(m_channels) * (m_framesPerBuffer + 1) * 2;
+                size_t elements = static_cast<size_t>(m_channels) *
+                                  (static_cast<size_t>(std::rint(userFrames * ratio)) + 2);
                 m_rateConverter = std::make_unique<CSampleRateConvertor>(userFrames, m_channels, m_sampleRate,
                                                                          m_deviceRate, elements);
                 if (!m_rateConverter->Init())
@@ -192,9 +195,15 @@ BOOL CAudioStream::Open()
     if (m_outputParameters)
         m_outputParameters->Point();
 
+    // Playback through the sound server's plugin lets PortAudio size the
+    // device's periods from the latency: a fixed large period does not fit
+    // the server's queue (see the enumerator's open information).
+    unsigned long deviceFrames = m_framesPerBuffer;
+    if (m_outputParameters && !m_outputParameters->deviceString.empty())
+        deviceFrames = paFramesPerBufferUnspecified;
     PaError result = Pa_OpenStream(&m_stream, m_inputParameters ? &m_inputParameters->pa : nullptr,
                                    m_outputParameters ? &m_outputParameters->pa : nullptr, m_deviceRate,
-                                   m_framesPerBuffer, m_streamFlags, AudioStreamCallback, this);
+                                   deviceFrames, m_streamFlags, AudioStreamCallback, this);
     SetError(result);
     if (result != paNoError) {
         m_stream = nullptr;
@@ -229,6 +238,11 @@ BOOL CAudioStream::Start()
     if (!m_stream || !OnStarting())
         return FALSE;
     m_running = false;
+    m_pending = nullptr;
+    m_pendingFrames = 0;
+    m_userEnded = m_flushed = false;
+    if (m_rateConverter)
+        m_rateConverter->Reset();
     PaError result = Pa_StartStream(m_stream);
     SetError(result);
     return result == paNoError ? TRUE : FALSE;
@@ -354,28 +368,71 @@ int CAudioStream::Process(const void* input, void* output, unsigned long frames)
         return OnInputData(data, count);
     }
 
-    size_t deviceFrameBytes = static_cast<size_t>(m_channels) * AudioBytesPerSample(m_deviceSampleFormat);
-    std::memset(output, 0, frames * deviceFrameBytes);
-    int userFrames = m_rateConverter ? static_cast<int>(std::rint(frames / m_rateConverter->GetRatio()))
-                                     : static_cast<int>(frames);
-    size_t userFrameBytes = static_cast<size_t>(m_channels) * AudioBytesPerSample(m_userSampleFormat);
-    if (static_cast<size_t>(userFrames) * userFrameBytes > m_staging.size())
-        userFrames = static_cast<int>(m_staging.size() / userFrameBytes);
+    return ProcessOutput(static_cast<float*>(output), frames);
+}
+
+// Converts one buffer of the user's frames (or, after the user's end, what
+// the rate converter still holds) into the pending frames. Returns the user's
+// result; abort passes through at once.
+int CAudioStream::RefillOutput()
+{
+    m_pending = nullptr;
+    m_pendingFrames = 0;
+    if (m_userEnded) {
+        if (!m_rateConverter) {
+            m_flushed = true;
+            return paComplete;
+        }
+        const void* data = nullptr;
+        m_pendingFrames = m_rateConverter->Convert(nullptr, 0, &data, TRUE);
+        m_pending = static_cast<const float*>(data);
+        if (m_pendingFrames == 0)
+            m_flushed = true;
+        return paComplete;
+    }
+    int userFrames = m_framesPerBuffer;
     std::memset(m_staging.data(), 0, m_staging.size());
     int result = OnOutputData(m_staging.data(), userFrames);
-    if (result == paAbort || userFrames == 0)
+    if (result == paAbort)
         return result;
+    if (result != paContinue)
+        m_userEnded = true;
     const void* data = m_staging.data();
     int count = userFrames;
     if (m_formatConverter)
         count = m_formatConverter->Convert(data, count, &data, FALSE);
     if (m_rateConverter)
-        count = m_rateConverter->Convert(data, count, &data, FALSE);
-    UpdatePeaks(static_cast<const float*>(data), count);
-    if (static_cast<unsigned long>(count) > frames)
-        count = static_cast<int>(frames);
-    std::memcpy(output, data, count * deviceFrameBytes);
+        count = m_rateConverter->Convert(data, count, &data, m_userEnded ? TRUE : FALSE);
+    else if (m_userEnded)
+        m_flushed = true;
+    m_pending = static_cast<const float*>(data);
+    m_pendingFrames = count;
     return result;
+}
+
+int CAudioStream::ProcessOutput(float* output, unsigned long frames)
+{
+    size_t channels = static_cast<size_t>(m_channels);
+    std::memset(output, 0, frames * channels * sizeof(float));
+    unsigned long written = 0;
+    while (written < frames) {
+        if (m_pendingFrames == 0) {
+            if (m_flushed)
+                break;
+            if (RefillOutput() == paAbort)
+                return paAbort;
+            continue;
+        }
+        unsigned long n = std::min<unsigned long>(frames - written, static_cast<unsigned long>(m_pendingFrames));
+        std::memcpy(output + written * channels, m_pending, n * channels * sizeof(float));
+        m_pending += n * channels;
+        m_pendingFrames -= static_cast<int>(n);
+        written += n;
+    }
+    UpdatePeaks(output, written);
+    // Complete only once every converted frame is in a device buffer; the
+    // host then plays this one out and finishes.
+    return m_flushed && m_pendingFrames == 0 ? paComplete : paContinue;
 }
 
 int CAudioStream::OnInputData(const void*, int) { return paComplete; }

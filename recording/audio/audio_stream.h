@@ -92,6 +92,8 @@ private:
     std::unique_ptr<Parameters> BuildStreamParameters();
     void FreeOpenState();
     void UpdatePeaks(const float* samples, unsigned long frames);
+    int ProcessOutput(float* output, unsigned long frames);
+    int RefillOutput();
 
     static int AudioStreamCallback(const void* input, void* output, unsigned long frames,
                                    const PaStreamCallbackTimeInfo* timeInfo, PaStreamCallbackFlags status,
@@ -114,6 +116,13 @@ private:
     PaStream* m_stream = nullptr;
     std::vector<BYTE> m_silence;   // capture: one buffer of device-format silence
     std::vector<BYTE> m_staging;   // playback: the user's frames in the user's format
+    // Playback: converted device frames not yet played. The device's buffers
+    // need not match the user's (the rates differ, the host picks its own
+    // size), so what one callback does not take waits for the next.
+    const float* m_pending = nullptr;
+    int m_pendingFrames = 0;
+    bool m_userEnded = false;     // the user returned complete: flush, then finish
+    bool m_flushed = false;       // the rate converter has given out all it held
     int m_lastError = 0;
     wxString m_lastErrorText;
     std::atomic<bool> m_running{false};

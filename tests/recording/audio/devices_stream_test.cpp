@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cmath>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -27,6 +29,11 @@ public:
         if (data_.size() < samples)
             return {};
         return std::vector<float>(data_.end() - samples, data_.end());
+    }
+    std::vector<float> TakeAll()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return data_;
     }
     std::vector<int16_t> TakeLast16(size_t samples)
     {
@@ -55,6 +62,36 @@ private:
     std::mutex mutex_;
     std::vector<float> data_;
     std::vector<int16_t> data16_;
+};
+
+// Plays a sine of a given length in 16-bit stereo and then completes.
+class ToneStream : public CAudioOutStream {
+public:
+    ToneStream(double rate, double frequency, double amplitude, long frames)
+        : CAudioOutStream(kSampleInt16, 2, rate, 1024), frequency_(frequency), amplitude_(amplitude), total_(frames)
+    {
+    }
+    ~ToneStream() override { Close(); }
+    std::atomic<bool> finished{false};
+
+protected:
+    int OnOutputData(void* buffer, int frames) override
+    {
+        auto* out = static_cast<int16_t*>(buffer);
+        int n = static_cast<int>(std::min<long>(frames, total_ - given_));
+        for (int i = 0; i < n; ++i, ++given_) {
+            // The last quarter at half the level marks where the end should be.
+            double level = given_ < total_ * 3 / 4 ? amplitude_ : amplitude_ / 2;
+            double v = level * std::sin(2 * M_PI * frequency_ * given_ / GetSampleRate());
+            out[2 * i] = out[2 * i + 1] = static_cast<int16_t>(std::lrint(v * 32767));
+        }
+        return n < frames ? kAudioComplete : kAudioContinue;
+    }
+    void OnFinished() override { finished = true; }
+
+private:
+    double frequency_, amplitude_;
+    long total_, given_ = 0;
 };
 
 TEST(AudioDevices, ListsSinkMonitorsWithNamesAndLooksUpWithoutCase)
@@ -203,3 +240,72 @@ TEST(AudioStreams, RefusesWhatCannotBeOpened)
 }
 
 }  // namespace
+
+// The user's 44100 Hz frames reach a 48000 Hz device whole: every callback's
+// buffer is filled with continuous converted frames (no zeroed shortfall, no
+// dropped excess), and the stream finishes only after the last frame.
+TEST(AudioStreams, PlaysAtAnotherRateWithoutGapsAndFinishesAfterTheLastFrame)
+{
+    REQUIRE_SOUND_SERVER();
+    ScopedNullSink sink("vantyra_test_play", 48000, "Play_Sink");
+    ASSERT_TRUE(sink.Loaded());
+    auto* listener = new CollectingStream(kSampleFloat32, 2, 48000, 1024);
+    ASSERT_TRUE(listener->SelectDevice("vantyra_test_play.monitor"));
+    ASSERT_TRUE(listener->Open());
+    EXPECT_FALSE(listener->HasRateConverter());
+    ASSERT_TRUE(listener->Start());
+    ULONGLONG deadline = GetTickCount64Ms() + 10000;
+    while (listener->TakeLast(2 * 48000 / 4).empty() && GetTickCount64Ms() < deadline)
+        SleepMs(20);
+    ASSERT_FALSE(listener->TakeLast(2 * 48000 / 4).empty()) << "the monitor delivers nothing";
+
+    const long toneFrames = 2 * 44100;  // 2 s
+    auto* player = new ToneStream(44100, 750, 0.4, toneFrames);
+    ASSERT_TRUE(player->SelectDevice("vantyra_test_play.monitor"));
+    ASSERT_TRUE(player->Open());
+    EXPECT_EQ(player->GetDeviceRate(), 48000.0);
+    EXPECT_TRUE(player->HasRateConverter());
+    ASSERT_TRUE(player->Start());
+    deadline = GetTickCount64Ms() + 15000;
+    while (!player->finished && GetTickCount64Ms() < deadline)
+        SleepMs(20);
+    EXPECT_TRUE(player->finished) << "the stream did not finish after its last frame";
+    // The monitor trails the sink: wait until it has been silent for 0.25 s.
+    deadline = GetTickCount64Ms() + 5000;
+    while (GetTickCount64Ms() < deadline) {
+        SleepMs(50);
+        if (audiotest::Peak(listener->TakeLast(2 * 48000 / 4)) < 0.001)
+            break;
+    }
+    EXPECT_TRUE(listener->Stop());
+    std::vector<float> all = listener->TakeAll();
+    delete player;
+    delete listener;
+
+    // Where the tone is, and where its last quarter (at half the level)
+    // begins. The sound server may swallow a little of a stream's start, so
+    // the end is measured from that mark: the last 0.5 s must all be heard.
+    size_t first = all.size(), loud = 0, last = 0;
+    for (size_t i = 0; i < all.size(); i += 2) {
+        float v = std::fabs(all[i]);
+        if (v > 0.02) {
+            first = std::min(first, i / 2);
+            last = i / 2;
+        }
+        if (v > 0.3)
+            loud = i / 2;
+    }
+    ASSERT_LT(first, loud) << "nothing was heard";
+    ASSERT_LT(loud, last);
+    double tail = (last - loud) / 48000.0;
+    EXPECT_NEAR(tail, 0.5, 0.005) << "the last quarter heard lasts " << tail << " s";
+    double seconds = (last - first + 1) / 48000.0;
+    EXPECT_GT(seconds, 1.95) << "the tone heard lasts " << seconds << " s";
+    // Every 0.25 s window of the full-level part holds the whole sine.
+    double worst = 1;
+    for (size_t start = first + 2400; start + 12000 <= loud - 2400; start += 12000) {
+        std::vector<float> window(all.begin() + 2 * start, all.begin() + 2 * (start + 12000));
+        worst = std::min(worst, audiotest::ToneAmplitude(window, 2, 0, 48000, 750));
+    }
+    EXPECT_NEAR(worst, 0.4, 0.02) << "a window of the tone came out broken";
+}

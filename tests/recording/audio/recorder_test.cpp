@@ -273,9 +273,9 @@ TEST(AudioRecorder, RecordsToAFileThatThePlayerPlaysToTheDefaultOutput)
     EXPECT_EQ(check.GetHeader().sampleRate, 44100.0);
     check.Close();
 
-    // Listen on the default output's monitor while the file plays. Playback
-    // through the sound server's ALSA plugin can underrun on a loaded machine,
-    // which lowers the level heard; the tone itself must get through.
+    // Listen on the default output's monitor while the file plays: the tone
+    // must arrive whole. Gaps or dropped frames (underruns, a converter that
+    // comes up short) break the sine and lower the level a 0.5 s window hears.
     CPersistentAudioRecorder listener(44100);
     CAudioDeviceEnumerator* e = GetAudioDeviceEnumerator();
     ASSERT_NE(e, nullptr);
@@ -317,6 +317,7 @@ TEST(AudioRecorder, RecordsToAFileThatThePlayerPlaysToTheDefaultOutput)
     EXPECT_EQ(window.started, 1);
     EXPECT_EQ(window.finished, 1);
     EXPECT_TRUE(tone) << "the file's tone was not heard on the default output; best amplitude " << best;
+    EXPECT_GT(best, 0.3) << "the file's tone (0.4) arrived broken on the default output";
     EXPECT_TRUE(player->StopPlayback());
     delete player;
     listener.Stop(TRUE);
