@@ -277,7 +277,14 @@ void CFileWatcher::Dispatch(const WatchedDir& dir, DWORD action, const wxString&
     record->m_strFileName = name;
     record->m_strNewName = newName;
     record->m_bNamesKnown = namesKnown;
-    if (OnFileChange(*record) || !dir.window)
+    BOOL consumed = FALSE;
+    try {
+        consumed = OnFileChange(*record);
+    } catch (...) {
+        // No exception may end the watcher thread (it would end the process);
+        // a handler that failed has not taken the record.
+    }
+    if (consumed || !dir.window)
         return;
     const int id = m_ids.Add(record.release());
     // A window that is gone never fetches the record: take it back at once.

@@ -122,7 +122,8 @@ public:
     BOOL IsRunning() const { return m_running.load() ? TRUE : FALSE; }
 
 protected:
-    // Watcher thread: offered every record first; TRUE consumes it.
+    // Watcher thread: offered every record first; TRUE consumes it. An
+    // exception it throws is caught there and leaves the record not taken.
     virtual BOOL OnFileChange(CFileWatchNotifier record);
 
 private:

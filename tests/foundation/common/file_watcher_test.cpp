@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -282,6 +283,36 @@ TEST_F(FileWatcherTest, RecordsGoToTheWindowOnlyWhenNotConsumed)
     fs::create_directory(root / "d" / "posted");
     ASSERT_TRUE(window.WaitFor(1, "posted"));
     EXPECT_EQ(window.Count(1, "taken"), 0u);
+}
+
+// A handler that fails, as a reload of what changed can: the record is not
+// taken, so it reaches the window, and the watcher thread goes on.
+class ThrowingWatcher : public ConsumingWatcher {
+public:
+    ~ThrowingWatcher() override { RemoveAllDirectories(); }
+
+    BOOL OnFileChange(CFileWatchNotifier record) override
+    {
+        if (record.GetFileName() == "bad")
+            throw std::runtime_error("handler failed");
+        return ConsumingWatcher::OnFileChange(record);
+    }
+};
+
+TEST_F(FileWatcherTest, AThrowingHandlerNeitherEndsWatchingNorLosesTheRecord)
+{
+    ThrowingWatcher watcher;
+    Receiver window(watcher);
+    const wxString dir = Dir("throws");
+    ASSERT_TRUE(watcher.AddWatchedDirectory(dir, FALSE, kWindowFilter));
+    watcher.SetNotifyWindow(dir, window.hwnd);
+    watcher.consume = true;
+    fs::create_directory(root / "throws" / "bad");
+    ASSERT_TRUE(window.WaitFor(1, "bad"));
+    fs::create_directory(root / "throws" / "good");
+    ASSERT_TRUE(watcher.WaitFor(1, "good"));
+    EXPECT_TRUE(watcher.IsRunning());
+    EXPECT_EQ(window.Count(1, "good"), 0u);
 }
 
 TEST_F(FileWatcherTest, LostEventsAreReportedAsARecordWithoutNames)
