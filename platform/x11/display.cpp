@@ -61,6 +61,16 @@ Display* OpenDisplay()
     return XOpenDisplay(nullptr);
 }
 
+RECT CurrentRootRect(Display* display)
+{
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned int width = 0, height = 0, border = 0, depth = 0;
+    if (!display || !XGetGeometry(display, DefaultRootWindow(display), &root, &x, &y, &width, &height, &border, &depth))
+        return RECT{};
+    return RECT{0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
+}
+
 CSharedDisplay::CSharedDisplay() : m_lock(g_sharedLock)
 {
     // Opened on first use and kept for the process; retried while absent.

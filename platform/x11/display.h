@@ -9,6 +9,8 @@
 
 #include <mutex>
 
+#include "platform/core/types.h"
+
 typedef struct _XDisplay Display;
 
 namespace x11 {
@@ -16,6 +18,12 @@ namespace x11 {
 // A new connection to $DISPLAY, or null when there is none. The caller owns it
 // and closes it with XCloseDisplay.
 Display* OpenDisplay();
+
+// The root window's rectangle (0, 0, width, height) as the server has it now;
+// empty when the query fails. A connection's Screen record keeps the size it
+// had when the connection was opened (nothing here feeds it RandR events), so
+// DisplayWidth and DisplayHeight go stale once the screen is resized.
+RECT CurrentRootRect(Display* display);
 
 // Holds the shared query connection (and its lock) for one short query.
 // Converts to false when no display can be reached.

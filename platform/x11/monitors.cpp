@@ -60,12 +60,6 @@ bool EnumerateXinerama(Display* dpy, std::vector<MonitorInfo>* out)
     return !out->empty();
 }
 
-RECT RootRect(Display* dpy)
-{
-    int screen = DefaultScreen(dpy);
-    return MakeRect(0, 0, DisplayWidth(dpy, screen), DisplayHeight(dpy, screen));
-}
-
 // A CARDINAL array property of the root window; empty when absent.
 std::vector<long> ReadCardinals(Display* dpy, const char* name)
 {
@@ -111,7 +105,7 @@ std::vector<MonitorInfo> EnumerateMonitors()
     monitors.clear();
     MonitorInfo whole;
     whole.id = kFallbackIdBase;
-    whole.rect = RootRect(dpy.Get());
+    whole.rect = CurrentRootRect(dpy.Get());
     whole.primary = true;
     monitors.push_back(whole);
     return monitors;
@@ -120,7 +114,7 @@ std::vector<MonitorInfo> EnumerateMonitors()
 RECT GetRootRect()
 {
     CSharedDisplay dpy;
-    return dpy ? RootRect(dpy.Get()) : RECT{};
+    return dpy ? CurrentRootRect(dpy.Get()) : RECT{};
 }
 
 RECT GetWorkArea(const RECT& monitor)

@@ -80,7 +80,7 @@ void CScreenCapture::ReleaseSharedMemory()
 
 // Makes sure a segment of at least width x height 32-bit pixels is attached.
 // FALSE when shared memory cannot be used (the caller falls back to XGetImage).
-bool CScreenCapture::EnsureSharedImage(int width, int height)
+bool CScreenCapture::EnsureSharedImage(int width, int height, const RECT& root)
 {
     size_t needed = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
     if (m_shm && m_shmAttached && m_shm->capacity >= needed)
@@ -93,9 +93,7 @@ bool CScreenCapture::EnsureSharedImage(int width, int height)
         return false;
 
     // Room for the whole root window, so a change of capture area needs no new segment.
-    int screen = DefaultScreen(m_display);
-    size_t whole = static_cast<size_t>(DisplayWidth(m_display, screen)) *
-                   static_cast<size_t>(DisplayHeight(m_display, screen)) * 4;
+    size_t whole = static_cast<size_t>(root.Width()) * static_cast<size_t>(root.Height()) * 4;
     size_t capacity = whole > needed ? whole : needed;
 
     m_shm = new Shm;
@@ -161,7 +159,10 @@ BOOL CScreenCapture::Grab(const RECT& area, void* dstBytes, int dstStride)
         return FALSE;
     auto* dst = static_cast<std::uint8_t*>(dstBytes);
     int screen = DefaultScreen(m_display);
-    RECT root{0, 0, DisplayWidth(m_display, screen), DisplayHeight(m_display, screen)};
+    // Asked anew each time: the screen may have been resized since Open.
+    RECT root = CurrentRootRect(m_display);
+    if (root.IsEmpty())
+        return FALSE;
     RECT visible;
     bool any = IntersectRect(&visible, area, root);
     if (!any || visible != area) {
@@ -178,7 +179,7 @@ BOOL CScreenCapture::Grab(const RECT& area, void* dstBytes, int dstStride)
     Visual* visual = DefaultVisual(m_display, screen);
     int depth = DefaultDepth(m_display, screen);
 
-    if (EnsureSharedImage(width, height)) {
+    if (EnsureSharedImage(width, height, root)) {
         XImage* image = XShmCreateImage(m_display, visual, depth, ZPixmap, m_shm->info.shmaddr, &m_shm->info,
                                         width, height);
         if (image && static_cast<size_t>(image->bytes_per_line) * height <= m_shm->capacity) {

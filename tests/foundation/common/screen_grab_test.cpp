@@ -75,4 +75,22 @@ TEST_F(ScreenGrabTest, ClipsToTheVirtualScreen)
     }
 }
 
+TEST_F(ScreenGrabTest, ClipsToTheScreenAsItIsNow)
+{
+    RECT desktop;
+    GetVirtualDesktopRect(&desktop);  // the size before the change
+    ASSERT_EQ(desktop, (RECT{0, 0, 1920, 1080})) << "the test screen must be 1920x1080";
+
+    testx11::SmallerScreen smaller(m_dpy, 1600, 900);
+    ASSERT_TRUE(smaller.Ok());
+    GetVirtualDesktopRect(&desktop);
+    EXPECT_EQ(desktop, (RECT{0, 0, 1600, 900}));
+    RECT rect{1500, 800, 1700, 1000};
+    std::unique_ptr<Common::CBitmap32> bitmap = CaptureScreenArea(&rect);
+    ASSERT_TRUE(bitmap);
+    EXPECT_EQ(rect, (RECT{1500, 800, 1600, 900}));
+    EXPECT_EQ(bitmap->GetWidth(), 100);
+    EXPECT_EQ(bitmap->GetHeight(), 100);
+}
+
 }  // namespace

@@ -78,6 +78,28 @@ TEST_F(ScreenCaptureTest, AreaBeyondTheScreenReadsZero)
         EXPECT_EQ(p, 0u);
 }
 
+TEST_F(ScreenCaptureTest, FollowsTheScreenWhenItIsResized)
+{
+    RECT before = x11::GetRootRect();
+    ASSERT_EQ(before, (RECT{0, 0, 1920, 1080})) << "the test screen must be 1920x1080";
+    std::uint32_t pixel = 0;
+    ASSERT_TRUE(m_capture.Grab(RECT{0, 0, 1, 1}, &pixel, 4));  // opened and used at the old size
+
+    testx11::SmallerScreen smaller(m_dpy, 1600, 900);
+    ASSERT_TRUE(smaller.Ok());
+    EXPECT_EQ(x11::GetRootRect(), (RECT{0, 0, 1600, 900}));
+    std::vector<x11::MonitorInfo> monitors = x11::EnumerateMonitors();
+    ASSERT_EQ(monitors.size(), 1u);  // the output is off: the whole screen stands in
+    EXPECT_EQ(monitors[0].rect, (RECT{0, 0, 1600, 900}));
+
+    // An area across the new right edge: the part beyond it reads zero.
+    testx11::SolidWindow window(m_dpy, 1590, 100, 10, 10, 0x20C040);
+    Grabbed g = Grab(m_capture, RECT{1580, 100, 1620, 110});
+    EXPECT_EQ(g.At(1599, 105), 0x0020C040u);
+    EXPECT_EQ(g.At(1600, 105), 0u);
+    EXPECT_EQ(g.At(1619, 109), 0u);
+}
+
 TEST_F(ScreenCaptureTest, RefusesBadArguments)
 {
     std::uint32_t pixels[4];

@@ -1,6 +1,7 @@
 #pragma once
 // Test helpers that talk to the X server directly: a solid-coloured window at
-// a known place, and key/button/pointer injection through XTest.
+// a known place, key/button/pointer injection through XTest, and a screen
+// made smaller for one test (tests using it hold the "x11" lock).
 
 // gtest first: Xlib defines macros (None, Bool) that clash with its names.
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <string>
 
 namespace testx11 {
 
@@ -61,6 +63,41 @@ public:
 private:
     Display* m_dpy;
     Window m_window;
+};
+
+// Shrinks the X screen to width x height for the object's lifetime and gives
+// the former size back afterwards. The output is switched off meanwhile: the
+// server refuses a screen smaller than the mode shown on it.
+class SmallerScreen {
+public:
+    SmallerScreen(Display* dpy, int width, int height)
+        : m_width(DisplayWidth(dpy, DefaultScreen(dpy))), m_height(DisplayHeight(dpy, DefaultScreen(dpy))),
+          m_widthMm(DisplayWidthMM(dpy, DefaultScreen(dpy))), m_heightMm(DisplayHeightMM(dpy, DefaultScreen(dpy)))
+    {
+        m_ok = Xrandr("--output \"$o\" --off --fb " + Size(width, height));
+    }
+    ~SmallerScreen()
+    {
+        // The physical size too, so the screen's resolution reads as before.
+        Xrandr("--fb " + Size(m_width, m_height) + " --fbmm " + Size(m_widthMm, m_heightMm) + " --output \"$o\" --mode " +
+               Size(m_width, m_height));
+    }
+    SmallerScreen(const SmallerScreen&) = delete;
+    SmallerScreen& operator=(const SmallerScreen&) = delete;
+    bool Ok() const { return m_ok; }
+
+private:
+    static std::string Size(int w, int h) { return std::to_string(w) + "x" + std::to_string(h); }
+    static bool Xrandr(const std::string& args)
+    {
+        std::string command = "o=$(xrandr | awk '/ connected/ {print $1; exit}') && xrandr " + args + " >/dev/null 2>&1";
+        return std::system(command.c_str()) == 0;
+    }
+    int m_width;
+    int m_height;
+    int m_widthMm;
+    int m_heightMm;
+    bool m_ok = false;
 };
 
 inline void TapKey(Display* dpy, KeySym sym)
