@@ -304,29 +304,30 @@ void CFileWatcher::ReportOverflow()
         Dispatch(dir, CFileWatchNotifier::kUnknown, wxString(), wxString(), FALSE);
 }
 
+std::vector<CFileWatcher::WatchedDir> CFileWatcher::EntriesFor(int wd)
+{
+    std::vector<WatchedDir> found;
+    std::lock_guard<std::mutex> guard(m_listLock);
+    for (const auto& dir : m_dirs) {
+        if (dir->wd == wd)
+            found.push_back(*dir);
+    }
+    return found;
+}
+
+void CFileWatcher::SettleMoveOut(PendingMove* pending)
+{
+    if (!pending->active)
+        return;
+    pending->active = false;
+    for (const WatchedDir& dir : EntriesFor(pending->wd)) {
+        if (WantsName(dir.filter, pending->isDirectory))
+            Dispatch(dir, CFileWatchNotifier::kRemoved, NameText(pending->name), wxString(), TRUE);
+    }
+}
+
 void CFileWatcher::ProcessEvents(const char* buffer, size_t length, PendingMove* pending)
 {
-    // The entries a watch descriptor stands for, copied so that no lock is
-    // held while records are dispatched.
-    auto entriesFor = [this](int wd) {
-        std::vector<WatchedDir> found;
-        std::lock_guard<std::mutex> guard(m_listLock);
-        for (const auto& dir : m_dirs) {
-            if (dir->wd == wd)
-                found.push_back(*dir);
-        }
-        return found;
-    };
-    auto flushPending = [&] {
-        if (!pending->active)
-            return;
-        pending->active = false;
-        for (const WatchedDir& dir : entriesFor(pending->wd)) {
-            if (WantsName(dir.filter, pending->isDirectory))
-                Dispatch(dir, CFileWatchNotifier::kRemoved, NameText(pending->name), wxString(), TRUE);
-        }
-    };
-
     size_t offset = 0;
     while (offset + sizeof(inotify_event) <= length) {
         const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
@@ -337,7 +338,7 @@ void CFileWatcher::ProcessEvents(const char* buffer, size_t length, PendingMove*
         const bool isDirectory = (event->mask & IN_ISDIR) != 0;
 
         if (event->mask & IN_Q_OVERFLOW) {
-            flushPending();
+            SettleMoveOut(pending);
             ReportOverflow();
             continue;
         }
@@ -355,7 +356,7 @@ void CFileWatcher::ProcessEvents(const char* buffer, size_t length, PendingMove*
         if (event->mask & IN_MOVED_TO && pending->active && pending->cookie == event->cookie &&
             pending->wd == event->wd) {
             pending->active = false;
-            for (const WatchedDir& dir : entriesFor(event->wd)) {
+            for (const WatchedDir& dir : EntriesFor(event->wd)) {
                 if (WantsName(dir.filter, isDirectory))
                     Dispatch(dir, CFileWatchNotifier::kRenamed, NameText(pending->name), NameText(name), TRUE);
                 else if (!isDirectory && (dir.filter & FILE_NOTIFY_CHANGE_LAST_WRITE))
@@ -363,13 +364,13 @@ void CFileWatcher::ProcessEvents(const char* buffer, size_t length, PendingMove*
             }
             continue;
         }
-        flushPending();
+        SettleMoveOut(pending);
         if (event->mask & IN_MOVED_FROM) {
             *pending = PendingMove{true, event->cookie, event->wd, isDirectory, name};
             continue;
         }
 
-        for (const WatchedDir& dir : entriesFor(event->wd)) {
+        for (const WatchedDir& dir : EntriesFor(event->wd)) {
             DWORD action = CFileWatchNotifier::kUnknown;
             if (event->mask & IN_CREATE) {
                 if (WantsName(dir.filter, isDirectory))
@@ -418,20 +419,7 @@ void CFileWatcher::ThreadProc()
             break;  // asked to end
         if (ready == 0) {
             // No partner came: the entry was moved out of the directory.
-            PendingMove gone = pending;
-            pending.active = false;
-            std::vector<WatchedDir> dirs;
-            {
-                std::lock_guard<std::mutex> guard(m_listLock);
-                for (const auto& dir : m_dirs) {
-                    if (dir->wd == gone.wd)
-                        dirs.push_back(*dir);
-                }
-            }
-            for (const WatchedDir& dir : dirs) {
-                if (WantsName(dir.filter, gone.isDirectory))
-                    Dispatch(dir, CFileWatchNotifier::kRemoved, NameText(gone.name), wxString(), TRUE);
-            }
+            SettleMoveOut(&pending);
             continue;
         }
         if (fds[1].revents & (POLLERR | POLLNVAL)) {

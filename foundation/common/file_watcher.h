@@ -133,6 +133,11 @@ private:
     void StopThread();
     void ThreadProc();
     void ProcessEvents(const char* buffer, size_t length, struct PendingMove* pending);
+    // The entries a watch descriptor stands for, copied so that no lock is
+    // held while records are dispatched.
+    std::vector<WatchedDir> EntriesFor(int wd);
+    // Reports a move out still waiting for its partner as a removal.
+    void SettleMoveOut(PendingMove* pending);
     void Dispatch(const WatchedDir& dir, DWORD action, const wxString& name, const wxString& newName,
                   BOOL namesKnown);
     void ReportOverflow();
