@@ -1,9 +1,11 @@
 #include "platform/core/text.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 namespace text {
 
@@ -84,14 +86,15 @@ wxString FormatNumber(double value, int decimals)
 
 namespace {
 
-// Locale-free parse of the whole (trimmed) text, an optional '+' allowed.
+// Locale-free parse of the whole (trimmed) text, one optional sign allowed.
 template <class T>
 BOOL ParseWhole(const wxString& s, T* value)
 {
     std::string t = ToUtf8(s.Strip(wxString::both));
     const char* begin = t.data();
     const char* end = t.data() + t.size();
-    if (begin != end && *begin == '+')
+    // from_chars takes a '-' but no '+'; skipping a '+' must not let "+-5" through.
+    if (begin != end && *begin == '+' && !(end - begin > 1 && begin[1] == '-'))
         ++begin;
     if (begin == end)
         return FALSE;
@@ -99,6 +102,11 @@ BOOL ParseWhole(const wxString& s, T* value)
     auto res = std::from_chars(begin, end, v);
     if (res.ec != std::errc() || res.ptr != end)
         return FALSE;
+    // from_chars also reads "nan" and "inf", which are no decimal numbers.
+    if constexpr (std::is_floating_point_v<T>) {
+        if (!std::isfinite(v))
+            return FALSE;
+    }
     *value = v;
     return TRUE;
 }

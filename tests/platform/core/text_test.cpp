@@ -1,4 +1,5 @@
 #include <clocale>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,32 @@ TEST(Text, NumbersIgnoreTheProcessLocale)
     EXPECT_EQ(n, 42);
     EXPECT_FALSE(text::ParseInteger("42x", &n));
     std::setlocale(LC_NUMERIC, saved.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+// Stored settings are parsed with these: a text that is no finite decimal
+// number must be refused, never handed on as NaN or infinity.
+TEST(Text, ParsingRefusesWhatIsNoFiniteDecimalNumber)
+{
+    for (const char* bad : {"nan", "NAN", "-nan", "inf", "-inf", "+infinity", "+-5", "++5", "1e999", "0x10", "+"}) {
+        double value = 7;
+        EXPECT_FALSE(text::ParseNumber(bad, &value)) << bad;
+        EXPECT_EQ(value, 7) << bad;
+    }
+    for (const char* bad : {"+-5", "--5", "0x10", "9223372036854775808"}) {
+        long long n = 7;
+        EXPECT_FALSE(text::ParseInteger(bad, &n)) << bad;
+        EXPECT_EQ(n, 7) << bad;
+    }
+    double value = 0;
+    EXPECT_TRUE(text::ParseNumber("-1.5e3", &value));
+    EXPECT_EQ(value, -1500);
+    long long n = 0;
+    EXPECT_TRUE(text::ParseInteger("-9223372036854775808", &n));
+    EXPECT_EQ(n, std::numeric_limits<long long>::min());
 }
 
 }  // namespace
