@@ -51,6 +51,8 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // SendMessage that gives up when `abort` is set first (so a worker never
 // deadlocks against an owner that is stopping it). TRUE with *result set when
 // the window answered; FALSE when aborted or the handle is not a window.
+// A delivery already under way when the abort comes still runs after this
+// returns, so wParam and lParam must not point into the sender's stack.
 BOOL SendMessageAbortable(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, CEvent* abort,
                           LRESULT* result);
 
