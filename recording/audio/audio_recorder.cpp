@@ -374,8 +374,10 @@ void CAudioRecorder::MixInputs()
     }
     // Silence at the real-time rate: with no device chosen, and in place of
     // devices that have all vanished during the recording (not while paused
-    // or stopping).
-    bool vanished = !tableEmpty && amount == 0 && !anyActive && !m_paused && !m_stopping;
+    // or stopping, and not while the start is still opening them: those have
+    // not delivered yet, and silence made up for that time would put the
+    // sound behind the picture).
+    bool vanished = !tableEmpty && amount == 0 && !anyActive && m_running && !m_paused && !m_stopping;
     if (tableEmpty || vanished) {
         ULONGLONG elapsed = static_cast<DWORD>(GetTickCount32() - m_startTime);
         if (vanished)

@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "foundation/common/temp_folder.h"
@@ -212,6 +216,68 @@ TEST(AudioRecorder, GoesOnWithSilenceWhenItsDeviceVanishes)
     std::vector<float> last = received.Last(22050, kSampleInt16);
     EXPECT_EQ(audiotest::Peak(last), 0.0);
     EXPECT_TRUE(recorder.IsRunning());
+    recorder.Stop(TRUE);
+}
+
+// The sound server, found through its socket, is held still for a while so
+// that opening the devices takes longer than a mixer period. Devices that are
+// still being opened have not vanished: the mixer must not fill the time with
+// silence, which would put the sound behind the picture for the whole
+// recording.
+namespace {
+pid_t SoundServerPid()
+{
+    const char* server = std::getenv("PULSE_SERVER");
+    if (!server || std::strncmp(server, "unix:", 5) != 0)
+        return -1;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, server + 5, sizeof address.sun_path - 1);
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ucred peer{};
+    socklen_t length = sizeof peer;
+    bool ok = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+              ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return ok ? peer.pid : -1;
+}
+}  // namespace
+
+TEST(AudioRecorder, NoSilenceIsMadeUpWhileTheDevicesAreStillOpening)
+{
+    REQUIRE_SOUND_SERVER();
+    pid_t server = SoundServerPid();
+    ASSERT_GT(server, 0) << "the sound server's process is not known (PULSE_SERVER must name its unix socket)";
+    ScopedNullSink sink("vantyra_test_slow_open", 44100, "Slow_Open");
+    ASSERT_TRUE(sink.Loaded());
+    TonePlayer tone("vantyra_test_slow_open", 440, 0.3);
+    // The device list is read before the server is held.
+    CAudioDeviceEnumerator* enumerator = GetAudioDeviceEnumerator();
+    ASSERT_NE(enumerator, nullptr);
+
+    CPersistentAudioRecorder recorder(44100);
+    recorder.m_outputSampleFormat = kSampleInt16;
+    recorder.AddInput("vantyra_test_slow_open.monitor");
+    Received received;
+    ASSERT_EQ(::kill(server, SIGSTOP), 0);
+    std::thread release([server] {
+        SleepMs(1000);
+        ::kill(server, SIGCONT);
+    });
+    BOOL started = recorder.Start(&Received::Callback, &received);
+    // The one device opens last thing in the start, so by now it can have
+    // delivered a few milliseconds at most.
+    size_t deliveredDuringStart = received.Size();
+    release.join();
+    enumerator->Release();
+    EXPECT_TRUE(started);
+    EXPECT_LT(deliveredDuringStart, 44100u * 4 / 10)
+        << "the mixer delivered sound for time in which no device was open yet";
+    // Once open, the device's sound is recorded.
+    EXPECT_TRUE(WaitFor(
+        [&] { return audiotest::ToneAmplitude(received.Last(22050, kSampleInt16), 2, 0, 44100, 440) > 0.27; },
+        10000));
     recorder.Stop(TRUE);
 }
 
