@@ -709,7 +709,8 @@ HRESULT CAsfWriter::EndWriting()
                 result = hr;
         }
     }
-    av_write_trailer(d.fmt);
+    if (av_write_trailer(d.fmt) < 0 && SUCCEEDED(result))
+        result = E_FAIL;
     if (!d.sinkFailed)
         avio_flush(d.fmt->pb);
     if (!d.sinkFailed && ::fsync(d.fd) != 0)
@@ -739,6 +740,10 @@ HRESULT CAsfWriter::EndWriting()
         d.Report(patched);
         return patched;
     }
+    // A finish that failed (an encoder's flush, the trailer) reaches the
+    // owner like a failed write; the caller may ignore this result.
+    if (FAILED(result))
+        d.Report(result);
     return result;
 }
 
