@@ -18,7 +18,7 @@ CAudioRecorderInput::CAudioRecorderInput(DWORD ringSize, int channels, double sa
     : CAudioInStream(kSampleFloat32, channels, sampleRate, framesPerBuffer)
 {
     m_ring = new (std::nothrow) CAudioRingBuffer;
-    if (m_ring && !m_ring->Init(ringSize))
+    if (m_ring && !m_ring->Init(ringSize, static_cast<DWORD>(AudioBytesPerSample(kSampleFloat32) * channels)))
         Common::SafeRelease(m_ring);
 }
 

@@ -3,9 +3,10 @@
 #include <cstring>
 #include <new>
 
-BOOL CAudioRingBuffer::Init(DWORD size)
+BOOL CAudioRingBuffer::Init(DWORD size, DWORD elementSize)
 {
     m_writeIndex = m_readIndex = 0;
+    m_elementSize = elementSize > 0 ? elementSize : 1;
     m_storage.clear();
     DWORD capacity = 1;
     while (capacity < size) {
@@ -34,6 +35,7 @@ DWORD CAudioRingBuffer::Write(const void* data, DWORD bytes)
     DWORD space = GetFreeSpace();
     if (bytes > space)
         bytes = space;
+    bytes -= bytes % m_elementSize;
     DWORD position = m_writeIndex & m_positionMask;
     DWORD first = m_capacity - position;
     const BYTE* source = static_cast<const BYTE*>(data);
@@ -54,6 +56,7 @@ DWORD CAudioRingBuffer::Read(void* destination, DWORD bytes)
     DWORD waiting = GetBytesWaiting();
     if (bytes > waiting)
         bytes = waiting;
+    bytes -= bytes % m_elementSize;
     DWORD position = m_readIndex & m_positionMask;
     DWORD first = m_capacity - position;
     BYTE* target = static_cast<BYTE*>(destination);

@@ -16,11 +16,13 @@ public:
     CAudioRingBuffer() = default;
 
     // Capacity = size rounded up to a power of two; FALSE when it cannot be
-    // allocated (the ring then holds nothing).
-    BOOL Init(DWORD size);
-    // Copies up to the free space; the rest is dropped. Returns bytes written.
+    // allocated (the ring then holds nothing). Data moves in whole elements
+    // (an audio frame), so a full ring never keeps part of a frame and every
+    // later frame stays aligned, whatever the channel count.
+    BOOL Init(DWORD size, DWORD elementSize = 1);
+    // Copies the whole elements that fit; the rest is dropped. Returns bytes written.
     DWORD Write(const void* data, DWORD bytes);
-    // Copies up to the bytes waiting. Returns bytes read.
+    // Copies up to the whole elements waiting. Returns bytes read.
     DWORD Read(void* destination, DWORD bytes);
     // Forgets everything waiting.
     void Flush() { m_writeIndex = m_readIndex = 0; }

@@ -198,6 +198,24 @@ TEST(AudioRingBuffer, WrapsAcrossTheEndAndDropsWhatDoesNotFit)
     EXPECT_EQ(ring->GetBytesWaiting(), 0u);
     ring->Release();
 
+    // Three-channel 8-bit frames: a full ring takes no part of a frame, so
+    // what is read later starts on a frame boundary.
+    CAudioRingBuffer* frames = new CAudioRingBuffer;
+    ASSERT_TRUE(frames->Init(16, 3));
+    uint8_t fifteen[15];
+    for (int i = 0; i < 15; ++i)
+        fifteen[i] = static_cast<uint8_t>(i);
+    EXPECT_EQ(frames->Write(fifteen, 15), 15u);
+    EXPECT_EQ(frames->Write(big, 3), 0u) << "one byte free: no room for a frame";
+    EXPECT_EQ(frames->Read(out, 4), 3u) << "reads whole frames only";
+    EXPECT_EQ(frames->Write(big, 12), 3u) << "four bytes free: one frame";
+    uint8_t all[16];
+    EXPECT_EQ(frames->Read(all, 16), 15u);
+    EXPECT_EQ(all[0], 3);
+    EXPECT_EQ(all[11], 14);
+    EXPECT_EQ(all[12], 1) << "the frame written last follows whole";
+    frames->Release();
+
     CAudioRingBuffer* none = new CAudioRingBuffer;  // never initialised: no storage
     EXPECT_EQ(none->Write(big, 4), 0u);
     EXPECT_EQ(none->Read(out, 4), 0u);
