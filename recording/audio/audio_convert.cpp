@@ -217,7 +217,9 @@ BOOL CSampleFormatConvertor::Init()
         else if (m_sourceFormat == kSampleInt8)
             m_conversion = From8;
     }
-    return TRUE;
+    // Passing samples of one format on as another would play noise: a pair
+    // without a conversion is refused, so the stream does not open.
+    return m_conversion || m_sourceFormat == m_targetFormat ? TRUE : FALSE;
 }
 
 int CSampleFormatConvertor::Convert(const void* input, int frames, const void** out, BOOL)

@@ -91,6 +91,11 @@ TEST(AudioFormatConvert, EqualFormatsPassThroughAndFramesAreLimited)
     EXPECT_EQ(out, data);                       // the input itself
     CSampleFormatConvertor empty(0, 2, kSampleFloat32, kSampleInt16);
     EXPECT_FALSE(empty.Init());
+    // No conversion between these: refused rather than passed on unchanged.
+    CSampleFormatConvertor int32(2, 2, kSampleInt32, kSampleFloat32);
+    EXPECT_FALSE(int32.Init());
+    CSampleFormatConvertor int16To8(2, 2, kSampleInt16, kSampleInt8);
+    EXPECT_FALSE(int16To8.Init());
 }
 
 TEST(AudioRateConvert, RatioLimits)
