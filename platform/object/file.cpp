@@ -221,10 +221,14 @@ void CMemFile::Reserve(size_t size)
     }
     if (size > m_data.size()) {
         size_t step = m_growBytes;
-        size_t capacity = (size + step - 1) / step * step;
+        size_t capacity = size;
+        if (size <= SIZE_MAX - (step - 1))
+            capacity = (size + step - 1) / step * step;
         try {
             m_data.resize(capacity);
         } catch (const std::bad_alloc&) {
+            throw CMemoryException();
+        } catch (const std::length_error&) {  // more than memory can ever hold
             throw CMemoryException();
         }
     }
@@ -234,6 +238,8 @@ void CMemFile::Write(const void* buffer, UINT count)
 {
     if (count == 0)
         return;
+    if (m_position > SIZE_MAX - count)
+        throw CMemoryException();
     size_t end = m_position + count;
     Reserve(end);
     BYTE* data = m_external ? m_external : m_data.data();
@@ -249,9 +255,9 @@ ULONGLONG CMemFile::Seek(LONGLONG offset, UINT from)
     LONGLONG base = from == current ? static_cast<LONGLONG>(m_position)
                     : from == end   ? static_cast<LONGLONG>(m_length)
                                     : 0;
-    LONGLONG pos = base + offset;
-    if (pos < 0)
-        throw CFileException(CFileException::badSeek, EINVAL, "seek before the start of a memory file");
+    LONGLONG pos = 0;
+    if (__builtin_add_overflow(base, offset, &pos) || pos < 0)
+        throw CFileException(CFileException::badSeek, EINVAL, "seek outside a memory file");
     m_position = static_cast<size_t>(pos);
     return m_position;
 }

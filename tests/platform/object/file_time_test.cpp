@@ -1,6 +1,8 @@
 // CFile over a real file, CMemFile's growing and attached buffers, and CTime's
 // local-time formatting.
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -79,6 +81,22 @@ TEST(MemFile, GrowsAndHandsOutItsBytes)
     EXPECT_EQ(back, data);
     EXPECT_EQ(file.Detach(), data);
     EXPECT_EQ(file.GetLength(), 0u);
+}
+
+// Positions and sizes no memory can hold fail with the library's exceptions,
+// never with arithmetic that wraps or a foreign exception.
+TEST(MemFile, HugeSeeksAndWritesFailCleanly)
+{
+    CMemFile file;
+    BYTE byte = 7;
+    file.Write(&byte, 1);
+    EXPECT_THROW(file.Seek(std::numeric_limits<LONGLONG>::max(), CFile::current), CFileException);
+    EXPECT_THROW(file.Seek(-2, CFile::current), CFileException);
+    file.Seek(std::numeric_limits<LONGLONG>::max(), CFile::begin);
+    EXPECT_THROW(file.Write(&byte, 1), CMemoryException);
+    file.Seek(0, CFile::begin);
+    EXPECT_THROW(file.SetLength(std::numeric_limits<ULONGLONG>::max() / 2), CMemoryException);
+    EXPECT_EQ(file.GetLength(), 1u);
 }
 
 TEST(MemFile, AttachedBufferIsReadAndWrittenInPlaceButNeverGrows)
