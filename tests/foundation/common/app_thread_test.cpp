@@ -203,17 +203,25 @@ TEST(AppThread, StartOnARunningObjectAbortsTheOldThreadFirst)
     int first = log.Snapshot().front().thread;
 
     ASSERT_TRUE(worker.Start());
-    size_t oldTicks = 0;
-    for (const Tick& t : log.Snapshot()) {
-        EXPECT_EQ(t.thread, first) << "the new thread ticked before Start returned";
-        EXPECT_FALSE(t.last) << "an aborted thread made a last tick";
-        ++oldTicks;
-    }
-
-    ASSERT_TRUE(WaitFor([&] { return log.Count() >= oldTicks + 2; }));
+    // The new thread may tick as soon as Start returns, so the check is on
+    // order: every tick of the old thread comes before any of the new one.
+    ASSERT_TRUE(WaitFor([&] {
+        std::vector<Tick> ticks = log.Snapshot();
+        size_t fresh = 0;
+        for (const Tick& t : ticks)
+            fresh += t.thread != first ? 1 : 0;
+        return fresh >= 2;
+    }));
     std::vector<Tick> ticks = log.Snapshot();
-    for (size_t i = oldTicks; i < ticks.size(); ++i)
-        EXPECT_NE(ticks[i].thread, first) << "the old thread ticked after the restart";
+    bool newThreadSeen = false;
+    for (const Tick& t : ticks) {
+        if (t.thread == first) {
+            EXPECT_FALSE(newThreadSeen) << "the old thread ticked after the restart";
+            EXPECT_FALSE(t.last) << "an aborted thread made a last tick";
+        } else {
+            newThreadSeen = true;
+        }
+    }
     EXPECT_TRUE(worker.IsRunning());
     EXPECT_EQ(log.maxInTick.load(), 1);
 }

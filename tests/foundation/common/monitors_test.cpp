@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <X11/Xatom.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/core/exceptions.h"
@@ -133,17 +135,24 @@ TEST_F(TwoMonitorsTest, WorkAreasAndKeepingRectanglesReachable)
 {
     // Without per-monitor work areas the desktop-wide one is cut to each monitor.
     // (The window manager's value leaves out the tray host's strip, if any.)
-    std::vector<long> desktopWide = RootCardinals("_NET_WORKAREA");
-    size_t at = static_cast<size_t>(CurrentDesktop()) * 4;
-    ASSERT_GE(desktopWide.size(), at + 4) << "the window manager sets no work area";
-    RECT expected;
-    IntersectRect(&expected, kRight,
-                  RECT{static_cast<LONG>(desktopWide[at]), static_cast<LONG>(desktopWide[at + 1]),
-                       static_cast<LONG>(desktopWide[at] + desktopWide[at + 2]),
-                       static_cast<LONG>(desktopWide[at + 1] + desktopWide[at + 3])});
+    // The window manager rewrites its work area after the monitors change, so
+    // the property is read until the monitor's work area agrees with it.
     CMonitors monitors;
-    RECT work;
-    ASSERT_TRUE(monitors.GetMonitor(1).GetWorkAreaRect(&work));
+    RECT work{}, expected{};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::vector<long> desktopWide = RootCardinals("_NET_WORKAREA");
+        size_t at = static_cast<size_t>(CurrentDesktop()) * 4;
+        ASSERT_GE(desktopWide.size(), at + 4) << "the window manager sets no work area";
+        IntersectRect(&expected, kRight,
+                      RECT{static_cast<LONG>(desktopWide[at]), static_cast<LONG>(desktopWide[at + 1]),
+                           static_cast<LONG>(desktopWide[at] + desktopWide[at + 2]),
+                           static_cast<LONG>(desktopWide[at + 1] + desktopWide[at + 3])});
+        ASSERT_TRUE(monitors.GetMonitor(1).GetWorkAreaRect(&work));
+        if (work == expected && !expected.IsEmpty())
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_FALSE(expected.IsEmpty());
     EXPECT_EQ(work, expected);
 
     long areas[] = {0, 0, 960, 1040, 960, 30, 960, 1050};

@@ -199,7 +199,9 @@ TEST(AudioStreams, CapturesAToneAndConvertsRateAndFormat)
     EXPECT_EQ(stream->GetPeakLevel(0), 0.0f);  // not started yet
     ASSERT_TRUE(stream->Start());
 
-    // Wait (with a deadline) until the last half second holds the tone.
+    // Wait (with a deadline) until the last half second holds the whole tone:
+    // on a loaded machine the server may drop a period of the playing tone,
+    // which lowers the level of a window that holds the gap.
     double amplitude = 0, other = 0;
     float peak = 0;
     ULONGLONG deadline = GetTickCount64Ms() + 10000;
@@ -214,7 +216,7 @@ TEST(AudioStreams, CapturesAToneAndConvertsRateAndFormat)
             v /= 32768.0f;
         amplitude = audiotest::ToneAmplitude(f, 2, 0, 44100, 1000);
         other = audiotest::ToneAmplitude(f, 2, 1, 44100, 1500);
-        if (amplitude > 0.45)
+        if (std::fabs(amplitude - 0.5) < 0.03)
             break;
     }
     EXPECT_NEAR(amplitude, 0.5, 0.03) << "1 kHz at half scale expected at 44100 Hz";

@@ -171,8 +171,9 @@ TEST(WmvWriter, CompressedAudioStartsWithThePicture)
         EXPECT_NEAR(info.firstAudioSeconds, 0.0, 1e-9);
         EXPECT_NEAR(info.durationSeconds, 2.0, 0.1);
         auto names = ReadStreamNames(path);
-        if (std::string(r.codec) == "wmav2")
+        if (std::string(r.codec) == "wmav2") {
             EXPECT_EQ(names[2], u"Audio Stream");
+        }
         std::vector<int16_t> samples;
         int rate = 0, channels = 0;
         ASSERT_TRUE(DecodeAudio(path, &samples, &rate, &channels));
