@@ -16,7 +16,12 @@
 // Start joins it before the new thread begins, so two ticks never overlap, and
 // the destructor joins it, waiting past the stop timeout if a tick is still
 // running. A tick that may block on its owner waits through GetAbortEvent
-// (for example with SendMessageAbortable), so an abort always reaches it.
+// (for example with SendMessageAbortable), so an abort always reaches it. A
+// finish (Stop(FALSE)) does not: it only asks for one last tick after the
+// current one, so a tick blocked sending to the thread that waits in Stop
+// stays blocked until the stop timeout escalates to abort (never, with an
+// INFINITE timeout). Threads whose ticks send to their owner are therefore
+// stopped with Stop(TRUE).
 //
 // The base can only stop the thread after a subclass's members are gone. A
 // subclass whose tick uses its own members therefore ends the thread in its

@@ -19,7 +19,7 @@ std::map<ATOM, AtomEntry> g_atoms;
 ATOM FindLocked(const wxString& text)
 {
     for (auto& [atom, entry] : g_atoms)
-        if (entry.text.CmpNoCase(text) == 0)
+        if (entry.text == text)
             return atom;
     return 0;
 }

@@ -7,9 +7,10 @@
 
 #include "platform/core/types.h"
 
-// Adds the text (or a reference to an equal text, compared without regard to
-// case) and returns its atom from 0xC000 on; 0 when the text is empty or the
-// table is full.
+// Adds the text (or a reference to an equal text) and returns its atom from
+// 0xC000 on; 0 when the text is empty or the table is full. Texts compare
+// exactly: they carry paths, and two paths that differ only in case name two
+// files.
 ATOM GlobalAddAtom(const wxString& text);
 // Drops one reference; the atom goes with its last reference. Returns 0 on
 // success, the atom itself when it was unknown.

@@ -82,6 +82,38 @@ Layer& L()
 UINT_PTR Key(HWND hwnd) { return reinterpret_cast<UINT_PTR>(hwnd); }
 HWND Handle(UINT_PTR key) { return reinterpret_cast<HWND>(key); }
 
+// Answers a cross-thread send when its delivery ends, also when the window
+// procedure throws: the sender then gets "not answered" instead of waiting
+// for an answer that can never come.
+class SendAnswer {
+public:
+    SendAnswer(Layer& layer, std::shared_ptr<SendSlot> slot) : m_layer(layer), m_slot(std::move(slot)) {}
+    SendAnswer(const SendAnswer&) = delete;
+    SendAnswer& operator=(const SendAnswer&) = delete;
+    ~SendAnswer()
+    {
+        if (!m_slot)
+            return;
+        {
+            std::lock_guard<std::mutex> guard(m_layer.lock);
+            m_slot->result = m_result;
+            m_slot->answered = m_answered;
+        }
+        m_slot->done.Set();
+    }
+    void Answer(LRESULT result)
+    {
+        m_result = result;
+        m_answered = true;
+    }
+
+private:
+    Layer& m_layer;
+    std::shared_ptr<SendSlot> m_slot;
+    LRESULT m_result = 0;
+    bool m_answered = false;
+};
+
 // Queues a message (lock held) and returns the wake handler to call after
 // releasing the lock, if the loop must be woken.
 std::function<void()> EnqueueLocked(Layer& l, QueuedMessage m)
@@ -329,18 +361,10 @@ size_t DispatchPending()
             if (it != l.windows.end())
                 target = it->second;
         }
-        LRESULT r = 0;
+        SendAnswer answer(l, std::move(m.send));
         if (target) {
-            r = target->WindowProc(m.message, m.wParam, m.lParam);
+            answer.Answer(target->WindowProc(m.message, m.wParam, m.lParam));
             ++delivered;
-        }
-        if (m.send) {
-            {
-                std::lock_guard<std::mutex> guard(l.lock);
-                m.send->result = r;
-                m.send->answered = target != nullptr;
-            }
-            m.send->done.Set();
         }
     }
     return delivered;

@@ -21,7 +21,10 @@ BOOL CMsgWnd::DestroyHandle()
     WindowProc(WM_DESTROY, 0, 0);
     HWND h = m_hWnd;
     m_hWnd = nullptr;
-    return DestroyWindowHandle(h);
+    BOOL retired = DestroyWindowHandle(h);
+    // PostNcDestroy may delete this object: nothing after it touches a member.
+    PostNcDestroy();
+    return retired;
 }
 
 LRESULT CMsgWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

@@ -39,7 +39,10 @@ public:
 
     // Gives the object its handle; FALSE when it already has one.
     BOOL CreateHandle();
-    // Sends WM_DESTROY, then retires the handle.
+    // Sends WM_DESTROY, retires the handle, then calls PostNcDestroy as its
+    // very last act: nothing of the object is touched after that call, so
+    // PostNcDestroy may delete the object. FALSE (and no call) when the
+    // object has no handle.
     BOOL DestroyHandle();
     HWND GetSafeHwnd() const { return m_hWnd; }
 
@@ -56,6 +59,11 @@ public:
     bool HasCommandHandler(UINT id) const;
 
 protected:
+    // Called once DestroyHandle has retired the handle. A window that owns
+    // itself (created with new and never deleted by anyone else) deletes
+    // itself here. The default does nothing. Not called by the destructor.
+    virtual void PostNcDestroy() {}
+
     void OnMessage(UINT message, MessageHandler handler) { m_messages[message] = std::move(handler); }
     void OnCommand(UINT id, CommandHandler handler) { m_commands[id] = std::move(handler); }
     void OnCommandRange(UINT first, UINT last, std::function<void(UINT)> handler);

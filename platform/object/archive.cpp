@@ -342,19 +342,26 @@ void CArchive::WriteCount(ULONGLONG count)
     WriteLE(count);
 }
 
-ULONGLONG CArchive::ReadCount()
+ULONGLONG CArchive::ReadCount(ULONGLONG elementBytes)
 {
+    ULONGLONG count;
     WORD w;
     ReadLE(w);
-    if (w != 0xFFFF)
-        return w;
-    DWORD d;
-    ReadLE(d);
-    if (d != 0xFFFFFFFFu)
-        return d;
-    ULONGLONG q;
-    ReadLE(q);
-    return q;
+    if (w != 0xFFFF) {
+        count = w;
+    } else {
+        DWORD d;
+        ReadLE(d);
+        if (d != 0xFFFFFFFFu) {
+            count = d;
+        } else {
+            ReadLE(count);
+        }
+    }
+    // Divided rather than multiplied: a huge count cannot wrap round.
+    if (count > GetRemainingLength() / std::max<ULONGLONG>(elementBytes, 1))
+        Fail(CArchiveException::endOfFile, "count beyond the end of the archive");
+    return count;
 }
 
 // --- objects --------------------------------------------------------------------

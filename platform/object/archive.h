@@ -100,7 +100,11 @@ public:
     // Element counts of the library's arrays: 16 bits, else 0xFFFF and 32 bits,
     // else also 0xFFFFFFFF and 64 bits.
     void WriteCount(ULONGLONG count);
-    ULONGLONG ReadCount();
+    // Reads a count and raises endOfFile unless the stream still holds count
+    // elements of elementBytes each: the least one element takes in the
+    // archive (a DWORD 4, an object tag 2, a text 1; less than 1 counts as 1).
+    // Memory for the elements can then be allocated safely.
+    ULONGLONG ReadCount(ULONGLONG elementBytes = 1);
 
 private:
     template <class T>

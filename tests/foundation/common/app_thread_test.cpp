@@ -10,6 +10,8 @@
 
 #include "foundation/common/app_thread.h"
 #include "platform/core/sync.h"
+#include "platform/messages/message_loop.h"
+#include "platform/messages/messages.h"
 
 namespace {
 
@@ -367,6 +369,92 @@ TEST(AppThread, DestructorJoinsATickThatOutlastsTheStopTimeout)
     int atDelete = ticks;
     std::this_thread::sleep_for(20ms);
     EXPECT_EQ(ticks.load(), atDelete);
+}
+
+// A window on the owner's (UI) thread that counts what reaches it.
+class OwnerWindow : public CMessageTarget {
+public:
+    LRESULT WindowProc(UINT, WPARAM, LPARAM) override
+    {
+        ++received;
+        return 1;
+    }
+    int received = 0;
+};
+
+// What the sending tick did, kept outside the thread object.
+struct SendLog {
+    CEvent tickReturned{true, false};
+    std::atomic<int> sends{0};
+    std::atomic<BOOL> outcome{-1};
+};
+
+// A worker whose tick sends to its owner's window and waits through the
+// abort event, as the header asks of ticks that may block on their owner.
+class SendingThread : public CAppThread {
+public:
+    SendingThread(HWND owner, SendLog& log) : m_owner(owner), m_log(log)
+    {
+        SetPeriod(1);
+        // Finite, so a broken abort shows as a failure instead of a hang.
+        SetStopTimeout(10000);
+    }
+    ~SendingThread() override
+    {
+        SetStopTimeout(INFINITE);
+        Stop(TRUE);
+    }
+
+protected:
+    BOOL OnTick(BOOL) override
+    {
+        ++m_log.sends;
+        LRESULT result = 0;
+        m_log.outcome = SendMessageAbortable(m_owner, WM_APP + 3, 0, 0, GetAbortEvent(), &result);
+        m_log.tickReturned.Set();
+        return TRUE;
+    }
+
+private:
+    HWND m_owner;
+    SendLog& m_log;
+};
+
+// The owner blocks in Stop(TRUE) without pumping while the tick waits for it
+// to answer: only the abort can release the tick, and the withdrawn message
+// must never be delivered afterwards.
+TEST(AppThread, AbortReleasesATickBlockedSendingToTheOwnerWaitingInStop)
+{
+    msgloop::BindCurrentThreadAsUiThread();
+    OwnerWindow window;
+    HWND hwnd = CreateWindowHandle(&window);
+    // The wake handler runs when the tick's send is queued.
+    CEvent queued(true, false);
+    msgloop::SetWakeHandler([&queued] { queued.Set(); });
+    SendLog log;
+    SendingThread worker(hwnd, log);
+    // Destroyed before the worker: retiring the handle releases a send the
+    // abort failed to release, so a failing test still ends.
+    struct Cleanup {
+        HWND hwnd;
+        ~Cleanup()
+        {
+            msgloop::SetWakeHandler({});
+            DestroyWindowHandle(hwnd);
+        }
+    } cleanup{hwnd};
+
+    ASSERT_TRUE(worker.Start());
+    ASSERT_TRUE(queued.Wait(10000)) << "the tick's send never reached the queue";
+
+    EXPECT_TRUE(worker.Stop(TRUE));
+    EXPECT_TRUE(log.tickReturned.IsSet()) << "Stop gave up on a tick the abort did not release";
+    EXPECT_FALSE(worker.IsRunning());
+    EXPECT_EQ(log.outcome.load(), FALSE);
+    EXPECT_EQ(log.sends.load(), 1);
+
+    msgloop::DispatchPending();
+    EXPECT_EQ(window.received, 0) << "the aborted send was delivered later";
 }
 
 }  // namespace

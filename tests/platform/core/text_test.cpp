@@ -1,4 +1,5 @@
 #include <clocale>
+#include <cstdio>
 #include <limits>
 
 #include <gtest/gtest.h>
@@ -36,11 +37,16 @@ TEST(Text, Latin1FallbackMapsEveryByte)
 
 TEST(Text, NumbersIgnoreTheProcessLocale)
 {
-    // A locale with a decimal comma, when the machine has one; the C
-    // functions would then write "1,500000".
+    // A locale with a decimal comma, in which the C functions would write
+    // "1,500000". tools/install-deps generates it; without it the test would
+    // prove nothing.
     const char* previous = std::setlocale(LC_NUMERIC, nullptr);
     std::string saved = previous ? previous : "C";
-    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr)
+        << "locale de_DE.UTF-8 is missing: run tools/install-deps";
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.1f", 1.5);
+    EXPECT_STREQ(probe, "1,5") << "the locale does not write a decimal comma";
     EXPECT_EQ(text::FormatNumber(1.5, 6), "1.500000");
     EXPECT_EQ(text::FormatNumber(-0.25, 2), "-0.25");
     double value = 0;

@@ -1,5 +1,7 @@
 #include <atomic>
 #include <map>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -33,6 +35,21 @@ public:
 class MessageLayerTest : public ::testing::Test {
 protected:
     void SetUp() override { msgloop::BindCurrentThreadAsUiThread(); }
+};
+
+// Tells the test that a message has been queued while the UI thread does not
+// pump, so it knows a worker's send waits in the queue without sleeping.
+// Only the test's own worker queues anything while it is installed.
+class QueuedSignal {
+public:
+    QueuedSignal() { msgloop::SetWakeHandler([this] { m_queued.Set(); }); }
+    ~QueuedSignal() { msgloop::SetWakeHandler({}); }
+    QueuedSignal(const QueuedSignal&) = delete;
+    QueuedSignal& operator=(const QueuedSignal&) = delete;
+    bool Wait() { return m_queued.Wait(10000); }
+
+private:
+    CEvent m_queued{true, false};
 };
 
 TEST_F(MessageLayerTest, PostsFromSeveralThreadsArriveAllAndInOrderPerSender)
@@ -107,12 +124,13 @@ TEST_F(MessageLayerTest, BlockedSendIsReleasedByAbortAndNeverDeliveredLater)
     HWND hwnd = CreateWindowHandle(&target);
     CEvent abort(true, false);
     std::atomic<int> outcome{-1};
+    QueuedSignal queued;
     std::thread worker([&] {
         LRESULT r = 0;
         outcome = SendMessageAbortable(hwnd, kTestMessage, 7, 0, &abort, &r);
     });
     // The UI thread does not pump (as when it waits for the worker to stop).
-    SleepMs(50);
+    EXPECT_TRUE(queued.Wait()) << "the send was never queued";
     abort.Set();
     worker.join();
     EXPECT_EQ(outcome.load(), FALSE);
@@ -126,15 +144,45 @@ TEST_F(MessageLayerTest, SendToWindowDestroyedWhileWaitingReturnsZero)
     Recorder target;
     HWND hwnd = CreateWindowHandle(&target);
     std::atomic<int> outcome{-1};
+    QueuedSignal queued;
     std::thread worker([&] {
         LRESULT r = 0;
         outcome = SendMessageAbortable(hwnd, kTestMessage, 7, 0, nullptr, &r);
     });
-    SleepMs(20);  // the send is queued by now; the UI thread does not pump
+    // The send waits in the queue; the UI thread does not pump.
+    EXPECT_TRUE(queued.Wait()) << "the send was never queued";
     DestroyWindowHandle(hwnd);
     worker.join();
     EXPECT_EQ(outcome.load(), FALSE);
     EXPECT_TRUE(target.received.empty());
+}
+
+class Thrower : public CMessageTarget {
+public:
+    LRESULT WindowProc(UINT, WPARAM, LPARAM) override { throw std::runtime_error("window procedure failed"); }
+};
+
+// The exception reaches the loop, and the waiting sender is released without
+// an answer instead of waiting forever.
+TEST_F(MessageLayerTest, SendWhoseWindowProcedureThrowsIsReleasedUnanswered)
+{
+    Thrower target;
+    HWND hwnd = CreateWindowHandle(&target);
+    CEvent giveUp(true, false);  // set only after the test's deadline, so a failure cannot hang
+    std::atomic<int> outcome{-1};
+    std::atomic<bool> finished{false};
+    std::thread worker([&] {
+        LRESULT r = 0;
+        outcome = SendMessageAbortable(hwnd, kTestMessage, 7, 0, &giveUp, &r);
+        finished = true;
+    });
+    EXPECT_THROW(msgloop::RunUntil([] { return false; }, 10000), std::runtime_error);
+    bool released = msgloop::RunUntil([&] { return finished.load(); }, 10000);
+    giveUp.Set();
+    worker.join();
+    EXPECT_TRUE(released) << "the sender still waited for an answer";
+    EXPECT_EQ(outcome.load(), FALSE);
+    DestroyWindowHandle(hwnd);
 }
 
 TEST(RegisteredMessages, SameTextSameIdAndDistinctTextsDistinctIds)
@@ -197,6 +245,71 @@ TEST_F(MessageLayerTest, MessageMapRoutesMessagesCommandsAndUpdateHandlers)
     EXPECT_FALSE(IsWindow(h));
 }
 
+// A window that owns itself: created with new, it deletes itself once its
+// handle is destroyed. Its log outlives it.
+class SelfOwnedWindow : public CMsgWnd {
+public:
+    struct Log {
+        std::vector<std::string> events;
+        HWND handle = nullptr;
+        bool handleLiveInPostNcDestroy = true;
+    };
+    explicit SelfOwnedWindow(Log& log) : m_log(log)
+    {
+        OnMessage(WM_DESTROY, [this](WPARAM, LPARAM) -> LRESULT {
+            m_log.events.push_back("WM_DESTROY");
+            return 0;
+        });
+        OnMessage(WM_CLOSE, [this](WPARAM, LPARAM) -> LRESULT {
+            DestroyHandle();
+            return 0;
+        });
+    }
+    ~SelfOwnedWindow() override { m_log.events.push_back("deleted"); }
+
+protected:
+    void PostNcDestroy() override
+    {
+        m_log.events.push_back("PostNcDestroy");
+        m_log.handleLiveInPostNcDestroy = GetSafeHwnd() != nullptr || IsWindow(m_log.handle);
+        delete this;
+    }
+
+private:
+    Log& m_log;
+};
+
+// Deleting itself in PostNcDestroy is clean whether the handle is destroyed
+// from outside or by the window's own message handler (AddressSanitizer
+// reports any touch of the freed object).
+TEST_F(MessageLayerTest, WindowDeletesItselfInPostNcDestroy)
+{
+    const std::vector<std::string> expected{"WM_DESTROY", "PostNcDestroy", "deleted"};
+    for (bool byOwnHandler : {false, true}) {
+        SCOPED_TRACE(byOwnHandler ? "closed by its own WM_CLOSE handler" : "destroyed from outside");
+        SelfOwnedWindow::Log log;
+        auto* window = new SelfOwnedWindow(log);
+        ASSERT_TRUE(window->CreateHandle());
+        log.handle = window->GetSafeHwnd();
+        if (byOwnHandler) {
+            ASSERT_TRUE(PostMessage(log.handle, WM_CLOSE, 0, 0));
+            EXPECT_EQ(msgloop::DispatchPending(), 1u);
+        } else {
+            EXPECT_TRUE(window->DestroyHandle());
+        }
+        EXPECT_EQ(log.events, expected);
+        EXPECT_FALSE(log.handleLiveInPostNcDestroy) << "PostNcDestroy came before the handle was retired";
+        EXPECT_FALSE(IsWindow(log.handle));
+    }
+
+    // Without a handle there is nothing to destroy, and no PostNcDestroy.
+    SelfOwnedWindow::Log log;
+    auto* never = new SelfOwnedWindow(log);
+    EXPECT_FALSE(never->DestroyHandle());
+    EXPECT_TRUE(log.events.empty());
+    delete never;
+}
+
 TEST_F(MessageLayerTest, IdleHandlersRunWhenTheQueueIsEmpty)
 {
     int idles = 0;
@@ -219,6 +332,28 @@ TEST(GlobalAtoms, LongTextsTravelWholeAndReferencesAreCounted)
     EXPECT_EQ(GlobalGetAtomName(a), wxString());
     EXPECT_EQ(GlobalDeleteAtom(a), a);
     EXPECT_EQ(GlobalAddAtom(""), 0);
+}
+
+// Atoms carry paths, and paths that differ only in case name different files:
+// each must reach the receiver as it was added.
+TEST(GlobalAtoms, TextsThatDifferOnlyInCaseAreDistinctAtoms)
+{
+    ATOM upper = GlobalAddAtom("/v/Clip.wmv");
+    ATOM lower = GlobalAddAtom("/v/clip.wmv");
+    ASSERT_NE(upper, 0);
+    ASSERT_NE(lower, 0);
+    EXPECT_NE(lower, upper);
+    EXPECT_EQ(GlobalGetAtomName(upper), "/v/Clip.wmv");
+    EXPECT_EQ(GlobalGetAtomName(lower), "/v/clip.wmv");
+    EXPECT_EQ(GlobalFindAtom("/v/Clip.wmv"), upper);
+    EXPECT_EQ(GlobalFindAtom("/v/clip.wmv"), lower);
+    EXPECT_EQ(GlobalFindAtom("/V/CLIP.WMV"), 0);
+
+    // Dropping one leaves the other whole.
+    EXPECT_EQ(GlobalDeleteAtom(upper), 0);
+    EXPECT_EQ(GlobalFindAtom("/v/Clip.wmv"), 0);
+    EXPECT_EQ(GlobalGetAtomName(lower), "/v/clip.wmv");
+    EXPECT_EQ(GlobalDeleteAtom(lower), 0);
 }
 
 }  // namespace

@@ -41,23 +41,32 @@ TEST(WxMessagePump, WxLoopDeliversPostsAndAnswersSends)
 
     Counter target;
     HWND hwnd = CreateWindowHandle(&target);
+    // Set only after the deadline, so a send the loop never answers fails the
+    // test instead of hanging it in join.
+    CEvent giveUp(true, false);
+    std::atomic<BOOL> sendAnswered{-1};
     std::atomic<LRESULT> sendResult{-1};
+    std::atomic<bool> sendReturned{false};
     std::thread worker([&] {
         for (int i = 0; i < 100; ++i)
             PostMessage(hwnd, kPing, i, 0);
-        sendResult = SendMessage(hwnd, kPing, 100, 0);
+        LRESULT result = -1;
+        sendAnswered = SendMessageAbortable(hwnd, kPing, 100, 0, &giveUp, &result);
+        sendResult = result;
+        sendReturned = true;
     });
     int idles = 0;
     int cookie = msgloop::AddIdleHandler([&] { ++idles; });
 
-    auto deadline = GetTickCount64Ms() + 5000;
-    while (target.received.size() < 101 && GetTickCount64Ms() < deadline) {
+    auto deadline = GetTickCount64Ms() + 10000;
+    while ((target.received.size() < 101 || !sendReturned) && GetTickCount64Ms() < deadline) {
         while (loop.Pending())
             loop.Dispatch();
         app->ProcessPendingEvents();
         loop.ProcessIdle();
         SleepMs(1);
     }
+    giveUp.Set();
     worker.join();
     msgloop::RemoveIdleHandler(cookie);
     RemoveWxMessagePump();
@@ -66,6 +75,7 @@ TEST(WxMessagePump, WxLoopDeliversPostsAndAnswersSends)
     ASSERT_EQ(target.received.size(), 101u);
     for (int i = 0; i <= 100; ++i)
         EXPECT_EQ(target.received[i], i);
+    EXPECT_EQ(sendAnswered.load(), TRUE) << "the loop never answered the send";
     EXPECT_EQ(sendResult.load(), 0);
     EXPECT_GT(idles, 0);
 }

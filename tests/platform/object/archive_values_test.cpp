@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "platform/core/text.h"
@@ -138,11 +140,48 @@ TEST(ArchiveCount, SixteenThirtyTwoAndSixtyFourBitForms)
     });
     EXPECT_EQ(bytes, Bytes({0x05, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                             0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00}));
-    LoadBytes(bytes, [](CArchive& ar) {
-        EXPECT_EQ(ar.ReadCount(), 5u);
-        EXPECT_EQ(ar.ReadCount(), 0xFFFFu);
-        EXPECT_EQ(ar.ReadCount(), 0x100000000ull);
-    });
+}
+
+// Each form reads back when the stream holds the elements it announces, and
+// is refused when it is one byte short. The elements are a sparse real file,
+// so the 64-bit form's 4 GiB cost no space.
+TEST(ArchiveCount, EachFormReadsBackWhenItsElementsFollow)
+{
+    struct Case {
+        const char* name;
+        std::vector<BYTE> form;
+        ULONGLONG count;
+    };
+    const Case cases[] = {
+        {"16-bit", Bytes({0x05, 0x00}), 5},
+        {"32-bit", Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00}), 0xFFFF},
+        {"64-bit", Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00}),
+         0x100000000ull},
+    };
+    for (const Case& c : cases) {
+        for (ULONGLONG shortBy : {0, 1}) {
+            SCOPED_TRACE(std::string(c.name) + (shortBy ? ", one byte short" : ""));
+            char path[] = "/tmp/vantyra-archive-XXXXXX";
+            int fd = ::mkstemp(path);
+            ASSERT_GE(fd, 0);
+            ::unlink(path);
+            CFile file(fd);
+            file.Write(c.form.data(), static_cast<UINT>(c.form.size()));
+            file.SetLength(c.form.size() + c.count - shortBy);
+            file.SeekToBegin();
+            CArchive ar(&file, CArchive::load);
+            if (shortBy == 0) {
+                EXPECT_EQ(ar.ReadCount(), c.count);
+                continue;
+            }
+            try {
+                ar.ReadCount();
+                ADD_FAILURE() << "no exception";
+            } catch (const CArchiveException& e) {
+                EXPECT_EQ(e.m_cause, CArchiveException::endOfFile);
+            }
+        }
+    }
 }
 
 // Truncated input, and lengths that promise more than the stream holds, fail
@@ -180,6 +219,47 @@ TEST(ArchiveMalformed, TextsAndTimesThatEndEarly)
         CTime t;
         EXPECT_THROW(ar >> t, CArchiveException);
     });
+}
+
+// A count is checked against the bytes its elements need, so an array is
+// never allocated for elements the stream cannot hold.
+TEST(ArchiveMalformed, CountsThatPromiseMoreThanTheStreamHolds)
+{
+    struct Case {
+        const char* name;
+        std::vector<BYTE> bytes;
+        ULONGLONG elementBytes;
+        bool accepted;
+    };
+    std::vector<BYTE> eightBytes(8, 0x00);
+    auto with = [&](std::vector<BYTE> form) {
+        Append(form, eightBytes);
+        return form;
+    };
+    const Case cases[] = {
+        {"two DWORDs in eight bytes", with(Bytes({0x02, 0x00})), 4, true},
+        {"three DWORDs in eight bytes", with(Bytes({0x03, 0x00})), 4, false},
+        {"nine bytes in eight", with(Bytes({0x09, 0x00})), 1, false},
+        {"element size 0 counts as 1", with(Bytes({0x09, 0x00})), 0, false},
+        // 0x4000000000000001 DWORDs: a multiply would wrap to 4 bytes.
+        {"count whose size wraps round",
+         with(Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x40})), 4, false},
+        {"largest 64-bit count",
+         with(Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF})), 1, false},
+        {"count without its bytes", Bytes({0xFF, 0xFF, 0x01}), 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadBytes(c.bytes, [&](CArchive& ar) {
+            try {
+                ar.ReadCount(c.elementBytes);
+                EXPECT_TRUE(c.accepted) << "no exception";
+            } catch (const CArchiveException& e) {
+                EXPECT_FALSE(c.accepted);
+                EXPECT_EQ(e.m_cause, CArchiveException::endOfFile);
+            }
+        });
+    }
 }
 
 TEST(ArchiveMalformed, LyingLengthInARealFile)

@@ -67,20 +67,23 @@ private:
 
 // Shrinks the X screen to width x height for the object's lifetime and gives
 // the former size back afterwards. The output is switched off meanwhile: the
-// server refuses a screen smaller than the mode shown on it.
+// server refuses a screen smaller than the mode shown on it. Both changes
+// return only once the window manager and the tray host have followed them,
+// so the work area read next is the one for the screen as it is.
 class SmallerScreen {
 public:
     SmallerScreen(Display* dpy, int width, int height)
         : m_width(DisplayWidth(dpy, DefaultScreen(dpy))), m_height(DisplayHeight(dpy, DefaultScreen(dpy))),
           m_widthMm(DisplayWidthMM(dpy, DefaultScreen(dpy))), m_heightMm(DisplayHeightMM(dpy, DefaultScreen(dpy)))
     {
-        m_ok = Xrandr("--output \"$o\" --off --fb " + Size(width, height));
+        m_ok = Xrandr("--output \"$o\" --off --fb " + Size(width, height)) && Settle();
     }
     ~SmallerScreen()
     {
         // The physical size too, so the screen's resolution reads as before.
-        Xrandr("--fb " + Size(m_width, m_height) + " --fbmm " + Size(m_widthMm, m_heightMm) + " --output \"$o\" --mode " +
-               Size(m_width, m_height));
+        bool restored = Xrandr("--fb " + Size(m_width, m_height) + " --fbmm " + Size(m_widthMm, m_heightMm) +
+                               " --output \"$o\" --mode " + Size(m_width, m_height));
+        EXPECT_TRUE(restored && Settle()) << "the screen was not given its former size back";
     }
     SmallerScreen(const SmallerScreen&) = delete;
     SmallerScreen& operator=(const SmallerScreen&) = delete;
@@ -93,6 +96,8 @@ private:
         std::string command = "o=$(xrandr | awk '/ connected/ {print $1; exit}') && xrandr " + args + " >/dev/null 2>&1";
         return std::system(command.c_str()) == 0;
     }
+    // Waits (up to 10 s) until the window manager's work area fits the screen.
+    static bool Settle() { return std::system("'" VANTYRA_SOURCE_DIR "/tools/test-env-settle' >/dev/null") == 0; }
     int m_width;
     int m_height;
     int m_widthMm;
