@@ -1,6 +1,8 @@
 # Imported targets for the system libraries, found through pkg-config.
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11 xext xrandr xinerama xi xfixes xtst)
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
+# libpng directly for PNG with straight alpha (Cairo premultiplies).
+pkg_check_modules(LIBPNG REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libavutil)
 pkg_check_modules(PORTAUDIO REQUIRED IMPORTED_TARGET portaudio-2.0)
 pkg_check_modules(SAMPLERATE REQUIRED IMPORTED_TARGET samplerate)

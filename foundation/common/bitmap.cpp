@@ -1,7 +1,9 @@
 #include "foundation/common/bitmap.h"
 
-#include <cairo.h>
+#include <png.h>
 
+#include <bit>
+#include <climits>
 #include <cstring>
 
 namespace Common {
@@ -22,7 +24,6 @@ constexpr size_t kDibHeaderSize = 40;
 std::uint32_t Alpha(std::uint32_t p) { return p >> 24; }
 
 DWORD ReadLE32(const BYTE* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<DWORD>(p[3]) << 24); }
-DWORD ReadBE32(const BYTE* p) { return (static_cast<DWORD>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]; }
 
 // Skips bytes the stream must hold, without keeping them all in memory.
 void SkipBytes(CArchive& ar, ULONGLONG count)
@@ -45,27 +46,120 @@ std::vector<BYTE> ReadBytes(CArchive& ar, ULONGLONG count)
     return bytes;
 }
 
+// libpng reports errors by a long jump back to the setjmp of the function
+// that called it. Each such function below keeps only trivial locals, and
+// every C++ object it touches lives with its caller, so no destructor is
+// skipped by the jump.
+[[noreturn]] void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void PngWarning(png_structp, png_const_charp) {}
+
+// The library's state for one picture, freed however the work ends.
+struct PngWriteStructs {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    ~PngWriteStructs() { png_destroy_write_struct(&png, &info); }
+};
+
+struct PngReadStructs {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    ~PngReadStructs() { png_destroy_read_struct(&png, &info, nullptr); }
+};
+
+struct PngWriter {
+    std::vector<BYTE>* out;
+};
+
+void WritePngBytes(png_structp png, png_bytep data, png_size_t length)
+{
+    auto* writer = static_cast<PngWriter*>(png_get_io_ptr(png));
+    writer->out->insert(writer->out->end(), data, data + length);
+}
+
+void FlushPng(png_structp) {}
+
 struct PngReader {
     const BYTE* data;
     size_t size;
     size_t pos;
 };
 
-cairo_status_t ReadPng(void* closure, unsigned char* out, unsigned int length)
+void ReadPngBytes(png_structp png, png_bytep out, png_size_t length)
 {
-    auto* r = static_cast<PngReader*>(closure);
-    if (length > r->size - r->pos)
-        return CAIRO_STATUS_READ_ERROR;
-    std::memcpy(out, r->data + r->pos, length);
-    r->pos += length;
-    return CAIRO_STATUS_SUCCESS;
+    auto* reader = static_cast<PngReader*>(png_get_io_ptr(png));
+    if (length > reader->size - reader->pos)
+        png_error(png, "PNG data cut short");
+    std::memcpy(out, reader->data + reader->pos, length);
+    reader->pos += length;
 }
 
-cairo_status_t WritePng(void* closure, const unsigned char* data, unsigned int length)
+// Writes the rows as 8-bit RGB (opaque) or RGBA, straight alpha as the
+// picture holds it. `row` has room for one row of four bytes a pixel.
+bool WritePngRows(png_structp png, png_infop info, const CBitmap32& image, bool opaque, PngWriter* writer, BYTE* row)
 {
-    auto* out = static_cast<std::vector<BYTE>*>(closure);
-    out->insert(out->end(), data, data + length);
-    return CAIRO_STATUS_SUCCESS;
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_set_write_fn(png, writer, WritePngBytes, FlushPng);
+    const int width = image.GetWidth();
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(image.GetHeight()), 8,
+                 opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    const int channels = opaque ? 3 : 4;
+    for (int y = 0; y < image.GetHeight(); ++y) {
+        const std::uint32_t* src = image.Row(y);
+        BYTE* dst = row;
+        for (int x = 0; x < width; ++x, dst += channels) {
+            const std::uint32_t p = src[x];
+            dst[0] = static_cast<BYTE>(p >> 16);
+            dst[1] = static_cast<BYTE>(p >> 8);
+            dst[2] = static_cast<BYTE>(p);
+            if (!opaque)
+                dst[3] = static_cast<BYTE>(p >> 24);
+        }
+        png_write_row(png, row);
+    }
+    png_write_end(png, info);
+    return true;
+}
+
+// Reads any PNG as 8-bit straight-alpha pixels into `image` (made here once
+// the size is known and allowed). `rows` receives one pointer a row.
+bool ReadPngRows(png_structp png, png_infop info, PngReader* reader, CBitmap32* image, std::vector<png_bytep>* rows)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_set_read_fn(png, reader, ReadPngBytes);
+    png_set_user_limits(png, CBitmap32::kMaxSide, CBitmap32::kMaxSide);
+    png_read_info(png, info);
+    const png_uint_32 width = png_get_image_width(png, info);
+    const png_uint_32 height = png_get_image_height(png, info);
+    if (!CBitmap32::IsSizeAllowed(width, height))
+        return false;
+    // Palette, grey and 16-bit pictures become 8-bit RGBA; transparency
+    // chunks become alpha; pixels are not premultiplied.
+    png_set_expand(png);
+    png_set_scale_16(png);
+    png_set_gray_to_rgb(png);
+    // Rows are read straight into the 32-bit pixels 0xAARRGGBB.
+    if constexpr (std::endian::native == std::endian::little) {
+        png_set_bgr(png);
+        png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    } else {
+        png_set_add_alpha(png, 0xFF, PNG_FILLER_BEFORE);
+        png_set_swap_alpha(png);
+    }
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != static_cast<size_t>(width) * 4)
+        return false;
+    *image = CBitmap32(static_cast<int>(width), static_cast<int>(height), CBitmap32::Format::Argb32);
+    rows->resize(height);
+    for (png_uint_32 y = 0; y < height; ++y)
+        (*rows)[y] = reinterpret_cast<png_bytep>(image->Row(static_cast<int>(y)));
+    png_read_image(png, rows->data());
+    png_read_end(png, nullptr);
+    return true;
 }
 
 }  // namespace
@@ -95,89 +189,38 @@ std::vector<BYTE> EncodePng(const CBitmap32& image)
                     break;
                 }
     }
-    // Cairo keeps premultiplied pixels; an opaque picture goes through exactly.
-    cairo_format_t format = opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32;
-    cairo_surface_t* surface = cairo_image_surface_create(format, image.GetWidth(), image.GetHeight());
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
+    PngWriteStructs structs;
+    structs.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
+    structs.info = structs.png ? png_create_info_struct(structs.png) : nullptr;
+    if (!structs.info)
         return png;
-    }
-    cairo_surface_flush(surface);
-    unsigned char* bits = cairo_image_surface_get_data(surface);
-    int stride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < image.GetHeight(); ++y) {
-        auto* dst = reinterpret_cast<std::uint32_t*>(bits + static_cast<size_t>(y) * stride);
-        const std::uint32_t* src = image.Row(y);
-        for (int x = 0; x < image.GetWidth(); ++x) {
-            std::uint32_t p = src[x];
-            if (opaque) {
-                dst[x] = p | 0xFF000000u;
-                continue;
-            }
-            std::uint32_t a = Alpha(p);
-            auto mul = [a](std::uint32_t c) { return (c * a + 127) / 255; };
-            dst[x] = (a << 24) | (mul((p >> 16) & 0xFF) << 16) | (mul((p >> 8) & 0xFF) << 8) | mul(p & 0xFF);
-        }
-    }
-    cairo_surface_mark_dirty(surface);
-    if (cairo_surface_write_to_png_stream(surface, WritePng, &png) != CAIRO_STATUS_SUCCESS)
+    std::vector<BYTE> row(static_cast<size_t>(image.GetWidth()) * 4);
+    PngWriter writer{&png};
+    if (!WritePngRows(structs.png, structs.info, image, opaque, &writer, row.data()))
         png.clear();
-    cairo_surface_destroy(surface);
     return png;
 }
 
 CBitmap32 DecodePng(const BYTE* data, size_t size)
 {
-    static const BYTE kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    // Signature, then the header chunk: its length, "IHDR", width, height.
-    if (!data || size < 24 || std::memcmp(data, kSignature, 8) != 0 || std::memcmp(data + 12, "IHDR", 4) != 0)
+    if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0)
         return CBitmap32();
-    // Refuse a declared size that would take more memory than a picture may,
-    // before the decoder allocates it.
-    if (!CBitmap32::IsSizeAllowed(ReadBE32(data + 16), ReadBE32(data + 20)))
-        return CBitmap32();
-
-    PngReader reader{data, size, 0};
-    cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(ReadPng, &reader);
+    PngReadStructs structs;
+    structs.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
+    structs.info = structs.png ? png_create_info_struct(structs.png) : nullptr;
     CBitmap32 image;
-    if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
-        cairo_surface_flush(surface);
-        cairo_format_t format = cairo_image_surface_get_format(surface);
-        int width = cairo_image_surface_get_width(surface);
-        int height = cairo_image_surface_get_height(surface);
-        int stride = cairo_image_surface_get_stride(surface);
-        const unsigned char* bits = cairo_image_surface_get_data(surface);
-        if ((format == CAIRO_FORMAT_ARGB32 || format == CAIRO_FORMAT_RGB24) && bits) {
-            image = CBitmap32(width, height, CBitmap32::Format::Argb32);
-            for (int y = 0; y < image.GetHeight(); ++y) {
-                auto* src = reinterpret_cast<const std::uint32_t*>(bits + static_cast<size_t>(y) * stride);
-                std::uint32_t* dst = image.Row(y);
-                for (int x = 0; x < width; ++x) {
-                    std::uint32_t p = src[x];
-                    if (format == CAIRO_FORMAT_RGB24) {
-                        dst[x] = p | 0xFF000000u;
-                        continue;
-                    }
-                    std::uint32_t a = Alpha(p);
-                    if (a == 0 || a == 255) {
-                        dst[x] = a ? p : 0;
-                        continue;
-                    }
-                    auto div = [a](std::uint32_t c) {
-                        std::uint32_t v = (c * 255 + a / 2) / a;
-                        return v > 255 ? 255u : v;
-                    };
-                    dst[x] = (a << 24) | (div((p >> 16) & 0xFF) << 16) | (div((p >> 8) & 0xFF) << 8) | div(p & 0xFF);
-                }
-            }
-        }
-    }
-    cairo_surface_destroy(surface);
+    if (!structs.info)
+        return image;
+    PngReader reader{data, size, 0};
+    std::vector<png_bytep> rows;
+    if (!ReadPngRows(structs.png, structs.info, &reader, &image, &rows))
+        image = CBitmap32();
     return image;
 }
 
 BOOL CGDib::SetFromHBITMAP(HBITMAP bitmap)
 {
+    Clear();
     if (!bitmap || bitmap->IsEmpty())
         return FALSE;
     return SetFromHBITMAPRect(bitmap, RECT{0, 0, bitmap->GetWidth(), bitmap->GetHeight()});
@@ -286,7 +329,12 @@ void CGDib::ReadOldForm(CArchive& ar)
 
     ULONGLONG colors = bits == 24 ? 0 : (1ull << bits);
     ULONGLONG stride = ((static_cast<ULONGLONG>(width) * bits + 31) / 32) * 4;
-    ULONGLONG blockSize = kDibHeaderSize + 4 * colors + stride * height;
+    ULONGLONG head = kDibHeaderSize + 4 * colors;
+    // A size whose byte count does not even fit 64 bits is more than any
+    // stream holds; computed anyway it would wrap to a small count.
+    if (height != 0 && stride > (ULLONG_MAX - head) / height)
+        throw CArchiveException(CArchiveException::endOfFile, "picture size out of range");
+    ULONGLONG blockSize = head + stride * height;
     bool usable = CBitmap32::IsSizeAllowed(width, height);
     if (!usable) {
         SkipBytes(ar, blockSize);  // keeps the stream in step; no picture

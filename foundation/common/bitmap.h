@@ -68,7 +68,8 @@ public:
     bool HasImage() const { return !m_image.IsEmpty(); }
     const CBitmap32& GetImage() const { return m_image; }
 
-    // Takes the whole bitmap (alpha ignored: the copy is opaque).
+    // Clears, then takes the whole bitmap (alpha ignored: the copy is
+    // opaque). FALSE, and no picture, for no bitmap or an empty one.
     BOOL SetFromHBITMAP(HBITMAP bitmap);
     // Takes the rectangle's part of the bitmap. FALSE, and the old picture
     // stays, for no bitmap or a rectangle that is empty or not inside it.
@@ -89,7 +90,9 @@ private:
 };
 
 // PNG bytes of a picture (empty on failure), and a picture from PNG bytes
-// (empty for anything that is not a PNG of an allowed size). Thread-safe.
+// (empty for anything that is not a PNG of an allowed size). Colours travel
+// with straight alpha, exactly, also under fully transparent pixels; any
+// PNG colour type and depth is read as 8-bit ARGB. Thread-safe.
 std::vector<BYTE> EncodePng(const CBitmap32& image);
 CBitmap32 DecodePng(const BYTE* data, size_t size);
 

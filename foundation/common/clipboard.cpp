@@ -15,6 +15,9 @@ BOOL CopyTextToClipboard(const wxString& text)
         return FALSE;
     const std::string utf8 = text::ToUtf8(text);
     gtk_clipboard_set_text(clipboard, utf8.c_str(), static_cast<gint>(utf8.size()));
-    gtk_clipboard_store(clipboard);
+    // Storing now would wait on the clipboard manager in a nested main loop
+    // (up to 10 s, re-entering the program's handlers); marking the text as
+    // storable lets the toolkit hand it over once, when the program exits.
+    gtk_clipboard_set_can_store(clipboard, nullptr, 0);
     return TRUE;
 }

@@ -6,8 +6,9 @@
 
 #include "platform/core/types.h"
 
-// Replaces the clipboard's whole content with the text and asks a clipboard
-// manager, when one runs, to keep it after the program ends. FALSE for an
+// Replaces the clipboard's whole content with the text and marks it for a
+// clipboard manager, when one runs, to keep after the program ends (the
+// toolkit hands it over at exit; the call itself never waits). FALSE for an
 // empty text (the clipboard is left as it was) and when there is no display
 // to hold a clipboard.
 BOOL CopyTextToClipboard(const wxString& text);

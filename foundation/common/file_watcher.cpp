@@ -19,9 +19,10 @@ const UINT UWM_FOLDER_CHANGED = RegisterWindowMessage(wxS("FBB2ABD7-D664-4CDF-B6
 namespace {
 
 // How long a move out of a directory waits for its partner event when the
-// two were split across reads: the kernel queues both at once, so a short
-// wait is enough to tell a rename from a move out of the folder.
-constexpr int kMovePairWaitMs = 20;
+// two were split across reads. The kernel queues both within one rename, but
+// the renaming thread can be preempted between them on a loaded machine; a
+// move out of the folder is merely reported that much later.
+constexpr int kMovePairWaitMs = 200;
 constexpr size_t kReadBufferSize = 64 * 1024;
 
 constexpr DWORD kNameFilters = FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME;
@@ -140,6 +141,15 @@ CFileWatchNotifier* CIDManager::Remove(int id)
     return record;
 }
 
+void CIDManager::ForEach(const std::function<void(const CFileWatchNotifier&)>& visit) const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    for (size_t id = 0; id < m_slots.size(); ++id) {
+        if (m_slots[id] && !IsFree(static_cast<int>(id)))
+            visit(*m_slots[id]);
+    }
+}
+
 // ---------------------------------------------------------------- watcher
 
 CFileWatcher::CFileWatcher() = default;
@@ -168,8 +178,10 @@ BOOL CFileWatcher::AddWatchedDirectory(const wxString& path, BOOL, DWORD filter)
         if (existing != m_dirs.end()) {
             WatchedDir& dir = **existing;
             ++dir.refCount;
-            if ((dir.filter | filter) == dir.filter)
-                return TRUE;
+            // The watch is renewed even when the filter is covered: the
+            // directory may have been deleted and made again under the path
+            // (its old watch is gone then). For a directory still watched the
+            // system returns the same watch.
             const int wd = ::inotify_add_watch(m_inotify, bytes.c_str(), MaskFor(dir.filter | filter) | IN_MASK_ADD);
             if (wd < 0) {
                 m_lastError = errno;
@@ -286,10 +298,33 @@ void CFileWatcher::Dispatch(const WatchedDir& dir, DWORD action, const wxString&
     }
     if (consumed || !dir.window)
         return;
+    record->m_window = dir.window;
+    if (action == CFileWatchNotifier::kModified && IsWaitingAlready(*record))
+        return;
+    record->m_sequence = ++m_postedCount;
     const int id = m_ids.Add(record.release());
     // A window that is gone never fetches the record: take it back at once.
     if (!PostMessage(dir.window, UWM_FOLDER_CHANGED, static_cast<WPARAM>(id), 0))
         delete m_ids.Remove(id);
+}
+
+bool CFileWatcher::IsWaitingAlready(const CFileWatchNotifier& record) const
+{
+    // Only the newest record about the name may stand for this change: merging
+    // into an older one would reorder it behind a later removal or rename.
+    std::uint64_t newest = 0;
+    bool identical = false;
+    m_ids.ForEach([&](const CFileWatchNotifier& stored) {
+        if (stored.m_window != record.m_window || stored.m_strDirectory != record.m_strDirectory ||
+            (stored.m_strFileName != record.m_strFileName && stored.m_strNewName != record.m_strFileName) ||
+            stored.m_sequence < newest)
+            return;
+        newest = stored.m_sequence;
+        identical = stored.m_dwAction == record.m_dwAction && stored.m_strFileName == record.m_strFileName &&
+                    stored.m_strNewName == record.m_strNewName && stored.m_dwFilter == record.m_dwFilter &&
+                    stored.m_bNamesKnown == record.m_bNamesKnown;
+    });
+    return identical;
 }
 
 void CFileWatcher::ReportOverflow()

@@ -15,11 +15,17 @@
 // Lost events: when the system's event queue overflows, every watched
 // directory receives one record with action 0 and no names (as for a change
 // signal without detail); owners then look at the directory again.
+//
+// Writes: a file being written reports a change per write. While a window has
+// not yet fetched a "modified" record for a name, and nothing about that name
+// was posted to it since, further writes to the file make no new record: the
+// waiting one stands for them (OnFileChange still sees every change).
 
 #include <sys/types.h>
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -71,6 +77,10 @@ private:
     wxString m_strNewName;
     BOOL m_bNamesKnown = FALSE;
     std::int64_t m_time = 0;
+    // The watcher's bookkeeping for a stored record, not part of the change:
+    // the window it was posted to and its place in the order of posting.
+    HWND m_window = nullptr;
+    std::uint64_t m_sequence = 0;
 };
 
 // Small integer ids for stored records. When no id is free the next id is
@@ -88,6 +98,9 @@ public:
     CFileWatchNotifier* Get(int id) const;
     // Takes the record out (the caller owns it); null for an id that holds none.
     CFileWatchNotifier* Remove(int id);
+    // Calls `visit` with every stored record while holding the lock, so that
+    // none of them is fetched meanwhile.
+    void ForEach(const std::function<void(const CFileWatchNotifier&)>& visit) const;
 
 private:
     bool IsFree(int id) const;
@@ -107,8 +120,9 @@ public:
 
     // Watches the directory with the notify filter. The same path (compared
     // exactly) added again shares its entry, its filter widened by the new
-    // one. FALSE when the directory cannot be watched or the thread cannot be
-    // started; GetLastError then tells why (an errno value).
+    // one, and watches what the path names now (a folder deleted and made
+    // again is watched anew). FALSE when the directory cannot be watched or
+    // the thread cannot be started; GetLastError then tells why (an errno value).
     BOOL AddWatchedDirectory(const wxString& path, BOOL unused, DWORD filter);
     // Binds the entry with exactly this path to the window; no match changes nothing.
     void SetNotifyWindow(const wxString& path, HWND window);
@@ -140,6 +154,9 @@ private:
     void SettleMoveOut(PendingMove* pending);
     void Dispatch(const WatchedDir& dir, DWORD action, const wxString& name, const wxString& newName,
                   BOOL namesKnown);
+    // Whether the newest stored record about the same name, posted to the same
+    // window, is a "modified" record identical to this one.
+    bool IsWaitingAlready(const CFileWatchNotifier& record) const;
     void ReportOverflow();
 
     std::mutex m_listLock;  // guards m_dirs (owner writes, watcher thread reads)
@@ -150,4 +167,5 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_running{false};
     std::atomic<int> m_lastError{0};
+    std::uint64_t m_postedCount = 0;  // watcher thread only
 };

@@ -84,6 +84,30 @@ bool DirectoryFitsTheSystem(const wxString& directory)
     return true;
 }
 
+// What the setters accept: a stored value that does not pass is damaged.
+bool IsAcceptableDrive(const wxString& drive)
+{
+    return drive.empty() ||
+           (drive.length() == 2 && drive[0].GetValue() >= 'A' && drive[0].GetValue() <= 'Z' && drive[1] == ':');
+}
+
+bool IsAcceptableDirectory(const wxString& directory)
+{
+    if (directory.length() > 1 && directory.Last() == kSeparator)
+        return false;
+    return !HasRefusedDirectoryChar(directory) && DirectoryFitsTheSystem(directory);
+}
+
+bool IsAcceptableFileName(const wxString& name)
+{
+    return !HasRefusedNameChar(name) && text::Utf16Length(name) <= kMaxNameUnits && NameFitsTheSystem(name);
+}
+
+[[noreturn]] void ThrowDamagedValue()
+{
+    throw CArchiveException(CArchiveException::generic, "stored path value is not acceptable");
+}
+
 std::string Native(const wxString& path)
 {
     return text::ToUtf8(path);
@@ -138,9 +162,7 @@ BOOL CDirSpec::SetDrive(const wxString& drive)
 
 BOOL CDirSpec::SetDirectory(const wxString& directory)
 {
-    if (directory.length() > 1 && directory.Last() == kSeparator)
-        return FALSE;
-    if (HasRefusedDirectoryChar(directory) || !DirectoryFitsTheSystem(directory))
+    if (!IsAcceptableDirectory(directory))
         return FALSE;
     m_directory = directory;
     return TRUE;
@@ -191,10 +213,19 @@ CDirSpec CDirSpec::GetLeafFolder() const
 
 void CDirSpec::Serialize(CArchive& ar)
 {
-    if (ar.IsStoring())
+    if (ar.IsStoring()) {
         ar << m_drive << m_directory;
-    else
-        ar >> m_drive >> m_directory;
+        return;
+    }
+    // Checked as the setters check: a damaged stored text (a NUL that would
+    // cut the path short, a refused character) must not become a path. The
+    // value stays as it was when the archive is refused.
+    wxString drive, directory;
+    ar >> drive >> directory;
+    if (!IsAcceptableDrive(drive) || !IsAcceptableDirectory(directory))
+        ThrowDamagedValue();
+    m_drive = drive;
+    m_directory = directory;
 }
 
 // --- CFileSpec --------------------------------------------------------------------
@@ -215,7 +246,7 @@ wxString CFileSpec::GetExtension() const
 
 BOOL CFileSpec::SetFileName(const wxString& name)
 {
-    if (HasRefusedNameChar(name) || text::Utf16Length(name) > kMaxNameUnits || !NameFitsTheSystem(name))
+    if (!IsAcceptableFileName(name))
         return FALSE;
     m_name = name;
     return TRUE;
@@ -314,7 +345,18 @@ void CFileSpec::Serialize(CArchive& ar)
     if (ar.IsStoring()) {
         ar << m_name << m_modified << m_created << m_size << m_attributes;
     } else {
-        ar >> m_name >> m_modified >> m_created >> m_size >> m_attributes;
+        wxString name;
+        CTime modified, created;
+        LONG size = 0;
+        DWORD attributes = 0;
+        ar >> name >> modified >> created >> size >> attributes;
+        if (!IsAcceptableFileName(name))
+            ThrowDamagedValue();
+        m_name = name;
+        m_modified = modified;
+        m_created = created;
+        m_size = size;
+        m_attributes = attributes;
         m_fullSize = 0;
     }
 }
@@ -452,6 +494,15 @@ BOOL CPathSpec::MakeTempFile(BOOL keep, const wxString& prefix, const wxString& 
 
 void CPathSpec::Serialize(CArchive& ar)
 {
-    CDirSpec::Serialize(ar);
-    CFileSpec::Serialize(ar);
+    if (ar.IsStoring()) {
+        CDirSpec::Serialize(ar);
+        CFileSpec::Serialize(ar);
+        return;
+    }
+    // Both parts read first, so that a refused file part leaves no new
+    // directory behind either.
+    CPathSpec loaded;
+    loaded.CDirSpec::Serialize(ar);
+    loaded.CFileSpec::Serialize(ar);
+    *this = loaded;
 }

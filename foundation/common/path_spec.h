@@ -7,6 +7,10 @@
 //
 // '/' separates folders. The drive exists so that archived values keep their
 // form; paths on this system never produce one.
+//
+// Loading from an archive checks every text as the setters do: a stored
+// value they would refuse (damaged, or holding a NUL that would cut the path
+// short) raises CArchiveException and leaves the value as it was.
 
 #include <wx/string.h>
 

@@ -71,7 +71,9 @@ public:
         return FALSE;
     }
 
-    LONG GetRefCount() const { return m_refCount.load(std::memory_order_relaxed); }
+    // Acquire: an owner that finds the count back at one may reuse what the
+    // object holds once the last other holder has let go of it.
+    LONG GetRefCount() const { return m_refCount.load(std::memory_order_acquire); }
 
 protected:
     ~CRefCountObj() override = default;

@@ -7,8 +7,10 @@
 
 namespace {
 
-// How long the window manager gets to carry out a request.
-constexpr unsigned kWindowManagerTimeoutMs = 500;
+// How long the window manager gets to carry out a request. The caller (the
+// UI thread) waits this long at most; a busy window manager can take well
+// over half a second, which would report a change that does happen as failed.
+constexpr unsigned kWindowManagerTimeoutMs = 2000;
 
 RECT UnionOf(const RECT& a, const RECT& b)
 {

@@ -9,15 +9,15 @@
 
 // Brings the window to the front and gives it the input focus, restoring it
 // when it is minimised. FALSE for 0 or a window that no longer exists; TRUE at
-// once when it is already the active window; otherwise TRUE when the window
-// manager made it active within half a second.
+// once (nothing is sent) when it is already the active window; otherwise TRUE
+// when the window manager made it active within two seconds.
 BOOL ForceForegroundWindow(x11::XWindowId window);
 
 // Takes the window off the taskbar (remove TRUE) or puts it back (FALSE), and
 // off or back on the pager with it. The window stays shown throughout: the
 // window manager changes the state in place, without the window flickering.
 // Nothing is sent when the state already matches. FALSE when the window does
-// not exist or the window manager did not take the change within half a second.
+// not exist or the window manager did not take the change within two seconds.
 BOOL RemoveFromTaskbar(x11::XWindowId window, BOOL remove);
 
 // The work area for a window near the point: that of the monitor nearest the

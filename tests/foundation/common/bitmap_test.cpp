@@ -1,6 +1,7 @@
 #include "foundation/common/bitmap.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 #include <zlib.h>
 
 #include <functional>
@@ -60,8 +61,15 @@ TEST(CGDibTest, TakesBitmapsAndAppliesAColorKey)
     EXPECT_EQ(dib.GetImage().GetPixel(1, 2), pattern.GetPixel(3, 5) | 0xFF000000u);
     for (RECT bad : {RECT{0, 0, 11, 8}, RECT{-1, 0, 4, 4}, RECT{4, 4, 4, 6}, RECT{5, 5, 2, 2}})
         EXPECT_FALSE(dib.SetFromHBITMAPRect(&pattern, bad));
-    EXPECT_FALSE(dib.SetFromHBITMAP(nullptr));
     EXPECT_EQ(dib.GetImage().GetWidth(), 4);
+
+    // The whole of a bitmap clears first: with nothing to take, no picture stays.
+    EXPECT_FALSE(dib.SetFromHBITMAP(nullptr));
+    EXPECT_FALSE(dib.HasImage());
+    ASSERT_TRUE(dib.SetFromHBITMAP(&pattern));
+    CBitmap32 none;
+    EXPECT_FALSE(dib.SetFromHBITMAP(&none));
+    EXPECT_FALSE(dib.HasImage());
 
     dib.Clear();
     EXPECT_FALSE(dib.ConvertTo32bppARGB());
@@ -151,15 +159,41 @@ TEST(CGDibTest, ColorKeyedPictureKeepsItsTransparency)
     CGDib back;
     LoadDib(bytes, &back);
     ASSERT_TRUE(back.HasImage());
+    // The keyed pixels keep their colour under alpha 0.
     for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) {
-            std::uint32_t want = dib.GetImage().GetPixel(x, y);
-            std::uint32_t got = back.GetImage().GetPixel(x, y);
-            if (want >> 24 == 0)
-                EXPECT_EQ(got >> 24, 0u);
-            else
-                EXPECT_EQ(got, want);
-        }
+        for (int x = 0; x < 8; ++x)
+            ASSERT_EQ(back.GetImage().GetPixel(x, y), dib.GetImage().GetPixel(x, y)) << x << "," << y;
+}
+
+// A blob in the current form around the given image bytes.
+std::vector<BYTE> CurrentForm(const std::vector<BYTE>& image, DWORD declaredLength);
+
+TEST(CGDibTest, StraightAlphaSurvivesTheArchiveUnchanged)
+{
+    // Semi-transparent colours (premultiplying would round them) and colours
+    // under full transparency (premultiplying would lose them).
+    const std::uint32_t pixels[] = {
+        0x01C80000, 0x00123456, 0x80FF8040, 0xFE010203, 0x7F00FF00,
+        0x02FFFFFF, 0x00000000, 0xFFFFFFFF, 0x40804020, 0x00FF00FF,
+    };
+    CBitmap32 source(5, 2, CBitmap32::Format::Argb32);
+    for (int i = 0; i < 10; ++i)
+        source.SetPixel(i % 5, i / 5, pixels[i]);
+    const std::vector<BYTE> png = Common::EncodePng(source);
+    ASSERT_FALSE(png.empty());
+
+    // Read from a stored blob, written again, read again: the same pixels each time.
+    CGDib first;
+    LoadDib(CurrentForm(png, static_cast<DWORD>(png.size())), &first);
+    CGDib second;
+    LoadDib(Store([&](CArchive& ar) { first.Serialize(ar); }), &second);
+    for (const CGDib* dib : {&first, &second}) {
+        ASSERT_TRUE(dib->HasImage());
+        ASSERT_EQ(dib->GetImage().GetWidth(), 5);
+        ASSERT_EQ(dib->GetImage().GetHeight(), 2);
+        for (int i = 0; i < 10; ++i)
+            EXPECT_EQ(dib->GetImage().GetPixel(i % 5, i / 5), pixels[i]) << std::hex << pixels[i];
+    }
 }
 
 // A blob in the current form around the given image bytes.
@@ -171,6 +205,77 @@ std::vector<BYTE> CurrentForm(const std::vector<BYTE>& image, DWORD declaredLeng
     PutLE32(out, declaredLength);
     out.insert(out.end(), image.begin(), image.end());
     return out;
+}
+
+// PNG bytes of the colour type and depth, written here row by row; `rows`
+// holds the samples as the format lays them out.
+std::vector<BYTE> WritePng(int width, int height, int colorType, int depth, bool interlaced,
+                           const std::vector<std::vector<BYTE>>& rows, const std::vector<png_color>& palette = {},
+                           const std::vector<BYTE>& paletteAlpha = {})
+{
+    std::vector<BYTE> out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, png_size_t length) {
+            auto* bytes = static_cast<std::vector<BYTE>*>(png_get_io_ptr(p));
+            bytes->insert(bytes->end(), data, data + length);
+        },
+        nullptr);
+    png_set_IHDR(png, info, width, height, depth, colorType,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (!palette.empty())
+        png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+    if (!paletteAlpha.empty())
+        png_set_tRNS(png, info, paletteAlpha.data(), static_cast<int>(paletteAlpha.size()), nullptr);
+    png_write_info(png, info);
+    std::vector<png_bytep> pointers;
+    for (const auto& row : rows)
+        pointers.push_back(const_cast<png_bytep>(row.data()));
+    png_write_image(png, pointers.data());
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+TEST(CGDibTest, ReadsEveryPngColourTypeAsStraightArgb)
+{
+    struct Case {
+        const char* what;
+        std::vector<BYTE> png;
+        std::vector<std::uint32_t> expected;  // row by row
+    } cases[] = {
+        {"grey", WritePng(2, 1, PNG_COLOR_TYPE_GRAY, 8, false, {{0x00, 0x80}}), {0xFF000000, 0xFF808080}},
+        {"grey with alpha", WritePng(2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, {{0x40, 0x01, 0xC0, 0x00}}),
+         {0x01404040, 0x00C0C0C0}},
+        {"palette of 4 bits with transparency",
+         WritePng(3, 1, PNG_COLOR_TYPE_PALETTE, 4, false, {{0x01, 0x20}},
+                  {{10, 20, 30}, {200, 0, 0}, {0, 0, 250}}, {0x00, 0x7F}),
+         {0x000A141E, 0x7FC80000, 0xFF0000FA}},
+        {"16 bits a channel", WritePng(1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 16, false, {{0x12, 0x34, 0xAB, 0xCD, 0xFF, 0xFF, 0x80, 0x00}}),
+         {0x8012ABFF}},
+        {"interlaced", WritePng(2, 2, PNG_COLOR_TYPE_RGB, 8, true, {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}}),
+         {0xFF010203, 0xFF040506, 0xFF070809, 0xFF0A0B0C}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.png.empty());
+        CGDib dib;
+        LoadDib(CurrentForm(c.png, static_cast<DWORD>(c.png.size())), &dib);
+        ASSERT_TRUE(dib.HasImage());
+        const CBitmap32& image = dib.GetImage();
+        ASSERT_EQ(static_cast<size_t>(image.GetWidth() * image.GetHeight()), c.expected.size());
+        for (size_t i = 0; i < c.expected.size(); ++i)
+            EXPECT_EQ(image.GetPixel(static_cast<int>(i) % image.GetWidth(), static_cast<int>(i) / image.GetWidth()),
+                      c.expected[i])
+                << i;
+    }
 }
 
 TEST(CGDibTest, DamagedBlobsLeaveNoPictureOrRaise)
@@ -329,8 +434,19 @@ TEST(CGDibTest, DamagedOlderFormRaisesOrLeavesNoPicture)
         hugeWidth[6 + i] = 0xFF;
     std::vector<BYTE> cut(good.begin(), good.end() - 20);
     std::vector<BYTE> noFlags(good.begin(), good.end() - 8);
+    // 2863311530 x 2^31 at 24 bits: rows of 2^33 bytes, a block of 2^64 + 40
+    // bytes, which 64-bit arithmetic would wrap to the 40 bytes that follow.
+    std::vector<BYTE> wrapping;
+    PutLE16(wrapping, 2);
+    for (DWORD v : {0u, 2863311530u, 0x80000000u, 24u})
+        PutLE32(wrapping, v);
+    std::vector<BYTE> info(352, 0xFF);  // no transparent index
+    wrapping.insert(wrapping.end(), info.begin(), info.end());
+    wrapping.insert(wrapping.end(), 40, 0);
+    PutLE32(wrapping, 0);
+    PutLE32(wrapping, 0);
 
-    for (const auto& bytes : {lyingSize, hugeWidth, cut, noFlags}) {
+    for (const auto& bytes : {lyingSize, hugeWidth, cut, noFlags, wrapping}) {
         CGDib dib;
         EXPECT_THROW(LoadDib(bytes, &dib), CArchiveException);
         EXPECT_FALSE(dib.HasImage());

@@ -129,23 +129,30 @@ protected:
             "-i https://example.test/more -in plain.exe -out signed.exe");
         Run("osslsigncode sign -certs other-cert.pem -key other-key.pem -h sha256 -n 'Test Program' "
             "-in plain.exe -out other.exe");
+        // The pinned signer again, with digests too weak to trust.
+        Run("osslsigncode sign -certs cert.pem -key key.pem -h sha1 -n 'Test Program' -in plain.exe -out sha1.exe");
+        md5Signed = Succeeds("osslsigncode sign -certs cert.pem -key key.pem -h md5 -n 'Test Program' "
+                             "-in plain.exe -out md5.exe");
         pin256 = CertificateDigest(dir / "cert.pem", EVP_sha256());
         pinMd5 = CertificateDigest(dir / "cert.pem", EVP_md5());
     }
     static void TearDownTestSuite() { fs::remove_all(dir); }
 
-    static void Run(const std::string& command)
+    static bool Succeeds(const std::string& command)
     {
         const std::string line = "cd '" + dir.string() + "' && " + command + " >/dev/null 2>&1";
-        ASSERT_EQ(std::system(line.c_str()), 0) << line;
+        return std::system(line.c_str()) == 0;
     }
+    static void Run(const std::string& command) { ASSERT_TRUE(Succeeds(command)) << command; }
     static wxString Path(const char* name) { return wxString((dir / name).string()); }
 
     static fs::path dir;
     static std::vector<BYTE> pin256, pinMd5;
+    static bool md5Signed;  // the signing tool may refuse MD5
 };
 fs::path SignedFileTest::dir;
 std::vector<BYTE> SignedFileTest::pin256, SignedFileTest::pinMd5;
+bool SignedFileTest::md5Signed = false;
 
 TEST_F(SignedFileTest, ReadsTheSignerOfASignedFile)
 {
@@ -199,6 +206,27 @@ TEST_F(SignedFileTest, AcceptsOnlyTheIntactFileOfThePinnedSigner)
     ASSERT_TRUE(other.Load(Path("other.exe")));
     EXPECT_EQ(other.m_strSubjectName, "Vantyra Test Publisher");
     EXPECT_FALSE(CheckSignerCertificate(Path("other.exe"), pin256));
+}
+
+// SHA-1 and MD5 file digests can be forged by collision: a file signed with
+// them is refused even though its signer is the pinned one and intact.
+TEST_F(SignedFileTest, RefusesFilesSignedWithAWeakDigest)
+{
+    std::vector<std::string> names = {"sha1.exe"};
+    if (md5Signed)
+        names.push_back("md5.exe");
+    else
+        std::printf("note: the signing tool refused MD5; only SHA-1 is checked\n");
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        // The signature itself is sound: a verifier that trusts the certificate accepts it.
+        ASSERT_TRUE(Succeeds("osslsigncode verify -CAfile cert.pem -in " + name));
+        CCertificateInfo info;
+        ASSERT_TRUE(info.Load(Path(name.c_str())));
+        EXPECT_EQ(info.m_strSubjectName, "Vantyra Test Publisher");
+        EXPECT_FALSE(CheckSignerCertificate(Path(name.c_str()), pin256));
+        EXPECT_FALSE(CheckSignerCertificate(Path(name.c_str()), pinMd5));
+    }
 }
 
 TEST_F(SignedFileTest, RefusesAnyChangeToTheSignedFile)

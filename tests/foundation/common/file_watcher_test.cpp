@@ -1,9 +1,13 @@
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -206,10 +210,24 @@ public:
     {
         if (gate)
             gate->Wait();
-        std::lock_guard<std::mutex> guard(lock);
-        seen.push_back(record);
-        threads.push_back(std::this_thread::get_id());
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            seen.push_back(record);
+            threads.push_back(std::this_thread::get_id());
+        }
+        changed.notify_all();
         return consume;
+    }
+    // Waits until the watcher thread has seen `count` changes of the kind,
+    // without delivering any message to a window meanwhile.
+    bool WaitSeen(DWORD action, const wxString& name, size_t count)
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        return changed.wait_for(guard, std::chrono::milliseconds(kTimeoutMs), [&] {
+            return static_cast<size_t>(std::count_if(seen.begin(), seen.end(), [&](const CFileWatchNotifier& r) {
+                       return Matches(r, action, name);
+                   })) >= count;
+        });
     }
     bool WaitFor(DWORD action, const wxString& name)
     {
@@ -226,6 +244,7 @@ public:
     }
 
     std::mutex lock;
+    std::condition_variable changed;
     std::vector<CFileWatchNotifier> seen;
     std::vector<std::thread::id> threads;
     std::atomic<bool> consume{false};
@@ -317,14 +336,24 @@ TEST_F(FileWatcherTest, AThrowingHandlerNeitherEndsWatchingNorLosesTheRecord)
 
 TEST_F(FileWatcherTest, LostEventsAreReportedAsARecordWithoutNames)
 {
+    // The system queues at most this many events per watcher instance.
+    long queueLimit = 0;
+    std::ifstream("/proc/sys/fs/inotify/max_queued_events") >> queueLimit;
+    ASSERT_GT(queueLimit, 0);
+    if (queueLimit > 4 * 1024 * 1024)
+        GTEST_SKIP() << "the system queues " << queueLimit << " events: too many to overflow here";
+
     ConsumingWatcher watcher;
     CEvent gate;
     watcher.gate = &gate;  // holds the thread in its first record
     const wxString dir = Dir("busy");
     ASSERT_TRUE(watcher.AddWatchedDirectory(dir, FALSE, FILE_NOTIFY_CHANGE_FILE_NAME));
     const fs::path file = root / "busy" / "f";
-    // More events than the system queues (16384 by default) while the thread waits.
-    for (int i = 0; i < 12000; ++i) {
+    // Two events a round (created, deleted), more than the queue holds while
+    // the thread waits, plus one full read (64 KiB) the thread may have taken
+    // before it stopped in its first record.
+    const long rounds = queueLimit / 2 + 64 * 1024 / (sizeof(inotify_event) + 16) + 1000;
+    for (long i = 0; i < rounds; ++i) {
         Touch(file);
         ::unlink(file.c_str());
     }
@@ -342,6 +371,77 @@ TEST_F(FileWatcherTest, LostEventsAreReportedAsARecordWithoutNames)
     // Watching goes on.
     Touch(root / "busy" / "after");
     EXPECT_TRUE(watcher.WaitFor(1, "after"));
+    EXPECT_TRUE(watcher.IsRunning());
+}
+
+TEST_F(FileWatcherTest, WritesWaitingForTheWindowAreOneRecord)
+{
+    ConsumingWatcher watcher;  // sees every change, takes none
+    Receiver window(watcher);
+    const wxString dir = Dir("recordings");
+    ASSERT_TRUE(watcher.AddWatchedDirectory(dir, FALSE, kWindowFilter));
+    watcher.SetNotifyWindow(dir, window.hwnd);
+    const fs::path video = root / "recordings" / "video.wmv";
+    const int fd = ::open(video.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(window.WaitFor(1, "video.wmv"));
+
+    // Each write is seen on its own before the next, so the system cannot fold
+    // them into one event; the window does not fetch meanwhile.
+    auto writeAndWait = [&](size_t seenBefore) {
+        ASSERT_EQ(::write(fd, "x", 1), 1);
+        ASSERT_TRUE(watcher.WaitSeen(4, "video.wmv", seenBefore + 1));
+    };
+    // A change the thread has seen after the others marks the moment every
+    // earlier one has been stored or folded; only then does the window fetch.
+    auto fetchAfterMarker = [&](const char* marker) {
+        Touch(root / "recordings" / marker);
+        ASSERT_TRUE(watcher.WaitSeen(1, marker, 1));
+        ASSERT_TRUE(window.WaitFor(1, marker));
+    };
+    for (size_t i = 0; i < 5; ++i)
+        writeAndWait(i);
+    fetchAfterMarker("marker");
+    EXPECT_EQ(window.Count(4, "video.wmv"), 1u);
+
+    // Once fetched, the next write is a record of its own.
+    writeAndWait(5);
+    ASSERT_TRUE(msgloop::RunUntil([&] { return window.Count(4, "video.wmv") == 2; }, kTimeoutMs));
+
+    // A write after a removal and a new file of the same name is not folded
+    // into the older waiting record: the window would see the removal last.
+    writeAndWait(6);
+    ASSERT_EQ(::close(fd), 0);
+    fs::remove(video);
+    ASSERT_TRUE(watcher.WaitSeen(2, "video.wmv", 1));
+    WriteFile(video, "new");
+    ASSERT_TRUE(watcher.WaitSeen(4, "video.wmv", 8));
+    fetchAfterMarker("marker2");
+    std::vector<DWORD> actions;
+    for (const CFileWatchNotifier& r : window.records) {
+        if (r.GetFileName() == "video.wmv")
+            actions.push_back(r.GetAction());
+    }
+    EXPECT_EQ(actions, (std::vector<DWORD>{1, 4, 4, 4, 2, 1, 4}));
+}
+
+TEST_F(FileWatcherTest, AFolderMadeAgainIsWatchedWhenAddedAgain)
+{
+    CFileWatcher watcher;
+    Receiver window(watcher);
+    const wxString dir = Dir("again");
+    const fs::path d = root / "again";
+    ASSERT_TRUE(watcher.AddWatchedDirectory(dir, FALSE, kWindowFilter));
+    watcher.SetNotifyWindow(dir, window.hwnd);
+    Touch(d / "before");
+    ASSERT_TRUE(window.WaitFor(1, "before"));
+
+    fs::remove_all(d);
+    fs::create_directory(d);
+    ASSERT_TRUE(watcher.AddWatchedDirectory(dir, FALSE, kWindowFilter));
+    watcher.SetNotifyWindow(dir, window.hwnd);
+    Touch(d / "after");
+    EXPECT_TRUE(window.WaitFor(1, "after"));
     EXPECT_TRUE(watcher.IsRunning());
 }
 

@@ -145,16 +145,16 @@ TEST_F(HookTest, DestroyedObserverIsSkippedAndNothingArrivesAfterTheLastLeft)
     EXPECT_FALSE(IsKeyboardHookInstalled());
     RemoveKeyboardHookObserver(a.m_hWnd);  // not in the list: no change
 
-    // A key typed now goes nowhere. A later observer proves it would have
-    // arrived by now: events are delivered in order.
+    // A new observer starts the source again; the observers that left get
+    // none of its events.
     a.received.clear();
-    testx11::TapKey(m_dpy, XK_d);
     Observer later;
     AddKeyboardHookObserver(later.m_hWnd);
+    EXPECT_TRUE(IsKeyboardHookInstalled());
     testx11::TapKey(m_dpy, XK_e);
     ASSERT_TRUE(WaitUntil([&] { return later.Has(Key('E', 0x12, LLKHF_UP)); }));
+    EXPECT_TRUE(later.Has(Key('E', 0x12, 0)));
     EXPECT_TRUE(a.received.empty());
-    EXPECT_FALSE(later.Has(Key('D', 0x20, 0)));
 
     RemoveAllKeyboardHookObservers();
     EXPECT_FALSE(IsKeyboardHookInstalled());

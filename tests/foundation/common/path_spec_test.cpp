@@ -363,6 +363,55 @@ TEST(PathSpec, ArchiveFormAndCreationByName)
     EXPECT_TRUE(real.IsKindOf(RUNTIME_CLASS(CDirSpec)));
 }
 
+TEST(PathSpec, DamagedStoredTextsAreRefusedAndLeaveTheValue)
+{
+    const wxString nul(wxUniChar(0));
+    struct Case {
+        const char* what;
+        wxString drive, directory, name;
+    } cases[] = {
+        {"NUL in the directory", "", "/tmp/keep" + nul + "/x", "a.wmv"},
+        {"NUL in the name", "", "/tmp", "a.wmv" + nul + ".txt"},
+        {"refused directory character", "", "/tmp/a*b", "a.wmv"},
+        {"directory ending with a slash", "", "/tmp/", "a.wmv"},
+        {"control character in the name", "", "/tmp", "a\tb"},
+        {"slash in the name", "", "/tmp", "../a.wmv"},
+        {"name of 256 units", "", "/tmp", wxString('n', 256)},
+        {"drive that is no letter", "1:", "/tmp", "a.wmv"},
+        {"drive in lower case", "c:", "/tmp", "a.wmv"},
+        {"drive with more text", "C:x", "/tmp", "a.wmv"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CMemFile file;
+        {
+            CArchive ar(&file, CArchive::store);
+            ar << c.drive << c.directory << c.name << CTime(0) << CTime(0) << LONG(0) << DWORD(0);
+        }
+        file.SeekToBegin();
+        CPathSpec path(W("/home/user/Videos/kept.wmv"));
+        CArchive ar(&file, CArchive::load);
+        EXPECT_THROW(path.Serialize(ar), CArchiveException);
+        EXPECT_EQ(path.GetFullPath(), W("/home/user/Videos/kept.wmv"));
+    }
+
+    // The parts on their own refuse the same way.
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        ar << wxString() << wxString("/a?b") << wxString("x" + nul) << CTime(0) << CTime(0) << LONG(0) << DWORD(0);
+    }
+    file.SeekToBegin();
+    CArchive ar(&file, CArchive::load);
+    CDirSpec dir(W("/kept"));
+    EXPECT_THROW(dir.Serialize(ar), CArchiveException);
+    EXPECT_EQ(dir.GetPath(), W("/kept"));
+    CFileSpec name;
+    ASSERT_TRUE(name.SetFileName(W("kept.wmv")));
+    EXPECT_THROW(name.Serialize(ar), CArchiveException);
+    EXPECT_EQ(name.GetFileName(), W("kept.wmv"));
+}
+
 TEST(DirSpec, CreateDirectoryTreeAndExists)
 {
     TempDir temp;

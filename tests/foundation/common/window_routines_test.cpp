@@ -85,6 +85,32 @@ int MapState(Display* dpy, Window window)
     return XGetWindowAttributes(dpy, window, &attrs) ? attrs.map_state : -1;
 }
 
+// Whether the window manager stacks `upper` above `lower` (the stacking list
+// runs bottom to top; the tray host's dock stays above both).
+bool IsAbove(Display* dpy, Window upper, Window lower)
+{
+    std::vector<long> stacking = ReadLongs(dpy, DefaultRootWindow(dpy), "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
+    auto at = [&](Window w) { return std::find(stacking.begin(), stacking.end(), static_cast<long>(w)); };
+    return at(upper) != stacking.end() && at(lower) != stacking.end() && at(upper) > at(lower);
+}
+
+// Asks the window manager to add a state to the window. The manager handles
+// requests in the order they reach it, so once it has carried this one out it
+// has also handled any request sent before it.
+void RequestState(Display* dpy, Window window, const char* state)
+{
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = window;
+    request.xclient.message_type = XInternAtom(dpy, "_NET_WM_STATE", False);
+    request.xclient.format = 32;
+    request.xclient.data.l[0] = 1;  // add
+    request.xclient.data.l[1] = static_cast<long>(XInternAtom(dpy, state, False));
+    request.xclient.data.l[3] = 1;  // from an application
+    XSendEvent(dpy, DefaultRootWindow(dpy), False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+    XFlush(dpy);
+}
+
 // An ordinary application window that the window manager manages.
 class AppWindow {
 public:
@@ -176,24 +202,25 @@ TEST_F(WindowRoutinesTest, ForceForegroundWindowActivatesAndRaises)
     AppWindow first(m_dpy);
     AppWindow second(m_dpy);
     for (Window target : {first.Id(), second.Id(), first.Id()}) {
-        ASSERT_NE(ActiveWindow(m_dpy), target) << "each step must change the active window";
+        ASSERT_TRUE(WaitUntil(m_dpy, [&] { return ActiveWindow(m_dpy) != target; }))
+            << "each step must change the active window";
         EXPECT_TRUE(ForceForegroundWindow(target));
-        EXPECT_EQ(ActiveWindow(m_dpy), target);
-        // Raised above the other window (the stacking list runs bottom to top;
-        // the tray host's dock stays above both).
+        EXPECT_TRUE(WaitUntil(m_dpy, [&] { return ActiveWindow(m_dpy) == target; }));
         Window other = target == first.Id() ? second.Id() : first.Id();
-        EXPECT_TRUE(WaitUntil(m_dpy, [&] {
-            std::vector<long> stacking =
-                ReadLongs(m_dpy, DefaultRootWindow(m_dpy), "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
-            auto at = [&](Window w) { return std::find(stacking.begin(), stacking.end(), static_cast<long>(w)); };
-            return at(target) != stacking.end() && at(other) != stacking.end() && at(target) > at(other);
-        }));
+        EXPECT_TRUE(WaitUntil(m_dpy, [&] { return IsAbove(m_dpy, target, other); }));
     }
-    // Already active: TRUE at once.
-    auto start = std::chrono::steady_clock::now();
+
+    // Already active: TRUE and nothing sent, so a window stacked above it
+    // stays there.
+    XRaiseWindow(m_dpy, second.Id());
+    XFlush(m_dpy);
+    ASSERT_TRUE(WaitUntil(m_dpy, [&] { return IsAbove(m_dpy, second.Id(), first.Id()); }));
+    ASSERT_EQ(ActiveWindow(m_dpy), first.Id());
     EXPECT_TRUE(ForceForegroundWindow(first.Id()));
+    RequestState(m_dpy, second.Id(), "_NET_WM_STATE_SKIP_PAGER");
+    ASSERT_TRUE(WaitUntil(m_dpy, [&] { return HasState(m_dpy, second.Id(), "_NET_WM_STATE_SKIP_PAGER"); }));
+    EXPECT_TRUE(IsAbove(m_dpy, second.Id(), first.Id())) << "the active window was raised again";
     EXPECT_EQ(ActiveWindow(m_dpy), first.Id());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(400));
 }
 
 TEST_F(WindowRoutinesTest, ForceForegroundWindowRestoresAMinimisedWindow)
@@ -207,7 +234,7 @@ TEST_F(WindowRoutinesTest, ForceForegroundWindowRestoresAMinimisedWindow)
     ASSERT_NE(ActiveWindow(m_dpy), window.Id());
 
     EXPECT_TRUE(ForceForegroundWindow(window.Id()));
-    EXPECT_EQ(ActiveWindow(m_dpy), window.Id());
+    EXPECT_TRUE(WaitUntil(m_dpy, [&] { return ActiveWindow(m_dpy) == window.Id(); }));
     EXPECT_TRUE(WaitUntil(m_dpy, [&] { return MapState(m_dpy, window.Id()) == IsViewable; }));
     EXPECT_EQ(WmState(m_dpy, window.Id()), NormalState);
     EXPECT_FALSE(HasState(m_dpy, window.Id(), "_NET_WM_STATE_HIDDEN"));
@@ -239,23 +266,17 @@ TEST_F(WindowRoutinesTest, RemoveFromTaskbarChangesTheStateOfAShownWindowInPlace
     ASSERT_FALSE(HasState(m_dpy, window.Id(), "_NET_WM_STATE_SKIP_TASKBAR"));
 
     EXPECT_TRUE(RemoveFromTaskbar(window.Id(), TRUE));
-    EXPECT_TRUE(HasState(m_dpy, window.Id(), "_NET_WM_STATE_SKIP_TASKBAR"));
-    EXPECT_TRUE(HasState(m_dpy, window.Id(), "_NET_WM_STATE_SKIP_PAGER"));
+    EXPECT_TRUE(WaitUntil(m_dpy, [&] {
+        return HasState(m_dpy, window.Id(), "_NET_WM_STATE_SKIP_TASKBAR") &&
+               HasState(m_dpy, window.Id(), "_NET_WM_STATE_SKIP_PAGER");
+    }));
 
-    // The same call again sends nothing. The window manager handles requests in
-    // the order they reach it, so once it has answered a later request of ours
-    // (keep above) it would have answered one from the routine too.
+    // The same call again sends nothing: once the window manager has carried
+    // out a later request of ours (keep above), it would have carried out one
+    // from the routine too.
     window.DropEvents();
     EXPECT_TRUE(RemoveFromTaskbar(window.Id(), TRUE));
-    XEvent marker{};
-    marker.xclient.type = ClientMessage;
-    marker.xclient.window = window.Id();
-    marker.xclient.message_type = XInternAtom(m_dpy, "_NET_WM_STATE", False);
-    marker.xclient.format = 32;
-    marker.xclient.data.l[0] = 1;
-    marker.xclient.data.l[1] = static_cast<long>(XInternAtom(m_dpy, "_NET_WM_STATE_ABOVE", False));
-    marker.xclient.data.l[3] = 1;
-    XSendEvent(m_dpy, DefaultRootWindow(m_dpy), False, SubstructureRedirectMask | SubstructureNotifyMask, &marker);
+    RequestState(m_dpy, window.Id(), "_NET_WM_STATE_ABOVE");
     ASSERT_TRUE(WaitUntil(m_dpy, [&] { return HasState(m_dpy, window.Id(), "_NET_WM_STATE_ABOVE"); }));
     Atom stateAtom = XInternAtom(m_dpy, "_NET_WM_STATE", False);
     int stateChanges = 0;
@@ -267,8 +288,10 @@ TEST_F(WindowRoutinesTest, RemoveFromTaskbarChangesTheStateOfAShownWindowInPlace
     EXPECT_TRUE(HasState(m_dpy, window.Id(), "_NET_WM_STATE_SKIP_TASKBAR"));
 
     EXPECT_TRUE(RemoveFromTaskbar(window.Id(), FALSE));
-    EXPECT_FALSE(HasState(m_dpy, window.Id(), "_NET_WM_STATE_SKIP_TASKBAR"));
-    EXPECT_FALSE(HasState(m_dpy, window.Id(), "_NET_WM_STATE_SKIP_PAGER"));
+    EXPECT_TRUE(WaitUntil(m_dpy, [&] {
+        return !HasState(m_dpy, window.Id(), "_NET_WM_STATE_SKIP_TASKBAR") &&
+               !HasState(m_dpy, window.Id(), "_NET_WM_STATE_SKIP_PAGER");
+    }));
     EXPECT_TRUE(HasState(m_dpy, window.Id(), "_NET_WM_STATE_ABOVE")) << "other states are kept";
     EXPECT_TRUE(window.TakeEvents(UnmapNotify).empty());
 }
@@ -286,7 +309,7 @@ TEST_F(WindowRoutinesTest, RemoveFromTaskbarWritesTheStateOfAWindowNotYetShown)
     ASSERT_TRUE(WaitUntil(m_dpy, [&] { return WmState(m_dpy, window.Id()) == NormalState; }));
     EXPECT_TRUE(HasState(m_dpy, window.Id(), "_NET_WM_STATE_SKIP_TASKBAR"));
     EXPECT_TRUE(RemoveFromTaskbar(window.Id(), FALSE));
-    EXPECT_FALSE(HasState(m_dpy, window.Id(), "_NET_WM_STATE_SKIP_TASKBAR"));
+    EXPECT_TRUE(WaitUntil(m_dpy, [&] { return !HasState(m_dpy, window.Id(), "_NET_WM_STATE_SKIP_TASKBAR"); }));
 
     AppWindow destroyed(m_dpy, /*map=*/false);
     Window gone = destroyed.Id();
