@@ -1,6 +1,5 @@
 #include "platform/media/asf_header.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,6 +44,7 @@ constexpr size_t kObjectHeader = 24;     // id + 64-bit size
 constexpr size_t kTopHeader = 30;        // header object: id, size, count, two reserved bytes
 constexpr size_t kDataHeader = 50;       // data object up to its first packet
 constexpr ULONGLONG kMaxHeader = 1u << 22;
+constexpr ULONGLONG kMaxPacket = 1u << 20;
 
 ULONGLONG Rd(const BYTE* p, int n)
 {
@@ -122,21 +122,23 @@ std::u16string ReadName(const BYTE* p, size_t bytes)
     return s;
 }
 
+Bytes DwordDescriptor(const std::u16string& name, DWORD value)
+{
+    Bytes d;
+    Put(d, (name.size() + 1) * 2, 2);
+    PutUtf16(d, name, true);
+    Put(d, 3, 2);  // DWORD
+    Put(d, 4, 2);
+    Put(d, value, 4);
+    return d;
+}
+
 // The extended content description with the chosen attributes as DWORDs and
 // the reserve removed. False when the object is malformed.
 bool RebuildDescriptors(const Object* old, const HeaderFix& fix, Bytes& out)
 {
     std::vector<Bytes> kept;
     std::vector<bool> written(fix.dwordAttributes.size(), false);
-    auto dword = [](const std::u16string& name, DWORD value) {
-        Bytes d;
-        Put(d, (name.size() + 1) * 2, 2);
-        PutUtf16(d, name, true);
-        Put(d, 3, 2);  // DWORD
-        Put(d, 4, 2);
-        Put(d, value, 4);
-        return d;
-    };
     if (old) {
         const BYTE* p = old->bytes.data() + kObjectHeader;
         size_t size = old->bytes.size() - kObjectHeader;
@@ -158,7 +160,7 @@ bool RebuildDescriptors(const Object* old, const HeaderFix& fix, Bytes& out)
             for (size_t k = 0; k < fix.dwordAttributes.size(); ++k)
                 if (fix.dwordAttributes[k].first == name) {
                     if (!written[k])
-                        kept.push_back(dword(name, fix.dwordAttributes[k].second));
+                        kept.push_back(DwordDescriptor(name, fix.dwordAttributes[k].second));
                     written[k] = replaced = true;
                 }
             if (!replaced && !(name == fix.reserveName && !fix.reserveName.empty()))
@@ -168,7 +170,7 @@ bool RebuildDescriptors(const Object* old, const HeaderFix& fix, Bytes& out)
     }
     for (size_t k = 0; k < fix.dwordAttributes.size(); ++k)
         if (!written[k])
-            kept.push_back(dword(fix.dwordAttributes[k].first, fix.dwordAttributes[k].second));
+            kept.push_back(DwordDescriptor(fix.dwordAttributes[k].first, fix.dwordAttributes[k].second));
     Bytes body;
     Put(body, kept.size(), 2);
     for (const auto& d : kept)
@@ -249,17 +251,6 @@ Bytes MakeExtension(const std::vector<Object>& inner, size_t padding)
     return MakeObject(kHeaderExtension, body);
 }
 
-class Fd {
-public:
-    explicit Fd(int fd) : m_fd(fd) {}
-    ~Fd() { if (m_fd >= 0) ::close(m_fd); }
-    int get() const { return m_fd; }
-    int release() { int f = m_fd; m_fd = -1; return f; }
-
-private:
-    int m_fd;
-};
-
 bool ReadAt(int fd, BYTE* p, size_t n, off_t at)
 {
     while (n) {
@@ -282,43 +273,70 @@ bool WriteAt(int fd, const BYTE* p, size_t n, off_t at)
     return true;
 }
 
-// Send time and duration (ms) of the data packet at p, from its parsing info.
-bool PacketTime(const BYTE* p, size_t size, ULONGLONG* endMs)
+// Whether the bytes at p are a data packet as the muxer writes them, and
+// if so the end of its send time (send time + duration, ms). Bytes that
+// follow the last packet (an index, a partly written trailer) fail: the
+// error-correction and property flags of a packet are fixed values there.
+bool ParsePacket(const BYTE* p, size_t size, ULONGLONG* endMs)
 {
     size_t at = 0;
     if (size < 1)
         return false;
-    BYTE flags = p[at++];
-    if (flags & 0x80) {  // error correction data
-        at += flags & 0x0F;
-        if (at >= size)
+    if (p[0] & 0x80) {
+        // Two bytes of error-correction data, no opaque data, type "none".
+        if (p[0] != 0x82 || size < 3 || p[1] != 0)
             return false;
-        flags = p[at++];
+        at = 3;
     }
-    if (at + 1 > size)
+    if (at + 2 > size)
         return false;
-    at += 1;  // property flags
+    const BYTE lengthFlags = p[at];
+    const BYTE propertyFlags = p[at + 1];
+    // Byte-sized stream and object numbers and replicated-data lengths,
+    // a 32-bit offset into the object.
+    if ((lengthFlags & 0x80) || propertyFlags != 0x5D)
+        return false;
+    at += 2;
     auto fieldLen = [](int type) { return type == 3 ? 4 : type; };
-    at += fieldLen((flags >> 5) & 3) + fieldLen((flags >> 1) & 3) + fieldLen((flags >> 3) & 3);
-    if (at + 6 > size)
+    at += fieldLen((lengthFlags >> 5) & 3) + fieldLen((lengthFlags >> 1) & 3) + fieldLen((lengthFlags >> 3) & 3);
+    if (at + 8 > size)
         return false;
     *endMs = Rd(p + at, 4) + Rd(p + at + 4, 2);
-    return true;
+    at += 6;
+    // The first payload: with several, a count before it; its stream number is never 0.
+    if (lengthFlags & 1) {
+        if ((p[at] & 0x3F) == 0)
+            return false;
+        ++at;
+    }
+    return (p[at] & 0x7F) != 0;
 }
 
 }  // namespace
 
-HRESULT CompleteHeader(const std::string& path, const HeaderFix& fix)
+size_t RoomNeeded(const HeaderFix& fix)
 {
-    Fd fd(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
-    if (fd.get() < 0)
-        return NS_E_FILE_OPEN_FAILED;
+    // Upper bounds, each as if the muxer had written nothing of it: the
+    // padding object that takes the rest, a header extension, a descriptor
+    // object, every DWORD descriptor and every stream-name object.
+    size_t room = kObjectHeader;
+    room += MakeExtension({}, 0).size();
+    room += kObjectHeader + 2;
+    for (const auto& [name, value] : fix.dwordAttributes)
+        room += DwordDescriptor(name, value).size();
+    for (const auto& s : fix.streamNames)
+        room += MakeStreamNameObject(s).size();
+    return room;
+}
+
+HRESULT CompleteHeader(int fd, const HeaderFix& fix)
+{
     struct stat st{};
-    if (::fstat(fd.get(), &st) != 0)
+    if (fd < 0 || ::fstat(fd, &st) != 0)
         return NS_E_FILE_OPEN_FAILED;
     ULONGLONG fileSize = ULONGLONG(st.st_size);
     BYTE top[kTopHeader];
-    if (fileSize < kTopHeader || !ReadAt(fd.get(), top, kTopHeader, 0))
+    if (fileSize < kTopHeader || !ReadAt(fd, top, kTopHeader, 0))
         return NS_E_INVALID_DATA;
     AsfGuid id;
     std::memcpy(id.b, top, 16);
@@ -326,7 +344,7 @@ HRESULT CompleteHeader(const std::string& path, const HeaderFix& fix)
     if (!(id == kHeaderObject) || headerSize < kTopHeader || headerSize > kMaxHeader || headerSize + kDataHeader > fileSize)
         return NS_E_INVALID_DATA;
     Bytes header(static_cast<size_t>(headerSize));
-    if (!ReadAt(fd.get(), header.data(), header.size(), 0))
+    if (!ReadAt(fd, header.data(), header.size(), 0))
         return NS_E_INVALID_DATA;
     std::vector<Object> objects;
     if (!SplitObjects(header.data() + kTopHeader, header.size() - kTopHeader, objects))
@@ -356,7 +374,7 @@ HRESULT CompleteHeader(const std::string& path, const HeaderFix& fix)
 
     // The data that is really on disk, when the writing stopped early.
     Bytes dataHeader(kDataHeader);
-    if (!ReadAt(fd.get(), dataHeader.data(), kDataHeader, off_t(headerSize)))
+    if (!ReadAt(fd, dataHeader.data(), kDataHeader, off_t(headerSize)))
         return NS_E_INVALID_DATA;
     std::memcpy(id.b, dataHeader.data(), 16);
     if (!(id == kDataObject))
@@ -364,18 +382,23 @@ HRESULT CompleteHeader(const std::string& path, const HeaderFix& fix)
     if (fix.recount && properties) {
         BYTE* fp = properties->bytes.data();
         ULONGLONG packetSize = Rd(fp + 92, 4);
-        if (packetSize == 0 || packetSize != Rd(fp + 96, 4))
+        if (packetSize == 0 || packetSize > kMaxPacket || packetSize != Rd(fp + 96, 4))
             return NS_E_INVALID_DATA;
+        // Whole packet slots up to the end of the file; bytes written after
+        // the last packet can fill some of them, so the count ends at the
+        // last slot that holds a packet.
         ULONGLONG packets = (fileSize - headerSize - kDataHeader) / packetSize;
-        ULONGLONG newSize = headerSize + kDataHeader + packets * packetSize;
         ULONGLONG endMs = 0;
-        if (packets) {
-            Bytes last(static_cast<size_t>(packetSize));
-            if (!ReadAt(fd.get(), last.data(), last.size(), off_t(newSize - packetSize)) ||
-                !PacketTime(last.data(), last.size(), &endMs))
-                endMs = 0;
+        Bytes packet(static_cast<size_t>(packetSize));
+        while (packets > 0) {
+            off_t at = off_t(headerSize + kDataHeader + (packets - 1) * packetSize);
+            if (ReadAt(fd, packet.data(), packet.size(), at) && ParsePacket(packet.data(), packet.size(), &endMs))
+                break;
+            endMs = 0;
+            --packets;
         }
-        if (newSize != fileSize && ::ftruncate(fd.get(), off_t(newSize)) != 0)
+        ULONGLONG newSize = headerSize + kDataHeader + packets * packetSize;
+        if (newSize != fileSize && ::ftruncate(fd, off_t(newSize)) != 0)
             return NS_E_FILE_WRITE;
         ULONGLONG prerollMs = Rd(fp + 80, 8);
         Wr(fp + 40, newSize, 8);
@@ -414,10 +437,10 @@ HRESULT CompleteHeader(const std::string& path, const HeaderFix& fix)
     Wr(out.data() + 24, count, 4);
     if (out.size() != headerSize)
         return E_UNEXPECTED;
-    if (!WriteAt(fd.get(), out.data(), out.size(), 0) ||
-        (fix.recount && !WriteAt(fd.get(), dataHeader.data(), kDataHeader, off_t(headerSize))))
+    if (!WriteAt(fd, out.data(), out.size(), 0) ||
+        (fix.recount && !WriteAt(fd, dataHeader.data(), kDataHeader, off_t(headerSize))))
         return NS_E_FILE_WRITE;
-    if (::fsync(fd.get()) != 0)
+    if (::fsync(fd) != 0)
         return NS_E_FILE_WRITE;
     return S_OK;
 }

@@ -5,9 +5,11 @@
 // and a reserve descriptor that the muxer wrote to make room is turned into
 // a Padding object, so the header keeps its size and the data never moves.
 // When the writing stopped early (a failed file write) the file is cut to
-// its last whole data packet and the sizes, packet count and duration in
-// the header are set from what is on disk.
-// Called on the writer's thread with the file closed by the muxer.
+// its last whole, valid data packet and the sizes, packet count and
+// duration in the header are set from what is on disk.
+// Called on the writer's thread once the muxer is done with the file, on
+// the writer's own descriptor: the file is patched wherever it has been
+// moved meanwhile, and nothing else that now has its name is touched.
 
 #include <string>
 #include <utility>
@@ -30,8 +32,14 @@ struct HeaderFix {
     bool recount = false;  // the file ended early: rebuild sizes from the data on disk
 };
 
-// S_OK when patched; S_FALSE when the header has no room (left as the muxer
-// wrote it); a failure code when the file cannot be read or written.
-HRESULT CompleteHeader(const std::string& path, const HeaderFix& fix);
+// The most the completion can add to a header as the muxer wrote it (the
+// padding object that takes the rest included). A reserve descriptor of at
+// least this size guarantees room.
+size_t RoomNeeded(const HeaderFix& fix);
+
+// fd: the file, open for reading and writing. S_OK when patched; S_FALSE
+// when the header has no room (left as the muxer wrote it); a failure code
+// when the file cannot be read or written.
+HRESULT CompleteHeader(int fd, const HeaderFix& fix);
 
 }  // namespace media::asf

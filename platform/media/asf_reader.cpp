@@ -1,7 +1,13 @@
 #include "platform/media/asf_reader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -17,6 +23,16 @@ namespace {
 
 constexpr const char* kVideoDecoders = "wmv1,wmv2,wmv3,vc1";
 constexpr int kMaxPacketsForFirstFrame = 500;
+constexpr int kIoBufferSize = 1 << 15;
+// A recording is at most one monitor's picture. Larger sizes in a header are
+// damage (or a trap): refused before the decoder or we allocate for them.
+constexpr int kMaxSide = 16384;
+constexpr int64_t kMaxPixels = int64_t(8192) * 8192;
+
+bool SizeIsPlausible(int64_t width, int64_t height)
+{
+    return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide && width * height <= kMaxPixels;
+}
 
 bool IsWmvFamily(AVCodecID id)
 {
@@ -25,8 +41,37 @@ bool IsWmvFamily(AVCodecID id)
 
 }  // namespace
 
+// The file is read through a descriptor of our own: the one whose type was
+// checked is the one read, whatever happens to the name meanwhile.
 struct CAsfReader::Impl {
     AVFormatContext* fmt = nullptr;
+    AVIOContext* io = nullptr;
+    int fd = -1;
+
+    static int Read(void* opaque, uint8_t* buf, int size)
+    {
+        auto* self = static_cast<Impl*>(opaque);
+        for (;;) {
+            ssize_t n = ::read(self->fd, buf, size_t(size));
+            if (n > 0)
+                return int(n);
+            if (n == 0)
+                return AVERROR_EOF;
+            if (errno != EINTR)
+                return AVERROR(errno);
+        }
+    }
+
+    static int64_t Seek(void* opaque, int64_t offset, int whence)
+    {
+        auto* self = static_cast<Impl*>(opaque);
+        if (whence == AVSEEK_SIZE) {
+            struct stat st{};
+            return ::fstat(self->fd, &st) == 0 ? int64_t(st.st_size) : AVERROR(errno);
+        }
+        off_t r = ::lseek(self->fd, off_t(offset), whence & ~AVSEEK_FORCE);
+        return r < 0 ? AVERROR(errno) : int64_t(r);
+    }
 };
 
 CAsfReader::CAsfReader() : m(std::make_unique<Impl>()) {}
@@ -36,7 +81,15 @@ CAsfReader::~CAsfReader() { Close(); }
 void CAsfReader::Close()
 {
     if (m->fmt)
-        avformat_close_input(&m->fmt);
+        avformat_close_input(&m->fmt);  // leaves our own I/O context alone
+    if (m->io) {
+        av_freep(&m->io->buffer);
+        avio_context_free(&m->io);
+    }
+    if (m->fd >= 0) {
+        ::close(m->fd);
+        m->fd = -1;
+    }
 }
 
 HRESULT CAsfReader::Open(const wxString& path)
@@ -48,20 +101,37 @@ HRESULT CAsfReader::Open(const wxString& path)
     const AVInputFormat* asf = av_find_input_format("asf");
     if (!asf)
         return NS_E_INVALID_DATA;
+    // Without O_NONBLOCK, opening a FIFO would wait for a writer for ever (on
+    // the UI thread). For a regular file the flag changes nothing.
+    m->fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st{};
+    if (m->fd < 0 || ::fstat(m->fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        Close();
+        return NS_E_FILE_OPEN_FAILED;
+    }
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferSize));
+    if (buffer)
+        m->io = avio_alloc_context(buffer, kIoBufferSize, 0, m.get(), &Impl::Read, nullptr, &Impl::Seek);
+    if (!m->io) {
+        av_free(buffer);
+        Close();
+        return E_OUTOFMEMORY;
+    }
+    m->fmt = avformat_alloc_context();
+    if (!m->fmt) {
+        Close();
+        return E_OUTOFMEMORY;
+    }
+    m->fmt->pb = m->io;
+    m->fmt->flags |= AVFMT_FLAG_CUSTOM_IO;
     AVDictionary* options = nullptr;
     av_dict_set(&options, "format_whitelist", "asf", 0);
     av_dict_set(&options, "codec_whitelist", kVideoDecoders, 0);
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    int r = avformat_open_input(&m->fmt, p.c_str(), asf, &options);
+    int r = avformat_open_input(&m->fmt, p.c_str(), asf, &options);  // frees the context on failure
     av_dict_free(&options);
-    if (r < 0) {
-        m->fmt = nullptr;
-        return r == AVERROR(ENOENT) || r == AVERROR(EACCES) || r == AVERROR(EISDIR) ? NS_E_FILE_OPEN_FAILED
-                                                                                     : NS_E_INVALID_DATA;
-    }
-    if (m->fmt->nb_streams == 0) {
+    if (r < 0 || m->fmt->nb_streams == 0) {
         Close();
-        return NS_E_INVALID_DATA;
+        return r == AVERROR(ENOMEM) ? E_OUTOFMEMORY : NS_E_INVALID_DATA;
     }
     return S_OK;
 }
@@ -111,6 +181,41 @@ BOOL CAsfReader::IsSeekable() const
     return m->fmt && m->fmt->pb && (m->fmt->pb->seekable & AVIO_SEEKABLE_NORMAL) ? TRUE : FALSE;
 }
 
+namespace {
+
+struct CodecContextFree {
+    void operator()(AVCodecContext* p) const { avcodec_free_context(&p); }
+};
+struct PacketFree {
+    void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+struct FrameFree {
+    void operator()(AVFrame* p) const { av_frame_free(&p); }
+};
+
+// The first picture of stream vs, decoded into frame.
+HRESULT DecodeFirstFrame(AVFormatContext* fmt, int vs, AVCodecContext* dec, AVFrame* frame)
+{
+    std::unique_ptr<AVPacket, PacketFree> pkt(av_packet_alloc());
+    if (!pkt)
+        return E_OUTOFMEMORY;
+    for (int n = 0; n < kMaxPacketsForFirstFrame; ++n) {
+        int r = av_read_frame(fmt, pkt.get());
+        if (r < 0) {
+            avcodec_send_packet(dec, nullptr);
+            return avcodec_receive_frame(dec, frame) >= 0 ? S_OK : NS_E_INVALID_DATA;
+        }
+        bool got = pkt->stream_index == vs && avcodec_send_packet(dec, pkt.get()) >= 0 &&
+                   avcodec_receive_frame(dec, frame) >= 0;
+        av_packet_unref(pkt.get());
+        if (got)
+            return S_OK;
+    }
+    return NS_E_INVALID_DATA;
+}
+
+}  // namespace
+
 HRESULT CAsfReader::ReadFirstFrame(CDecodedFrame* out)
 {
     if (!out)
@@ -124,68 +229,70 @@ HRESULT CAsfReader::ReadFirstFrame(CDecodedFrame* out)
     if (vs < 0)
         return NS_E_INVALID_DATA;
     AVStream* st = m->fmt->streams[vs];
-    if (!IsWmvFamily(st->codecpar->codec_id))
+    if (!IsWmvFamily(st->codecpar->codec_id) || !SizeIsPlausible(st->codecpar->width, st->codecpar->height))
         return NS_E_INVALID_DATA;
     const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
     if (!codec)
         return NS_E_VIDEO_CODEC_NOT_INSTALLED;
-    AVCodecContext* dec = avcodec_alloc_context3(codec);
-    if (!dec)
+    std::unique_ptr<AVCodecContext, CodecContextFree> dec(avcodec_alloc_context3(codec));
+    std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
+    if (!dec || !frame)
         return E_OUTOFMEMORY;
-    HRESULT hr = NS_E_INVALID_DATA;
+    if (avcodec_parameters_to_context(dec.get(), st->codecpar) < 0)
+        return E_OUTOFMEMORY;
+    // Also bounds a size that the stream itself would change to.
+    dec->max_pixels = kMaxPixels;
     AVDictionary* options = nullptr;
     av_dict_set(&options, "codec_whitelist", kVideoDecoders, 0);
-    AVPacket* pkt = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
-    if (pkt && frame && avcodec_parameters_to_context(dec, st->codecpar) >= 0 &&
-        avcodec_open2(dec, codec, &options) >= 0) {
-        bool got = false;
-        for (int n = 0; n < kMaxPacketsForFirstFrame && !got; ++n) {
-            int r = av_read_frame(m->fmt, pkt);
-            if (r < 0) {
-                avcodec_send_packet(dec, nullptr);
-                got = avcodec_receive_frame(dec, frame) >= 0;
-                break;
-            }
-            if (pkt->stream_index == vs && avcodec_send_packet(dec, pkt) >= 0)
-                got = avcodec_receive_frame(dec, frame) >= 0;
-            av_packet_unref(pkt);
-        }
-        if (got && frame->width > 0 && frame->height > 0) {
-            out->width = frame->width;
-            out->height = frame->height;
-            out->displayWidth = frame->width;
-            out->displayHeight = frame->height;
-            AVRational sar = frame->sample_aspect_ratio.num ? frame->sample_aspect_ratio : st->sample_aspect_ratio;
-            if (sar.num > 0 && sar.den > 0 && sar.num != sar.den) {
-                if (sar.num > sar.den)
-                    out->displayWidth = LONG(int64_t(frame->width) * sar.num / sar.den);
-                else
-                    out->displayHeight = LONG(int64_t(frame->height) * sar.den / sar.num);
-            }
-            int64_t pts = frame->best_effort_timestamp;
-            out->time = pts == AV_NOPTS_VALUE ? 0 : av_rescale_q(pts, st->time_base, AVRational{1, 10000000});
-            // Room past the end: the converter may write whole vectors.
-            out->bgra.assign(size_t(frame->width) * size_t(frame->height) * 4 + 64, 0);
-            SwsContext* sws = sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), frame->width,
-                                             frame->height, AV_PIX_FMT_BGRA, SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr);
-            if (sws) {
-                uint8_t* dst[1] = {out->bgra.data()};
-                int dstStride[1] = {frame->width * 4};
-                sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, dstStride);
-                sws_freeContext(sws);
-                out->bgra.resize(size_t(frame->width) * size_t(frame->height) * 4);
-                hr = S_OK;
-            } else {
-                hr = E_OUTOFMEMORY;
-            }
-        }
-    }
+    int opened = avcodec_open2(dec.get(), codec, &options);
     av_dict_free(&options);
-    av_frame_free(&frame);
-    av_packet_free(&pkt);
-    avcodec_free_context(&dec);
-    return hr;
+    if (opened < 0)
+        return NS_E_INVALID_DATA;
+    HRESULT hr = DecodeFirstFrame(m->fmt, vs, dec.get(), frame.get());
+    if (FAILED(hr))
+        return hr;
+    if (!SizeIsPlausible(frame->width, frame->height))
+        return NS_E_INVALID_DATA;
+
+    LONG displayWidth = frame->width, displayHeight = frame->height;
+    AVRational sar = frame->sample_aspect_ratio.num ? frame->sample_aspect_ratio : st->sample_aspect_ratio;
+    if (sar.num > 0 && sar.den > 0 && sar.num != sar.den) {
+        int64_t w = frame->width, h = frame->height;
+        if (sar.num > sar.den)
+            w = w * sar.num / sar.den;
+        else
+            h = h * sar.den / sar.num;
+        if (w > kMaxSide || h > kMaxSide)
+            return NS_E_INVALID_DATA;
+        displayWidth = LONG(w);
+        displayHeight = LONG(h);
+    }
+    SwsContext* sws = sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), frame->width,
+                                     frame->height, AV_PIX_FMT_BGRA, SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT,
+                                     nullptr, nullptr, nullptr);
+    if (!sws)
+        return E_OUTOFMEMORY;
+    const size_t bytes = size_t(frame->width) * size_t(frame->height) * 4;
+    try {
+        // Room past the end: the converter may write whole vectors.
+        out->bgra.assign(bytes + 64, 0);
+    } catch (const std::bad_alloc&) {
+        sws_freeContext(sws);
+        out->bgra = {};
+        return E_OUTOFMEMORY;
+    }
+    uint8_t* dst[1] = {out->bgra.data()};
+    int dstStride[1] = {frame->width * 4};
+    sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, dstStride);
+    sws_freeContext(sws);
+    out->bgra.resize(bytes);
+    out->width = frame->width;
+    out->height = frame->height;
+    out->displayWidth = displayWidth;
+    out->displayHeight = displayHeight;
+    int64_t pts = frame->best_effort_timestamp;
+    out->time = pts == AV_NOPTS_VALUE ? 0 : av_rescale_q(pts, st->time_base, AVRational{1, 10000000});
+    return S_OK;
 }
 
 }  // namespace media

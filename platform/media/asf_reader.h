@@ -1,9 +1,10 @@
 #pragma once
 // CAsfReader: reads what the history needs from a recorded file: header
 // attributes and the first video frame. A file from the history is outside
-// input, so it is opened as ASF only (no format probing) and only the WMV
-// family of video decoders may run on it; anything else fails cleanly.
-// Synchronous; one thread at a time.
+// input, so only a regular file is read (never waiting on a FIFO or a
+// device), as ASF only (no format probing), and only the WMV family of video
+// decoders may run on it, on frames of plausible size; anything else fails
+// cleanly. Synchronous; one thread at a time (the history's: the UI thread).
 
 #include <memory>
 #include <vector>
@@ -32,8 +33,8 @@ public:
     CAsfReader(const CAsfReader&) = delete;
     CAsfReader& operator=(const CAsfReader&) = delete;
 
-    // NS_E_FILE_OPEN_FAILED when the file cannot be opened, NS_E_INVALID_DATA
-    // when it is not a readable ASF file.
+    // NS_E_FILE_OPEN_FAILED when the file cannot be opened or is no regular
+    // file, NS_E_INVALID_DATA when it is not a readable ASF file.
     HRESULT Open(const wxString& path);
     void Close();
 
@@ -43,7 +44,9 @@ public:
     HRESULT GetAttributeByName(const wxString& name, ULONGLONG* value) const;
     BOOL HasVideo() const;
     BOOL IsSeekable() const;
-    // The first frame of the first video stream.
+    // The first frame of the first video stream. NS_E_INVALID_DATA also for a
+    // frame over 16384 pixels a side or 64 Mi pixels, refused before any
+    // picture memory is allocated; E_OUTOFMEMORY when memory runs out.
     HRESULT ReadFirstFrame(CDecodedFrame* frame);
 
 private:

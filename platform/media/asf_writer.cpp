@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <random>
 
 extern "C" {
@@ -28,10 +29,12 @@ namespace {
 constexpr AVRational kMs{1, 1000};
 constexpr AVRational k100ns{1, 10000000};
 constexpr int kIoBufferSize = 1 << 16;
+constexpr int64_t kNoTime = std::numeric_limits<int64_t>::min();
 // Name of the text descriptor that keeps room in the header for completing
 // it after muxing; it is replaced by padding then.
 const char16_t kReserveName[] = u"Vantyra/HeaderReserve";
-constexpr int kReserveChars = 300;
+// A descriptor's value is at most 65535 bytes of UTF-16 text.
+constexpr size_t kMaxReserveBytes = 65000;
 
 enum class Kind { Video, AudioPcm, AudioWma };
 
@@ -46,7 +49,7 @@ struct Stream {
     AVCodecContext* enc = nullptr;
     SwsContext* sws = nullptr;
     AVFrame* frame = nullptr;
-    int64_t lastMs = -1;
+    int64_t lastMs = kNoTime;  // time of the last packet written
 
     // video
     int inWidth = 0, inHeight = 0;
@@ -56,6 +59,12 @@ struct Stream {
     LONGLONG keySpacing = 0;
     LONGLONG lastKeyTime = -1;
     std::deque<int64_t> pendingMs;  // times of the frames inside the encoder
+    // The last picture, converted, waits for the next one: whether it must be
+    // a key frame depends on when the next one comes.
+    AVFrame* held = nullptr;
+    bool hasHeld = false;
+    bool heldClean = false;
+    LONGLONG heldTime = 0;  // 100 ns
 
     // audio
     int rate = 0, channels = 0, bits = 16, blockAlign = 0;
@@ -66,10 +75,11 @@ struct Stream {
     // Back to the configured state after a failed start (coders already freed).
     void ResetRuntime()
     {
-        lastMs = -1;
+        lastMs = kNoTime;
         frameCount = 0;
         lastKeyTime = -1;
         pendingMs.clear();
+        hasHeld = false;
         pending.clear();
         nextPts = 0;
         audioStarted = false;
@@ -91,7 +101,8 @@ struct CAsfWriter::Impl {
     std::vector<std::pair<wxString, DWORD>> attributes;
     std::string path;  // UTF-8 output path
     std::string tempPath;
-    int fd = -1;
+    int fd = -1;  // open for reading too: the header is completed through it
+    asf::HeaderFix headerFix;
     bool sinkFailed = false;
     bool sinkReported = false;
     AVFormatContext* fmt = nullptr;
@@ -106,6 +117,7 @@ struct CAsfWriter::Impl {
             sws_freeContext(s.sws);
             s.sws = nullptr;
             av_frame_free(&s.frame);
+            av_frame_free(&s.held);
             s.st = nullptr;
         }
         if (fmt) {
@@ -169,13 +181,35 @@ struct CAsfWriter::Impl {
         return r < 0 ? AVERROR(errno) : int64_t(r);
     }
 
+    asf::HeaderFix MakeHeaderFix() const;
     HRESULT OpenVideo(Stream& s);
     HRESULT OpenAudio(Stream& s);
     HRESULT CreateTempFile();
     HRESULT WritePacket(Stream& s, AVRational tb);
     HRESULT Drain(Stream& s, AVRational tb);
+    HRESULT EncodeHeldFrame(Stream& s, LONGLONG nextTime);
     HRESULT EncodeAudio(Stream& s, bool flush);
 };
+
+// What the header gets once the muxer is done: the DWORD attributes and the
+// stream names (the muxer writes neither).
+asf::HeaderFix CAsfWriter::Impl::MakeHeaderFix() const
+{
+    asf::HeaderFix fix;
+    for (const auto& [name, value] : attributes)
+        fix.dwordAttributes.emplace_back(text::ToUtf16(name), value);
+    fix.reserveName = kReserveName;
+    for (const auto& s : streams) {
+        if (s.config.GetStreamName().empty())
+            continue;
+        const WM_MEDIA_TYPE* t = nullptr;
+        s.config.GetMediaType(&t);
+        LONGLONG frameTime = s.kind == Kind::Video ? reinterpret_cast<const VIDEOINFOHEADER*>(t->pbFormat)->AvgTimePerFrame : 0;
+        fix.streamNames.push_back({s.config.GetStreamNumber(), text::ToUtf16(s.config.GetStreamName()),
+                                   s.config.GetBitrate(), frameTime});
+    }
+    return fix;
+}
 
 HRESULT CAsfWriter::Impl::OpenVideo(Stream& s)
 {
@@ -220,13 +254,16 @@ HRESULT CAsfWriter::Impl::OpenVideo(Stream& s)
     s.sws = sws_getContext(s.inWidth, s.inHeight, AV_PIX_FMT_BGR24, width, height, AV_PIX_FMT_YUV420P,
                            SWS_BILINEAR, nullptr, nullptr, nullptr);
     s.frame = av_frame_alloc();
-    if (!s.sws || !s.frame)
+    s.held = av_frame_alloc();
+    if (!s.sws || !s.frame || !s.held)
         return E_OUTOFMEMORY;
-    s.frame->format = AV_PIX_FMT_YUV420P;
-    s.frame->width = width;
-    s.frame->height = height;
-    if (av_frame_get_buffer(s.frame, 0) < 0)
-        return E_OUTOFMEMORY;
+    for (AVFrame* f : {s.frame, s.held}) {
+        f->format = AV_PIX_FMT_YUV420P;
+        f->width = width;
+        f->height = height;
+        if (av_frame_get_buffer(f, 0) < 0)
+            return E_OUTOFMEMORY;
+    }
     if (avcodec_parameters_from_context(s.st->codecpar, s.enc) < 0)
         return E_OUTOFMEMORY;
     return S_OK;
@@ -253,7 +290,7 @@ HRESULT CAsfWriter::Impl::OpenAudio(Stream& s)
         par->bit_rate = int64_t(s.rate) * s.blockAlign * 8;
         return S_OK;
     }
-    if (s.bits != 16)
+    if (!CWMCodecInfo().TakesPcmInput(0, WORD(s.bits)))
         return NS_E_AUDIO_CODEC_NOT_INSTALLED;
     const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_WMAV2);
     if (!codec)
@@ -290,7 +327,7 @@ HRESULT CAsfWriter::Impl::CreateTempFile()
         char suffix[32];
         std::snprintf(suffix, sizeof suffix, ".%08x.part", unsigned(rd()));
         std::string candidate = dir + "/." + base + suffix;
-        int f = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        int f = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (f >= 0) {
             fd = f;
             tempPath = candidate;
@@ -306,7 +343,7 @@ HRESULT CAsfWriter::Impl::WritePacket(Stream& s, AVRational tb)
 {
     av_packet_rescale_ts(pkt, tb, s.st->time_base);
     // The muxer needs strictly rising times per stream.
-    if (pkt->pts <= s.lastMs)
+    if (s.lastMs != kNoTime && pkt->pts <= s.lastMs)
         pkt->pts = s.lastMs + 1;
     pkt->dts = pkt->pts;
     s.lastMs = pkt->pts;
@@ -330,23 +367,43 @@ HRESULT CAsfWriter::Impl::Drain(Stream& s, AVRational tb)
             return s.kind == Kind::Video ? NS_E_VIDEO_CODEC_ERROR : NS_E_AUDIO_CODEC_ERROR;
         if (s.kind == Kind::Video) {
             // No reordering in this codec: packets leave in the order frames came.
-            int64_t ms = s.pendingMs.empty() ? s.lastMs + 1 : s.pendingMs.front();
+            int64_t ms = !s.pendingMs.empty() ? s.pendingMs.front() : s.lastMs == kNoTime ? 0 : s.lastMs + 1;
             if (!s.pendingMs.empty())
                 s.pendingMs.pop_front();
             pkt->pts = pkt->dts = ms;
             pkt->duration = s.enc->framerate.num ? 1000 * s.enc->framerate.den / s.enc->framerate.num : 0;
         } else {
-            // The encoder dates its first packet before zero by its start-up
-            // delay; the file starts sound and picture together at zero.
-            int64_t shift = s.enc->initial_padding;
-            if (pkt->pts != AV_NOPTS_VALUE)
-                pkt->pts += shift;
+            // The encoder dates its first packet before the first real sample
+            // by its start-up delay (samples that only prime the decoder).
+            // The time is kept as it is, inside the preroll: so the first
+            // real sample plays at its own time, with the picture.
             pkt->dts = pkt->pts;
         }
         HRESULT hr = WritePacket(s, s.kind == Kind::Video ? kMs : tb);
         if (FAILED(hr))
             return hr;
     }
+}
+
+// nextTime: the time of the picture after the held one; -1 at the end.
+HRESULT CAsfWriter::Impl::EncodeHeldFrame(Stream& s, LONGLONG nextTime)
+{
+    // A key frame when asked for, and when the next picture would otherwise
+    // come more than the spacing after the last key frame: so no gap between
+    // key frames exceeds the spacing, however unevenly the pictures come.
+    bool key = s.heldClean || s.lastKeyTime < 0 ||
+               (s.keySpacing > 0 && nextTime >= 0 && nextTime - s.lastKeyTime > s.keySpacing);
+    s.held->pict_type = key ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
+    s.held->key_frame = key ? 1 : 0;
+    if (key)
+        s.lastKeyTime = s.heldTime;
+    s.held->pts = s.frameCount++;
+    const int64_t ms = av_rescale_q(s.heldTime, k100ns, kMs);
+    s.pendingMs.push_back(s.lastMs == kNoTime ? ms : std::max(ms, s.lastMs + 1));
+    s.hasHeld = false;
+    if (avcodec_send_frame(s.enc, s.held) < 0)
+        return NS_E_VIDEO_CODEC_ERROR;
+    return Drain(s, kMs);
 }
 
 HRESULT CAsfWriter::Impl::EncodeAudio(Stream& s, bool flush)
@@ -586,7 +643,13 @@ HRESULT CAsfWriter::BeginWriting()
     // Attributes go in as text first; CompleteHeader makes them DWORDs in place.
     for (const auto& [name, value] : d.attributes)
         av_dict_set(&d.fmt->metadata, text::ToUtf8(name).c_str(), std::to_string(value).c_str(), 0);
-    av_dict_set(&d.fmt->metadata, text::ToUtf8(FromU16(kReserveName)).c_str(), std::string(kReserveChars, ' ').c_str(), 0);
+    // The reserve's value alone, (n + 1) x 2 bytes of UTF-16 for n spaces, is
+    // larger than the most the completion can add, so it always fits.
+    d.headerFix = d.MakeHeaderFix();
+    const size_t room = asf::RoomNeeded(d.headerFix);
+    if (room > kMaxReserveBytes)
+        return fail(NS_E_INVALID_PROFILE);
+    av_dict_set(&d.fmt->metadata, text::ToUtf8(FromU16(kReserveName)).c_str(), std::string(room / 2, ' ').c_str(), 0);
 
     HRESULT hr = d.CreateTempFile();
     if (FAILED(hr))
@@ -600,6 +663,10 @@ HRESULT CAsfWriter::BeginWriting()
         return fail(E_OUTOFMEMORY);
     }
     d.fmt->flags |= AVFMT_FLAG_CUSTOM_IO;
+    // The picture starts at 0; the compressed sound's priming samples lie
+    // just before it, which the file's preroll allows. Shifting every stream
+    // to make them non-negative would move the picture away from 0.
+    d.fmt->avoid_negative_ts = AVFMT_AVOID_NEG_TS_DISABLED;
     if (avformat_write_header(d.fmt, nullptr) < 0)
         return fail(d.sinkFailed ? NS_E_FILE_WRITE : NS_E_INVALID_OUTPUT_FORMAT);
     avio_flush(d.fmt->pb);
@@ -648,17 +715,13 @@ HRESULT CAsfWriter::WriteSample(DWORD input, ULONGLONG time, DWORD flags, INSSBu
         const uint8_t* src = s.bottomUp ? data + size_t(s.inStride) * size_t(s.inHeight - 1) : data;
         int srcStride = s.bottomUp ? -int(s.inStride) : int(s.inStride);
         sws_scale(s.sws, &src, &srcStride, 0, s.inHeight, s.frame->data, s.frame->linesize);
-        bool key = (flags & WM_SF_CLEANPOINT) || s.lastKeyTime < 0 ||
-                   (s.keySpacing > 0 && LONGLONG(time) - s.lastKeyTime >= s.keySpacing);
-        s.frame->pict_type = key ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
-        s.frame->key_frame = key ? 1 : 0;
-        if (key)
-            s.lastKeyTime = LONGLONG(time);
-        s.frame->pts = s.frameCount++;
-        s.pendingMs.push_back(std::max(ms, s.lastMs + 1));
-        if (avcodec_send_frame(s.enc, s.frame) < 0)
-            return NS_E_VIDEO_CODEC_ERROR;
-        return d.Drain(s, kMs);
+        // Now that this picture's time is known, the one before it can go.
+        HRESULT hr = s.hasHeld ? d.EncodeHeldFrame(s, LONGLONG(time)) : S_OK;
+        std::swap(s.frame, s.held);
+        s.hasHeld = true;
+        s.heldClean = (flags & WM_SF_CLEANPOINT) != 0;
+        s.heldTime = LONGLONG(time);
+        return hr;
     }
 
     if (length % DWORD(s.blockAlign) != 0)
@@ -700,8 +763,12 @@ HRESULT CAsfWriter::EndWriting()
         for (auto& s : d.streams) {
             HRESULT hr = S_OK;
             if (s.kind == Kind::Video) {
+                if (s.hasHeld)
+                    hr = d.EncodeHeldFrame(s, -1);
                 avcodec_send_frame(s.enc, nullptr);
-                hr = d.Drain(s, kMs);
+                HRESULT drained = d.Drain(s, kMs);
+                if (SUCCEEDED(hr))
+                    hr = drained;
             } else if (s.kind == Kind::AudioWma) {
                 hr = d.EncodeAudio(s, true);
             }
@@ -718,22 +785,14 @@ HRESULT CAsfWriter::EndWriting()
     bool failed = d.sinkFailed;
     if (failed)
         d.SinkFailed();
-    asf::HeaderFix fix;
-    for (const auto& [name, value] : d.attributes)
-        fix.dwordAttributes.emplace_back(text::ToUtf16(name), value);
-    fix.reserveName = kReserveName;
-    for (auto& s : d.streams) {
-        if (s.config.GetStreamName().empty())
-            continue;
-        const WM_MEDIA_TYPE* t = nullptr;
-        s.config.GetMediaType(&t);
-        LONGLONG frameTime = s.kind == Kind::Video ? reinterpret_cast<const VIDEOINFOHEADER*>(t->pbFormat)->AvgTimePerFrame : 0;
-        fix.streamNames.push_back({s.config.GetStreamNumber(), text::ToUtf16(s.config.GetStreamName()),
-                                   s.config.GetBitrate(), frameTime});
-    }
-    fix.recount = failed;
+    // Through the descriptor still open: the file may have been moved or
+    // replaced under its name by now.
+    d.headerFix.recount = failed;
+    HRESULT patched = asf::CompleteHeader(d.fd, d.headerFix);
+    // The reserve always leaves room: no room is a fault of this writer.
+    if (patched == S_FALSE)
+        patched = E_UNEXPECTED;
     d.FreeAll();
-    HRESULT patched = asf::CompleteHeader(d.path, fix);
     if (failed)
         return NS_E_FILE_WRITE;
     if (FAILED(patched)) {

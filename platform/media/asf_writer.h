@@ -84,6 +84,10 @@ public:
     HRESULT BeginWriting();
     HRESULT AllocateSample(DWORD size, INSSBuffer** sample);
     // time in 100 ns; flags WM_SF_CLEANPOINT (key frame) and WM_SF_DISCONTINUITY.
+    // A picture is taken in at once but encoded when the next one comes (or
+    // at EndWriting): it becomes a key frame when asked for, or when the next
+    // one would otherwise lie more than the key-frame spacing after the last
+    // key frame.
     // A failed file write is reported to the status callbacks (NS_E_FILE_WRITE)
     // and the sample, like every later one, is dropped.
     HRESULT WriteSample(DWORD input, ULONGLONG time, DWORD flags, INSSBuffer* sample);

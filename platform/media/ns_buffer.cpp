@@ -17,6 +17,19 @@ CHeapSample::CHeapSample(std::unique_ptr<BYTE[]> bytes, DWORD size)
 {
 }
 
+HRESULT CHeapSample::QueryInterface(const MediaGuid& iid, void** out)
+{
+    if (!out)
+        return E_POINTER;
+    if (iid == IID_IUnknown || iid == IID_INSSBuffer) {
+        *out = static_cast<INSSBuffer*>(this);
+        AddRef();
+        return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+}
+
 LONG CHeapSample::AddRef() { return m_refCount.fetch_add(1, std::memory_order_relaxed) + 1; }
 
 LONG CHeapSample::Release()

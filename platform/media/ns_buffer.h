@@ -8,11 +8,20 @@
 #include <memory>
 
 #include "platform/core/types.h"
+#include "platform/media/media_types.h"
 
 namespace media {
 
+// {00000000-0000-0000-C000-000000000046}
+inline constexpr MediaGuid IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+// {E1CD3524-03D7-11D2-9EED-006097D2D7CF}
+inline constexpr MediaGuid IID_INSSBuffer = {0xE1CD3524, 0x03D7, 0x11D2, {0x9E, 0xED, 0x00, 0x60, 0x97, 0xD2, 0xD7, 0xCF}};
+
 class INSSBuffer {
 public:
+    // IID_IUnknown and IID_INSSBuffer give this object with a reference
+    // added; anything else E_NOINTERFACE and a null result.
+    virtual HRESULT QueryInterface(const MediaGuid& iid, void** out) = 0;
     virtual LONG AddRef() = 0;
     virtual LONG Release() = 0;
     virtual HRESULT GetLength(DWORD* length) = 0;
@@ -31,6 +40,7 @@ public:
     // Null when the bytes cannot be allocated. One reference for the caller.
     static CHeapSample* Create(DWORD size);
 
+    HRESULT QueryInterface(const MediaGuid& iid, void** out) override;
     LONG AddRef() override;
     LONG Release() override;
     HRESULT GetLength(DWORD* length) override;

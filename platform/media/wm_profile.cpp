@@ -14,6 +14,9 @@ struct AudioFormatRow {
     DWORD bitrate;
 };
 
+// The sample size the compressed-audio encoder is fed.
+constexpr WORD kWmaInputBits = 16;
+
 // The compressed audio formats offered, in the order a search meets them.
 constexpr AudioFormatRow kWmaFormats[] = {
     {48000, 2, 192000}, {48000, 1, 96000}, {44100, 2, 128000}, {44100, 1, 64000},
@@ -232,7 +235,7 @@ HRESULT CWMCodecInfo::GetCodecFormat(const MediaGuid& majorType, DWORD codec, DW
     wfx.nSamplesPerSec = row.rate;
     wfx.nAvgBytesPerSec = row.bitrate / 8;
     wfx.nBlockAlign = 1;
-    wfx.wBitsPerSample = 16;
+    wfx.wBitsPerSample = kWmaInputBits;
     type.subtype = WMMEDIASUBTYPE_WMAudioV8;
     type.bFixedSizeSamples = TRUE;
     type.bTemporalCompression = FALSE;
@@ -249,6 +252,11 @@ HRESULT CWMCodecInfo::GetCodecProp(const MediaGuid&, DWORD, const wxString&, DWO
 {
     // The encoders publish no named properties.
     return E_INVALIDARG;
+}
+
+BOOL CWMCodecInfo::TakesPcmInput(DWORD codec, WORD bitsPerSample) const
+{
+    return codec < GetCodecInfoCount(WMMEDIATYPE_Audio) && bitsPerSample == kWmaInputBits;
 }
 
 }  // namespace media

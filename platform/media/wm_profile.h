@@ -88,6 +88,9 @@ public:
     HRESULT GetCodecFormat(const MediaGuid& majorType, DWORD codec, DWORD format, CWMStreamConfig* config) const;
     // A codec property; E_INVALIDARG for an unknown codec or name.
     HRESULT GetCodecProp(const MediaGuid& majorType, DWORD codec, const wxString& name, DWORD* value) const;
+    // Whether the audio codec's encoder can be fed PCM samples of this size
+    // (the writer converts no other size for it).
+    BOOL TakesPcmInput(DWORD codec, WORD bitsPerSample) const;
 };
 
 }  // namespace media

@@ -35,21 +35,17 @@ HRESULT CCaptureBuffer::Create(LONG width, LONG height, CCaptureBuffer** out)
     return S_OK;
 }
 
-BOOL CCaptureBuffer::QueryGuid(const GUID& iid, void** out)
+HRESULT CCaptureBuffer::QueryInterface(const media::MediaGuid& iid, void** out)
 {
     if (!out)
-        return FALSE;
-    if (iid == IID_INSSBuffer) {
+        return E_POINTER;
+    if (iid == media::IID_IUnknown || iid == media::IID_INSSBuffer) {
         *out = static_cast<media::INSSBuffer*>(this);
         AddRef();
-        return TRUE;
-    }
-    if (CRefCountObj::QueryGuid(iid, out)) {
-        AddRef();
-        return TRUE;
+        return S_OK;
     }
     *out = nullptr;
-    return FALSE;
+    return media::E_NOINTERFACE;
 }
 
 HRESULT CCaptureBuffer::GetLength(DWORD* length)
@@ -106,6 +102,9 @@ CCaptureBuffer* CaptureBufferPool::Acquire(LONG width, LONG height)
         m_width = width;
         m_height = height;
     }
+    // Free: nobody but the pool holds it. The count must be read with acquire
+    // ordering, so that a holder's last read of the pixels (before its
+    // Release on another thread) happens before the next draw into them.
     for (short i = 0; i < m_count; ++i)
         if (m_buffers[i]->GetRefCount() == 1) {
             m_current = i;

@@ -13,9 +13,6 @@
 #include "platform/media/media_types.h"
 #include "platform/media/ns_buffer.h"
 
-// {E1CD3524-03D7-11D2-9EED-006097D2D7CF}
-inline constexpr GUID IID_INSSBuffer = {0xE1CD3524, 0x03D7, 0x11D2, {0x9E, 0xED, 0x00, 0x60, 0x97, 0xD2, 0xD7, 0xCF}};
-
 class CCaptureBuffer final : public Common::CRefCountObj, public media::INSSBuffer {
 public:
     // E_INVALIDARG for a missing out pointer or a zero or negative size,
@@ -23,9 +20,10 @@ public:
     // S_OK the caller holds the one reference.
     static HRESULT Create(LONG width, LONG height, CCaptureBuffer** out);
 
+    // IUnknown and INSSBuffer: this buffer, with a reference added.
+    HRESULT QueryInterface(const media::MediaGuid& iid, void** out) override;
     LONG AddRef() override { return CRefCountObj::AddRef(); }
     LONG Release() override { return CRefCountObj::Release(); }
-    BOOL QueryGuid(const GUID& iid, void** out) override;
 
     HRESULT GetLength(DWORD* length) override;
     HRESULT SetLength(DWORD length) override;

@@ -79,12 +79,11 @@ WAVEFORMATEX BuildPcmFormat(WORD bits, DWORD rate, WORD channels)
     return wfx;
 }
 
-HRESULT BuildAudioMediaType(CMediaInput* d, WORD bits, DWORD rate, WORD channels)
+HRESULT BuildPcmMediaType(CMediaInput* d, WORD bits, DWORD rate, WORD channels)
 {
     if (!d || bits == 0 || rate == 0 || channels == 0)
         return E_INVALIDARG;
     WAVEFORMATEX wfx = BuildPcmFormat(bits, rate, channels);
-    d->streamType = WMMEDIATYPE_Audio;
     d->mediaType.majortype = WMMEDIATYPE_Audio;
     d->mediaType.subtype = WMMEDIASUBTYPE_PCM;
     d->mediaType.bFixedSizeSamples = TRUE;
@@ -93,6 +92,15 @@ HRESULT BuildAudioMediaType(CMediaInput* d, WORD bits, DWORD rate, WORD channels
     d->mediaType.formattype = WMFORMAT_WaveFormatEx;
     d->mediaType.pUnk = nullptr;
     d->SetFormat(&wfx, sizeof wfx);
+    return S_OK;
+}
+
+HRESULT BuildAudioMediaType(CMediaInput* d, WORD bits, DWORD rate, WORD channels)
+{
+    HRESULT hr = BuildPcmMediaType(d, bits, rate, channels);
+    if (FAILED(hr))
+        return hr;
+    d->streamType = WMMEDIATYPE_Audio;
     d->audioFormat = reinterpret_cast<WAVEFORMATEX*>(d->mediaType.pbFormat);
     return S_OK;
 }

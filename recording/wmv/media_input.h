@@ -30,8 +30,12 @@ private:
 // Video input from a frame buffer's description: RGB24 for the engine's
 // buffers. E_INVALIDARG without a description or with a zero interval.
 HRESULT BuildVideoMediaType(CMediaInput* d, const media::BITMAPINFOHEADER* header, DWORD frameIntervalMs);
-// PCM input: bits per sample, samples per second, channels.
+// PCM input: bits per sample, samples per second, channels. The PCM media
+// type plus the stream type and the audio format pointer.
 HRESULT BuildAudioMediaType(CMediaInput* d, WORD bits, DWORD rate, WORD channels);
+// The PCM media type with its format block, as both the audio input and the
+// uncompressed audio stream declare it.
+HRESULT BuildPcmMediaType(CMediaInput* d, WORD bits, DWORD rate, WORD channels);
 
-// The PCM format block both the input and the uncompressed stream use.
+// The PCM format block of that media type.
 media::WAVEFORMATEX BuildPcmFormat(WORD bits, DWORD rate, WORD channels);

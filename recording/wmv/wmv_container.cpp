@@ -8,9 +8,7 @@ using namespace media;
 namespace {
 
 // {6D7D5B6A-3C1E-4F1B-9A0E-2B7F4C9D8E01}: the status-callback protocol.
-constexpr GUID IID_IWMStatusCallback = {0x6D7D5B6A, 0x3C1E, 0x4F1B, {0x9A, 0x0E, 0x2B, 0x7F, 0x4C, 0x9D, 0x8E, 0x01}};
-// {00000000-0000-0000-C000-000000000046}
-constexpr GUID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+constexpr MediaGuid IID_IWMStatusCallback = {0x6D7D5B6A, 0x3C1E, 0x4F1B, {0x9A, 0x0E, 0x2B, 0x7F, 0x4C, 0x9D, 0x8E, 0x01}};
 
 const wxString kProductWord = "Vantyra";
 constexpr DWORD kMaxStreamNumber = 127;
@@ -23,13 +21,28 @@ wxString ConnectionName(DWORD number)
     return name.Left(kMaxConnectionName);
 }
 
+// A new audio stream of the profile that stores PCM samples as they come:
+// the PCM media type, its bit rate, no buffer window, no variable bit rate.
+HRESULT CreatePcmStreamConfig(const CWMProfile& profile, DWORD rate, WORD channels, WORD bits, CWMStreamConfig* config)
+{
+    HRESULT hr = profile.CreateNewStream(WMMEDIATYPE_Audio, config);
+    if (FAILED(hr))
+        return hr;
+    CMediaInput pcm;
+    if (FAILED(hr = BuildPcmMediaType(&pcm, bits, rate, channels)) || FAILED(hr = config->SetMediaType(&pcm.mediaType)) ||
+        FAILED(hr = config->SetBitrate(DWORD(channels) * bits * rate)) || FAILED(hr = config->SetBufferWindow(0)))
+        return hr;
+    config->SetProperty("_VBRENABLED", FALSE);  // its result is of no consequence
+    return S_OK;
+}
+
 }  // namespace
 
 CWmvContainer::CWmvContainer() = default;
 
 CWmvContainer::~CWmvContainer() { Close(); }
 
-HRESULT CWmvContainer::QueryInterface(const GUID& iid, void** out)
+HRESULT CWmvContainer::QueryInterface(const MediaGuid& iid, void** out)
 {
     if (!out)
         return E_POINTER;
@@ -326,6 +339,10 @@ HRESULT CWmvContainer::AddCompressedAudioStream(DWORD rate, WORD channels, WORD 
     bool found = false;
     DWORD codecCount = codecs.GetCodecInfoCount(WMMEDIATYPE_Audio);
     for (DWORD codec = 0; codec < codecCount && !found; ++codec) {
+        // A format with more bits than the input is no match when the
+        // encoder cannot be fed the input's samples: the start would fail.
+        if (!codecs.TakesPcmInput(codec, bits))
+            continue;
         DWORD formats = codecs.GetCodecFormatCount(WMMEDIATYPE_Audio, codec);
         for (DWORD f = 0; f < formats && !found; ++f) {
             if (FAILED(hr = codecs.GetCodecFormat(WMMEDIATYPE_Audio, codec, f, &config)))
@@ -356,16 +373,9 @@ HRESULT CWmvContainer::AddPcmAudioStream(DWORD* number, wxString* connection)
 {
     const WAVEFORMATEX* in = m_pAudioInput->audioFormat;
     CWMStreamConfig config;
-    HRESULT hr = m_pProfile->CreateNewStream(WMMEDIATYPE_Audio, &config);
+    HRESULT hr = CreatePcmStreamConfig(*m_pProfile, in->nSamplesPerSec, in->nChannels, in->wBitsPerSample, &config);
     if (FAILED(hr))
         return hr;
-    CMediaInput pcm;
-    if (FAILED(hr = BuildAudioMediaType(&pcm, in->wBitsPerSample, in->nSamplesPerSec, in->nChannels)) ||
-        FAILED(hr = config.SetMediaType(&pcm.mediaType)) ||
-        FAILED(hr = config.SetBitrate(DWORD(in->nChannels) * in->wBitsPerSample * in->nSamplesPerSec)) ||
-        FAILED(hr = config.SetBufferWindow(0)))
-        return hr;
-    config.SetProperty("_VBRENABLED", FALSE);
     return FinishStream(config, number, connection);
 }
 

@@ -16,7 +16,6 @@
 
 #include <wx/string.h>
 
-#include "foundation/common/ref_count.h"
 #include "platform/media/asf_writer.h"
 #include "recording/wmv/media_input.h"
 
@@ -27,7 +26,8 @@ public:
     CWmvContainer(const CWmvContainer&) = delete;
     CWmvContainer& operator=(const CWmvContainer&) = delete;
 
-    HRESULT QueryInterface(const GUID& iid, void** out);
+    // IUnknown and the status-callback interface: this object, with a reference added.
+    HRESULT QueryInterface(const media::MediaGuid& iid, void** out);
     LONG AddRef();
     LONG Release();
     HRESULT OnStatus(DWORD status, HRESULT hr, void* context) override;

@@ -1,6 +1,7 @@
 #include "recording/wmv/wmv_thumbnail.h"
 
 #include <algorithm>
+#include <new>
 
 extern "C" {
 #include <libswscale/swscale.h>
@@ -24,6 +25,16 @@ std::unique_ptr<Common::CBitmap32> CWmvThumbnailGenerator::CreateThumbnail(const
 {
     if (!size)
         return nullptr;
+    // Runs on the UI thread: running out of memory is one more way to have no thumbnail.
+    try {
+        return MakeThumbnail(path, size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+std::unique_ptr<Common::CBitmap32> CWmvThumbnailGenerator::MakeThumbnail(const wxString& path, SIZE* size)
+{
     media::CAsfReader reader;
     if (FAILED(reader.Open(path)))
         return nullptr;
@@ -45,13 +56,13 @@ std::unique_ptr<Common::CBitmap32> CWmvThumbnailGenerator::CreateThumbnail(const
     if (bitmap->IsEmpty())
         return nullptr;
     const size_t pixelCount = size_t(fit.cx) * size_t(fit.cy);
+    // The converter reads and writes whole vectors: both sides get room past the end.
+    frame.bgra.resize(frame.bgra.size() + 64);
+    std::vector<DWORD> scaled(pixelCount + 16, 0xFFFFFFFFu);  // white
     SwsContext* sws = sws_getContext(frame.width, frame.height, AV_PIX_FMT_BGRA, fit.cx, fit.cy, AV_PIX_FMT_BGRA,
                                      SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!sws)
         return nullptr;
-    // The converter reads and writes whole vectors: both sides get room past the end.
-    frame.bgra.resize(frame.bgra.size() + 64);
-    std::vector<DWORD> scaled(pixelCount + 16, 0xFFFFFFFFu);  // white
     const uint8_t* src[1] = {frame.bgra.data()};
     int srcStride[1] = {frame.width * 4};
     uint8_t* dst[1] = {reinterpret_cast<uint8_t*>(scaled.data())};

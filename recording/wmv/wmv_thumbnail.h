@@ -32,6 +32,8 @@ public:
     BOOL IsSeekable() const { return m_seekable; }
 
 private:
+    std::unique_ptr<Common::CBitmap32> MakeThumbnail(const wxString& path, SIZE* size);
+
     LONG m_frameWidth = 0;
     LONG m_frameHeight = 0;
     BOOL m_topDown = TRUE;

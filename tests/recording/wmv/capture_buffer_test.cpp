@@ -45,10 +45,32 @@ TEST(CaptureBuffer, RejectsBadArgumentsAndKeepsLengthOnOversize)
     EXPECT_EQ(b->GetBufferAndLength(&bits, nullptr), E_INVALIDARG);
     EXPECT_EQ(b->GetMaxLength(nullptr), E_INVALIDARG);
     EXPECT_EQ(b->GetLength(nullptr), E_POINTER);
-    void* sample = nullptr;
-    EXPECT_TRUE(b->QueryGuid(IID_INSSBuffer, &sample));
-    EXPECT_EQ(b->GetRefCount(), 2);
-    static_cast<INSSBuffer*>(sample)->Release();
+    b->Release();
+}
+
+// IUnknown and INSSBuffer give the buffer with a reference for the caller;
+// anything else gives no object and takes no reference.
+TEST(CaptureBuffer, QueryInterfaceAnswersItsTwoInterfaces)
+{
+    CCaptureBuffer* b = nullptr;
+    ASSERT_EQ(CCaptureBuffer::Create(4, 4, &b), S_OK);
+    struct Row {
+        MediaGuid iid;
+        HRESULT hr;
+    } rows[] = {{IID_IUnknown, S_OK}, {IID_INSSBuffer, S_OK}, {WMMEDIATYPE_Video, E_NOINTERFACE}};
+    for (const auto& r : rows) {
+        void* out = b;
+        EXPECT_EQ(b->QueryInterface(r.iid, &out), r.hr);
+        if (r.hr == S_OK) {
+            EXPECT_EQ(out, static_cast<INSSBuffer*>(b));
+            EXPECT_EQ(b->GetRefCount(), 2);
+            static_cast<INSSBuffer*>(out)->Release();
+        } else {
+            EXPECT_EQ(out, nullptr);
+        }
+        EXPECT_EQ(b->GetRefCount(), 1);
+    }
+    EXPECT_EQ(b->QueryInterface(IID_IUnknown, nullptr), E_POINTER);
     b->Release();
 }
 

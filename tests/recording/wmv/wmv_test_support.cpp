@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -81,7 +83,7 @@ std::string WriteRecording(const std::string& path, const RecordingSpec& spec, H
         first->GetBuffer(&bits);
         PaintFrame(bits, spec.width, spec.height, first->GetStride(), 0);
     }
-    media::WAVEFORMATEX pcm = BuildPcmFormat(16, spec.rate, spec.channels ? spec.channels : 1);
+    media::WAVEFORMATEX pcm = BuildPcmFormat(spec.bits, spec.rate, spec.channels ? spec.channels : 1);
     BOOL ok = container.InitWriter(first ? first->GetHeader() : nullptr, wxString::FromUTF8(path), spec.intervalMs, 25, 50, 3,
                                    spec.channels ? &pcm : nullptr, spec.compressAudio);
     auto done = [&]() {
@@ -93,32 +95,41 @@ std::string WriteRecording(const std::string& path, const RecordingSpec& spec, H
         return done();
 
     ULONGLONG audioBytes = 0;
-    double phase = 0;
+    ULONGLONG sampleIndex = 0;
     auto writeAudioUpTo = [&](ULONGLONG t) {
         if (!spec.channels)
             return true;
         const DWORD frames = 1024;
-        std::vector<int16_t> chunk(size_t(frames) * spec.channels);
+        std::vector<BYTE> chunk(size_t(frames) * pcm.nBlockAlign);
         for (;;) {
+            // The engine's clock: whole milliseconds of the bytes written so far.
             ULONGLONG at = audioBytes * 1000 / pcm.nAvgBytesPerSec * 10000;
             if (at >= t)
                 return true;
-            for (DWORD i = 0; i < frames; ++i) {
-                int16_t v = int16_t(8000 * std::sin(phase));
-                phase += 2 * M_PI * 440.0 / spec.rate;
-                for (int c = 0; c < spec.channels; ++c)
-                    chunk[i * spec.channels + c] = v;
+            for (DWORD i = 0; i < frames; ++i, ++sampleIndex) {
+                double seconds = double(sampleIndex) / spec.rate;
+                int v = seconds < spec.toneStartSeconds
+                            ? 0
+                            : int(8000 * std::cos(2 * M_PI * 440.0 * (seconds - spec.toneStartSeconds)));
+                for (int c = 0; c < spec.channels; ++c) {
+                    size_t k = size_t(i) * spec.channels + size_t(c);
+                    if (spec.bits == 8) {
+                        chunk[k] = BYTE(128 + v / 256);
+                    } else {
+                        chunk[2 * k] = BYTE(v & 0xFF);
+                        chunk[2 * k + 1] = BYTE((v >> 8) & 0xFF);
+                    }
+                }
             }
-            DWORD bytes = DWORD(chunk.size() * 2);
-            if (!container.WriteAudioSamples(at, reinterpret_cast<const BYTE*>(chunk.data()), bytes))
+            if (!container.WriteAudioSamples(at, chunk.data(), DWORD(chunk.size())))
                 return false;
-            audioBytes += bytes;
+            audioBytes += chunk.size();
         }
     };
 
-    int frames = spec.frames ? spec.frames : 20;
+    const int frames = !spec.frameTimes.empty() ? int(spec.frameTimes.size()) : spec.frames ? spec.frames : 20;
     for (int i = 0; i < frames; ++i) {
-        ULONGLONG t = ULONGLONG(i) * spec.intervalMs * 10000;
+        ULONGLONG t = !spec.frameTimes.empty() ? spec.frameTimes[size_t(i)] : ULONGLONG(i) * spec.intervalMs * 10000;
         if (spec.frames) {
             CCaptureBuffer* buffer = pool.Acquire(spec.width, spec.height);
             if (!buffer)
@@ -133,6 +144,8 @@ std::string WriteRecording(const std::string& path, const RecordingSpec& spec, H
         if (!writeAudioUpTo(t + ULONGLONG(spec.intervalMs) * 10000))
             break;
     }
+    if (spec.beforeClose)
+        spec.beforeClose();
     container.Close();
     return done();
 }
@@ -184,14 +197,14 @@ FileInfo Probe(const std::string& path)
     AVPacket* pkt = av_packet_alloc();
     while (av_read_frame(in.fmt, pkt) >= 0) {
         const AVStream* st = in.fmt->streams[pkt->stream_index];
-        double t = pkt->pts == AV_NOPTS_VALUE ? -1 : pkt->pts * av_q2d(st->time_base);
+        double t = pkt->pts == AV_NOPTS_VALUE ? std::nan("") : pkt->pts * av_q2d(st->time_base);
         if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
             ++info.videoPackets;
-            if (info.firstVideoSeconds < 0)
+            if (std::isnan(info.firstVideoSeconds))
                 info.firstVideoSeconds = t;
             if (pkt->flags & AV_PKT_FLAG_KEY)
                 info.keyFrameTimes.push_back(t);
-        } else if (info.firstAudioSeconds < 0) {
+        } else if (std::isnan(info.firstAudioSeconds)) {
             info.firstAudioSeconds = t;
         }
         av_packet_unref(pkt);
@@ -282,6 +295,8 @@ bool DecodeAudio(const std::string& path, std::vector<int16_t>* samples, int* ra
                         float v = 0;
                         if (frame->format == AV_SAMPLE_FMT_S16)
                             v = reinterpret_cast<int16_t*>(frame->data[0])[i * *channels + c] / 32768.0f;
+                        else if (frame->format == AV_SAMPLE_FMT_U8)
+                            v = (frame->data[0][i * *channels + c] - 128) / 128.0f;
                         else if (frame->format == AV_SAMPLE_FMT_FLTP)
                             v = reinterpret_cast<float*>(frame->data[c])[i];
                         samples->push_back(int16_t(std::clamp(v, -1.0f, 1.0f) * 32767));
@@ -301,6 +316,54 @@ bool DecodeAudio(const std::string& path, std::vector<int16_t>* samples, int* ra
     }
     avcodec_free_context(&dec);
     return ok;
+}
+
+double FirstLoudSampleSeconds(const std::string& path, int threshold)
+{
+    Input in(path);
+    if (!in.fmt)
+        return -1;
+    int as = av_find_best_stream(in.fmt, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    if (as < 0)
+        return -1;
+    AVStream* st = in.fmt->streams[as];
+    const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
+    AVCodecContext* dec = avcodec_alloc_context3(codec);
+    avcodec_parameters_to_context(dec, st->codecpar);
+    double found = -1;
+    if (avcodec_open2(dec, codec, nullptr) >= 0) {
+        AVPacket* pkt = av_packet_alloc();
+        AVFrame* frame = av_frame_alloc();
+        const float level = float(threshold) / 32768.0f;
+        auto take = [&]() {
+            while (avcodec_receive_frame(dec, frame) >= 0) {
+                const int channels = frame->ch_layout.nb_channels;
+                // Each frame carries its own time: the file's timing, not a count of samples.
+                const double start = frame->best_effort_timestamp * av_q2d(st->time_base);
+                for (int i = 0; i < frame->nb_samples && found < 0; ++i) {
+                    float v = 0;
+                    if (frame->format == AV_SAMPLE_FMT_S16)
+                        v = reinterpret_cast<int16_t*>(frame->data[0])[i * channels] / 32768.0f;
+                    else if (frame->format == AV_SAMPLE_FMT_U8)
+                        v = (frame->data[0][i * channels] - 128) / 128.0f;
+                    else if (frame->format == AV_SAMPLE_FMT_FLTP)
+                        v = reinterpret_cast<float*>(frame->data[0])[i];
+                    if (std::fabs(v) >= level)
+                        found = start + double(i) / frame->sample_rate;
+                }
+                av_frame_unref(frame);
+            }
+        };
+        while (found < 0 && av_read_frame(in.fmt, pkt) >= 0) {
+            if (pkt->stream_index == as)
+                avcodec_send_packet(dec, pkt), take();
+            av_packet_unref(pkt);
+        }
+        av_frame_free(&frame);
+        av_packet_free(&pkt);
+    }
+    avcodec_free_context(&dec);
+    return found;
 }
 
 double Psnr(const std::vector<BYTE>& a, const std::vector<BYTE>& b)
@@ -430,6 +493,34 @@ std::map<int, std::u16string> ReadStreamNames(const std::string& path, std::map<
         });
     });
     return out;
+}
+
+std::vector<char> ReadAll(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    return std::vector<char>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+void WriteAll(const std::string& path, const std::vector<char>& bytes)
+{
+    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+testing::AssertionResult ToolAvailable(const std::string& program)
+{
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "";
+    for (size_t at = 0; at <= dirs.size();) {
+        size_t end = dirs.find(':', at);
+        if (end == std::string::npos)
+            end = dirs.size();
+        std::string dir = dirs.substr(at, end - at);
+        if (!dir.empty() && ::access((dir + "/" + program).c_str(), X_OK) == 0)
+            return testing::AssertionSuccess();
+        at = end + 1;
+    }
+    return testing::AssertionFailure() << "test setup: the program '" << program
+                                       << "' (FFmpeg's command-line tools) is not on PATH; install it to run this test";
 }
 
 std::string RunCommand(const std::string& command, int* status)

@@ -3,9 +3,13 @@
 // recording written through CWmvContainer, and read-backs of the written
 // file with libavformat/libavcodec and with a direct look at the header.
 
+#include <cmath>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "platform/core/types.h"
 
@@ -36,8 +40,16 @@ struct RecordingSpec {
     DWORD intervalMs = 50;
     WORD channels = 0;         // 0: no sound
     DWORD rate = 44100;
+    WORD bits = 16;            // 8: unsigned 8-bit samples
     BOOL compressAudio = FALSE;
     std::vector<int> cleanPoints{0};  // frame indices written with the clean-point flag
+    // Times of the frames in 100 ns; empty: frame i at i x intervalMs.
+    std::vector<ULONGLONG> frameTimes;
+    // The sound: silence up to this time, then a 440 Hz tone that starts at
+    // its peak, so that its onset can be found in the decoded file.
+    double toneStartSeconds = 0;
+    // Runs after the last sample, before the file is ended.
+    std::function<void()> beforeClose;
 };
 
 // Writes a recording; returns the container's error text (empty on success)
@@ -59,7 +71,8 @@ struct FileInfo {
     std::map<std::string, std::string> metadata;
     std::vector<double> keyFrameTimes;  // video packets flagged as key frames, in seconds
     int videoPackets = 0;
-    double firstAudioSeconds = -1, firstVideoSeconds = -1;
+    // Time of each stream's first packet; NaN when it has none (a time may be negative).
+    double firstAudioSeconds = std::nan(""), firstVideoSeconds = std::nan("");
 };
 
 FileInfo Probe(const std::string& path);
@@ -68,6 +81,10 @@ FileInfo Probe(const std::string& path);
 bool DecodeFrameAt(const std::string& path, double seconds, std::vector<BYTE>* rgb, int* width, int* height);
 // Decodes all audio as interleaved 16-bit samples.
 bool DecodeAudio(const std::string& path, std::vector<int16_t>* samples, int* rate, int* channels);
+
+// Presentation time of the first decoded sample whose magnitude reaches
+// threshold (full scale 32768); a negative number when none does.
+double FirstLoudSampleSeconds(const std::string& path, int threshold);
 
 double Psnr(const std::vector<BYTE>& a, const std::vector<BYTE>& b);
 
@@ -80,6 +97,13 @@ std::map<std::u16string, Descriptor> ReadDescriptors(const std::string& path);
 // Stream names from the header (stream number -> name).
 // and, when asked, their declared bit rates.
 std::map<int, std::u16string> ReadStreamNames(const std::string& path, std::map<int, DWORD>* bitrates = nullptr);
+
+std::vector<char> ReadAll(const std::string& path);
+void WriteAll(const std::string& path, const std::vector<char>& bytes);
+
+// Success when the program is on PATH; otherwise a failure that says the
+// test's setup lacks it (for ASSERT_TRUE at the top of a test).
+testing::AssertionResult ToolAvailable(const std::string& program);
 
 // Output of a command (stdout), and its exit status.
 std::string RunCommand(const std::string& command, int* status = nullptr);

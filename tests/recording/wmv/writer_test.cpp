@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
@@ -9,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/media/asf_header.h"
+#include "platform/media/asf_writer.h"
 #include "platform/media/media_types.h"
 #include "recording/wmv/capture_buffer.h"
 #include "recording/wmv/wmv_container.h"
@@ -40,6 +44,7 @@ bool FileExists(const std::string& p) { return std::filesystem::exists(p); }
 // header attributes, duration, picture fidelity, key frames and sound start.
 TEST(WmvWriter, RoundTrip)
 {
+    ASSERT_TRUE(ToolAvailable("ffprobe"));
     struct Row {
         int width, height, frames;
         WORD channels;
@@ -144,23 +149,31 @@ TEST(WmvWriter, VideoBitRateAndConnectionNames)
     EXPECT_EQ(rates[1], 39814144u);  // 24 x 1080 x 1920 / 25 x 20 + 1024
 }
 
-// Compressed sound: the first matching encoder format is taken, and the
-// encoder's start-up delay does not push the picture away from zero.
+// Compressed sound: the first encoder format that matches and that the
+// encoder can take the input for is taken, else the sound is stored as it
+// comes. The encoder's start-up delay does not push the picture away from
+// zero: the sound's priming samples (one 2048-sample block) lie just before it.
 TEST(WmvWriter, CompressedAudioStartsWithThePicture)
 {
     struct Row {
         WORD channels;
         DWORD rate;
+        WORD bits;
         const char* codec;
-    } rows[] = {{1, 44100, "wmav2"}, {2, 44100, "wmav2"}, {2, 11025, "pcm_s16le"}};
+        double firstAudio;
+    } rows[] = {{1, 44100, 16, "wmav2", -0.046},
+                {2, 44100, 16, "wmav2", -0.046},
+                {2, 11025, 16, "pcm_s16le", 0.0},  // no format at that rate
+                {1, 44100, 8, "pcm_u8", 0.0}};     // the encoder takes 16-bit samples only
     for (const auto& r : rows) {
-        SCOPED_TRACE(testing::Message() << r.channels << " ch " << r.rate);
+        SCOPED_TRACE(testing::Message() << r.channels << " ch " << r.rate << " Hz " << r.bits << " bits");
         TempDir dir;
         std::string path = dir.File("c.wmv");
         RecordingSpec spec;
         spec.frames = 40;
         spec.channels = r.channels;
         spec.rate = r.rate;
+        spec.bits = r.bits;
         spec.compressAudio = TRUE;
         ASSERT_EQ(WriteRecording(path, spec), "");
         FileInfo info = Probe(path);
@@ -168,7 +181,7 @@ TEST(WmvWriter, CompressedAudioStartsWithThePicture)
         EXPECT_EQ(info.streams[1].codec, r.codec);
         EXPECT_EQ(info.streams[1].sampleRate, int(r.rate));
         EXPECT_NEAR(info.firstVideoSeconds, 0.0, 1e-9);
-        EXPECT_NEAR(info.firstAudioSeconds, 0.0, 1e-9);
+        EXPECT_NEAR(info.firstAudioSeconds, r.firstAudio, 1e-9);
         EXPECT_NEAR(info.durationSeconds, 2.0, 0.1);
         auto names = ReadStreamNames(path);
         if (std::string(r.codec) == "wmav2") {
@@ -179,6 +192,68 @@ TEST(WmvWriter, CompressedAudioStartsWithThePicture)
         ASSERT_TRUE(DecodeAudio(path, &samples, &rate, &channels));
         EXPECT_NEAR(double(samples.size()) / channels / rate, 2.0, 0.1);
     }
+}
+
+// A tone that starts sharply at 1.0 s is heard at 1.0 s in the written file,
+// measured against the file's own timing with the picture's first frame at
+// 0: stored sound to within the file's 1 ms clock, compressed sound within a
+// fraction of a frame interval.
+TEST(WmvWriter, SoundStaysInStepWithThePicture)
+{
+    struct Row {
+        BOOL compress;
+        WORD channels;
+        const char* codec;
+        double tolerance;
+    } rows[] = {{FALSE, 2, "pcm_s16le", 0.0015}, {TRUE, 2, "wmav2", 0.010}, {TRUE, 1, "wmav2", 0.010}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.codec << " " << r.channels << " ch");
+        TempDir dir;
+        std::string path = dir.File("sync.wmv");
+        RecordingSpec spec;
+        spec.frames = 40;
+        spec.channels = r.channels;
+        spec.compressAudio = r.compress;
+        spec.toneStartSeconds = 1.0;
+        ASSERT_EQ(WriteRecording(path, spec), "");
+        FileInfo info = Probe(path);
+        ASSERT_EQ(info.streams.size(), 2u);
+        ASSERT_EQ(info.streams[1].codec, r.codec);
+        EXPECT_NEAR(info.firstVideoSeconds, 0.0, 1e-9);
+        EXPECT_NEAR(FirstLoudSampleSeconds(path, 4000), 1.0, r.tolerance);
+    }
+}
+
+// Frames come when the work thread gets to them, not on a grid. With a
+// clean point only on the first frame, the writer still keeps every gap
+// between key frames within the configured spacing (3 s).
+TEST(WmvWriter, KeyFramesNeverFurtherApartThanTheSpacing)
+{
+    TempDir dir;
+    std::string path = dir.File("long.wmv");
+    RecordingSpec spec;
+    spec.width = 160;
+    spec.height = 120;
+    // About 8.5 s: gaps of 30 to 130 ms in a fixed uneven pattern, one stall of 400 ms.
+    const int gapsMs[] = {50, 70, 30, 130, 50, 90, 40, 60, 110, 35};
+    ULONGLONG t = 0;
+    for (int i = 0; t < 85000000; ++i) {
+        spec.frameTimes.push_back(t);
+        t += ULONGLONG(i == 100 ? 400 : gapsMs[i % 10]) * 10000;
+    }
+    spec.cleanPoints = {0};
+    ASSERT_EQ(WriteRecording(path, spec), "");
+    FileInfo info = Probe(path);
+    ASSERT_EQ(info.videoPackets, int(spec.frameTimes.size()));
+    ASSERT_FALSE(info.keyFrameTimes.empty());
+    EXPECT_EQ(info.keyFrameTimes.front(), 0.0);
+    double previous = 0;
+    for (double k : info.keyFrameTimes) {
+        EXPECT_LE(k - previous, 3.0) << "key frames at " << previous << " and " << k;
+        previous = k;
+    }
+    EXPECT_LE(double(spec.frameTimes.back()) / 1e7 - previous, 3.0) << "no key frame after " << previous;
+    EXPECT_GE(info.keyFrameTimes.size(), 3u);
 }
 
 TEST(WmvWriter, SoundOnlyRecording)
@@ -214,6 +289,172 @@ TEST(WmvWriter, BadPathFailsWithoutCreatingAnything)
         EXPECT_EQ(hr, r.hr);
     }
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+// The header is completed in the file that was written, through the
+// writer's own descriptor: a file moved or deleted before the end still
+// ends well, and a file put under its name meanwhile is left as it was.
+TEST(WmvWriter, HeaderIsCompletedInTheWrittenFileWhereverItIs)
+{
+    enum class Change { Moved, Deleted, Replaced };
+    for (Change change : {Change::Moved, Change::Deleted, Change::Replaced}) {
+        SCOPED_TRACE(testing::Message() << "change " << int(change));
+        TempDir dir;
+        const std::string path = dir.File("rec.wmv"), moved = dir.File("moved.wmv"), other = dir.File("other.wmv");
+        RecordingSpec otherSpec;
+        otherSpec.width = 640;
+        otherSpec.height = 480;
+        otherSpec.frames = 4;
+        ASSERT_EQ(WriteRecording(other, otherSpec), "");
+        const std::vector<char> otherBytes = ReadAll(other);
+
+        RecordingSpec spec;
+        spec.channels = 1;
+        spec.beforeClose = [&] {
+            if (change == Change::Moved) {
+                std::filesystem::rename(path, moved);
+            } else if (change == Change::Deleted) {
+                std::filesystem::remove(path);
+            } else {
+                std::filesystem::copy_file(other, moved);
+                std::filesystem::rename(moved, path);
+            }
+        };
+        HRESULT hr = -1;
+        EXPECT_EQ(WriteRecording(path, spec, &hr), "");
+        EXPECT_EQ(hr, S_OK);
+        if (change == Change::Moved) {
+            EXPECT_FALSE(FileExists(path));
+            auto desc = ReadDescriptors(moved);
+            int type = 0;
+            EXPECT_EQ(DescriptorDword(desc, u"WM/VideoWidth", &type), 320u);
+            EXPECT_EQ(type, 3);
+            EXPECT_EQ(desc.count(u"Vantyra/HeaderReserve"), 0u);
+            EXPECT_EQ(ReadStreamNames(moved)[1], u"Video Stream");
+            EXPECT_EQ(Probe(moved).videoPackets, 20);
+        } else if (change == Change::Deleted) {
+            EXPECT_FALSE(FileExists(path));
+        } else {
+            EXPECT_TRUE(ReadAll(path) == otherBytes) << "another file under the recording's name was changed";
+        }
+    }
+}
+
+// After a failed finish the sizes are rebuilt from the packets on disk. The
+// bytes after the last packet are no packets even when they fill whole
+// packet slots, as the index of a long recording does.
+TEST(WmvWriter, RecountAfterAFailedFinishStopsAtTheLastPacket)
+{
+    TempDir dir;
+    std::string path = dir.File("r.wmv");
+    RecordingSpec spec;
+    spec.channels = 1;
+    ASSERT_EQ(WriteRecording(path, spec), "");
+    const FileInfo before = Probe(path);
+    std::vector<char> bytes = ReadAll(path);
+    auto le = [&](size_t at, int n) {
+        uint64_t v = 0;
+        for (int i = n - 1; i >= 0; --i)
+            v = (v << 8) | static_cast<unsigned char>(bytes[at + size_t(i)]);
+        return v;
+    };
+    const size_t headerSize = le(16, 8), dataSize = le(headerSize + 16, 8);
+    const uint64_t packets = le(headerSize + 40, 8);
+    ASSERT_GT(packets, 10u);
+    // The data, then a simple index of 1200 entries (about 7 KB, over two packets).
+    bytes.resize(headerSize + dataSize);
+    const unsigned char indexId[16] = {0x90, 0x08, 0x00, 0x33, 0xB1, 0xE5, 0xCF, 0x11,
+                                       0x89, 0xF4, 0x00, 0xA0, 0xC9, 0x03, 0x49, 0xCB};
+    const uint32_t entries = 1200;
+    std::vector<unsigned char> index(indexId, indexId + 16);
+    auto put = [&](uint64_t v, int n) {
+        for (int i = 0; i < n; ++i, v >>= 8)
+            index.push_back(static_cast<unsigned char>(v));
+    };
+    put(56 + 6 * entries, 8);
+    index.insert(index.end(), 16, 0);  // file id
+    put(10000000, 8);                  // one entry a second
+    put(3, 4);
+    put(entries, 4);
+    for (uint32_t i = 0; i < entries; ++i) {
+        put(i * 3, 4);
+        put(1 + i % 3, 2);
+    }
+    bytes.insert(bytes.end(), index.begin(), index.end());
+    WriteAll(path, bytes);
+
+    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    media::asf::HeaderFix fix;
+    fix.recount = true;
+    EXPECT_EQ(media::asf::CompleteHeader(fd, fix), S_OK);
+    ::close(fd);
+    bytes = ReadAll(path);
+    EXPECT_EQ(bytes.size(), headerSize + dataSize);
+    EXPECT_EQ(le(headerSize + 40, 8), packets);
+    const FileInfo after = Probe(path);
+    EXPECT_EQ(after.videoPackets, before.videoPackets);
+    EXPECT_NEAR(after.durationSeconds, before.durationSeconds, 0.06);
+}
+
+// The room kept in the header for completing it grows with what is added:
+// streams with long names end with their names and DWORD attributes too.
+TEST(AsfWriter, HeaderRoomFitsLongStreamNames)
+{
+    for (size_t length : {size_t(0), size_t(12), size_t(3000)}) {
+        SCOPED_TRACE(testing::Message() << "name of " << length);
+        TempDir dir;
+        std::string path = dir.File("n.wmv");
+        CCaptureBuffer* frame = nullptr;
+        ASSERT_EQ(CCaptureBuffer::Create(160, 120, &frame), S_OK);
+        CMediaInput input;
+        ASSERT_EQ(BuildVideoMediaType(&input, frame->GetHeader(), 50), S_OK);
+
+        media::CWMCodecInfo codecs;
+        media::CWMStreamConfig video;
+        ASSERT_EQ(codecs.GetCodecFormat(media::WMMEDIATYPE_Video, 0, 0, &video), S_OK);
+        const media::WM_MEDIA_TYPE* offered = nullptr;
+        video.GetMediaType(&offered);
+        media::WM_MEDIA_TYPE type = *offered;
+        media::VIDEOINFOHEADER vih;
+        std::memcpy(&vih, offered->pbFormat, sizeof vih);
+        vih.rcSource = vih.rcTarget = RECT{0, 0, 160, 120};
+        vih.bmiHeader.biWidth = 160;
+        vih.bmiHeader.biHeight = 120;
+        type.pbFormat = reinterpret_cast<BYTE*>(&vih);
+        ASSERT_EQ(video.SetMediaType(&type), S_OK);
+        video.SetStreamNumber(1);
+        video.SetStreamName(wxString(length, 'n'));
+        video.SetConnectionName("Vantyra1");
+        media::CWMProfile profile;
+        ASSERT_EQ(profile.AddStream(video), S_OK);
+
+        media::CAsfWriter writer;
+        ASSERT_EQ(writer.SetProfile(profile), S_OK);
+        ASSERT_EQ(writer.SetInputProps(0, &input.mediaType), S_OK);
+        ASSERT_EQ(writer.SetOutputFilename(wxString::FromUTF8(path)), S_OK);
+        writer.SetAttributeDWORD(0, "WM/VideoWidth", 160);
+        writer.SetAttributeDWORD(0, "WM/VideoHeight", 120);
+        ASSERT_EQ(writer.BeginWriting(), S_OK);
+        BYTE* bits = nullptr;
+        frame->GetBuffer(&bits);
+        PaintFrame(bits, 160, 120, frame->GetStride(), 0);
+        EXPECT_EQ(writer.WriteSample(0, 0, media::WM_SF_CLEANPOINT, frame), S_OK);
+        EXPECT_EQ(writer.EndWriting(), S_OK);
+        frame->Release();
+
+        auto desc = ReadDescriptors(path);
+        int type3 = 0;
+        EXPECT_EQ(DescriptorDword(desc, u"WM/VideoHeight", &type3), 120u);
+        EXPECT_EQ(type3, 3);
+        EXPECT_EQ(desc.count(u"Vantyra/HeaderReserve"), 0u);
+        auto names = ReadStreamNames(path);
+        if (length)
+            EXPECT_TRUE(names[1] == std::u16string(length, u'n')) << "a name of " << names[1].size() << " characters";
+        else
+            EXPECT_EQ(names.count(1), 0u);
+        EXPECT_EQ(Probe(path).videoPackets, 1);
+    }
 }
 
 // A small file system that fills up: at the start the output is refused and
@@ -272,6 +513,7 @@ TEST_F(FullDiskTest, StartOnAFullDiskLeavesNoFileAndKeepsTheOldOne)
 
 TEST_F(FullDiskTest, DiskFillingUpDuringARecording)
 {
+    ASSERT_TRUE(ToolAvailable("ffprobe"));
     FillUp(400 * 1024);
     std::string path = m_dir.File("rec.wmv");
     RecordingSpec spec;
