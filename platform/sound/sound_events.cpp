@@ -1,53 +1,124 @@
 #include "platform/sound/sound_events.h"
 
 #include <pulse/pulseaudio.h>
+#include <pulse/rtclock.h>
 
+#include <initializer_list>
 #include <string>
+#include <unordered_map>
 
 namespace sound {
 
 struct CSoundEventWatcher::Impl {
     pa_threaded_mainloop* loop = nullptr;
     pa_context* context = nullptr;
-    std::function<void(SoundEvent)> handler;
+    SoundEventHandler handler;
     // Last known defaults (main-loop thread only once started): a server
     // event reports any change of the server, so only a real change of one
     // of these is passed on.
     std::string defaultSource;
     std::string defaultSink;
     bool haveDefaults = false;
-    bool gotAnswer = false;
+    // Names of the present sources and sinks by index (main-loop thread only
+    // once started): a removal event carries nothing but the index.
+    std::unordered_map<uint32_t, std::string> sources;
+    std::unordered_map<uint32_t, std::string> sinks;
+    // Start's waits (under the main-loop lock).
+    int pendingAnswers = 0;
+    bool failed = false;
+    bool timedOut = false;
+
+    void Report(SoundEvent event, bool isSource, std::string name)
+    {
+        if (handler)
+            handler(event, SoundEventDevice{isSource, std::move(name)});
+    }
 
     static void OnState(pa_context*, void* user)
     {
         pa_threaded_mainloop_signal(static_cast<Impl*>(user)->loop, 0);
     }
 
+    static void OnTimeout(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* user)
+    {
+        auto* self = static_cast<Impl*>(user);
+        self->timedOut = true;
+        pa_threaded_mainloop_signal(self->loop, 0);
+    }
+
+    void TakeDefaults(const pa_server_info* info)
+    {
+        std::string source = info->default_source_name ? info->default_source_name : "";
+        std::string sink = info->default_sink_name ? info->default_sink_name : "";
+        bool changed = haveDefaults && (source != defaultSource || sink != defaultSink);
+        defaultSource = std::move(source);
+        defaultSink = std::move(sink);
+        haveDefaults = true;
+        if (changed)
+            Report(SoundEvent::DefaultChanged, false, {});
+    }
+
+    // The first answer, awaited by Start.
+    static void OnFirstServerInfo(pa_context*, const pa_server_info* info, void* user)
+    {
+        auto* self = static_cast<Impl*>(user);
+        if (info)
+            self->TakeDefaults(info);
+        self->Answered(info == nullptr);
+    }
+
+    // After a server event (which may come while Start still waits for
+    // other answers: this one is not one of them).
     static void OnServerInfo(pa_context*, const pa_server_info* info, void* user)
     {
-        auto* self = static_cast<Impl*>(user);
-        if (info) {
-            std::string source = info->default_source_name ? info->default_source_name : "";
-            std::string sink = info->default_sink_name ? info->default_sink_name : "";
-            bool changed = self->haveDefaults && (source != self->defaultSource || sink != self->defaultSink);
-            self->defaultSource = std::move(source);
-            self->defaultSink = std::move(sink);
-            self->haveDefaults = true;
-            if (changed && self->handler)
-                self->handler(SoundEvent::DefaultChanged);
-        }
-        self->gotAnswer = true;
-        pa_threaded_mainloop_signal(self->loop, 0);
+        if (info)
+            static_cast<Impl*>(user)->TakeDefaults(info);
     }
 
-    static void OnSuccess(pa_context*, int, void* user)
+    static void OnSuccess(pa_context*, int success, void* user) { static_cast<Impl*>(user)->Answered(!success); }
+
+    // The first lists of sources and sinks, read by Start.
+    static void OnListedSource(pa_context*, const pa_source_info* info, int eol, void* user)
     {
         auto* self = static_cast<Impl*>(user);
-        self->gotAnswer = true;
-        pa_threaded_mainloop_signal(self->loop, 0);
+        if (eol == 0 && info)
+            self->sources[info->index] = info->name ? info->name : "";
+        else
+            self->Answered(eol < 0);
     }
 
-    static void OnEvent(pa_context* context, pa_subscription_event_type_t t, uint32_t, void* user)
+    static void OnListedSink(pa_context*, const pa_sink_info* info, int eol, void* user)
+    {
+        auto* self = static_cast<Impl*>(user);
+        if (eol == 0 && info)
+            self->sinks[info->index] = info->name ? info->name : "";
+        else
+            self->Answered(eol < 0);
+    }
+
+    // A device that appeared is reported once its name is known; one that is
+    // already gone again is not (its removal is).
+    static void OnNewSource(pa_context*, const pa_source_info* info, int eol, void* user)
+    {
+        auto* self = static_cast<Impl*>(user);
+        if (eol != 0 || !info)
+            return;
+        std::string name = info->name ? info->name : "";
+        self->sources[info->index] = name;
+        self->Report(SoundEvent::DeviceAdded, true, std::move(name));
+    }
+
+    static void OnNewSink(pa_context*, const pa_sink_info* info, int eol, void* user)
+    {
+        auto* self = static_cast<Impl*>(user);
+        if (eol != 0 || !info)
+            return;
+        std::string name = info->name ? info->name : "";
+        self->sinks[info->index] = name;
+        self->Report(SoundEvent::DeviceAdded, false, std::move(name));
+    }
+
+    static void OnEvent(pa_context* context, pa_subscription_event_type_t t, uint32_t index, void* user)
     {
         auto* self = static_cast<Impl*>(user);
         unsigned facility = t & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
@@ -59,38 +130,69 @@ struct CSoundEventWatcher::Impl {
         }
         if (facility != PA_SUBSCRIPTION_EVENT_SINK && facility != PA_SUBSCRIPTION_EVENT_SOURCE)
             return;
-        if (!self->handler)
+        bool isSource = facility == PA_SUBSCRIPTION_EVENT_SOURCE;
+        auto& names = isSource ? self->sources : self->sinks;
+        if (type == PA_SUBSCRIPTION_EVENT_NEW) {
+            pa_operation* op = isSource ? pa_context_get_source_info_by_index(context, index, OnNewSource, self)
+                                        : pa_context_get_sink_info_by_index(context, index, OnNewSink, self);
+            if (op)
+                pa_operation_unref(op);
+            else
+                self->Report(SoundEvent::DeviceAdded, isSource, {});
             return;
-        if (type == PA_SUBSCRIPTION_EVENT_NEW)
-            self->handler(SoundEvent::DeviceAdded);
-        else if (type == PA_SUBSCRIPTION_EVENT_REMOVE)
-            self->handler(SoundEvent::DeviceRemoved);
-        else
-            self->handler(SoundEvent::DeviceChanged);
+        }
+        std::string name;
+        auto known = names.find(index);
+        if (known != names.end())
+            name = known->second;
+        if (type == PA_SUBSCRIPTION_EVENT_REMOVE) {
+            if (known != names.end())
+                names.erase(known);
+            self->Report(SoundEvent::DeviceRemoved, isSource, std::move(name));
+        } else {
+            self->Report(SoundEvent::DeviceChanged, isSource, std::move(name));
+        }
     }
 
-    // Waits (main-loop lock held) until the context is ready or has failed.
+    void Answered(bool failure)
+    {
+        failed = failed || failure;
+        --pendingAnswers;
+        pa_threaded_mainloop_signal(loop, 0);
+    }
+
+    // Waits (main-loop lock held) until the context is ready or has failed,
+    // or the deadline has passed.
     bool WaitReady()
     {
         for (;;) {
             pa_context_state_t s = pa_context_get_state(context);
             if (s == PA_CONTEXT_READY)
                 return true;
-            if (!PA_CONTEXT_IS_GOOD(s))
+            if (!PA_CONTEXT_IS_GOOD(s) || timedOut)
                 return false;
             pa_threaded_mainloop_wait(loop);
         }
     }
 
-    bool WaitAnswer(pa_operation* op)
+    // Waits (main-loop lock held) for the answers to the given operations;
+    // a missing operation counts as a failure.
+    bool WaitAnswers(std::initializer_list<pa_operation*> operations)
     {
-        if (!op)
-            return false;
-        while (!gotAnswer && pa_operation_get_state(op) == PA_OPERATION_RUNNING &&
-               PA_CONTEXT_IS_GOOD(pa_context_get_state(context)))
+        pendingAnswers = 0;
+        failed = false;
+        for (pa_operation* op : operations) {
+            if (op)
+                ++pendingAnswers;
+            else
+                failed = true;
+        }
+        while (pendingAnswers > 0 && !timedOut && PA_CONTEXT_IS_GOOD(pa_context_get_state(context)))
             pa_threaded_mainloop_wait(loop);
-        pa_operation_unref(op);
-        return gotAnswer;
+        for (pa_operation* op : operations)
+            if (op)
+                pa_operation_unref(op);
+        return pendingAnswers == 0 && !failed;
     }
 };
 
@@ -98,7 +200,7 @@ CSoundEventWatcher::CSoundEventWatcher() = default;
 
 CSoundEventWatcher::~CSoundEventWatcher() { Stop(); }
 
-bool CSoundEventWatcher::Start(std::function<void(SoundEvent)> handler)
+bool CSoundEventWatcher::Start(SoundEventHandler handler, unsigned timeoutMs)
 {
     Stop();
     auto impl = std::make_unique<Impl>();
@@ -110,23 +212,36 @@ bool CSoundEventWatcher::Start(std::function<void(SoundEvent)> handler)
         return false;
     }
     pa_threaded_mainloop_lock(impl->loop);
-    impl->context = pa_context_new(pa_threaded_mainloop_get_api(impl->loop), "Vantyra device watcher");
+    pa_mainloop_api* api = pa_threaded_mainloop_get_api(impl->loop);
+    impl->context = pa_context_new(api, "Vantyra device watcher");
+    // libpulse's own time-out is about 30 s; a server that stops answering
+    // must not hold the caller that long.
+    pa_time_event* timer = nullptr;
+    if (impl->context)
+        timer = pa_context_rttime_new(impl->context,
+                                      pa_rtclock_now() + static_cast<pa_usec_t>(timeoutMs) * PA_USEC_PER_MSEC,
+                                      Impl::OnTimeout, impl.get());
     bool ok = false;
-    if (impl->context) {
+    if (impl->context && timer) {
         pa_context_set_state_callback(impl->context, Impl::OnState, impl.get());
         // No auto-spawn: without a server the connection fails at once.
         if (pa_context_connect(impl->context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0 && impl->WaitReady()) {
-            impl->gotAnswer = false;
-            ok = impl->WaitAnswer(pa_context_get_server_info(impl->context, Impl::OnServerInfo, impl.get()));
+            ok = impl->WaitAnswers({pa_context_get_server_info(impl->context, Impl::OnFirstServerInfo, impl.get())});
             if (ok) {
+                // Subscribed before the lists are read, so no device slips
+                // between the two.
                 pa_context_set_subscribe_callback(impl->context, Impl::OnEvent, impl.get());
-                impl->gotAnswer = false;
                 auto mask = static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE |
                                                                 PA_SUBSCRIPTION_MASK_SERVER);
-                ok = impl->WaitAnswer(pa_context_subscribe(impl->context, mask, Impl::OnSuccess, impl.get()));
+                ok = impl->WaitAnswers({pa_context_subscribe(impl->context, mask, Impl::OnSuccess, impl.get())}) &&
+                     impl->WaitAnswers(
+                         {pa_context_get_source_info_list(impl->context, Impl::OnListedSource, impl.get()),
+                          pa_context_get_sink_info_list(impl->context, Impl::OnListedSink, impl.get())});
             }
         }
     }
+    if (timer)
+        api->time_free(timer);
     if (ok)
         impl->handler = std::move(handler);  // from now on events are passed on
     pa_threaded_mainloop_unlock(impl->loop);

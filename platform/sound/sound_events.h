@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace sound {
 
@@ -19,6 +20,16 @@ enum class SoundEvent {
     DefaultChanged,   // the default source or the default sink is another one now
 };
 
+// The source or sink an event is about.
+struct SoundEventDevice {
+    bool isSource = false;
+    // The server's name of the source or sink. Empty for DefaultChanged, and
+    // for a device that went away before its name was learned.
+    std::string name;
+};
+
+using SoundEventHandler = std::function<void(SoundEvent, const SoundEventDevice&)>;
+
 class CSoundEventWatcher {
 public:
     CSoundEventWatcher();
@@ -27,8 +38,9 @@ public:
     CSoundEventWatcher& operator=(const CSoundEventWatcher&) = delete;
 
     // Connects and subscribes; TRUE once the subscription is in force.
-    // FALSE when no server answers (the watcher then reports nothing).
-    bool Start(std::function<void(SoundEvent)> handler);
+    // FALSE when no server answers within the time-out (the watcher then
+    // reports nothing).
+    bool Start(SoundEventHandler handler, unsigned timeoutMs = 3000);
     // Disconnects and ends the main-loop thread; no handler call follows.
     void Stop();
 

@@ -36,11 +36,11 @@ bool WriteAll(int fd, const void* data, size_t bytes, int* error)
 
 BOOL IsValidAudioDataFileHeader(const AudioDataFileHeader& h)
 {
-    if (std::memcmp(h.magic, kMagic, 4) != 0)
+    if (std::memcmp(h.magic, kMagic, 4) != 0 || h.version != 1 || h.interleaved != 1 || h.reserved != 0)
         return FALSE;
+    // 32-bit integers are a PortAudio format, but nothing here converts them.
     switch (h.sampleFormat) {
     case kSampleFloat32:
-    case kSampleInt32:
     case kSampleInt24:
     case kSampleInt16:
     case kSampleInt8:

@@ -55,6 +55,8 @@ private:
     AudioDataFileHeader m_header{};
 };
 
-// TRUE when the header describes data this program can play: the magic, a
-// known sample format, 1 to 32 channels and a finite positive rate.
+// TRUE when the header describes data this program can play: the magic,
+// version 1, interleaved, reserved 0, a sample format the converters handle
+// (32-bit float, 24-, 16- or 8-bit integers), 1 to 32 channels and a finite
+// positive rate.
 BOOL IsValidAudioDataFileHeader(const AudioDataFileHeader& header);

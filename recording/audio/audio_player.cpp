@@ -52,12 +52,9 @@ BOOL CAudioDataFilePlayer::Play(const wxString& path, int framesPerBuffer)
 BOOL CAudioDataFilePlayer::StopPlayback()
 {
     if (IsOpen()) {
-        if (!IsStopped()) {
-            Abort();
-            // An error from PortAudio ends the wait as well (IsStopped is TRUE then).
-            while (!IsStopped())
-                SleepMs(100);
-        }
+        // An abort that failed will not stop the stream: do not wait for it.
+        if (!IsStopped() && (Abort() || GetLastError() == paStreamIsStopped))
+            WaitUntilStopped(kStopWaitMs);
         Close();
     }
     m_file.reset();

@@ -7,6 +7,8 @@
 
 #include <wx/filefn.h>
 
+#include "platform/core/text.h"
+
 namespace {
 constexpr char kStartFailedText[] = "Unable to start The Sound Recorder!";
 constexpr char kWriteFailedText[] = "Unable to write audio data!";
@@ -46,8 +48,18 @@ void CAudioRecorderInput::OnStarted()
     m_bytesPerFrame = static_cast<DWORD>(AudioBytesPerSample(GetUserSampleFormat()) * GetChannels());
 }
 
+void CAudioRecorderInput::Flush()
+{
+    CSingleLock lock(m_inputLock);
+    if (m_ring)
+        m_ring->Flush();
+}
+
 int CAudioRecorderInput::OnInputData(const void* samples, int frames)
 {
+    // After a removal the server feeds the stream from another source.
+    if (m_vanished)
+        return kAudioContinue;
     CSingleLock lock(m_inputLock);
     if (m_ring && frames > 0)
         m_ring->Write(samples, static_cast<DWORD>(frames) * m_bytesPerFrame);
@@ -97,7 +109,7 @@ BOOL CAudioRecorder::IsInputOpen(const wxString& name)
 {
     CSingleLock lock(m_inputLock);
     auto it = FindInput(name);
-    return it != m_inputs.end() && it->second ? TRUE : FALSE;
+    return it != m_inputs.end() && it->second && !it->second->HasVanished() ? TRUE : FALSE;
 }
 
 BOOL CAudioRecorder::Start(AudioDataCallback callback, void* user)
@@ -117,6 +129,12 @@ BOOL CAudioRecorder::Start(AudioDataCallback callback, void* user)
     m_pausedMs = 0;
     m_paused = false;
     m_stopping = false;
+    {
+        std::lock_guard<std::mutex> lock(m_removedLock);
+        m_removedSources.clear();
+    }
+    m_removedHandled = 0;
+    m_sourceRemoved.Reset();
     try {
         if (m_channels <= 0 || m_blockSize == 0)
             throw std::bad_alloc();
@@ -175,6 +193,8 @@ BOOL CAudioRecorder::RecordToFile(const wxString& path)
 
 BOOL CAudioRecorder::OpenInput(const wxString& name)
 {
+    StartDeviceWatcher();
+    size_t removedBefore = GetRemovedSourceCount();
     CAudioRecorderInput* input = nullptr;
     {
         CSingleLock lock(m_inputLock);
@@ -195,11 +215,16 @@ BOOL CAudioRecorder::OpenInput(const wxString& name)
     input->SetFramesPerBuffer(m_framesPerBuffer);
     input->SetSampleRate(m_sampleRate);
     input->SetChannels(m_channels);
+    input->ClearVanished();  // asked for again: the device may be back
     BOOL ok = input->SelectDevice(name) && input->CheckFormat() && input->Open() && input->Start();
     CSingleLock lock(m_inputLock);
     auto it = FindInput(name);
     if (ok && it != m_inputs.end()) {
         it->second = input;
+        // A removal that came while the input was outside the table has
+        // passed the mixer by.
+        if (WasRemovedSince(name, removedBefore))
+            SilenceInput(input);
         return TRUE;
     }
     delete input;
@@ -263,20 +288,27 @@ BOOL CAudioRecorder::Pause()
 
 BOOL CAudioRecorder::Resume()
 {
+    CSingleLock lock(m_inputLock);
+    for (auto& e : m_inputs)
+        if (e.second && !e.second->HasVanished() && !e.second->IsActive())
+            e.second->Start();
+    // Cleared only now, under the lock the mixer reads it under: a pass that
+    // found the flag clear while the streams were still stopped would take
+    // them for vanished and make up silence, putting the sound behind the
+    // picture.
     if (m_paused) {
         m_pausedMs += GetTickCount32() - m_pauseStart;
         m_paused = false;
     }
-    CSingleLock lock(m_inputLock);
-    for (auto& e : m_inputs)
-        if (e.second && !e.second->IsActive())
-            e.second->Start();
     return TRUE;
 }
 
 BOOL CAudioRecorder::Stop(BOOL immediate)
 {
     m_stopping = true;
+    // First, and with no lock held: its handler must not run any more.
+    m_deviceWatcher.Stop();
+    m_watcherTried = false;
     for (const wxString& name : GetInputNames())
         CloseInput(name, immediate);
     if (m_mixerThread.joinable()) {
@@ -288,6 +320,7 @@ BOOL CAudioRecorder::Stop(BOOL immediate)
     }
     m_stopNow.Reset();
     m_stopAfterMix.Reset();
+    m_sourceRemoved.Reset();
     m_dataFile.reset();
     m_callback = nullptr;
     m_user = nullptr;
@@ -303,9 +336,77 @@ float CAudioRecorder::GetPeakLevel(int channel)
     CSingleLock lock(m_inputLock);
     float peak = 0.0f;
     for (auto& e : m_inputs)
-        if (e.second)
+        if (e.second && !e.second->HasVanished())
             peak = std::max(peak, e.second->GetPeakLevel(channel));
     return peak;
+}
+
+void CAudioRecorder::StartDeviceWatcher()
+{
+    if (m_watcherTried)
+        return;
+    m_watcherTried = true;
+    // Without a sound server there is nothing to watch; ALSA's own devices
+    // end their streams when they go away.
+    m_deviceWatcher.Start([this](sound::SoundEvent event, const sound::SoundEventDevice& device) {
+        if (event != sound::SoundEvent::DeviceRemoved || !device.isSource || device.name.empty())
+            return;
+        {
+            std::lock_guard<std::mutex> lock(m_removedLock);
+            m_removedSources.push_back(text::FromUtf8(device.name));
+        }
+        m_sourceRemoved.Set();
+    });
+}
+
+size_t CAudioRecorder::GetRemovedSourceCount()
+{
+    std::lock_guard<std::mutex> lock(m_removedLock);
+    return m_removedSources.size();
+}
+
+BOOL CAudioRecorder::WasRemovedSince(const wxString& name, size_t since)
+{
+    std::lock_guard<std::mutex> lock(m_removedLock);
+    for (size_t i = since; i < m_removedSources.size(); ++i)
+        if (m_removedSources[i].CmpNoCase(name) == 0)  // device names ignore case
+            return TRUE;
+    return FALSE;
+}
+
+// Under the input lock. Aborted, not closed: closing edits PortAudio's list
+// of open streams, which the owner's thread may be changing at the same
+// time by opening another input.
+void CAudioRecorder::SilenceInput(CAudioRecorderInput* input)
+{
+    if (input->HasVanished())
+        return;
+    input->MarkVanished();
+    if (!input->IsStopped())
+        input->Abort();
+    input->Flush();  // what came from the other source is not mixed
+}
+
+// Mixer thread: silences the inputs of the sources removed since the last call.
+void CAudioRecorder::SilenceRemovedSources()
+{
+    std::vector<wxString> removed;
+    {
+        std::lock_guard<std::mutex> lock(m_removedLock);
+        if (m_removedHandled >= m_removedSources.size())
+            return;
+        removed.assign(m_removedSources.begin() + static_cast<std::ptrdiff_t>(m_removedHandled),
+                       m_removedSources.end());
+        m_removedHandled = m_removedSources.size();
+    }
+    CSingleLock lock(m_inputLock);
+    for (auto& e : m_inputs) {
+        if (!e.second)
+            continue;
+        for (const wxString& name : removed)
+            if (e.first.CmpNoCase(name) == 0)
+                SilenceInput(e.second);
+    }
 }
 
 wxString CAudioRecorder::GetErrorText()
@@ -321,16 +422,25 @@ void CAudioRecorder::MixerThreadProc()
     m_startTime = GetTickCount32();
     m_mixedTotal = 0;
     try {
+        // A removed source wakes the thread early; the next mix still comes
+        // a period after the last one.
+        ULONGLONG nextMix = GetTickCount64Ms() + kMixerPeriodMs;
         for (;;) {
-            DWORD result = WaitForAnyEvent({&m_stopNow, &m_stopAfterMix}, kMixerPeriodMs);
+            ULONGLONG now = GetTickCount64Ms();
+            DWORD timeout = nextMix > now ? static_cast<DWORD>(nextMix - now) : 0;
+            DWORD result = WaitForAnyEvent({&m_stopNow, &m_stopAfterMix, &m_sourceRemoved}, timeout);
             if (result == WAIT_OBJECT_0)
                 break;
             if (result == WAIT_OBJECT_0 + 1) {
                 MixInputs();
                 break;
             }
-            if (result == WAIT_TIMEOUT)
+            if (result == WAIT_OBJECT_0 + 2)
+                SilenceRemovedSources();
+            if (result == WAIT_TIMEOUT) {
                 MixInputs();
+                nextMix = GetTickCount64Ms() + kMixerPeriodMs;
+            }
         }
     } catch (...) {
         std::lock_guard<std::mutex> lock(m_textLock);
@@ -340,19 +450,24 @@ void CAudioRecorder::MixerThreadProc()
 
 void CAudioRecorder::MixInputs()
 {
+    // Before anything is read: a removal noted meanwhile must not let the
+    // other source's sound through.
+    SilenceRemovedSources();
     if (!m_dataFile && !m_callback)
         return;
     std::fill(m_mixBuffer.begin(), m_mixBuffer.end(), 0.0f);
     DWORD amount = 0;
     bool tableEmpty;
     bool anyActive = false;
+    bool paused;
     {
         CSingleLock lock(m_inputLock);
+        paused = m_paused;  // Resume clears it under this lock once the streams run
         tableEmpty = m_inputs.empty();
         DWORD smallest = 0;
         for (auto& e : m_inputs) {
             CAudioRecorderInput* input = e.second;
-            if (!input || !input->HasRing())
+            if (!input || !input->HasRing() || input->HasVanished())
                 continue;
             anyActive = anyActive || input->IsActive();
             DWORD waiting = input->GetBytesWaiting();
@@ -364,7 +479,7 @@ void CAudioRecorder::MixInputs()
             size_t samples = amount / 4;
             for (auto& e : m_inputs) {
                 CAudioRecorderInput* input = e.second;
-                if (!input || !input->HasRing())
+                if (!input || !input->HasRing() || input->HasVanished())
                     continue;
                 size_t got = input->ReadData(m_workBuffer.data(), amount) / 4;
                 for (size_t i = 0; i < got && i < samples; ++i)
@@ -377,7 +492,7 @@ void CAudioRecorder::MixInputs()
     // or stopping, and not while the start is still opening them: those have
     // not delivered yet, and silence made up for that time would put the
     // sound behind the picture).
-    bool vanished = !tableEmpty && amount == 0 && !anyActive && m_running && !m_paused && !m_stopping;
+    bool vanished = !tableEmpty && amount == 0 && !anyActive && m_running && !paused && !m_stopping;
     if (tableEmpty || vanished) {
         ULONGLONG elapsed = static_cast<DWORD>(GetTickCount32() - m_startTime);
         if (vanished)

@@ -9,6 +9,13 @@
 // callback with no lock of the recorder held.
 // Lock order: the recorder's input lock, then inside it one input's lock.
 // The running and paused flags are atomic.
+//
+// A chosen source that the sound server removes during a recording is
+// silenced: the server would move its stream to the default source, and the
+// recording would go on with another device's sound. The server's device
+// watcher (its own thread) only notes the name and wakes the mixer, which
+// aborts that input under the input lock; the owner's thread closes it
+// later, as any other. Nothing is reopened.
 
 #include <atomic>
 #include <memory>
@@ -21,6 +28,7 @@
 
 #include "foundation/common/ref_count.h"
 #include "platform/core/sync.h"
+#include "platform/sound/sound_events.h"
 #include "recording/audio/audio_data_file.h"
 #include "recording/audio/audio_ring_buffer.h"
 #include "recording/audio/audio_stream.h"
@@ -36,6 +44,13 @@ public:
     DWORD ReadData(void* destination, DWORD bytes);
     DWORD GetBytesWaiting();
     BOOL HasRing() const { return m_ring != nullptr; }
+    void Flush();
+
+    // Set once the device has been removed (under the recorder's input
+    // lock): the input takes no more data and is left out of the mix.
+    void MarkVanished() { m_vanished = true; }
+    void ClearVanished() { m_vanished = false; }
+    BOOL HasVanished() const { return m_vanished; }
 
 protected:
     void OnStarted() override;
@@ -45,6 +60,7 @@ protected:
 private:
     CAudioRingBuffer* m_ring = nullptr;
     std::atomic<DWORD> m_bytesPerFrame{0};
+    std::atomic<bool> m_vanished{false};
     CCriticalSection m_inputLock;
 };
 
@@ -83,11 +99,17 @@ public:
     DWORD GetBlockSize() const;
     // Device names in the order they were added; a NULL input is not open.
     std::vector<wxString> GetInputNames();
+    // TRUE while the name's device is open and has not vanished.
     BOOL IsInputOpen(const wxString& name);
 
 private:
     BOOL OpenInput(const wxString& name);
     BOOL CloseInput(const wxString& name, BOOL abort);
+    void StartDeviceWatcher();
+    size_t GetRemovedSourceCount();
+    BOOL WasRemovedSince(const wxString& name, size_t since);
+    void SilenceInput(CAudioRecorderInput* input);
+    void SilenceRemovedSources();
     void MixerThreadProc();
     void MixInputs();
     std::vector<std::pair<wxString, CAudioRecorderInput*>>::iterator FindInput(const wxString& name);
@@ -118,6 +140,16 @@ private:
     std::atomic<ULONGLONG> m_pausedMs{0};
     std::atomic<DWORD> m_pauseStart{0};
     std::atomic<bool> m_stopping{false};
+    // Sources the sound server removed during this run, in order: appended
+    // on the watcher's thread, read by the mixer (which handles each once)
+    // and by OpenInput (for a removal that came while it was opening).
+    std::mutex m_removedLock;
+    std::vector<wxString> m_removedSources;
+    size_t m_removedHandled = 0;          // mixer thread only
+    CEvent m_sourceRemoved{false, false};  // auto-reset: wakes the mixer
+    bool m_watcherTried = false;          // owner's thread
+    // Last: stopped before the members its handler uses go away.
+    sound::CSoundEventWatcher m_deviceWatcher;
 };
 
 // The recorder the engine and the sound-device dialog create.

@@ -254,9 +254,10 @@ BOOL CAudioStream::Stop()
         return FALSE;
     PaError result = Pa_StopStream(m_stream);
     // Pa_StopStream returns once the stream has stopped; the wait only guards
-    // hosts that report it late. An error (not 0 or 1) ends the wait.
-    while (Pa_IsStreamStopped(m_stream) == 0)
-        SleepMs(10);
+    // hosts that report it late. A stop that failed will not come about, and
+    // the owner may hold the recorder's input lock: never wait for ever.
+    if (result == paNoError || result == paStreamIsStopped)
+        WaitUntilStopped(kStopWaitMs);
     SetError(result);
     m_running = false;
     if (result == paNoError)
@@ -273,6 +274,18 @@ BOOL CAudioStream::Abort()
     if (result == paNoError)
         OnAborted();
     return result == paNoError ? TRUE : FALSE;
+}
+
+BOOL CAudioStream::WaitUntilStopped(DWORD timeoutMs) const
+{
+    ULONGLONG deadline = GetTickCount64Ms() + timeoutMs;
+    for (;;) {
+        if (IsStopped())
+            return TRUE;  // an error from PortAudio counts as stopped too
+        if (GetTickCount64Ms() >= deadline)
+            return FALSE;
+        SleepMs(10);
+    }
 }
 
 BOOL CAudioStream::IsActive() const { return m_stream && Pa_IsStreamActive(m_stream) == 1 ? TRUE : FALSE; }

@@ -51,6 +51,10 @@ public:
     BOOL IsActive() const;
     // TRUE when PortAudio reports the open stream stopped (or on any error).
     BOOL IsStopped() const;
+    // Waits at most the time-out for IsStopped; TRUE once it is.
+    BOOL WaitUntilStopped(DWORD timeoutMs) const;
+    // How long a stop or abort is waited for at most.
+    static constexpr DWORD kStopWaitMs = 2000;
 
     // The peak of the channel since the last call (then reset); 0 while not running.
     float GetPeakLevel(int channel);

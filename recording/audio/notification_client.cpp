@@ -8,7 +8,7 @@ CWndWASAPINotificationClient::CWndWASAPINotificationClient(HWND window) : m_wind
     if (!IsWindow(window))
         return;
     // The watcher's thread calls this handler; it only posts.
-    m_registered = m_watcher.Start([this](sound::SoundEvent event) {
+    m_registered = m_watcher.Start([this](sound::SoundEvent event, const sound::SoundEventDevice&) {
         switch (event) {
         case sound::SoundEvent::DeviceAdded: OnDeviceAdded(); break;
         case sound::SoundEvent::DeviceRemoved: OnDeviceRemoved(); break;

@@ -4,16 +4,22 @@
 
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -32,6 +38,19 @@ inline std::string Run(const std::string& command)
         out += buffer;
     pclose(pipe);
     return out;
+}
+
+// Polls the condition until it holds or the time-out passes; TRUE when it held.
+template <class F>
+bool WaitFor(F condition, unsigned timeoutMs)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return condition();
 }
 
 inline bool SoundServerAnswers() { return std::system("pactl info >/dev/null 2>&1") == 0; }
@@ -64,6 +83,68 @@ public:
 
 private:
     int module_ = -1;
+};
+
+// The sound server's process, found through the socket PULSE_SERVER names;
+// -1 when it is not known.
+inline pid_t SoundServerPid()
+{
+    const char* server = std::getenv("PULSE_SERVER");
+    if (!server || std::strncmp(server, "unix:", 5) != 0)
+        return -1;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, server + 5, sizeof address.sun_path - 1);
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ucred peer{};
+    socklen_t length = sizeof peer;
+    bool ok = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+              ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return ok ? peer.pid : -1;
+}
+
+// Holds the shared sound server still (SIGSTOP) until Release or the end of
+// the scope. Every later audio test needs the server, so a separate shell
+// resumes it after `safetySeconds` even when this process dies first.
+class ScopedServerHold {
+public:
+    ScopedServerHold(pid_t server, int safetySeconds) : server_(server)
+    {
+        std::string script = "sleep " + std::to_string(safetySeconds) + "; kill -CONT " + std::to_string(server);
+        const char* argv[] = {"sh", "-c", script.c_str(), nullptr};
+        // A group of its own, so that the shell and its sleep end together
+        // (the shell would not act on a signal until its sleep is over).
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+        if (posix_spawnp(&safetyNet_, "sh", nullptr, &attributes, const_cast<char**>(argv), environ) != 0)
+            safetyNet_ = -1;
+        posix_spawnattr_destroy(&attributes);
+        held_ = safetyNet_ > 0 && ::kill(server_, SIGSTOP) == 0;
+    }
+    ~ScopedServerHold()
+    {
+        Release();
+        if (safetyNet_ > 0) {
+            ::kill(-safetyNet_, SIGTERM);
+            waitpid(safetyNet_, nullptr, 0);
+        }
+    }
+    bool Held() const { return held_; }
+    // Any thread.
+    void Release()
+    {
+        if (held_.exchange(false))
+            ::kill(server_, SIGCONT);
+    }
+
+private:
+    pid_t server_;
+    pid_t safetyNet_ = -1;
+    std::atomic<bool> held_{false};
 };
 
 // Plays a stereo sine (or, at frequency 0, a constant level) into a sink with

@@ -306,6 +306,12 @@ TEST_F(AudioDataFileTest, DamagedHeadersAreRefused)
     } cases[] = {
         {"magic byte 0", patched(0, {'z'})},
         {"magic byte 3", patched(3, {'G'})},
+        {"version 0", patched(4, {0, 0, 0, 0})},
+        {"version 2", patched(4, {2, 0, 0, 0})},
+        {"not interleaved", patched(12, {0, 0, 0, 0})},
+        {"interleaved flag 2", patched(12, {2, 0, 0, 0})},
+        {"reserved field set", patched(20, {1, 0, 0, 0})},
+        {"32-bit integer samples", patched(8, {2, 0, 0, 0})},
         {"no channels", patched(16, {0, 0, 0, 0})},
         {"absurd channel count", patched(16, {0, 0, 0, 0x40})},
         {"unknown format", patched(8, {3, 0, 0, 0})},

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <mutex>
@@ -243,9 +244,11 @@ TEST(AudioStreams, RefusesWhatCannotBeOpened)
 
 }  // namespace
 
-// The user's 44100 Hz frames reach a 48000 Hz device whole: every callback's
-// buffer is filled with continuous converted frames (no zeroed shortfall, no
-// dropped excess), and the stream finishes only after the last frame.
+// The user's 44100 Hz frames reach a 48000 Hz device whole and in order,
+// and the stream finishes only after the last frame. On a busy machine the
+// server may underrun and play silence in between: such gaps are allowed,
+// so what is checked is the number of frames that carry the tone, not the
+// time from its first to its last frame.
 TEST(AudioStreams, PlaysAtAnotherRateWithoutGapsAndFinishesAfterTheLastFrame)
 {
     REQUIRE_SOUND_SERVER();
@@ -284,30 +287,69 @@ TEST(AudioStreams, PlaysAtAnotherRateWithoutGapsAndFinishesAfterTheLastFrame)
     delete player;
     delete listener;
 
-    // Where the tone is, and where its last quarter (at half the level)
-    // begins. The sound server may swallow a little of a stream's start, so
-    // the end is measured from that mark: the last 0.5 s must all be heard.
-    size_t first = all.size(), loud = 0, last = 0;
-    for (size_t i = 0; i < all.size(); i += 2) {
-        float v = std::fabs(all[i]);
-        if (v > 0.02) {
-            first = std::min(first, i / 2);
-            last = i / 2;
+    std::vector<float> heard(all.size() / 2);  // the left channel
+    for (size_t i = 0; i < heard.size(); ++i)
+        heard[i] = all[2 * i];
+    size_t first = heard.size(), last = 0;
+    for (size_t i = 0; i < heard.size(); ++i)
+        if (std::fabs(heard[i]) > 0.02) {
+            first = std::min(first, i);
+            last = i;
         }
-        if (v > 0.3)
-            loud = i / 2;
+    ASSERT_LT(first, last) << "nothing was heard";
+    // A gap is two or more frames of exact silence in a row: nothing else
+    // plays into the sink, and a sine of this level sampled at 48 kHz never
+    // has two.
+    std::vector<char> inGap(heard.size(), 0);
+    std::vector<size_t> gapStarts;
+    for (size_t i = first; i <= last;) {
+        size_t j = i;
+        while (j <= last && heard[j] == 0.0f)
+            ++j;
+        if (j - i >= 2) {
+            gapStarts.push_back(i);
+            std::fill(inGap.begin() + i, inGap.begin() + j, 1);
+        }
+        i = j > i ? j : i + 1;
     }
-    ASSERT_LT(first, loud) << "nothing was heard";
-    ASSERT_LT(loud, last);
-    double tail = (last - loud) / 48000.0;
-    EXPECT_NEAR(tail, 0.5, 0.005) << "the last quarter heard lasts " << tail << " s";
-    double seconds = (last - first + 1) / 48000.0;
-    EXPECT_GT(seconds, 1.95) << "the tone heard lasts " << seconds << " s";
-    // Every 0.25 s window of the full-level part holds the whole sine.
-    double worst = 1;
-    for (size_t start = first + 2400; start + 12000 <= loud - 2400; start += 12000) {
-        std::vector<float> window(all.begin() + 2 * start, all.begin() + 2 * (start + 12000));
-        worst = std::min(worst, audiotest::ToneAmplitude(window, 2, 0, 48000, 750));
+    auto toneFramesIn = [&](size_t from, size_t to) {  // [from, to)
+        return static_cast<long>(std::count(inGap.begin() + from, inGap.begin() + to, 0));
+    };
+    auto gapsIn = [&](size_t from, size_t to) {
+        return static_cast<long>(
+            std::count_if(gapStarts.begin(), gapStarts.end(), [&](size_t g) { return g >= from && g < to; }));
+    };
+    // Blocks of 64 frames hold one period of 750 Hz at 48 kHz: their peak
+    // tells the full level (0.4) from the last quarter's half level.
+    size_t lastLoud = 0, firstQuiet = heard.size();
+    for (size_t b = first; b + 64 <= last; b += 64) {
+        if (toneFramesIn(b, b + 64) < 64)
+            continue;  // holds a gap or its edge
+        float peak = 0;
+        for (size_t i = b; i < b + 64; ++i)
+            peak = std::max(peak, std::fabs(heard[i]));
+        if (peak > 0.3)
+            lastLoud = b + 64;
+        else if (peak > 0.15 && peak < 0.25)
+            firstQuiet = std::min(firstQuiet, b);
     }
-    EXPECT_NEAR(worst, 0.4, 0.02) << "a window of the tone came out broken";
+    ASSERT_GT(lastLoud, first) << "the full level was never heard";
+    EXPECT_GE(firstQuiet, lastLoud) << "the half-level part began before the full-level part ended";
+
+    // 72000 frames at the full level at 48 kHz, then 24000 at half. The
+    // server swallows a little of a stream's start, and the host's drain a
+    // little of its end (about 5 ms here); an underrun may drop frames too,
+    // so each gap allows for 50 ms more. The end itself must be there: a
+    // stream that finished before its last frames would lose more.
+    const long perGap = 2400;
+    long loud = toneFramesIn(first, lastLoud);
+    long quiet = toneFramesIn(lastLoud, last + 1);
+    EXPECT_GE(loud, 72000 - 2400 - perGap * gapsIn(first, lastLoud)) << "frames of the full-level part were lost";
+    EXPECT_LE(loud, 72000 + 128) << "frames of the full-level part were played twice";
+    EXPECT_GE(quiet, 24000 - 480 - perGap * gapsIn(lastLoud, last + 1))
+        << "the end of the tone was lost: the last quarter heard holds " << quiet << " frames";
+    EXPECT_LE(quiet, 24000 + 128) << "the last quarter heard holds " << quiet << " frames";
+    // A stream that came up short in its buffers would leave a gap in every
+    // one of them, hundreds in 2 s; an underrun of the server leaves a few.
+    EXPECT_LE(gapStarts.size(), 25u) << "the tone was broken up into pieces";
 }

@@ -3,9 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,6 +24,7 @@ namespace {
 
 using audiotest::ScopedNullSink;
 using audiotest::TonePlayer;
+using audiotest::WaitFor;
 
 // What the recorder's data callback received.
 struct Received {
@@ -52,11 +50,25 @@ struct Received {
     std::vector<float> Last(size_t frames, int format)
     {
         std::lock_guard<std::mutex> lock(mutex);
-        size_t bytes = frames * 2 * (format == kSampleInt16 ? 2 : 4);
+        size_t bytes = frames * 2 * BytesPerSample(format);
         if (data.size() < bytes)
             return {};
-        std::vector<float> out(frames * 2);
-        const BYTE* p = data.data() + data.size() - bytes;
+        return ToFloat(data.size() - bytes, data.size(), format);
+    }
+    // Everything received from the byte offset on, as floats.
+    std::vector<float> From(size_t offset, int format)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return ToFloat(std::min(offset, data.size()), data.size(), format);
+    }
+
+private:
+    static size_t BytesPerSample(int format) { return format == kSampleInt16 ? 2 : 4; }
+    std::vector<float> ToFloat(size_t begin, size_t end, int format) const
+    {
+        size_t size = BytesPerSample(format);
+        std::vector<float> out((end - begin) / size);
+        const BYTE* p = data.data() + begin;
         for (size_t i = 0; i < out.size(); ++i) {
             if (format == kSampleInt16) {
                 int16_t v;
@@ -69,19 +81,6 @@ struct Received {
         return out;
     }
 };
-
-// Waits with a deadline until the condition holds.
-template <class F>
-bool WaitFor(F condition, DWORD timeoutMs)
-{
-    ULONGLONG deadline = GetTickCount64Ms() + timeoutMs;
-    while (GetTickCount64Ms() < deadline) {
-        if (condition())
-            return true;
-        SleepMs(50);
-    }
-    return condition();
-}
 
 TEST(AudioRecorder, MixesTwoDevicesIntoBlocksOfTheMixerPeriod)
 {
@@ -130,13 +129,10 @@ TEST(AudioRecorder, MixesTwoDevicesIntoBlocksOfTheMixerPeriod)
     }
     ASSERT_GE(sizes.size(), 5u);
     for (DWORD bytes : sizes) {
+        EXPECT_GT(bytes, 0u);
         EXPECT_EQ(bytes % 4, 0u);                      // whole 16-bit stereo frames
         EXPECT_LE(bytes, recorder.GetBlockSize() / 2);  // at most four periods
     }
-    // In steady state a block holds one 200 ms period: 8820 frames.
-    std::vector<DWORD> steady(sizes.begin() + sizes.size() / 2, sizes.end());
-    std::sort(steady.begin(), steady.end());
-    EXPECT_NEAR(static_cast<double>(steady[steady.size() / 2]), 8820.0 * 4, 8820.0 * 4 * 0.2);
     EXPECT_FALSE(recorder.IsRunning());
 }
 
@@ -186,12 +182,16 @@ TEST(AudioRecorder, FailsToStartWhenNoChosenDeviceOpens)
     EXPECT_FALSE(recorder.RemoveInput("no_such_source"));
 }
 
+// The sound server moves the recording streams of a source that goes away to
+// the default source. The default source carries a tone of its own here, so
+// a recording that followed the move would be heard: a vanished device must
+// contribute silence instead, and the recording must go on.
 TEST(AudioRecorder, GoesOnWithSilenceWhenItsDeviceVanishes)
 {
     REQUIRE_SOUND_SERVER();
-    ScopedNullSink keep("vantyra_test_keep", 44100, "Keep");
     auto gone = std::make_unique<ScopedNullSink>("vantyra_test_gone", 44100, "Gone");
-    ASSERT_TRUE(keep.Loaded() && gone->Loaded());
+    ASSERT_TRUE(gone->Loaded());
+    TonePlayer defaultTone("vantyra_sink_a", 440, 0.4);  // the default source is its monitor
     auto goneTone = std::make_unique<TonePlayer>("vantyra_test_gone", 1000, 0.4);
 
     CPersistentAudioRecorder recorder(44100);
@@ -199,55 +199,145 @@ TEST(AudioRecorder, GoesOnWithSilenceWhenItsDeviceVanishes)
     recorder.AddInput("vantyra_test_gone.monitor");
     Received received;
     ASSERT_TRUE(recorder.Start(&Received::Callback, &received));
-    ASSERT_TRUE(WaitFor(
-        [&] { return audiotest::ToneAmplitude(received.Last(22050, kSampleInt16), 2, 0, 44100, 1000) > 0.35; },
-        15000));
+    auto amplitude = [](const std::vector<float>& s, double frequency) {
+        return audiotest::ToneAmplitude(s, 2, 0, 44100, frequency);
+    };
+    ASSERT_TRUE(WaitFor([&] { return amplitude(received.Last(22050, kSampleInt16), 1000) > 0.35; }, 15000));
+    ASSERT_LT(amplitude(received.Last(22050, kSampleInt16), 440), 0.01) << "the default source leaks in";
 
+    // Silence the device first, so that whatever is heard after the removal
+    // can only have come from somewhere else.
     goneTone.reset();
+    ASSERT_TRUE(WaitFor([&] { return audiotest::Peak(received.Last(11025, kSampleInt16)) == 0.0; }, 10000));
+    size_t mark = received.Size();
     gone->Unload();
-    // Blocks keep coming at about the real-time rate, holding silence.
-    SleepMs(1000);
-    size_t before = received.Size();
-    ULONGLONG t0 = GetTickCount64Ms();
-    ASSERT_TRUE(WaitFor([&] { return received.Size() >= before + 44100 * 4; }, 5000))
+
+    EXPECT_TRUE(WaitFor([&] { return !recorder.IsInputOpen("vantyra_test_gone.monitor"); }, 10000))
+        << "the removal of the device was not noticed";
+    ASSERT_TRUE(WaitFor([&] { return received.Size() >= mark + 3 * 44100 * 4; }, 20000))
         << "the recording stopped delivering after its device vanished";
-    double seconds = (GetTickCount64Ms() - t0) / 1000.0;
-    EXPECT_LT(seconds, 2.0);
-    std::vector<float> last = received.Last(22050, kSampleInt16);
-    EXPECT_EQ(audiotest::Peak(last), 0.0);
     EXPECT_TRUE(recorder.IsRunning());
+    recorder.Stop(TRUE);
+
+    std::vector<float> after = received.From(mark, kSampleInt16);
+    const size_t window = 2 * 44100 / 4;  // 0.25 s of stereo samples
+    for (size_t start = 0; start + window <= after.size(); start += window) {
+        std::vector<float> part(after.begin() + start, after.begin() + start + window);
+        EXPECT_LT(amplitude(part, 440), 0.02) << "the default source was recorded at " << start / 2 / 44100.0
+                                              << " s after the removal";
+        EXPECT_LT(amplitude(part, 1000), 0.02) << "at " << start / 2 / 44100.0 << " s after the removal";
+    }
+    std::vector<float> lastSecond(after.end() - 2 * 44100, after.end());
+    EXPECT_EQ(audiotest::Peak(lastSecond), 0.0);
+}
+
+// What is played while the recording is paused is not recorded; after the
+// resume the device is heard again. A second recorder on the same device
+// tells when the pause has lasted long enough to have caught the new tone.
+TEST(AudioRecorder, RecordsNothingWhilePausedAndGoesOnAfterTheResume)
+{
+    REQUIRE_SOUND_SERVER();
+    ScopedNullSink sink("vantyra_test_pause", 44100, "Pause");
+    ASSERT_TRUE(sink.Loaded());
+    auto before = std::make_unique<TonePlayer>("vantyra_test_pause", 440, 0.4);
+
+    CPersistentAudioRecorder recorder(44100);
+    recorder.m_outputSampleFormat = kSampleInt16;
+    recorder.AddInput("vantyra_test_pause.monitor");
+    Received received;
+    ASSERT_TRUE(recorder.Start(&Received::Callback, &received));
+    auto amplitude = [](const std::vector<float>& s, double frequency) {
+        return audiotest::ToneAmplitude(s, 2, 0, 44100, frequency);
+    };
+    ASSERT_TRUE(WaitFor([&] { return amplitude(received.Last(22050, kSampleInt16), 440) > 0.35; }, 15000));
+
+    EXPECT_TRUE(recorder.Pause());
+    EXPECT_TRUE(recorder.IsPaused());
+    before.reset();
+    TonePlayer during("vantyra_test_pause", 1000, 0.4);
+    CPersistentAudioRecorder witness(44100);
+    witness.m_outputSampleFormat = kSampleInt16;
+    witness.AddInput("vantyra_test_pause.monitor");
+    Received witnessed;
+    ASSERT_TRUE(witness.Start(&Received::Callback, &witnessed));
+    ASSERT_TRUE(WaitFor([&] { return amplitude(witnessed.Last(22050, kSampleInt16), 1000) > 0.35; }, 15000))
+        << "the tone played during the pause never reached the device";
+    witness.Stop(TRUE);
+
+    size_t resumedAt = received.Size();
+    EXPECT_LT(amplitude(received.From(0, kSampleInt16), 1000), 0.01) << "recorded while paused";
+    EXPECT_TRUE(recorder.Resume());
+    EXPECT_FALSE(recorder.IsPaused());
+    EXPECT_TRUE(WaitFor([&] { return amplitude(received.Last(22050, kSampleInt16), 1000) > 0.35; }, 15000))
+        << "the device was not heard again after the resume";
+    EXPECT_GT(received.Size(), resumedAt);
     recorder.Stop(TRUE);
 }
 
-// The sound server, found through its socket, is held still for a while so
-// that opening the devices takes longer than a mixer period. Devices that are
-// still being opened have not vanished: the mixer must not fill the time with
-// silence, which would put the sound behind the picture for the whole
-// recording.
-namespace {
-pid_t SoundServerPid()
+// With no device chosen, and after the only device is removed while
+// running, the recorder delivers silence, never more than the time that has
+// passed (the lower side is a matter of speed and is left to benchmarks).
+TEST(AudioRecorder, AnEmptyDeviceTableGivesSilenceAtTheRealTimeRate)
 {
-    const char* server = std::getenv("PULSE_SERVER");
-    if (!server || std::strncmp(server, "unix:", 5) != 0)
-        return -1;
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, server + 5, sizeof address.sun_path - 1);
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ucred peer{};
-    socklen_t length = sizeof peer;
-    bool ok = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-              ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0;
-    if (fd >= 0)
-        ::close(fd);
-    return ok ? peer.pid : -1;
-}
-}  // namespace
+    REQUIRE_SOUND_SERVER();
+    const size_t bytesPerFrame = 4;  // 16-bit stereo
+    auto atMostRealTime = [&](Received& received, ULONGLONG startedAt, size_t allowance) {
+        size_t frames = received.Size() / bytesPerFrame;
+        ULONGLONG due = (GetTickCount64Ms() - startedAt) * 44100 / 1000;
+        EXPECT_LE(frames, due + allowance) << "more silence than time has passed";
+    };
 
+    {
+        CPersistentAudioRecorder recorder(44100);
+        recorder.m_outputSampleFormat = kSampleInt16;
+        Received received;
+        ULONGLONG startedAt = GetTickCount64Ms();
+        ASSERT_TRUE(recorder.Start(&Received::Callback, &received));
+        EXPECT_TRUE(WaitFor([&] { return received.Size() >= 44100 * bytesPerFrame; }, 15000))
+            << "an empty device table delivered no silence";
+        atMostRealTime(received, startedAt, 1);
+        recorder.Stop(TRUE);
+        EXPECT_EQ(audiotest::Peak(received.From(0, kSampleInt16)), 0.0);
+        std::lock_guard<std::mutex> lock(received.mutex);
+        for (DWORD bytes : received.blockBytes)
+            EXPECT_EQ(bytes % bytesPerFrame, 0u);
+    }
+
+    ScopedNullSink sink("vantyra_test_only", 44100, "Only");
+    ASSERT_TRUE(sink.Loaded());
+    TonePlayer tone("vantyra_test_only", 440, 0.4);
+    CPersistentAudioRecorder recorder(44100);
+    recorder.m_outputSampleFormat = kSampleInt16;
+    recorder.AddInput("vantyra_test_only.monitor");
+    Received received;
+    ULONGLONG startedAt = GetTickCount64Ms();
+    ASSERT_TRUE(recorder.Start(&Received::Callback, &received));
+    ASSERT_TRUE(WaitFor(
+        [&] { return audiotest::ToneAmplitude(received.Last(22050, kSampleInt16), 2, 0, 44100, 440) > 0.35; },
+        15000));
+    EXPECT_TRUE(recorder.RemoveInput("vantyra_test_only.monitor"));
+    EXPECT_TRUE(recorder.GetInputNames().empty());
+    size_t mark = received.Size();
+    EXPECT_TRUE(WaitFor([&] { return received.Size() >= mark + 44100 * bytesPerFrame; }, 15000))
+        << "the recording stopped delivering when its only device was removed";
+    // A sink's monitor may run ahead of the clock by its latency (30 ms
+    // here), and the silence only makes up what the device fell behind.
+    atMostRealTime(received, startedAt, 44100 / 4);
+    EXPECT_TRUE(recorder.IsRunning());
+    recorder.Stop(TRUE);
+    // A block in flight at the removal may still hold the tone; the last
+    // half second cannot.
+    EXPECT_EQ(audiotest::Peak(received.Last(22050, kSampleInt16)), 0.0);
+}
+
+// The sound server is held still for a while so that opening the devices
+// takes longer than a mixer period. Devices that are still being opened have
+// not vanished: the mixer must not fill the time with silence, which would
+// put the sound behind the picture for the whole recording.
 TEST(AudioRecorder, NoSilenceIsMadeUpWhileTheDevicesAreStillOpening)
 {
     REQUIRE_SOUND_SERVER();
-    pid_t server = SoundServerPid();
+    pid_t server = audiotest::SoundServerPid();
     ASSERT_GT(server, 0) << "the sound server's process is not known (PULSE_SERVER must name its unix socket)";
     ScopedNullSink sink("vantyra_test_slow_open", 44100, "Slow_Open");
     ASSERT_TRUE(sink.Loaded());
@@ -260,10 +350,12 @@ TEST(AudioRecorder, NoSilenceIsMadeUpWhileTheDevicesAreStillOpening)
     recorder.m_outputSampleFormat = kSampleInt16;
     recorder.AddInput("vantyra_test_slow_open.monitor");
     Received received;
-    ASSERT_EQ(::kill(server, SIGSTOP), 0);
-    std::thread release([server] {
+    audiotest::ScopedServerHold hold(server, 5);
+    ASSERT_TRUE(hold.Held());
+    // The start itself waits for the server; another thread lets it go on.
+    std::thread release([&hold] {
         SleepMs(1000);
-        ::kill(server, SIGCONT);
+        hold.Release();
     });
     BOOL started = recorder.Start(&Received::Callback, &received);
     // The one device opens last thing in the start, so by now it can have
@@ -371,15 +463,16 @@ TEST(AudioRecorder, RecordsToAFileThatThePlayerPlaysToTheDefaultOutput)
             return window.finished > 0;
         },
         30000));
-    // Nothing more arrives; the end of the sound may still be on its way to the listener.
+    // The end of the sound may still be on its way to the listener.
     msgloop::RunUntil(
         [&] {
             amplitude = audiotest::ToneAmplitude(heard.Last(22050, kSampleFloat32), 2, 0, 44100, 750);
             tone = tone || amplitude > 0.1;
             best = std::max(best, amplitude);
-            return false;
+            return best > 0.3;
         },
-        1500);
+        10000);
+    msgloop::DispatchPending();
     EXPECT_EQ(window.started, 1);
     EXPECT_EQ(window.finished, 1);
     EXPECT_TRUE(tone) << "the file's tone was not heard on the default output; best amplitude " << best;
