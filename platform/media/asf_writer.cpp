@@ -20,6 +20,7 @@ extern "C" {
 }
 
 #include "platform/core/text.h"
+#include "platform/media/descriptor_io.h"
 #include "platform/media/asf_header.h"
 
 namespace media {
@@ -172,13 +173,7 @@ struct CAsfWriter::Impl {
 
     static int64_t SeekCb(void* opaque, int64_t offset, int whence)
     {
-        auto* self = static_cast<Impl*>(opaque);
-        if (whence == AVSEEK_SIZE) {
-            struct stat st{};
-            return ::fstat(self->fd, &st) == 0 ? int64_t(st.st_size) : AVERROR(errno);
-        }
-        off_t r = ::lseek(self->fd, off_t(offset), whence & ~AVSEEK_FORCE);
-        return r < 0 ? AVERROR(errno) : int64_t(r);
+        return media::SeekDescriptor(static_cast<Impl*>(opaque)->fd, offset, whence);
     }
 
     asf::HeaderFix MakeHeaderFix() const;
