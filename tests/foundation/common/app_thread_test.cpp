@@ -10,6 +10,7 @@
 
 #include "foundation/common/app_thread.h"
 #include "platform/core/sync.h"
+#include "tests/support/wait_for.h"
 #include "platform/messages/message_loop.h"
 #include "platform/messages/messages.h"
 
@@ -17,17 +18,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Polls a condition until it holds or five seconds pass.
-bool WaitFor(const std::function<bool()>& condition)
-{
-    auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
+using testwait::WaitFor;
 
 // Names the calling thread; unlike std::thread::id it is never reused.
 int ThreadToken()

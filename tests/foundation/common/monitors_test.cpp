@@ -3,10 +3,8 @@
 #include <gtest/gtest.h>
 #include <X11/Xatom.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/core/exceptions.h"
@@ -33,12 +31,14 @@ protected:
         ASSERT_EQ(RunCommand("xrandr --setmonitor VLEFT 960/254x1080/286+0+0 screen"), 0);
         ASSERT_EQ(RunCommand("xrandr --setmonitor VRIGHT 960/254x1080/286+960+0 none"), 0);
         m_split = true;
+        ASSERT_TRUE(testx11::SettleLayout(2)) << "the window manager did not follow the two monitors";
     }
     void TearDown() override
     {
         if (m_split) {
             RunCommand("xrandr --delmonitor VRIGHT");
             RunCommand("xrandr --delmonitor VLEFT");
+            EXPECT_TRUE(testx11::SettleLayout(1));
         }
         if (m_dpy) {
             XDeleteProperty(m_dpy, DefaultRootWindow(m_dpy), XInternAtom(m_dpy, WorkAreasProperty().c_str(), False));
@@ -135,24 +135,18 @@ TEST_F(TwoMonitorsTest, WorkAreasAndKeepingRectanglesReachable)
 {
     // Without per-monitor work areas the desktop-wide one is cut to each monitor.
     // (The window manager's value leaves out the tray host's strip, if any.)
-    // The window manager rewrites its work area after the monitors change, so
-    // the property is read until the monitor's work area agrees with it.
-    CMonitors monitors;
-    RECT work{}, expected{};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::vector<long> desktopWide = RootCardinals("_NET_WORKAREA");
-        size_t at = static_cast<size_t>(CurrentDesktop()) * 4;
-        ASSERT_GE(desktopWide.size(), at + 4) << "the window manager sets no work area";
-        IntersectRect(&expected, kRight,
-                      RECT{static_cast<LONG>(desktopWide[at]), static_cast<LONG>(desktopWide[at + 1]),
-                           static_cast<LONG>(desktopWide[at] + desktopWide[at + 2]),
-                           static_cast<LONG>(desktopWide[at + 1] + desktopWide[at + 3])});
-        ASSERT_TRUE(monitors.GetMonitor(1).GetWorkAreaRect(&work));
-        if (work == expected && !expected.IsEmpty())
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    std::vector<long> desktopWide = RootCardinals("_NET_WORKAREA");
+    size_t at = static_cast<size_t>(CurrentDesktop()) * 4;
+    ASSERT_GE(desktopWide.size(), at + 4) << "the window manager sets no work area";
+    RECT expected;
+    IntersectRect(&expected, kRight,
+                  RECT{static_cast<LONG>(desktopWide[at]), static_cast<LONG>(desktopWide[at + 1]),
+                       static_cast<LONG>(desktopWide[at] + desktopWide[at + 2]),
+                       static_cast<LONG>(desktopWide[at + 1] + desktopWide[at + 3])});
     EXPECT_FALSE(expected.IsEmpty());
+    CMonitors monitors;
+    RECT work;
+    ASSERT_TRUE(monitors.GetMonitor(1).GetWorkAreaRect(&work));
     EXPECT_EQ(work, expected);
 
     long areas[] = {0, 0, 960, 1040, 960, 30, 960, 1050};

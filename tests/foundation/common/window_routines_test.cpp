@@ -16,6 +16,7 @@
 
 #include "foundation/common/region.h"
 #include "tests/platform/x11/test_window.h"
+#include "tests/support/wait_for.h"
 
 namespace {
 
@@ -23,14 +24,10 @@ namespace {
 // events are dropped meanwhile.
 bool WaitUntil(Display* dpy, const std::function<bool()>& done)
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
+    return testwait::WaitFor([&] {
         XSync(dpy, False);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+        return done();
+    });
 }
 
 std::vector<long> ReadLongs(Display* dpy, Window window, const char* name, Atom type)
@@ -231,7 +228,8 @@ TEST_F(WindowRoutinesTest, ForceForegroundWindowRestoresAMinimisedWindow)
     XFlush(m_dpy);
     ASSERT_TRUE(WaitUntil(m_dpy, [&] { return WmState(m_dpy, window.Id()) == IconicState; }));
     ASSERT_TRUE(WaitUntil(m_dpy, [&] { return MapState(m_dpy, window.Id()) == IsUnmapped; }));
-    ASSERT_NE(ActiveWindow(m_dpy), window.Id());
+    // The window manager hands the focus on after the unmap, in its own time.
+    ASSERT_TRUE(WaitUntil(m_dpy, [&] { return ActiveWindow(m_dpy) != window.Id(); }));
 
     EXPECT_TRUE(ForceForegroundWindow(window.Id()));
     EXPECT_TRUE(WaitUntil(m_dpy, [&] { return ActiveWindow(m_dpy) == window.Id(); }));

@@ -65,6 +65,16 @@ private:
     Window m_window;
 };
 
+// Waits (up to 30 s) until the window manager's work area fits the screen
+// layout, and the server lists that many monitors when monitors is not 0.
+inline bool SettleLayout(int monitors = 0)
+{
+    std::string command = "'" VANTYRA_SOURCE_DIR "/tools/test-env-settle'";
+    if (monitors > 0)
+        command += " " + std::to_string(monitors);
+    return std::system((command + " >/dev/null").c_str()) == 0;
+}
+
 // Shrinks the X screen to width x height for the object's lifetime and gives
 // the former size back afterwards. The output is switched off meanwhile: the
 // server refuses a screen smaller than the mode shown on it. Both changes
@@ -76,14 +86,14 @@ public:
         : m_width(DisplayWidth(dpy, DefaultScreen(dpy))), m_height(DisplayHeight(dpy, DefaultScreen(dpy))),
           m_widthMm(DisplayWidthMM(dpy, DefaultScreen(dpy))), m_heightMm(DisplayHeightMM(dpy, DefaultScreen(dpy)))
     {
-        m_ok = Xrandr("--output \"$o\" --off --fb " + Size(width, height)) && Settle();
+        m_ok = Xrandr("--output \"$o\" --off --fb " + Size(width, height)) && SettleLayout();
     }
     ~SmallerScreen()
     {
         // The physical size too, so the screen's resolution reads as before.
         bool restored = Xrandr("--fb " + Size(m_width, m_height) + " --fbmm " + Size(m_widthMm, m_heightMm) +
                                " --output \"$o\" --mode " + Size(m_width, m_height));
-        EXPECT_TRUE(restored && Settle()) << "the screen was not given its former size back";
+        EXPECT_TRUE(restored && SettleLayout()) << "the screen was not given its former size back";
     }
     SmallerScreen(const SmallerScreen&) = delete;
     SmallerScreen& operator=(const SmallerScreen&) = delete;
@@ -96,8 +106,6 @@ private:
         std::string command = "o=$(xrandr | awk '/ connected/ {print $1; exit}') && xrandr " + args + " >/dev/null 2>&1";
         return std::system(command.c_str()) == 0;
     }
-    // Waits (up to 10 s) until the window manager's work area fits the screen.
-    static bool Settle() { return std::system("'" VANTYRA_SOURCE_DIR "/tools/test-env-settle' >/dev/null") == 0; }
     int m_width;
     int m_height;
     int m_widthMm;

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/wait_for.h"
+
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -40,17 +42,11 @@ inline std::string Run(const std::string& command)
     return out;
 }
 
-// Polls the condition until it holds or the time-out passes; TRUE when it held.
+// The audio tests poll less often: their conditions analyse recorded sound.
 template <class F>
 bool WaitFor(F condition, unsigned timeoutMs)
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return condition();
+    return testwait::WaitFor(condition, timeoutMs, 20);
 }
 
 inline bool SoundServerAnswers() { return std::system("pactl info >/dev/null 2>&1") == 0; }

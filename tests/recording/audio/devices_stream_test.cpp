@@ -259,10 +259,8 @@ TEST(AudioStreams, PlaysAtAnotherRateWithoutGapsAndFinishesAfterTheLastFrame)
     ASSERT_TRUE(listener->Open());
     EXPECT_FALSE(listener->HasRateConverter());
     ASSERT_TRUE(listener->Start());
-    ULONGLONG deadline = GetTickCount64Ms() + 10000;
-    while (listener->TakeLast(2 * 48000 / 4).empty() && GetTickCount64Ms() < deadline)
-        SleepMs(20);
-    ASSERT_FALSE(listener->TakeLast(2 * 48000 / 4).empty()) << "the monitor delivers nothing";
+    ASSERT_TRUE(audiotest::WaitFor([&] { return !listener->TakeLast(2 * 48000 / 4).empty(); }, 10000))
+        << "the monitor delivers nothing";
 
     const long toneFrames = 2 * 44100;  // 2 s
     auto* player = new ToneStream(44100, 750, 0.4, toneFrames);
@@ -271,17 +269,10 @@ TEST(AudioStreams, PlaysAtAnotherRateWithoutGapsAndFinishesAfterTheLastFrame)
     EXPECT_EQ(player->GetDeviceRate(), 48000.0);
     EXPECT_TRUE(player->HasRateConverter());
     ASSERT_TRUE(player->Start());
-    deadline = GetTickCount64Ms() + 15000;
-    while (!player->finished && GetTickCount64Ms() < deadline)
-        SleepMs(20);
-    EXPECT_TRUE(player->finished) << "the stream did not finish after its last frame";
+    EXPECT_TRUE(audiotest::WaitFor([&] { return player->finished.load(); }, 15000))
+        << "the stream did not finish after its last frame";
     // The monitor trails the sink: wait until it has been silent for 0.25 s.
-    deadline = GetTickCount64Ms() + 5000;
-    while (GetTickCount64Ms() < deadline) {
-        SleepMs(50);
-        if (audiotest::Peak(listener->TakeLast(2 * 48000 / 4)) < 0.001)
-            break;
-    }
+    audiotest::WaitFor([&] { return audiotest::Peak(listener->TakeLast(2 * 48000 / 4)) < 0.001; }, 5000);
     EXPECT_TRUE(listener->Stop());
     std::vector<float> all = listener->TakeAll();
     delete player;
