@@ -26,7 +26,8 @@ public:
     CSingleInstance(const CSingleInstance&) = delete;
     CSingleInstance& operator=(const CSingleInstance&) = delete;
 
-    // Start-up's instance check. When the key is free it is taken and the
+    // Start-up's instance check, once the program's folders exist (the data
+    // folder may be the key folder). When the key is free it is taken and the
     // socket opened at once, so that a second start arriving from now on
     // waits for this instance. When another instance holds it, the line is
     // handed over (GetHandOverResult tells how it went). A key that cannot be

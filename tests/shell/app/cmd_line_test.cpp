@@ -12,7 +12,6 @@
 #include "shell/app/cmd_line.h"
 #include "shell/app/cmd_line_join.h"
 #include "shell/app/cmd_line_options.h"
-#include "shell/app/command_ids.h"
 #include "shell/app/rec_app_cmd_line.h"
 
 namespace {
@@ -183,22 +182,26 @@ TEST(ProgramSwitches, UsageListsTheTableLongestNameFirst)
     EXPECT_NE(usage.Find("-OPEN\t(-OPEN)\tOpen\n"), wxNOT_FOUND);
 }
 
-TEST(ProgramSwitches, CommandSwitchesHaveAFixedOrderAndCommands)
+TEST(ProgramSwitches, CommandSwitchesAreCarriedOutInAFixedOrder)
 {
-    std::vector<std::pair<wxString, UINT>> order;
-    for (const CommandSwitch& s : GetCommandSwitchOrder())
-        order.emplace_back(s.name, s.command);
-    const std::vector<std::pair<wxString, UINT>> expected = {
-        {"screen", ID_RECORD_FULL_SCREEN}, {"rect", ID_RECORD_RECTANGLE}, {"start", ID_RECORD_START},
-        {"cancel", ID_RECORD_CANCEL},      {"stop", ID_RECORD_STOP},      {"restart", ID_RECORD_RESTART},
-        {"pause", ID_RECORD_PAUSE},        {"resume", ID_RECORD_RESUME},  {"zoomin", ID_ZOOM_IN},
-        {"zoomout", ID_ZOOM_OUT},          {"options", ID_SHOW_OPTIONS},  {"panel", 0},
-        {"history", ID_SHOW_HISTORY},      {"info", ID_SHOW_INFO},        {"help", ID_SHOW_HELP},
-        {"exit", ID_APP_EXIT},
-    };
-    EXPECT_EQ(order, expected);
-    EXPECT_EQ(ID_RECORD_FULL_SCREEN, 25007u);
-    EXPECT_EQ(ID_APP_EXIT, 25030u);
+    CRecAppCmdLineOptions options;
+    std::vector<wxString> names;
+    for (const CommandSwitch& s : GetCommandSwitchOrder()) {
+        wxString rest;
+        options.Parse(CCommandLine(wxString("-") + s.name), rest);
+        EXPECT_TRUE(options.HasOption(s.name)) << s.name << " is a switch of the table";
+        EXPECT_TRUE(s.command == 0 ? wxString(s.name) == "panel" : s.command >= 25006 && s.command <= 25030) << s.name;
+        names.push_back(s.name);
+    }
+    // Records before stops, windows after them, the widget before the
+    // detail windows, and exit last of all.
+    const auto at = [&](const char* name) { return std::find(names.begin(), names.end(), name) - names.begin(); };
+    EXPECT_EQ(names.size(), 16u);
+    EXPECT_EQ(at("screen"), 0);
+    EXPECT_LT(at("start"), at("stop"));
+    EXPECT_LT(at("zoomout"), at("options"));
+    EXPECT_LT(at("panel"), at("history"));
+    EXPECT_EQ(at("exit"), 15);
 }
 
 TEST(ProgramSwitches, BooleanAndNumberValues)

@@ -119,6 +119,31 @@ protected:
 
     static std::string text(const wxString& s) { return s.utf8_string(); }
 
+    enum class Channels { kFilesOnly, kSocketAndFiles };
+    // A receiver at the fixture's places, delivering to the window.
+    std::unique_ptr<CCommandLineReceiver> StartReceiver(Channels channels)
+    {
+        auto receiver = std::make_unique<CCommandLineReceiver>(m_places);
+        if (channels == Channels::kSocketAndFiles) {
+            EXPECT_TRUE(receiver->Listen());
+        }
+        EXPECT_TRUE(receiver->Start(m_window.GetSafeHwnd()));
+        return receiver;
+    }
+
+    // Hands a good line over and expects it to be the only line the window
+    // got: the receiver deals with hand-overs in order, so whatever came
+    // before it has been dealt with once it is in.
+    void ExpectOnlyThisLineAfterwards(const wxString& line, HandOverResult how)
+    {
+        const HandOverResult result = how == HandOverResult::kWrittenToFiles
+                                          ? (WriteCommandLineHandOff(m_places, line) ? how : HandOverResult::kFailed)
+                                          : HandOverCommandLine(m_places, line);
+        EXPECT_EQ(result, how);
+        ASSERT_TRUE(m_window.WaitForLines(1));
+        EXPECT_EQ(m_window.lines, std::vector<wxString>{line});
+    }
+
     std::string ParamsFile() const { return text(m_places.ParamsPath()); }
 
     CMessageLayerStartup m_messageLayer;
@@ -170,9 +195,7 @@ TEST_F(HandOverTest, TwoSecondStartsAtOnceBothArrive)
 
 TEST_F(HandOverTest, LinesOfAnyLengthArriveWhole)
 {
-    CCommandLineReceiver receiver(m_places);
-    ASSERT_TRUE(receiver.Listen());
-    ASSERT_TRUE(receiver.Start(m_window.GetSafeHwnd()));
+    auto receiver = StartReceiver(Channels::kSocketAndFiles);
 
     std::vector<wxString> sent;
     for (size_t length : {255u, 256u, 521u, 70000u, 1u << 20}) {
@@ -190,9 +213,7 @@ TEST_F(HandOverTest, AnotherUsersHandOverIsRefused)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to start a sender as another user";
-    CCommandLineReceiver receiver(m_places);
-    ASSERT_TRUE(receiver.Listen());
-    ASSERT_TRUE(receiver.Start(m_window.GetSafeHwnd()));
+    auto receiver = StartReceiver(Channels::kSocketAndFiles);
     // Open the way to the socket, so that only the receiver's own check stands.
     ASSERT_EQ(::chmod(m_key.path.c_str(), 0711), 0);
     ASSERT_EQ(::chmod(text(m_places.SocketPath()).c_str(), 0666), 0);
@@ -212,18 +233,12 @@ TEST_F(HandOverTest, AnotherUsersHandOverIsRefused)
     const int foreign = WaitForHelper(pid);
     EXPECT_TRUE(foreign == kExitNotTaken || foreign == kExitFailed) << foreign;
 
-    // The listener answers in order: once this user's line is in, the other
-    // one has been dealt with.
-    EXPECT_EQ(HandOverCommandLine(m_places, "-stop"), HandOverResult::kDelivered);
-    ASSERT_TRUE(m_window.WaitForLines(1));
-    EXPECT_EQ(m_window.lines, std::vector<wxString>{"-stop"});
+    ExpectOnlyThisLineAfterwards("-stop", HandOverResult::kDelivered);
 }
 
 TEST_F(HandOverTest, IncompleteOrForeignFramesAreDropped)
 {
-    CCommandLineReceiver receiver(m_places);
-    ASSERT_TRUE(receiver.Listen());
-    ASSERT_TRUE(receiver.Start(m_window.GetSafeHwnd()));
+    auto receiver = StartReceiver(Channels::kSocketAndFiles);
 
     const std::string good = EncodeHandOverFrame("-exit");
     std::string wrongTag = good;
@@ -241,16 +256,12 @@ TEST_F(HandOverTest, IncompleteOrForeignFramesAreDropped)
         EXPECT_FALSE(socket.ReceiveExact(&answer, 1, DeadlineAfterMs(10000), nullptr) &&
                      answer == kHandOverAccepted);
     }
-    EXPECT_EQ(HandOverCommandLine(m_places, "-stop"), HandOverResult::kDelivered);
-    ASSERT_TRUE(m_window.WaitForLines(1));
-    EXPECT_EQ(m_window.lines, std::vector<wxString>{"-stop"});
+    ExpectOnlyThisLineAfterwards("-stop", HandOverResult::kDelivered);
 }
 
 TEST_F(HandOverTest, AStalledSenderDoesNotHoldUpTheNext)
 {
-    CCommandLineReceiver receiver(m_places);
-    ASSERT_TRUE(receiver.Listen());
-    ASSERT_TRUE(receiver.Start(m_window.GetSafeHwnd()));
+    auto receiver = StartReceiver(Channels::kSocketAndFiles);
 
     CLocalSocket stalled = CLocalSocket::Connect(m_places.SocketPath(), DeadlineAfterMs(5000), nullptr);
     ASSERT_TRUE(stalled.IsOpen());
@@ -268,8 +279,7 @@ TEST_F(HandOverTest, WithoutASocketTheFilesCarryTheLine)
     // not fit, for example): the second start falls back to the files.
     CFileLock key;
     ASSERT_EQ(key.TryAcquire(m_places.LockPath()), CFileLock::Result::kAcquired);
-    CCommandLineReceiver receiver(m_places);
-    ASSERT_TRUE(receiver.Start(m_window.GetSafeHwnd()));
+    auto receiver = StartReceiver(Channels::kFilesOnly);
 
     EXPECT_EQ(RunHelper("second-start", {"-options", "-dir", "/a=b c"}),
               10 + static_cast<int>(HandOverResult::kWrittenToFiles));
@@ -283,8 +293,7 @@ TEST_F(HandOverTest, WithoutASocketTheFilesCarryTheLine)
 
 TEST_F(HandOverTest, FileHandOversInARowAreEachTakenOnce)
 {
-    CCommandLineReceiver receiver(m_places);
-    ASSERT_TRUE(receiver.Start(m_window.GetSafeHwnd()));
+    auto receiver = StartReceiver(Channels::kFilesOnly);
     const pid_t first = StartHelper("send", {"-pause"});
     const pid_t second = StartHelper("send", {"-resume"});
     const int codes[] = {WaitForHelper(first), WaitForHelper(second)};
@@ -298,8 +307,7 @@ TEST_F(HandOverTest, FileHandOversInARowAreEachTakenOnce)
 
 TEST_F(HandOverTest, IncompleteOrForeignParameterFilesAreIgnored)
 {
-    CCommandLineReceiver receiver(m_places);
-    ASSERT_TRUE(receiver.Start(m_window.GetSafeHwnd()));
+    auto receiver = StartReceiver(Channels::kFilesOnly);
     const std::string params = ParamsFile();
     const std::string complete = EncodeHandOverFile("-exit");
     const std::string elsewhere = m_key.path + "/elsewhere.txt";
@@ -335,9 +343,8 @@ TEST_F(HandOverTest, IncompleteOrForeignParameterFilesAreIgnored)
         std::ofstream(flag).close();
         fs::remove(flag);
         // The next hand-over waits until the planted file is dealt with.
-        ASSERT_TRUE(WriteCommandLineHandOff(m_places, "-stop")) << c.what;
-        ASSERT_TRUE(m_window.WaitForLines(1)) << c.what;
-        EXPECT_EQ(m_window.lines, std::vector<wxString>{"-stop"}) << c.what;
+        SCOPED_TRACE(c.what);
+        ExpectOnlyThisLineAfterwards("-stop", HandOverResult::kWrittenToFiles);
     }
     EXPECT_TRUE(fs::exists(params + ".Ab12Cd")) << "another writer's temporary file is not touched";
     EXPECT_TRUE(fs::exists(elsewhere)) << "a link is removed, not what it points to";
@@ -346,12 +353,9 @@ TEST_F(HandOverTest, IncompleteOrForeignParameterFilesAreIgnored)
 TEST_F(HandOverTest, AFileLeftFromAnEarlierRunIsNotRead)
 {
     std::ofstream(ParamsFile()) << EncodeHandOverFile("-exit");
-    CCommandLineReceiver receiver(m_places);
-    ASSERT_TRUE(receiver.Start(m_window.GetSafeHwnd()));
+    auto receiver = StartReceiver(Channels::kFilesOnly);
     EXPECT_FALSE(fs::exists(ParamsFile()));
-    ASSERT_TRUE(WriteCommandLineHandOff(m_places, "-panel"));
-    ASSERT_TRUE(m_window.WaitForLines(1));
-    EXPECT_EQ(m_window.lines, std::vector<wxString>{"-panel"});
+    ExpectOnlyThisLineAfterwards("-panel", HandOverResult::kWrittenToFiles);
 }
 
 TEST_F(HandOverTest, TheKeyIsHeldUntilTheInstanceEnds)
@@ -377,12 +381,9 @@ TEST_F(HandOverTest, ASocketLeftByACrashIsReplacedAndOtherFilesAreKept)
         CLocalSocket old = CLocalSocket::Listen(m_places.SocketPath(), nullptr);
         ASSERT_TRUE(old.IsOpen());
     }
-    CCommandLineReceiver receiver(m_places);
-    EXPECT_TRUE(receiver.Listen());
-    ASSERT_TRUE(receiver.Start(m_window.GetSafeHwnd()));
-    EXPECT_EQ(HandOverCommandLine(m_places, "-stop"), HandOverResult::kDelivered);
-    ASSERT_TRUE(m_window.WaitForLines(1));
-    receiver.Stop();
+    auto receiver = StartReceiver(Channels::kSocketAndFiles);
+    ExpectOnlyThisLineAfterwards("-stop", HandOverResult::kDelivered);
+    receiver->Stop();
 
     const std::string socketPath = text(m_places.SocketPath());
     fs::remove(socketPath);
