@@ -127,7 +127,7 @@ std::string WriteRecording(const std::string& path, const RecordingSpec& spec, H
         }
     };
 
-    const int frames = !spec.frameTimes.empty() ? int(spec.frameTimes.size()) : spec.frames ? spec.frames : 20;
+    const int frames = spec.noSamples ? 0 : !spec.frameTimes.empty() ? int(spec.frameTimes.size()) : spec.frames ? spec.frames : 20;
     for (int i = 0; i < frames; ++i) {
         ULONGLONG t = !spec.frameTimes.empty() ? spec.frameTimes[size_t(i)] : ULONGLONG(i) * spec.intervalMs * 10000;
         if (spec.frames) {

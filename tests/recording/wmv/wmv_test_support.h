@@ -48,6 +48,9 @@ struct RecordingSpec {
     // The sound: silence up to this time, then a 440 Hz tone that starts at
     // its peak, so that its onset can be found in the decoded file.
     double toneStartSeconds = 0;
+    // Declares the inputs and ends the file without a single sample, as a
+    // recording stopped at once does.
+    bool noSamples = false;
     // Runs after the last sample, before the file is ended.
     std::function<void()> beforeClose;
 };
