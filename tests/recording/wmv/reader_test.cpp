@@ -376,3 +376,39 @@ TEST(WmvReader, PropertiesComeFromTheHeaderAlone)
         EXPECT_NEAR(double(reader.GetDuration()) / 1e7, r.seconds, 0.05);
     }
 }
+
+// A very wide, very low recording still gets a picture: its short side
+// keeps at least one pixel instead of rounding away to nothing.
+TEST(WmvReader, ThinRecordingsGetAThumbnail)
+{
+    struct Row {
+        SIZE frame, wanted, expected;
+    } rows[] = {{{1920, 8}, {160, 120}, {160, 1}},
+                {{8, 1920}, {160, 120}, {1, 120}},
+                {{1920, 2}, {16, 16}, {16, 1}}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.frame.cx << "x" << r.frame.cy);
+        EXPECT_EQ(CWmvThumbnailGenerator::FitSize(r.frame, r.wanted), r.expected);
+    }
+
+    TempDir dir;
+    const std::string path = dir.File("thin.wmv");
+    RecordingSpec spec;
+    spec.width = 1920;
+    spec.height = 8;
+    spec.frames = 4;
+    ASSERT_EQ(WriteRecording(path, spec), "");
+    CWmvThumbnailGenerator generator;
+    SIZE size{160, 120};
+    auto bitmap = generator.CreateThumbnail(W(path), &size);
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(size, (SIZE{160, 1}));
+    ASSERT_EQ(bitmap->GetWidth(), 160);
+    ASSERT_EQ(bitmap->GetHeight(), 1);
+    // The gradient runs from dark on the left to red on the right, opaque.
+    const DWORD left = bitmap->GetPixel(1, 0), right = bitmap->GetPixel(158, 0);
+    EXPECT_EQ(left >> 24, 0xFFu);
+    EXPECT_EQ(right >> 24, 0xFFu);
+    EXPECT_LT((left >> 16) & 0xFF, 40u);
+    EXPECT_GT((right >> 16) & 0xFF, 200u);
+}
