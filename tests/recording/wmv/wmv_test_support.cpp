@@ -75,7 +75,7 @@ std::vector<BYTE> ExpectedRgb(int width, int height, int index)
 
 std::string WriteRecording(const std::string& path, const RecordingSpec& spec, HRESULT* hrOut)
 {
-    CWmvContainer container;
+    CWmvContainer container(spec.errorOwner);
     CaptureBufferPool pool;
     CCaptureBuffer* first = spec.frames ? pool.Acquire(spec.width, spec.height) : nullptr;
     if (first) {
@@ -93,6 +93,8 @@ std::string WriteRecording(const std::string& path, const RecordingSpec& spec, H
     };
     if (!ok)
         return done();
+    if (spec.afterStart)
+        spec.afterStart(container);
 
     ULONGLONG audioBytes = 0;
     ULONGLONG sampleIndex = 0;

@@ -13,6 +13,8 @@
 
 #include "platform/core/types.h"
 
+class CWmvContainer;
+
 namespace wmvtest {
 
 // A private folder under the system's temporary folder, removed at destruction.
@@ -51,6 +53,10 @@ struct RecordingSpec {
     // Declares the inputs and ends the file without a single sample, as a
     // recording stopped at once does.
     bool noSamples = false;
+    // The window told of exceptions caught on the writer's threads.
+    HWND errorOwner = nullptr;
+    // Runs once the writer has begun, before the first sample.
+    std::function<void(CWmvContainer&)> afterStart;
     // Runs after the last sample, before the file is ended.
     std::function<void()> beforeClose;
 };
