@@ -17,27 +17,18 @@ constexpr const char* kIoThreadName = "media writer output";
 
 CAsfMuxer::CAsfMuxer(CAsfOutputFile& file, CThreadErrorReport* errors) : m_file(file), m_errors(errors) {}
 
-CAsfMuxer::~CAsfMuxer()
-{
-    if (!m_format)
-        return;
-    if (m_format->pb) {
-        av_freep(&m_format->pb->buffer);
-        avio_context_free(&m_format->pb);
-    }
-    avformat_free_context(m_format);
-}
-
 HRESULT CAsfMuxer::Create()
 {
-    if (avformat_alloc_output_context2(&m_format, nullptr, "asf", nullptr) < 0 || !m_format)
+    AVFormatContext* format = nullptr;
+    if (avformat_alloc_output_context2(&format, nullptr, "asf", nullptr) < 0 || !format)
         return E_OUTOFMEMORY;
+    m_format.reset(format);
     return S_OK;
 }
 
 AVStream* CAsfMuxer::AddStream()
 {
-    AVStream* stream = avformat_new_stream(m_format, nullptr);
+    AVStream* stream = avformat_new_stream(m_format.get(), nullptr);
     if (!stream)
         return nullptr;
     stream->time_base = kMillisecondTime;
@@ -93,7 +84,7 @@ HRESULT CAsfMuxer::WriteHeader()
     // just before it, which the file's preroll allows. Shifting every stream
     // to make them non-negative would move the picture away from 0.
     m_format->avoid_negative_ts = AVFMT_AVOID_NEG_TS_DISABLED;
-    if (avformat_write_header(m_format, nullptr) < 0)
+    if (avformat_write_header(m_format.get(), nullptr) < 0)
         return m_file.HasFailed() ? NS_E_FILE_WRITE : NS_E_INVALID_OUTPUT_FORMAT;
     avio_flush(m_format->pb);
     if (m_file.HasFailed() || m_format->pb->error < 0)
@@ -111,7 +102,7 @@ HRESULT CAsfMuxer::WritePacket(AVStream* stream, AVPacket* packet, AVRational ti
     packet->dts = packet->pts;
     last = packet->pts;
     packet->stream_index = stream->index;
-    int r = av_interleaved_write_frame(m_format, packet);
+    int r = av_interleaved_write_frame(m_format.get(), packet);
     av_packet_unref(packet);
     if (m_file.HasFailed())
         return S_OK;
@@ -120,7 +111,7 @@ HRESULT CAsfMuxer::WritePacket(AVStream* stream, AVPacket* packet, AVRational ti
 
 int64_t CAsfMuxer::LastPacketTime(const AVStream* stream) const { return m_lastPacketTime[size_t(stream->index)]; }
 
-HRESULT CAsfMuxer::WriteTrailer() { return av_write_trailer(m_format) < 0 ? E_FAIL : S_OK; }
+HRESULT CAsfMuxer::WriteTrailer() { return av_write_trailer(m_format.get()) < 0 ? E_FAIL : S_OK; }
 
 void CAsfMuxer::Flush() { avio_flush(m_format->pb); }
 

@@ -17,6 +17,7 @@ extern "C" {
 }
 
 #include "platform/core/types.h"
+#include "platform/media/av_handles.h"
 
 class CThreadErrorReport;
 
@@ -34,7 +35,6 @@ class CAsfMuxer {
 public:
     // errors: where an exception in an I/O callback is reported; may be null.
     CAsfMuxer(CAsfOutputFile& file, CThreadErrorReport* errors);
-    ~CAsfMuxer();
     CAsfMuxer(const CAsfMuxer&) = delete;
     CAsfMuxer& operator=(const CAsfMuxer&) = delete;
 
@@ -66,7 +66,7 @@ private:
 
     CAsfOutputFile& m_file;
     CThreadErrorReport* m_errors;
-    AVFormatContext* m_format = nullptr;  // owned, with its I/O context
+    av::OutputFormatPtr m_format;  // with its I/O context
     std::vector<int64_t> m_lastPacketTime;  // per stream index
 };
 

@@ -47,8 +47,8 @@ bool IsWmvFamily(AVCodecID id)
 // The file is read through a descriptor of our own: the one whose type was
 // checked is the one read, whatever happens to the name meanwhile.
 struct CAsfReader::Impl {
-    AVFormatContext* fmt = nullptr;  // owned; closed by Close
-    AVIOContext* io = nullptr;       // owned with its buffer; freed by Close
+    av::InputFormatPtr fmt;  // reads through io: closed first
+    av::IoContextPtr io;
     int fd = -1;
     asf::FileAttributes attributes;
 
@@ -87,12 +87,8 @@ CAsfReader::~CAsfReader() { Close(); }
 
 void CAsfReader::Close()
 {
-    if (m->fmt)
-        avformat_close_input(&m->fmt);  // leaves our own I/O context alone
-    if (m->io) {
-        av_freep(&m->io->buffer);
-        avio_context_free(&m->io);
-    }
+    m->fmt.reset();
+    m->io.reset();
     if (m->fd >= 0) {
         ::close(m->fd);
         m->fd = -1;
@@ -119,24 +115,25 @@ HRESULT CAsfReader::Open(const wxString& path)
     }
     auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferSize));
     if (buffer)
-        m->io = avio_alloc_context(buffer, kIoBufferSize, 0, m.get(), &Impl::Read, nullptr, &Impl::Seek);
+        m->io.reset(avio_alloc_context(buffer, kIoBufferSize, 0, m.get(), &Impl::Read, nullptr, &Impl::Seek));
     if (!m->io) {
         av_free(buffer);
         Close();
         return E_OUTOFMEMORY;
     }
-    m->fmt = avformat_alloc_context();
-    if (!m->fmt) {
+    AVFormatContext* format = avformat_alloc_context();
+    if (!format) {
         Close();
         return E_OUTOFMEMORY;
     }
-    m->fmt->pb = m->io;
-    m->fmt->flags |= AVFMT_FLAG_CUSTOM_IO;
+    format->pb = m->io.get();
+    format->flags |= AVFMT_FLAG_CUSTOM_IO;
     AVDictionary* options = nullptr;
     av_dict_set(&options, "format_whitelist", "asf", 0);
     av_dict_set(&options, "codec_whitelist", kVideoDecoders, 0);
-    int r = avformat_open_input(&m->fmt, p.c_str(), asf, &options);  // frees the context on failure
+    int r = avformat_open_input(&format, p.c_str(), asf, &options);  // frees the context on failure
     av_dict_free(&options);
+    m->fmt.reset(format);
     if (r < 0 || m->fmt->nb_streams == 0) {
         Close();
         return r == AVERROR(ENOMEM) ? E_OUTOFMEMORY : NS_E_INVALID_DATA;
@@ -250,7 +247,7 @@ HRESULT CAsfReader::ReadFirstFrame(CDecodedFrame* out)
     av_dict_free(&options);
     if (opened < 0)
         return NS_E_INVALID_DATA;
-    HRESULT hr = DecodeFirstFrame(m->fmt, vs, dec.get(), frame.get());
+    HRESULT hr = DecodeFirstFrame(m->fmt.get(), vs, dec.get(), frame.get());
     if (FAILED(hr))
         return hr;
     if (!SizeIsPlausible(frame->width, frame->height))
