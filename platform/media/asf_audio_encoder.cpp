@@ -10,6 +10,7 @@ extern "C" {
 
 #include "platform/media/asf_muxer.h"
 #include "platform/media/av_handles.h"
+#include "platform/media/encoder_drain.h"
 #include "platform/media/planar_sound_queue.h"
 
 namespace media {
@@ -190,22 +191,14 @@ HRESULT CWmaAudioEncoder::Encode(Remainder remainder)
 
 HRESULT CWmaAudioEncoder::Drain()
 {
-    AVPacket* packet = m_packet.get();
-    for (;;) {
-        int r = avcodec_receive_packet(m_encoder.get(), packet);
-        if (r == AVERROR(EAGAIN) || r == AVERROR_EOF)
-            return S_OK;
-        if (r < 0)
-            return NS_E_AUDIO_CODEC_ERROR;
+    return DrainEncoder(m_encoder.get(), m_packet.get(), NS_E_AUDIO_CODEC_ERROR, [&](AVPacket* packet) {
         // The encoder dates its first packet before the first real sample by
         // its start-up delay (samples that only prime the decoder). The time
         // is kept as it is, inside the preroll: so the first real sample
         // plays at its own time, with the picture.
         packet->dts = packet->pts;
-        HRESULT hr = m_muxer.WritePacket(m_stream, packet, m_encoder->time_base);
-        if (FAILED(hr))
-            return hr;
-    }
+        return m_muxer.WritePacket(m_stream, packet, m_encoder->time_base);
+    });
 }
 
 template <class Encoder>

@@ -12,6 +12,7 @@ extern "C" {
 
 #include "platform/media/asf_muxer.h"
 #include "platform/media/av_handles.h"
+#include "platform/media/encoder_drain.h"
 #include "platform/media/key_frame_schedule.h"
 
 namespace media {
@@ -160,25 +161,17 @@ HRESULT CAsfVideoEncoder::EncodeHeldPicture(LONGLONG nextTime)
 
 HRESULT CAsfVideoEncoder::Drain()
 {
-    AVPacket* packet = m_packet.get();
-    for (;;) {
-        int r = avcodec_receive_packet(m_encoder.get(), packet);
-        if (r == AVERROR(EAGAIN) || r == AVERROR_EOF)
-            return S_OK;
-        if (r < 0)
-            return NS_E_VIDEO_CODEC_ERROR;
+    return DrainEncoder(m_encoder.get(), m_packet.get(), NS_E_VIDEO_CODEC_ERROR, [&](AVPacket* packet) {
         // No reordering in this codec: packets leave in the order pictures came.
         const int64_t last = m_muxer.LastPacketTime(m_stream);
-        int64_t ms = !m_pendingTimes.empty() ? m_pendingTimes.front() : last == kNoPacketTime ? 0 : last + 1;
+        const int64_t ms = !m_pendingTimes.empty() ? m_pendingTimes.front() : last == kNoPacketTime ? 0 : last + 1;
         if (!m_pendingTimes.empty())
             m_pendingTimes.pop_front();
         packet->pts = packet->dts = ms;
         const AVRational rate = m_encoder->framerate;
         packet->duration = rate.num ? 1000 * rate.den / rate.num : 0;
-        HRESULT hr = m_muxer.WritePacket(m_stream, packet, kMillisecondTime);
-        if (FAILED(hr))
-            return hr;
-    }
+        return m_muxer.WritePacket(m_stream, packet, kMillisecondTime);
+    });
 }
 
 }  // namespace
