@@ -40,7 +40,7 @@ struct StreamSlot {
     std::unique_ptr<CAsfStreamEncoder> encoder;  // while the file is written
 };
 
-BOOL KindOfStream(const WM_MEDIA_TYPE& t, StreamKind* kind)
+bool KindOfStream(const WM_MEDIA_TYPE& t, StreamKind* kind)
 {
     if (t.majortype == WMMEDIATYPE_Video && t.subtype == WMMEDIASUBTYPE_WMV2 && t.formattype == WMFORMAT_VideoInfo &&
         t.cbFormat >= sizeof(VIDEOINFOHEADER))
@@ -52,18 +52,18 @@ BOOL KindOfStream(const WM_MEDIA_TYPE& t, StreamKind* kind)
              t.formattype == WMFORMAT_WaveFormatEx && t.cbFormat >= sizeof(WAVEFORMATEX))
         *kind = StreamKind::AudioWma;
     else
-        return FALSE;
-    return TRUE;
+        return false;
+    return true;
 }
 
-BOOL IsAcceptedInput(StreamKind kind, const WM_MEDIA_TYPE& type)
+bool IsAcceptedInput(StreamKind kind, const WM_MEDIA_TYPE& type)
 {
     if (kind != StreamKind::Video)
         return type.majortype == WMMEDIATYPE_Audio && type.subtype == WMMEDIASUBTYPE_PCM &&
                type.formattype == WMFORMAT_WaveFormatEx && type.cbFormat >= sizeof(WAVEFORMATEX);
     if (!(type.majortype == WMMEDIATYPE_Video) || !(type.subtype == WMMEDIASUBTYPE_RGB24) ||
         !(type.formattype == WMFORMAT_VideoInfo) || type.cbFormat < sizeof(VIDEOINFOHEADER))
-        return FALSE;
+        return false;
     const auto* vih = reinterpret_cast<const VIDEOINFOHEADER*>(type.pbFormat);
     return vih->bmiHeader.biBitCount == 24 && vih->bmiHeader.biCompression == BI_RGB && vih->bmiHeader.biWidth > 0 &&
            vih->bmiHeader.biHeight != 0;
