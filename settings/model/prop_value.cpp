@@ -13,7 +13,10 @@ bool IsBlank(wxUniChar c) { return c == ' ' || c == '\t' || c == '\n' || c == '\
 
 }  // namespace
 
-LONG ParseLeadingLong(const wxString& text)
+namespace {
+
+// The leading integer, saturated to the given bounds.
+long long ParseLeading(const wxString& text, long long lowest, long long highest)
 {
     size_t i = 0;
     const size_t n = text.length();
@@ -26,18 +29,18 @@ LONG ParseLeadingLong(const wxString& text)
     }
     long long value = 0;
     while (i < n && text[i] >= '0' && text[i] <= '9') {
-        if (value <= static_cast<long long>(INT_MAX) + 1)
+        if (value <= static_cast<long long>(UINT_MAX) + 1)
             value = value * 10 + (static_cast<int>(text[i].GetValue()) - '0');
         ++i;
     }
     if (negative)
         value = -value;
-    if (value > INT_MAX)
-        return INT_MAX;
-    if (value < INT_MIN)
-        return INT_MIN;
-    return static_cast<LONG>(value);
+    return value > highest ? highest : (value < lowest ? lowest : value);
 }
+
+}  // namespace
+
+LONG ParseLeadingLong(const wxString& text) { return static_cast<LONG>(ParseLeading(text, INT_MIN, INT_MAX)); }
 
 double ParseLeadingReal(const wxString& text)
 {
@@ -208,9 +211,12 @@ wxString CPropValue::Format() const
 BOOL CPropValue::Parse(const wxString& text)
 {
     switch (m_type) {
-    case VT_I2: case VT_I4: case VT_INT:
-    case VT_UI2: case VT_UI4: case VT_UINT:
+    case VT_I2: case VT_I4: case VT_INT: case VT_UI2:
         StoreInteger(ParseLeadingLong(text));
+        return TRUE;
+    case VT_UI4: case VT_UINT:
+        // Unsigned 32-bit values keep their whole range.
+        StoreInteger(ParseLeading(text, INT_MIN, UINT_MAX));
         return TRUE;
     case VT_R4:
         m_real = static_cast<float>(ParseLeadingReal(text));
