@@ -157,6 +157,18 @@ void CKeyGrabber::Serve(Request& r)
 
 void CKeyGrabber::Run()
 {
+    RunReportingErrors(m_errors, "key grabber", [this] { Loop(); });
+    // Requests that came with the stop (or after a failure) are answered as refused.
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_stop = true;
+    for (Request* r : m_requests)
+        r->done = true;
+    m_requests.clear();
+    m_answered.notify_all();
+}
+
+void CKeyGrabber::Loop()
+{
     Display* dpy = m_display;
     for (;;) {
         std::deque<Request*> requests;
@@ -207,12 +219,6 @@ void CKeyGrabber::Run()
         if (fds[0].revents & (POLLHUP | POLLERR))
             break;
     }
-    // Requests that came with the stop are answered as refused.
-    std::lock_guard<std::mutex> lock(m_lock);
-    for (Request* r : m_requests)
-        r->done = true;
-    m_requests.clear();
-    m_answered.notify_all();
 }
 
 wxString KeyLayoutCharacter(UINT vk)

@@ -22,6 +22,7 @@
 #include <wx/string.h>
 
 #include "platform/core/types.h"
+#include "platform/messages/thread_error.h"
 
 typedef struct _XDisplay Display;
 
@@ -55,6 +56,10 @@ public:
     BOOL Grab(int id, UINT modifiers, UINT vk, DWORD* error);
     BOOL Ungrab(int id);
 
+    // What the grabber's thread caught (its callback included), reported to
+    // the owner window given here before Start.
+    CThreadErrorReport& GetErrorReport() { return m_errors; }
+
 private:
     struct Request {
         bool grab = true;
@@ -72,10 +77,12 @@ private:
     };
 
     void Run();
+    void Loop();
     BOOL Call(Request& request);
     void Serve(Request& request);
     void Release(const Entry& entry);
 
+    CThreadErrorReport m_errors;
     Display* m_display = nullptr;
     int m_wakeFd = -1;
     Callback m_callback;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "platform/core/text.h"
+#include "settings/model/settings_messages.h"
 #include "settings/model/settings_props.h"
 
 CConfigFileWatcher::~CConfigFileWatcher()
@@ -38,6 +39,8 @@ void CConfigFileWatcher::Detach()
 BOOL CConfigFileWatcher::Watch(CSettingsProps* provider, const wxString& path)
 {
     m_provider.store(provider);
+    if (!IsRunning())
+        m_errors.SetOwner(GetSettingsMainWindow());
     if ((m_watching && path == m_path) || m_busy.load()) {
         RememberWriteTime();
         return TRUE;
@@ -60,22 +63,27 @@ BOOL CConfigFileWatcher::Watch(CSettingsProps* provider, const wxString& path)
 
 BOOL CConfigFileWatcher::OnFileChange(CFileWatchNotifier record)
 {
+    RunReportingErrors(m_errors, "configuration watcher", [&] { Examine(record); });
+    return TRUE;
+}
+
+void CConfigFileWatcher::Examine(const CFileWatchNotifier& record)
+{
     std::lock_guard<std::mutex> lock(m_attachLock);
     CSettingsProps* provider = m_provider.load();
     if (!provider || m_busy.load())
-        return TRUE;
+        return;
     if (record.GetAction() != CFileWatchNotifier::kModified)
-        return TRUE;
+        return;
     if (record.GetFileName() != m_fileName)
-        return TRUE;
+        return;
     std::int64_t seconds = 0;
     if (!ReadWriteTime(&seconds))
-        return TRUE;
+        return;
     if (seconds - m_referenceTime.load() > 2) {
         m_busy.store(true);
         m_referenceTime.store(seconds);
         provider->PostReloadRequest();
         m_busy.store(false);
     }
-    return TRUE;
 }

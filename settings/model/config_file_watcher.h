@@ -19,6 +19,7 @@
 #include <mutex>
 
 #include "foundation/common/file_watcher.h"
+#include "platform/messages/thread_error.h"
 
 class CSettingsProps;
 
@@ -36,14 +37,18 @@ public:
     void Detach();
 
     std::int64_t GetReferenceTime() const { return m_referenceTime.load(); }
+    // What the watcher's thread caught, reported to the main window once.
+    CThreadErrorReport& GetErrorReport() { return m_errors; }
 
 protected:
     BOOL OnFileChange(CFileWatchNotifier record) override;
 
 private:
+    void Examine(const CFileWatchNotifier& record);
     // The file's modification time in whole seconds; FALSE when it cannot be read.
     bool ReadWriteTime(std::int64_t* seconds) const;
 
+    CThreadErrorReport m_errors;
     std::mutex m_attachLock;  // held while a change is examined and while detaching
     std::atomic<CSettingsProps*> m_provider{nullptr};
     std::atomic<bool> m_busy{false};

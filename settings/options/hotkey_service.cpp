@@ -1,6 +1,7 @@
 #include "settings/options/hotkey_service.h"
 
 #include "settings/model/key_names.h"
+#include "settings/model/settings_messages.h"
 
 namespace {
 // Posted by the watch's thread: wParam = virtual key, lParam = 1 pressed, 0 released.
@@ -67,10 +68,14 @@ BOOL CHotKeyService::AddWatchedHotKey(HWND window, int id, UINT modifiers, UINT 
         return FALSE;
     if (!m_watch.IsRunning()) {
         const HWND self = GetSafeHwnd();
+        m_watchErrors.SetOwner(GetSettingsMainWindow());
+        CThreadErrorReport* errors = &m_watchErrors;
         // The watch's thread only posts; the table is looked at here.
-        const BOOL started = m_watch.Start(x11::CRawInputSource::Keyboard, [self](const x11::RawInputEvent& ev) {
-            if (ev.kind == x11::RawInputEvent::Key)
-                PostMessage(self, kRawKey, ev.virtualKey, ev.pressed ? 1 : 0);
+        const BOOL started = m_watch.Start(x11::CRawInputSource::Keyboard, [self, errors](const x11::RawInputEvent& ev) {
+            RunReportingErrors(*errors, "hot-key watch", [&] {
+                if (ev.kind == x11::RawInputEvent::Key)
+                    PostMessage(self, kRawKey, ev.virtualKey, ev.pressed ? 1 : 0);
+            });
         });
         if (!started)
             return FALSE;
@@ -101,6 +106,7 @@ BOOL CHotKeyService::RegisterSystemHotKey(HWND window, int id, UINT modifiers, U
 {
     if (!m_grabber.IsRunning()) {
         const HWND self = GetSafeHwnd();
+        m_grabber.GetErrorReport().SetOwner(GetSettingsMainWindow());
         if (!m_grabber.Start([self](int grabId) { PostMessage(self, kGrabbedKey, static_cast<WPARAM>(grabId), 0); })) {
             if (error)
                 *error = x11::kErrorKeyHasNoCode;

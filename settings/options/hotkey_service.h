@@ -58,6 +58,8 @@ private:
     UINT CurrentModifiers() const;
 
     Mode m_mode;
+    // What the watch's callback caught; the main window is told.
+    CThreadErrorReport m_watchErrors;
     x11::CRawInputSource m_watch;
     x11::CKeyGrabber m_grabber;
     std::vector<Entry> m_entries;

@@ -263,6 +263,22 @@ TEST_F(OptionValuesTest, TheAutostartEntryFollowsTheSetting)
     EXPECT_FALSE(fs::exists(entry));
 }
 
+TEST_F(OptionValuesTest, RunAtStartupIsDeclaredOnlyWhereTheAutostartFolderCanBeMade)
+{
+    WriteBytes(dir / "plain-file", "x");
+    ::setenv("XDG_CONFIG_HOME", (dir / "plain-file" / "config").c_str(), 1);
+    CRecSettingsProps blocked;
+    blocked.SetFolders(W(dir / "Videos"), wxString());
+    ASSERT_TRUE(blocked.Open(W(dir / "Other.xml"), wxS("Korvel Vantyra"), wxS("3.4.0")));
+    CAppProp* run = blocked.FindProp(10001);
+    EXPECT_EQ(run, nullptr);
+    if (run)
+        run->Release();
+    blocked.SetModified(TRUE);
+    blocked.SaveFinal();
+    EXPECT_EQ(ReadBytes(dir / "Other.xml").find("Run at Startup"), std::string::npos);
+}
+
 TEST_F(OptionValuesTest, DisplaysAndPresetRectangles)
 {
     monitors.monitors = {FakeMonitors::Monitor(0, 0, 1366, 768, false, 728),

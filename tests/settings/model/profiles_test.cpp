@@ -249,4 +249,22 @@ TEST_F(ProfilesTest, PasswordElementsOfOlderFilesAreDroppedFromEveryProfile)
     props->SaveFinal();
 }
 
+TEST_F(ProfilesTest, AFileNamedOnTheCommandLineTakesOverAndOnlyItIsWrittenAfterwards)
+{
+    auto props = Open("Default profile");
+    const std::string before = ReadBytes(file());
+    std::string other = kTwoProfiles;
+    other.replace(other.find("%s"), 2, "Work");
+    WriteBytes(dir / "Other.xml", other);
+
+    props->SaveFinal();  // the present file first
+    ASSERT_TRUE(props->Load(W(dir / "Other.xml")));
+    EXPECT_EQ(props->GetCurrentProfile(), wxS("Work"));
+    EXPECT_FALSE(props->GetBool(10004, TRUE));
+    props->SetBool(10009, FALSE);
+    props->SaveFinal();
+    EXPECT_EQ(ReadBytes(file()), before);
+    EXPECT_NE(ReadBytes(dir / "Other.xml").find("name=\"Show Notification Messages\" value=\"No\""), std::string::npos);
+}
+
 }  // namespace
