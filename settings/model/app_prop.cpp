@@ -173,16 +173,7 @@ BOOL CAppProp::SetValue(const CPropValue& value)
 {
     if (!m_value.IsEmpty() && value.Type() != m_value.Type())
         return FALSE;
-    if (value == m_value)
-        return TRUE;
-    const CPropValue old = m_value;
-    m_value = value;
-    if (!AskProvider()) {
-        m_value = old;
-        return FALSE;
-    }
-    Redraw();
-    return TRUE;
+    return SetWithConsent(m_value, value);
 }
 
 BOOL CAppProp::OnUpdateValue(const wxString& typed)

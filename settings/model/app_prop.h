@@ -164,6 +164,22 @@ protected:
     void SetPersistent(BOOL persist) { m_persist = persist; }
     // Asks the provider about a change already stored (TRUE without a provider).
     BOOL AskProvider();
+    // The setters' consent protocol for values kept outside the CPropValue:
+    // an equal value changes nothing; a refused one is put back.
+    template <class T>
+    BOOL SetWithConsent(T& field, const T& value)
+    {
+        if (field == value)
+            return TRUE;
+        const T old = field;
+        field = value;
+        if (!AskProvider()) {
+            field = old;
+            return FALSE;
+        }
+        Redraw();
+        return TRUE;
+    }
     void Redraw();
 
     CPropsProvider* m_provider;
@@ -193,6 +209,21 @@ private:
     CAppProp* m_parent = nullptr;
     std::vector<CAppProp*> m_subItems;
     IPropertyView* m_view = nullptr;
+};
+
+// Holds the reference a lookup added, and releases it at the end of the scope.
+class CPropRef {
+public:
+    explicit CPropRef(CAppProp* prop) : m_prop(prop) {}
+    ~CPropRef() { if (m_prop) m_prop->Release(); }
+    CPropRef(const CPropRef&) = delete;
+    CPropRef& operator=(const CPropRef&) = delete;
+    CAppProp* get() const { return m_prop; }
+    CAppProp* operator->() const { return m_prop; }
+    explicit operator bool() const { return m_prop != nullptr; }
+
+private:
+    CAppProp* m_prop;
 };
 
 // Case-insensitive comparison of two texts, as the settings files' tags and names compare.

@@ -6,12 +6,11 @@
 
 #include "foundation/common/text_routines.h"
 #include "platform/core/text.h"
-#include "settings/model/naming_props.h"
 
 extern char** environ;
 
 CCustomActionProp::CCustomActionProp(CPropsProvider* provider, const wxString& name, const wxString& description)
-    : CAppProp(provider, name, 7007, CPropValue::Text(wxString()), description)
+    : CHistoryTextProp(provider, name, 7007, wxString(), description, ';')
 {
     // The desktop's own handler takes the place of the original video editor.
     AddOption(wxS("xdg-open %OutPath"));
@@ -60,25 +59,6 @@ BOOL CCustomActionProp::OnUpdateValue(const wxString& text)
     if (ok && !FormatValue().empty() && FindOption(FormatValue()) < 0)
         AddOption(FormatValue());
     return ok;
-}
-
-void CCustomActionProp::WriteValueAttrs(pugi::xml_node element)
-{
-    CAppProp::WriteValueAttrs(element);
-    SetAttrText(element, "history", JoinHistory(GetOptions(), ';'));
-}
-
-BOOL CCustomActionProp::ReadValueAttrs(pugi::xml_node element)
-{
-    if (!CAppProp::ReadValueAttrs(element))
-        return FALSE;
-    const std::vector<wxString> history = SplitHistory(AttrText(element, "history", wxString()), ';');
-    if (!history.empty()) {
-        RemoveAllOptions();
-        for (const wxString& item : history)
-            AddOption(item);
-    }
-    return TRUE;
 }
 
 BOOL StartCommand(const std::vector<wxString>& argv, pid_t* pid)

@@ -15,9 +15,9 @@
 
 #include <vector>
 
-#include "settings/model/app_prop.h"
+#include "settings/model/naming_props.h"
 
-class CCustomActionProp : public CAppProp {
+class CCustomActionProp : public CHistoryTextProp {
 public:
     CCustomActionProp(CPropsProvider* provider, const wxString& name, const wxString& description);
 
@@ -26,8 +26,6 @@ public:
     BOOL ExpandCommand(const wxString& path, std::vector<wxString>* argv) const;
 
     BOOL OnUpdateValue(const wxString& text) override;
-    void WriteValueAttrs(pugi::xml_node element) override;
-    BOOL ReadValueAttrs(pugi::xml_node element) override;
 };
 
 // Starts the program of argv[0] (looked up in PATH) with the arguments,

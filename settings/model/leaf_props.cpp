@@ -155,19 +155,7 @@ BOOL CRectProp::ParseValue(const wxString& text)
     return read == 4 ? TRUE : FALSE;
 }
 
-BOOL CRectProp::SetRect(const RECT& rect)
-{
-    if (rect == m_rect)
-        return TRUE;
-    const RECT old = m_rect;
-    m_rect = rect;
-    if (!AskProvider()) {
-        m_rect = old;
-        return FALSE;
-    }
-    Redraw();
-    return TRUE;
-}
+BOOL CRectProp::SetRect(const RECT& rect) { return SetWithConsent(m_rect, rect); }
 
 CSizeProp::CSizeProp(CPropsProvider* provider, const wxString& name, UINT id, const SIZE& size,
                      const wxString& description)
@@ -198,19 +186,7 @@ BOOL CSizeProp::ParseValue(const wxString& text)
     return read == 2 ? TRUE : FALSE;
 }
 
-BOOL CSizeProp::SetSize(const SIZE& size)
-{
-    if (size == m_size)
-        return TRUE;
-    const SIZE old = m_size;
-    m_size = size;
-    if (!AskProvider()) {
-        m_size = old;
-        return FALSE;
-    }
-    Redraw();
-    return TRUE;
-}
+BOOL CSizeProp::SetSize(const SIZE& size) { return SetWithConsent(m_size, size); }
 
 // --- brush -------------------------------------------------------------------
 
@@ -221,19 +197,7 @@ CBrushProp::CBrushProp(CPropsProvider* provider, const wxString& name, UINT id, 
     SetVisible(FALSE);
 }
 
-BOOL CBrushProp::SetBrush(const CAppBrush& brush)
-{
-    if (brush == m_brush)
-        return TRUE;
-    const CAppBrush old = m_brush;
-    m_brush = brush;
-    if (!AskProvider()) {
-        m_brush = old;
-        return FALSE;
-    }
-    Redraw();
-    return TRUE;
-}
+BOOL CBrushProp::SetBrush(const CAppBrush& brush) { return SetWithConsent(m_brush, brush); }
 
 namespace {
 

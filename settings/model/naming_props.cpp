@@ -34,6 +34,31 @@ wxString JoinHistory(const std::vector<wxString>& items, wxUniChar separator)
     return joined;
 }
 
+CHistoryTextProp::CHistoryTextProp(CPropsProvider* provider, const wxString& name, UINT id, const wxString& value,
+                                   const wxString& description, wxUniChar separator)
+    : CAppProp(provider, name, id, CPropValue::Text(value), description), m_separator(separator)
+{
+}
+
+void CHistoryTextProp::WriteValueAttrs(pugi::xml_node element)
+{
+    CAppProp::WriteValueAttrs(element);
+    SetAttrText(element, "history", JoinHistory(GetOptions(), m_separator));
+}
+
+BOOL CHistoryTextProp::ReadValueAttrs(pugi::xml_node element)
+{
+    if (!CAppProp::ReadValueAttrs(element))
+        return FALSE;
+    const std::vector<wxString> history = SplitHistory(AttrText(element, "history", wxString()), m_separator);
+    if (!history.empty()) {
+        RemoveAllOptions();
+        for (const wxString& item : history)
+            AddOption(item);
+    }
+    return TRUE;
+}
+
 CRecFileNamingProp::CRecFileNamingProp(CPropsProvider* provider, const wxString& name, const wxString& description)
     : CAppProp(provider, name, 3011, CPropValue::Text(wxS("Automatic naming")), description)
 {
@@ -43,8 +68,8 @@ CRecFileNamingProp::CRecFileNamingProp(CPropsProvider* provider, const wxString&
 }
 
 CRecFileNameProp::CRecFileNameProp(CPropsProvider* provider, const wxString& name, const wxString& description)
-    : CAppProp(provider, name, 3014, CPropValue::Text(GetDefaultFileNamePrefix() + wxS(" %m-%d-%y at %I.%M %p")),
-               description)
+    : CHistoryTextProp(provider, name, 3014, GetDefaultFileNamePrefix() + wxS(" %m-%d-%y at %I.%M %p"), description,
+                       '|')
 {
     const wxString prefix = GetDefaultFileNamePrefix();
     AddOption(prefix + wxS(" %m-%d-%y at %I.%M %p"));
@@ -84,23 +109,4 @@ BOOL CRecFileNameProp::OnUpdateValue(const wxString& text)
     if (ok && FindOption(text) < 0)
         AddOption(text);
     return ok;
-}
-
-void CRecFileNameProp::WriteValueAttrs(pugi::xml_node element)
-{
-    CAppProp::WriteValueAttrs(element);
-    SetAttrText(element, "history", JoinHistory(GetOptions(), '|'));
-}
-
-BOOL CRecFileNameProp::ReadValueAttrs(pugi::xml_node element)
-{
-    if (!CAppProp::ReadValueAttrs(element))
-        return FALSE;
-    const std::vector<wxString> history = SplitHistory(AttrText(element, "history", wxString()), '|');
-    if (!history.empty()) {
-        RemoveAllOptions();
-        for (const wxString& item : history)
-            AddOption(item);
-    }
-    return TRUE;
 }

@@ -8,12 +8,26 @@
 
 #include "settings/model/app_prop.h"
 
+// A text setting whose drop-down offers a history of texts, kept in the
+// "history" attribute joined by the separator; a stored empty history keeps
+// the initial entries.
+class CHistoryTextProp : public CAppProp {
+public:
+    CHistoryTextProp(CPropsProvider* provider, const wxString& name, UINT id, const wxString& value,
+                     const wxString& description, wxUniChar separator);
+    void WriteValueAttrs(pugi::xml_node element) override;
+    BOOL ReadValueAttrs(pugi::xml_node element) override;
+
+private:
+    wxUniChar m_separator;
+};
+
 class CRecFileNamingProp : public CAppProp {
 public:
     CRecFileNamingProp(CPropsProvider* provider, const wxString& name, const wxString& description);
 };
 
-class CRecFileNameProp : public CAppProp {
+class CRecFileNameProp : public CHistoryTextProp {
 public:
     CRecFileNameProp(CPropsProvider* provider, const wxString& name, const wxString& description);
 
@@ -24,8 +38,6 @@ public:
 
     // An empty text keeps the template (FALSE); a new text joins the history.
     BOOL OnUpdateValue(const wxString& text) override;
-    void WriteValueAttrs(pugi::xml_node element) override;
-    BOOL ReadValueAttrs(pugi::xml_node element) override;
 };
 
 // Splits a history text at `separator`, skipping empty pieces and repeats;

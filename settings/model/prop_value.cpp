@@ -69,50 +69,18 @@ bool ReadsAsTrue(const wxString& text)
     return c == '1' || c == 't' || c == 'T' || c == 'y' || c == 'Y';
 }
 
-CPropValue CPropValue::Bool(bool value)
+CPropValue CPropValue::Integer(VARTYPE type, long long value)
 {
     CPropValue v;
-    v.m_type = VT_BOOL;
-    v.m_integer = value ? 1 : 0;
-    return v;
-}
-
-CPropValue CPropValue::Short(short value)
-{
-    CPropValue v;
-    v.m_type = VT_I2;
+    v.m_type = type;
     v.m_integer = value;
     return v;
 }
 
-CPropValue CPropValue::Long(LONG value)
+CPropValue CPropValue::Real(VARTYPE type, double value)
 {
     CPropValue v;
-    v.m_type = VT_I4;
-    v.m_integer = value;
-    return v;
-}
-
-CPropValue CPropValue::Int(int value)
-{
-    CPropValue v;
-    v.m_type = VT_INT;
-    v.m_integer = value;
-    return v;
-}
-
-CPropValue CPropValue::Real4(float value)
-{
-    CPropValue v;
-    v.m_type = VT_R4;
-    v.m_real = value;
-    return v;
-}
-
-CPropValue CPropValue::Real8(double value)
-{
-    CPropValue v;
-    v.m_type = VT_R8;
+    v.m_type = type;
     v.m_real = value;
     return v;
 }
@@ -122,38 +90,6 @@ CPropValue CPropValue::Text(const wxString& value)
     CPropValue v;
     v.m_type = VT_BSTR;
     v.m_text = value;
-    return v;
-}
-
-CPropValue CPropValue::Byte(BYTE value)
-{
-    CPropValue v;
-    v.m_type = VT_UI1;
-    v.m_integer = value;
-    return v;
-}
-
-CPropValue CPropValue::UShort(WORD value)
-{
-    CPropValue v;
-    v.m_type = VT_UI2;
-    v.m_integer = value;
-    return v;
-}
-
-CPropValue CPropValue::ULong(DWORD value)
-{
-    CPropValue v;
-    v.m_type = VT_UI4;
-    v.m_integer = value;
-    return v;
-}
-
-CPropValue CPropValue::UInt(UINT value)
-{
-    CPropValue v;
-    v.m_type = VT_UINT;
-    v.m_integer = value;
     return v;
 }
 

@@ -30,17 +30,17 @@ class CPropValue {
 public:
     CPropValue() = default;
 
-    static CPropValue Bool(bool value);
-    static CPropValue Short(short value);
-    static CPropValue Long(LONG value);
-    static CPropValue Int(int value);
-    static CPropValue Real4(float value);
-    static CPropValue Real8(double value);
+    static CPropValue Bool(bool value) { return Integer(VT_BOOL, value ? 1 : 0); }
+    static CPropValue Short(short value) { return Integer(VT_I2, value); }
+    static CPropValue Long(LONG value) { return Integer(VT_I4, value); }
+    static CPropValue Int(int value) { return Integer(VT_INT, value); }
+    static CPropValue Real4(float value) { return Real(VT_R4, value); }
+    static CPropValue Real8(double value) { return Real(VT_R8, value); }
     static CPropValue Text(const wxString& value);
-    static CPropValue Byte(BYTE value);
-    static CPropValue UShort(WORD value);
-    static CPropValue ULong(DWORD value);
-    static CPropValue UInt(UINT value);
+    static CPropValue Byte(BYTE value) { return Integer(VT_UI1, value); }
+    static CPropValue UShort(WORD value) { return Integer(VT_UI2, value); }
+    static CPropValue ULong(DWORD value) { return Integer(VT_UI4, value); }
+    static CPropValue UInt(UINT value) { return Integer(VT_UINT, value); }
 
     VARTYPE Type() const { return m_type; }
     bool IsEmpty() const { return m_type == VT_EMPTY; }
@@ -65,6 +65,8 @@ public:
     friend bool operator==(const CPropValue& a, const CPropValue& b);
 
 private:
+    static CPropValue Integer(VARTYPE type, long long value);
+    static CPropValue Real(VARTYPE type, double value);
     void StoreInteger(long long value);
 
     VARTYPE m_type = VT_EMPTY;

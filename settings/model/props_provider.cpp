@@ -7,19 +7,6 @@
 #include "settings/model/settings_messages.h"
 #include "settings/model/xml_file.h"
 
-namespace {
-
-// Holds one added reference for a scope.
-struct HeldProp {
-    explicit HeldProp(CAppProp* p) : prop(p) {}
-    ~HeldProp() { if (prop) prop->Release(); }
-    HeldProp(const HeldProp&) = delete;
-    HeldProp& operator=(const HeldProp&) = delete;
-    CAppProp* prop;
-};
-
-}  // namespace
-
 CPropsProvider::CPropsProvider() = default;
 
 CPropsProvider::~CPropsProvider()
@@ -90,7 +77,7 @@ BOOL CPropsProvider::ReadProps(pugi::xml_node root)
 {
     for (CAppProp* prop : m_topLevel) {
         prop->AddRef();
-        HeldProp hold(prop);
+        CPropRef hold(prop);
         prop->ReadXml(this, root);
     }
     return TRUE;
@@ -100,7 +87,7 @@ BOOL CPropsProvider::WriteProps(pugi::xml_node root)
 {
     for (CAppProp* prop : m_topLevel) {
         prop->AddRef();
-        HeldProp hold(prop);
+        CPropRef hold(prop);
         prop->WriteXml(this, root);
     }
     return TRUE;
@@ -214,79 +201,79 @@ CAppProp* CPropsProvider::FindProp(UINT id)
 
 BOOL CPropsProvider::GetBool(UINT id, BOOL defaultValue)
 {
-    HeldProp hold(FindProp(id));
-    if (!hold.prop)
+    CPropRef hold(FindProp(id));
+    if (!hold.get())
         return defaultValue;
-    return hold.prop->GetBool();
+    return hold.get()->GetBool();
 }
 
 BOOL CPropsProvider::SetBool(UINT id, BOOL value)
 {
-    HeldProp hold(FindProp(id));
-    if (!hold.prop)
+    CPropRef hold(FindProp(id));
+    if (!hold.get())
         return FALSE;
     const BOOL wanted = value == 1 ? TRUE : FALSE;
-    if (wanted != hold.prop->GetBool() || hold.prop->GetValue().Type() != VT_BOOL)
-        hold.prop->SetBool(wanted);
+    if (wanted != hold.get()->GetBool() || hold.get()->GetValue().Type() != VT_BOOL)
+        hold.get()->SetBool(wanted);
     return TRUE;
 }
 
 RECT CPropsProvider::GetRect(UINT id, const RECT& defaultValue)
 {
-    HeldProp hold(FindProp(id));
-    if (!dynamic_cast<CRectProp*>(hold.prop))
+    CPropRef hold(FindProp(id));
+    if (!dynamic_cast<CRectProp*>(hold.get()))
         return defaultValue;
-    return hold.prop->GetRect();
+    return hold.get()->GetRect();
 }
 
 BOOL CPropsProvider::SetRect(UINT id, const RECT& value)
 {
-    HeldProp hold(FindProp(id));
-    if (!dynamic_cast<CRectProp*>(hold.prop))
+    CPropRef hold(FindProp(id));
+    if (!dynamic_cast<CRectProp*>(hold.get()))
         return FALSE;
-    hold.prop->SetRect(value);
+    hold.get()->SetRect(value);
     return TRUE;
 }
 
 int CPropsProvider::GetOptionIndex(UINT id, int defaultIndex)
 {
-    HeldProp hold(FindProp(id));
-    if (!hold.prop)
+    CPropRef hold(FindProp(id));
+    if (!hold.get())
         return defaultIndex;
-    if (hold.prop->GetValue().Type() == VT_BOOL)
-        return hold.prop->GetBool() ? 1 : 0;
-    const int index = hold.prop->FindOption(hold.prop->FormatValue());
+    if (hold.get()->GetValue().Type() == VT_BOOL)
+        return hold.get()->GetBool() ? 1 : 0;
+    const int index = hold.get()->FindOption(hold.get()->FormatValue());
     return index < 0 ? defaultIndex : index;
 }
 
 wxString CPropsProvider::GetText(UINT id)
 {
-    HeldProp hold(FindProp(id));
-    return hold.prop ? hold.prop->FormatValue() : wxString();
+    CPropRef hold(FindProp(id));
+    return hold.get() ? hold.get()->FormatValue() : wxString();
 }
 
 BOOL CPropsProvider::IsOption(UINT id, const wxString& text)
 {
-    HeldProp hold(FindProp(id));
-    return hold.prop ? hold.prop->IsOption(text) : FALSE;
+    CPropRef hold(FindProp(id));
+    return hold.get() ? hold.get()->IsOption(text) : FALSE;
 }
 
 void CPropsProvider::CycleOption(UINT id)
 {
-    HeldProp hold(FindProp(id));
-    if (!hold.prop || hold.prop->GetOptionCount() == 0)
+    CPropRef hold(FindProp(id));
+    if (!hold.get() || hold.get()->GetOptionCount() == 0)
         return;
-    const int current = hold.prop->FindOption(hold.prop->FormatValue());
-    const int next = current < 0 ? 0 : (current + 1) % hold.prop->GetOptionCount();
-    hold.prop->SetValue(CPropValue::Text(hold.prop->GetOption(next)));
+    const int current = hold.get()->FindOption(hold.get()->FormatValue());
+    const int next = current < 0 ? 0 : (current + 1) % hold.get()->GetOptionCount();
+    hold.get()->SetValue(CPropValue::Text(hold.get()->GetOption(next)));
 }
 
 void CPropsProvider::NotifyMainWnd(UINT id)
 {
-    HeldProp hold(FindProp(id));
-    if (!hold.prop || !GetSettingsMainWindow())
+    CPropRef hold(FindProp(id));
+    if (!hold.get() || !GetSettingsMainWindow())
         return;
-    SendToMainWindow(BCGM_PROPERTYCHANGED, hold.prop->GetID(), reinterpret_cast<LPARAM>(hold.prop));
+    SendToMainWindow(BCGM_PROPERTYCHANGED, hold.get()->GetID(), reinterpret_cast<LPARAM>(hold.get()));
 }
 
 void CPropsProvider::ForEachProp(const PropCallback& callback, void* user, const UINT* skip)
@@ -305,7 +292,7 @@ void CPropsProvider::ForEachProp(const PropCallback& callback, void* user, const
     };
     for (CAppProp* prop : m_topLevel) {
         prop->AddRef();
-        HeldProp hold(prop);
+        CPropRef hold(prop);
         walk(prop);
     }
 }

@@ -17,15 +17,6 @@
 
 namespace {
 
-// Holds one reference from FindProp for a scope.
-struct Held {
-    explicit Held(CAppProp* p) : prop(p) {}
-    ~Held() { if (prop) prop->Release(); }
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
-    CAppProp* prop;
-};
-
 wxString HomeFolder()
 {
     const char* home = std::getenv("HOME");
@@ -260,9 +251,9 @@ BOOL CRecSettingsProps::CreateProps()
 
 void CRecSettingsProps::EnableIfDeclared(UINT id, BOOL enable)
 {
-    Held held(FindProp(id));
-    if (held.prop)
-        held.prop->Enable(enable);
+    CPropRef held(FindProp(id));
+    if (held.get())
+        held.get()->Enable(enable);
 }
 
 BOOL CRecSettingsProps::OnPropChanged(CAppProp* prop, BOOL userChange)
@@ -302,30 +293,30 @@ BOOL CRecSettingsProps::OnPropChanged(CAppProp* prop, BOOL userChange)
 
 void CRecSettingsProps::SetCountdown(int seconds)
 {
-    Held duration(FindProp(10012));
-    if (duration.prop)
-        duration.prop->SetInt(seconds);
-    Held enabled(FindProp(10011));
-    if (enabled.prop)
-        enabled.prop->SetBool(seconds > 0);
+    CPropRef duration(FindProp(10012));
+    if (duration.get())
+        duration.get()->SetInt(seconds);
+    CPropRef enabled(FindProp(10011));
+    if (enabled.get())
+        enabled.get()->SetBool(seconds > 0);
 }
 
 void CRecSettingsProps::GetOutputFileSettings(BOOL* ask, wxString* folder, wxString* name, wxString* extension)
 {
     {
-        Held naming(FindProp(3011));
-        if (naming.prop)
-            *ask = naming.prop->IsOption(wxS("Automatic naming")) ? FALSE : TRUE;
+        CPropRef naming(FindProp(3011));
+        if (naming.get())
+            *ask = naming.get()->IsOption(wxS("Automatic naming")) ? FALSE : TRUE;
     }
     {
-        Held folderProp(FindProp(3013));
-        if (auto* f = dynamic_cast<CRecFolderProp*>(folderProp.prop))
+        CPropRef folderProp(FindProp(3013));
+        if (auto* f = dynamic_cast<CRecFolderProp*>(folderProp.get()))
             *folder = f->GetPath();
     }
     *name = GetDefaultFileNamePrefix();
     {
-        Held templateProp(FindProp(3014));
-        if (auto* t = dynamic_cast<CRecFileNameProp*>(templateProp.prop))
+        CPropRef templateProp(FindProp(3014));
+        if (auto* t = dynamic_cast<CRecFileNameProp*>(templateProp.get()))
             *name = t->ExpandTemplate();
     }
     if (extension->empty())
@@ -334,16 +325,16 @@ void CRecSettingsProps::GetOutputFileSettings(BOOL* ask, wxString* folder, wxStr
 
 wxString CRecSettingsProps::GetRecordingFolder()
 {
-    Held folder(FindProp(3013));
-    auto* f = dynamic_cast<CRecFolderProp*>(folder.prop);
+    CPropRef folder(FindProp(3013));
+    auto* f = dynamic_cast<CRecFolderProp*>(folder.get());
     return f ? f->GetPath() : wxString();
 }
 
 BOOL CRecSettingsProps::GetCustomActionCommand(const wxString& path, std::vector<wxString>* argv)
 {
     argv->clear();
-    Held action(FindProp(7007));
-    auto* a = dynamic_cast<CCustomActionProp*>(action.prop);
+    CPropRef action(FindProp(7007));
+    auto* a = dynamic_cast<CCustomActionProp*>(action.get());
     return a ? a->ExpandCommand(path, argv) : FALSE;
 }
 
@@ -351,17 +342,17 @@ int CRecSettingsProps::GetSoundChannels()
 {
     if (!GetBool(6001, FALSE))
         return 0;
-    Held format(FindProp(6003));
-    if (!format.prop)
+    CPropRef format(FindProp(6003));
+    if (!format.get())
         return 0;
-    return format.prop->IsOption(wxS("mono")) ? 1 : 2;
+    return format.get()->IsOption(wxS("mono")) ? 1 : 2;
 }
 
 RECT CRecSettingsProps::GetRecordingMonitorRect()
 {
-    Held display(FindProp(2001));
+    CPropRef display(FindProp(2001));
     SettingsMonitor monitor;
-    if (auto* m = dynamic_cast<CMonitorProp*>(display.prop)) {
+    if (auto* m = dynamic_cast<CMonitorProp*>(display.get())) {
         if (m->GetMonitor(&monitor))
             return monitor.rect;
         return RECT{};
