@@ -15,13 +15,14 @@ function(vantyra_library name)
   target_link_libraries(${name} ${scope} ${ARG_DEPS})
 endfunction()
 
-# vantyra_test(NAME LABEL label [SOURCES a.cpp ...] [LOCK resource] [TIMEOUT s] DEPS ...):
+# vantyra_test(NAME LABEL label [SOURCES a.cpp ...] [LOCK resource] [TIMEOUT s] [NO_DISPLAY] DEPS ...):
 # one GoogleTest program, each test case registered with CTest under the label.
+# NO_DISPLAY runs the program with DISPLAY unset (models that must not need one).
 # Without SOURCES it takes every .cpp file of the calling folder. Tests that
 # share a LOCK (a sound server's sinks, the X screen's monitor layout) never
 # run at the same time.
 function(vantyra_test name)
-  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT;LOCK" "DEPS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "NO_DISPLAY" "LABEL;TIMEOUT;LOCK" "DEPS;SOURCES" ${ARGN})
   if(ARG_SOURCES)
     list(TRANSFORM ARG_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE sources)
   else()
@@ -42,6 +43,9 @@ function(vantyra_test name)
   set(props LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT})
   if(ARG_LOCK)
     list(APPEND props RESOURCE_LOCK ${ARG_LOCK})
+  endif()
+  if(ARG_NO_DISPLAY)
+    list(APPEND props ENVIRONMENT_MODIFICATION "DISPLAY=unset:")
   endif()
   gtest_discover_tests(${name} PROPERTIES ${props} DISCOVERY_TIMEOUT 60)
 endfunction()

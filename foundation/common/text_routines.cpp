@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <cwchar>
+#include <locale.h>
 #include <random>
 
 #include "foundation/common/temp_folder.h"
@@ -70,17 +71,32 @@ wxString GetComputerHostName()
 
 BOOL ExpandFileNameMacros(wxString& text)
 {
+    const std::time_t now = std::time(nullptr);
+    std::tm local {};
+    ::localtime_r(&now, &local);
+    return ExpandFileNameMacros(text, local);
+}
+
+BOOL ExpandFileNameMacros(wxString& text, const std::tm& local)
+{
     wxString pattern = text;
     ReplaceNameToken(pattern, wxS("%USER"), GetLoginUserName());
     ReplaceNameToken(pattern, wxS("%COMP"), GetComputerHostName());
 
     wxString formatted;
     if (!pattern.empty()) {
-        const std::time_t now = std::time(nullptr);
-        std::tm local {};
-        ::localtime_r(&now, &local);
         wchar_t buffer[kMaxExpandedName + 1];
+        // The C locale's time names for this thread only, for the time of the call.
+        const locale_t base = ::duplocale(::uselocale(static_cast<locale_t>(0)));
+        const locale_t cLocale = base ? ::newlocale(LC_TIME_MASK, "C", base) : static_cast<locale_t>(0);
+        if (base && !cLocale)
+            ::freelocale(base);
+        const locale_t previous = cLocale ? ::uselocale(cLocale) : static_cast<locale_t>(0);
         const size_t n = std::wcsftime(buffer, kMaxExpandedName + 1, pattern.wc_str(), &local);
+        if (cLocale) {
+            ::uselocale(previous);
+            ::freelocale(cLocale);
+        }
         // 0 means the result did not fit (or was empty): the empty text either way.
         formatted = wxString(buffer, n);
     }

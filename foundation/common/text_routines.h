@@ -5,6 +5,7 @@
 // shows a message; each reports failure by its result. They keep no shared
 // state, except MakeTempSoundFileName's random generator (UI thread only).
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,11 @@ wxString GetComputerHostName();
 // ...). A result of more than 127 characters gives the empty text. Finally
 // every '/', '\', ':' and '%' becomes '-'. A '%' with no time code behind it
 // is kept (and so becomes '-'). Always TRUE.
+// The time codes follow the C locale ("PM", English day and month names), so
+// a template gives the same name under every user locale.
 BOOL ExpandFileNameMacros(wxString& text);
+// The same at a given local time.
+BOOL ExpandFileNameMacros(wxString& text, const std::tm& localTime);
 
 // A free name "~ZKV<number>.SND" in the program's private temporary folder.
 // The name was free when tried: the file is created exclusively (never

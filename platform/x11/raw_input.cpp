@@ -100,6 +100,23 @@ UINT KeySymToVirtualKey(unsigned long keysym, bool* extended)
     return 0;
 }
 
+unsigned long VirtualKeyToKeySym(UINT vk)
+{
+    if (vk >= 'A' && vk <= 'Z')
+        return XK_a + (vk - 'A');
+    if (vk >= '0' && vk <= '9')
+        return XK_0 + (vk - '0');
+    if (vk >= 0x60 && vk <= 0x69)
+        return XK_KP_0 + (vk - 0x60);
+    if (vk >= 0x70 && vk <= 0x87)
+        return XK_F1 + (vk - 0x70);
+    // The table lists the unshifted symbol of each key first.
+    for (const KeyEntry& e : kKeys)
+        if (e.vk == vk)
+            return e.keysym;
+    return 0;
+}
+
 UINT KeyCodeToScanCode(unsigned int keycode)
 {
     if (keycode < 8)

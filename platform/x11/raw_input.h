@@ -69,6 +69,10 @@ private:
 // whether Windows counts the key as an extended one.
 UINT KeySymToVirtualKey(unsigned long keysym, bool* extended);
 
+// The X key symbol of a Windows virtual-key number (0 when none): the
+// unshifted symbol of the key on a US layout.
+unsigned long VirtualKeyToKeySym(UINT vk);
+
 // The PC scan code of an X key code: the key code minus 8, with the extended
 // keys (whose Linux numbers differ) mapped back to their PC codes.
 UINT KeyCodeToScanCode(unsigned int keycode);

@@ -33,6 +33,8 @@
 #include "recording/audio/audio_ring_buffer.h"
 #include "recording/audio/audio_stream.h"
 
+class CAppProp;
+
 // One recorded device: a capture stream that queues 32-bit float frames at
 // the recorder's rate into its ring. Owned and deleted by the recorder.
 class CAudioRecorderInput : public CAudioInStream {
@@ -81,6 +83,9 @@ public:
     BOOL Resume();
     BOOL Stop(BOOL immediate);
     BOOL AddInput(const wxString& name);
+    // One input per device of the recording-devices setting, in its order;
+    // FALSE when the property is not that setting (capture_device_list.cpp).
+    BOOL AddInputs(CAppProp* property);
     BOOL RemoveInput(const wxString& name);
     float GetPeakLevel(int channel);
     wxString GetErrorText();
