@@ -20,11 +20,16 @@
 #include <gtest/gtest.h>
 
 #include "foundation/common/file_watcher.h"
+#include "foundation/common/foundation_startup.h"
 #include "platform/core/sync.h"
+#include "platform/messages/message_layer_startup.h"
 #include "platform/messages/message_loop.h"
 #include "platform/messages/messages.h"
+#include "tests/support/startup_environment.h"
 
 namespace fs = std::filesystem;
+
+VANTYRA_TEST_STARTUP(CMessageLayerStartup, CFoundationStartup);
 
 namespace {
 
@@ -464,24 +469,24 @@ TEST_F(FileWatcherTest, DirectoriesThatCannotBeWatchedAreRefused)
 TEST(IDManager, ReusesTheMostRecentlyFreedIdAndShrinksFromTheTop)
 {
     CIDManager ids;
-    auto* r0 = new CFileWatchNotifier;
-    auto* r1 = new CFileWatchNotifier;
-    auto* r2 = new CFileWatchNotifier;
-    EXPECT_EQ(ids.Add(r0), 0);
-    EXPECT_EQ(ids.Add(r1), 1);
-    EXPECT_EQ(ids.Add(r2), 2);
-    EXPECT_EQ(ids.Get(1), r1);
-    delete ids.Remove(1);
+    auto r0 = std::make_unique<CFileWatchNotifier>();
+    auto r1 = std::make_unique<CFileWatchNotifier>();
+    auto r2 = std::make_unique<CFileWatchNotifier>();
+    const CFileWatchNotifier* second = r1.get();
+    EXPECT_EQ(ids.Add(std::move(r0)), 0);
+    EXPECT_EQ(ids.Add(std::move(r1)), 1);
+    EXPECT_EQ(ids.Add(std::move(r2)), 2);
+    EXPECT_EQ(ids.Get(1), second);
+    EXPECT_EQ(ids.Remove(1).get(), second);
     EXPECT_EQ(ids.Get(1), nullptr);
     EXPECT_EQ(ids.Remove(1), nullptr);
-    auto* again = new CFileWatchNotifier;
-    EXPECT_EQ(ids.Add(again), 1);
+    EXPECT_EQ(ids.Add(std::make_unique<CFileWatchNotifier>()), 1);
 
     // Removing the top also drops free ids below it: 2 and 1 go, 0 stays.
-    delete ids.Remove(1);
-    delete ids.Remove(2);
+    ids.Remove(1);
+    ids.Remove(2);
     EXPECT_EQ(ids.Get(2), nullptr);
-    EXPECT_EQ(ids.Add(new CFileWatchNotifier), 1);
+    EXPECT_EQ(ids.Add(std::make_unique<CFileWatchNotifier>()), 1);
     EXPECT_EQ(ids.Get(-1), nullptr);
     EXPECT_EQ(ids.Get(99), nullptr);
     // The rest is deleted with the manager.

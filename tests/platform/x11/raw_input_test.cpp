@@ -9,7 +9,11 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/messages/message_layer_startup.h"
 #include "tests/platform/x11/test_window.h"
+#include "tests/support/startup_environment.h"
+
+VANTYRA_TEST_STARTUP(CMessageLayerStartup);
 
 namespace {
 
