@@ -543,4 +543,22 @@ TEST(AppThread, AnExceptionFromATickReachesTheErrorOwner)
     EXPECT_EQ(owner.errors.size(), 1u) << "the owner was told more than once";
 }
 
+// Only the owner starts, stops, suspends and resumes the thread: debug
+// builds stop the program when another thread tries.
+TEST(AppThread, OnlyTheOwnerDrivesTheThread)
+{
+#ifdef NDEBUG
+    GTEST_SKIP() << "thread checks are compiled into debug builds only";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TickLog log;
+    RecordingThread worker(log);
+    EXPECT_DEATH(std::thread([&] { worker.Start(); }).join(), "CAppThread::Start is for the owner's thread only");
+    EXPECT_DEATH(std::thread([&] { worker.Stop(StopMode::Abort); }).join(),
+                 "CAppThread::Stop is for the owner's thread only");
+    EXPECT_TRUE(worker.Start());
+    EXPECT_TRUE(worker.Stop(StopMode::Abort));
+#endif
+}
+
 }  // namespace

@@ -26,6 +26,7 @@
 #include "platform/messages/message_loop.h"
 #include "platform/messages/messages.h"
 #include "tests/support/startup_environment.h"
+#include "tests/support/thread_error_owner.h"
 
 namespace fs = std::filesystem;
 
@@ -337,6 +338,33 @@ TEST_F(FileWatcherTest, AThrowingHandlerNeitherEndsWatchingNorLosesTheRecord)
     ASSERT_TRUE(watcher.WaitFor(1, "good"));
     EXPECT_TRUE(watcher.IsRunning());
     EXPECT_EQ(window.Count(1, "good"), 0u);
+}
+
+// The failure itself reaches the watcher's error owner once, with a code
+// and a text, while watching goes on.
+TEST_F(FileWatcherTest, AThrowingHandlerIsReportedToTheErrorOwnerOnce)
+{
+    testthread::CErrorOwner owner;
+    ThrowingWatcher watcher;
+    Receiver window(watcher);
+    watcher.SetErrorOwner(owner.hwnd);
+    const wxString dir = Dir("reported");
+    ASSERT_TRUE(watcher.AddWatchedDirectory(dir, FALSE, kWindowFilter));
+    watcher.SetNotifyWindow(dir, window.hwnd);
+    fs::create_directory(root / "reported" / "bad");
+    ASSERT_TRUE(owner.WaitForError());
+    EXPECT_EQ(owner.errors[0].code, E_THREAD_EXCEPTION);
+    EXPECT_EQ(owner.errors[0].text, wxS("directory watcher: handler failed"));
+    EXPECT_EQ(watcher.GetThreadError().GetCode(), E_THREAD_EXCEPTION);
+
+    // A second failure is kept back; the thread still delivers.
+    fs::remove(root / "reported" / "bad");
+    fs::create_directory(root / "reported" / "bad");
+    fs::create_directory(root / "reported" / "good");
+    ASSERT_TRUE(window.WaitFor(1, "good"));
+    EXPECT_TRUE(watcher.IsRunning());
+    msgloop::DispatchPending();
+    EXPECT_EQ(owner.errors.size(), 1u);
 }
 
 TEST_F(FileWatcherTest, LostEventsAreReportedAsARecordWithoutNames)

@@ -2,9 +2,8 @@
 // creates the object itself, so it has no startup environment.
 
 #include <atomic>
-#include <fstream>
+#include <memory>
 #include <stdexcept>
-#include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -13,6 +12,7 @@
 #include "platform/messages/message_loop.h"
 #include "platform/messages/messages.h"
 #include "platform/messages/thread_error.h"
+#include "tests/support/process_threads.h"
 
 namespace {
 
@@ -32,16 +32,7 @@ public:
     int ticks = 0;
 };
 
-// The number of threads of this process, as the kernel counts them.
-int ThreadCount()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("Threads:", 0) == 0)
-            return std::stoi(line.substr(8));
-    return -1;
-}
+using testthread::ProcessThreadCount;
 
 TEST(MessageLayerStartup, TheLayerRunsOnlyWhileTheStartupObjectLives)
 {
@@ -51,12 +42,12 @@ TEST(MessageLayerStartup, TheLayerRunsOnlyWhileTheStartupObjectLives)
     const UINT early = RegisterWindowMessage(wxS("6E0C8A21-58F4-4C0B-8E8D-0B1A7C9E2D11"));
     EXPECT_NE(early, 0u) << "registered ids do not need the layer";
 
-    const int threadsBefore = ThreadCount();
+    const int threadsBefore = ProcessThreadCount();
     HWND hwnd = nullptr;
     {
         CMessageLayerStartup startup;
         EXPECT_TRUE(msgloop::IsUiThread());
-        EXPECT_EQ(ThreadCount(), threadsBefore + 1) << "the timer thread runs from the start";
+        EXPECT_EQ(ProcessThreadCount(), threadsBefore + 1) << "the timer thread runs from the start";
         EXPECT_THROW(CMessageLayerStartup second, std::logic_error);
         EXPECT_TRUE(UWM_THREAD_ERROR.IsRegistered());
         EXPECT_EQ(UWM_THREAD_ERROR.Id(), RegisterWindowMessage(wxString::FromUTF8(UWM_THREAD_ERROR.Guid())));
@@ -71,7 +62,7 @@ TEST(MessageLayerStartup, TheLayerRunsOnlyWhileTheStartupObjectLives)
         EXPECT_EQ(target.pings, 1);
         EXPECT_TRUE(PostMessage(hwnd, kPing, 0, 0));  // still queued at the stop
     }
-    EXPECT_EQ(ThreadCount(), threadsBefore) << "the stop joined the timer thread";
+    EXPECT_EQ(ProcessThreadCount(), threadsBefore) << "the stop joined the timer thread";
     EXPECT_FALSE(UWM_THREAD_ERROR.IsRegistered());
     EXPECT_FALSE(IsWindow(hwnd));
     EXPECT_FALSE(PostMessage(hwnd, kPing, 0, 0));

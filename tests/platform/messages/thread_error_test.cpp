@@ -82,4 +82,20 @@ TEST(ThreadErrors, WithoutAnOwnerTheErrorIsOnlyKept)
     EXPECT_EQ(msgloop::DispatchPending(), 0u);
 }
 
+// Operations for the UI thread stop the program, in debug builds, when
+// another thread calls them, instead of racing the UI thread.
+TEST(UiThreadRule, AnotherThreadStopsTheProgram)
+{
+#ifdef NDEBUG
+    GTEST_SKIP() << "thread checks are compiled into debug builds only";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(std::thread([] { msgloop::DispatchPending(); }).join(),
+                 "msgloop::DispatchPending is for the UI thread only");
+    EXPECT_DEATH(std::thread([] { UWM_THREAD_ERROR.Register(); }).join(),
+                 "CRegisteredMessage::Register is for the UI thread only");
+    msgloop::DispatchPending();
+#endif
+}
+
 }  // namespace
