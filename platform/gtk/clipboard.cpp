@@ -2,10 +2,13 @@
 
 #include <gtk/gtk.h>
 
+#include "platform/messages/message_loop.h"
+
 namespace gtk {
 
 bool SetClipboardText(std::string_view utf8)
 {
+    msgloop::CheckUiThread("gtk::SetClipboardText");
     if (!gdk_display_get_default())
         return false;
     GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);

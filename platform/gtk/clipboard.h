@@ -1,6 +1,6 @@
 #pragma once
 // The desktop's clipboard through the toolkit. UI thread only (the toolkit's
-// thread), after the toolkit has been initialised.
+// thread; debug builds check it), after the toolkit has been initialised.
 
 #include <string_view>
 
