@@ -4,8 +4,17 @@
 
 #include <fstream>
 #include <string>
+#include <thread>
 
 namespace testthread {
+
+// A sanitizer's runtime starts a helper thread of its own with the program's
+// first thread; a thread made and joined before the first count keeps that
+// helper out of the difference between two counts.
+inline void StartRuntimeHelperThreads()
+{
+    std::thread([] {}).join();
+}
 
 inline int ProcessThreadCount()
 {

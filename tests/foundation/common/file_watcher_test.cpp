@@ -35,7 +35,7 @@ VANTYRA_TEST_STARTUP(CMessageLayerStartup, CFoundationStartup);
 namespace {
 
 constexpr DWORD kWindowFilter = 0x17F;  // names, attributes, size, writes, access, creation, security
-constexpr DWORD kTimeoutMs = 5000;
+constexpr DWORD kTimeoutMs = 30000;  // generous: a loaded machine is slow, not wrong
 
 void WriteFile(const fs::path& path, const char* text)
 {

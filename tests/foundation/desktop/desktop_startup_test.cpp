@@ -47,6 +47,7 @@ TEST(DesktopStartup, StopRemovesEveryObserverAndJoinsTheRawInputThreads)
     AddKeyboardHookObserver(observer.hwnd);
     EXPECT_FALSE(IsKeyboardHookInstalled()) << "an observer was added before the library started";
 
+    testthread::StartRuntimeHelperThreads();
     const int threadsBefore = ProcessThreadCount();
     {
         CDesktopStartup desktop;

@@ -42,6 +42,7 @@ TEST(MessageLayerStartup, TheLayerRunsOnlyWhileTheStartupObjectLives)
     const UINT early = RegisterWindowMessage(wxS("6E0C8A21-58F4-4C0B-8E8D-0B1A7C9E2D11"));
     EXPECT_NE(early, 0u) << "registered ids do not need the layer";
 
+    testthread::StartRuntimeHelperThreads();
     const int threadsBefore = ProcessThreadCount();
     HWND hwnd = nullptr;
     {
