@@ -76,6 +76,13 @@ constexpr ScanEntry kExtendedScans[] = {
 
 bool IsKeypadSym(unsigned long keysym) { return keysym >= XK_KP_Space && keysym <= XK_KP_Equal; }
 
+// The data of a generic event, freed when it goes out of scope.
+struct EventData {
+    Display* display;
+    XGenericEventCookie* cookie;
+    ~EventData() { XFreeEventData(display, cookie); }
+};
+
 }  // namespace
 
 UINT KeySymToVirtualKey(unsigned long keysym, bool* extended)
@@ -129,21 +136,27 @@ UINT KeyCodeToScanCode(unsigned int keycode)
     return linuxCode & 0xFFFFu;
 }
 
+void CRawInputSource::SetErrorOwner(HWND owner)
+{
+    m_ownerThread.Check("CRawInputSource::SetErrorOwner");
+    m_error.SetOwner(owner);
+}
+
 BOOL CRawInputSource::Start(int kinds, Callback callback)
 {
+    m_ownerThread.Check("CRawInputSource::Start");
     Stop();
     if (!(kinds & (Keyboard | Mouse)) || !callback)
         return FALSE;
-    Display* dpy = OpenDisplay();
+    DisplayConnection connection = OpenDisplay();
+    Display* dpy = connection.get();
     if (!dpy)
         return FALSE;
     int event = 0, error = 0, opcode = 0;
     int major = 2, minor = 2;
     if (!XQueryExtension(dpy, "XInputExtension", &opcode, &event, &error) ||
-        XIQueryVersion(dpy, &major, &minor) != Success || major < 2 || (major == 2 && minor < 2)) {
-        XCloseDisplay(dpy);
+        XIQueryVersion(dpy, &major, &minor) != Success || major < 2 || (major == 2 && minor < 2))
         return FALSE;
-    }
     unsigned char bits[XIMaskLen(XI_LASTEVENT)];
     std::memset(bits, 0, sizeof bits);
     if (kinds & Keyboard) {
@@ -169,10 +182,10 @@ BOOL CRawInputSource::Start(int kinds, Callback callback)
     if (!selected || wakeFd < 0) {
         if (wakeFd >= 0)
             close(wakeFd);
-        XCloseDisplay(dpy);
         return FALSE;
     }
-    m_display = dpy;
+    m_error.Reset();
+    m_display = std::move(connection);
     m_opcode = opcode;
     m_wakeFd = wakeFd;
     m_callback = std::move(callback);
@@ -184,14 +197,14 @@ BOOL CRawInputSource::Start(int kinds, Callback callback)
 
 void CRawInputSource::Stop()
 {
+    m_ownerThread.Check("CRawInputSource::Stop");
     if (!m_thread.joinable())
         return;
     m_stop = true;
     std::uint64_t one = 1;
     [[maybe_unused]] ssize_t n = write(m_wakeFd, &one, sizeof one);
     m_thread.join();
-    XCloseDisplay(m_display);
-    m_display = nullptr;
+    m_display.reset();
     close(m_wakeFd);
     m_wakeFd = -1;
     m_callback = nullptr;
@@ -199,7 +212,15 @@ void CRawInputSource::Stop()
 
 void CRawInputSource::Run()
 {
-    Display* dpy = m_display;
+    RunReportingErrors(m_error, "raw input reader", [this] {
+        if (!ReadEvents())
+            m_error.Report(E_DISPLAY_CONNECTION_LOST, wxS("raw input reader: the connection to the display broke"));
+    });
+}
+
+bool CRawInputSource::ReadEvents()
+{
+    Display* dpy = m_display.get();
     Window root = DefaultRootWindow(dpy);
     unsigned int numLockMask = XkbKeysymToModifiers(dpy, XK_Num_Lock);
     bool leftAlt = false, rightAlt = false;
@@ -234,6 +255,7 @@ void CRawInputSource::Run()
             XGenericEventCookie* cookie = &xev.xcookie;
             if (cookie->type != GenericEvent || cookie->extension != m_opcode || !XGetEventData(dpy, cookie))
                 continue;
+            const EventData held{dpy, cookie};  // freed also when the callback throws
             const XIRawEvent* raw = static_cast<const XIRawEvent*>(cookie->data);
             int type = cookie->evtype;
             if (type == XI_RawMotion) {
@@ -271,7 +293,6 @@ void CRawInputSource::Run()
                 pointer(&ev.position);
                 m_callback(ev);
             }
-            XFreeEventData(dpy, cookie);
         }
         flushMotion();
         if (m_stop)
@@ -284,8 +305,9 @@ void CRawInputSource::Run()
         if (poll(fds, 2, -1) < 0)
             continue;
         if (fds[0].revents & (POLLHUP | POLLERR))
-            break;  // the server went away
+            return false;  // the server went away
     }
+    return true;
 }
 
 }  // namespace x11

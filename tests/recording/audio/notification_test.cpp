@@ -8,12 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/messages/message_layer_startup.h"
 #include "platform/messages/message_loop.h"
 #include "platform/messages/messages.h"
 #include "platform/sound/sound_events.h"
 #include "recording/audio/audio_messages.h"
 #include "recording/audio/notification_client.h"
 #include "tests/recording/audio/audio_test_util.h"
+#include "tests/support/startup_environment.h"
+
+VANTYRA_TEST_STARTUP(CMessageLayerStartup);
 
 namespace {
 

@@ -13,12 +13,16 @@
 
 #include "foundation/common/temp_folder.h"
 #include "platform/core/sync.h"
+#include "platform/messages/message_layer_startup.h"
 #include "platform/messages/message_loop.h"
 #include "platform/messages/messages.h"
 #include "recording/audio/audio_messages.h"
 #include "recording/audio/audio_player.h"
 #include "recording/audio/audio_recorder.h"
 #include "tests/recording/audio/audio_test_util.h"
+#include "tests/support/startup_environment.h"
+
+VANTYRA_TEST_STARTUP(CMessageLayerStartup);
 
 namespace {
 

@@ -2,7 +2,8 @@
 // Window and screen-area routines for the program's top-level windows.
 //
 // A window is named by its X window id: the UI kit passes the X id of its
-// top-level window (the window the window manager manages). UI thread only.
+// top-level window (the window the window manager manages). UI thread only
+// (debug builds check it).
 
 #include "platform/core/types.h"
 #include "platform/x11/top_level_window.h"

@@ -1,6 +1,6 @@
 #pragma once
 // Putting text on the desktop's clipboard. UI thread only (the toolkit's
-// thread), after the toolkit has been initialised.
+// thread; debug builds check it), after the toolkit has been initialised.
 
 #include <wx/string.h>
 

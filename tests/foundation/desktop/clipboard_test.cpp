@@ -3,12 +3,16 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/common/clipboard.h"
+#include "foundation/desktop/clipboard.h"
 
 // X headers last: their macros (None, Bool) clash with the test framework's names.
 #include <X11/Xlib.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+#include "platform/messages/message_layer_startup.h"
+#include "tests/support/startup_environment.h"
+
+VANTYRA_TEST_STARTUP(CMessageLayerStartup);
 
 namespace {
 

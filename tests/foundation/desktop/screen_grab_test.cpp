@@ -1,8 +1,8 @@
-#include "foundation/common/screen_grab.h"
+#include "foundation/desktop/screen_grab.h"
 
 #include <gtest/gtest.h>
 
-#include "foundation/common/monitors.h"
+#include "foundation/desktop/monitors.h"
 #include "tests/platform/x11/test_window.h"
 
 namespace {

@@ -9,9 +9,19 @@
 // message to every observer that is still a window. Events are only
 // observed, never taken away from other programs.
 //
-// Every function here is called on the UI thread; the lists carry no lock.
+// The lists exist while CDesktopStartup (desktop_startup.h) lives: before,
+// an add changes nothing and no source is installed; its stop removes every
+// observer and stops both sources.
+//
+// When a list's source fails (its thread ends on an error), every observer of
+// the list that is still a window is told with UWM_THREAD_ERROR (code and
+// text as in platform/messages/thread_error.h); the observers stay listed.
+//
+// Every function here is called on the UI thread (debug builds check it);
+// the lists carry no lock.
 
 #include "platform/core/types.h"
+#include "platform/messages/registered_message.h"
 
 // Mouse message numbers the mouse observers receive in wParam.
 constexpr UINT WM_MOUSEMOVE = 0x0200;
@@ -32,11 +42,13 @@ constexpr UINT LLKHF_ALTDOWN = 0x20;
 constexpr UINT LLKHF_UP = 0x80;
 
 // Posted to keyboard observers: wParam = virtual-key number, lParam = scan
-// code << 16 | low-level flags (LLKHF_UP set on release).
-extern const UINT UWM_HOOK_KEY;
+// code << 16 | low-level flags (LLKHF_UP set on release). Registered by
+// CDesktopStartup.
+extern CRegisteredMessage UWM_HOOK_KEY;
 // Posted to mouse observers: wParam = mouse message (WM_MOUSEMOVE ...),
 // lParam = screen y << 16 | screen x (read each half as signed 16 bits).
-extern const UINT UWM_HOOK_MOUSE;
+// Registered by CDesktopStartup.
+extern CRegisteredMessage UWM_HOOK_MOUSE;
 
 // One entry of an observer list: the window and the message it receives.
 struct CHookObserver {

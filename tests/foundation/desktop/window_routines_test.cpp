@@ -1,4 +1,4 @@
-#include "foundation/common/window_routines.h"
+#include "foundation/desktop/window_routines.h"
 
 #include <gtest/gtest.h>
 #include <X11/Xatom.h>
@@ -14,9 +14,13 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/common/region.h"
+#include "foundation/desktop/region.h"
+#include "platform/messages/message_layer_startup.h"
 #include "tests/platform/x11/test_window.h"
+#include "tests/support/startup_environment.h"
 #include "tests/support/wait_for.h"
+
+VANTYRA_TEST_STARTUP(CMessageLayerStartup);
 
 namespace {
 

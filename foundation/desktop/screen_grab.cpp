@@ -1,6 +1,6 @@
-#include "foundation/common/screen_grab.h"
+#include "foundation/desktop/screen_grab.h"
 
-#include "foundation/common/monitors.h"
+#include "foundation/desktop/monitors.h"
 #include "platform/x11/screen_capture.h"
 
 std::unique_ptr<Common::CBitmap32> CaptureScreenArea(RECT* rect)

@@ -1,8 +1,9 @@
-#include "foundation/common/window_routines.h"
+#include "foundation/desktop/window_routines.h"
 
 #include <algorithm>
 
-#include "foundation/common/monitors.h"
+#include "foundation/desktop/monitors.h"
+#include "platform/messages/message_loop.h"
 #include "platform/x11/monitors.h"
 
 namespace {
@@ -26,6 +27,7 @@ RECT UnionOf(const RECT& a, const RECT& b)
 
 BOOL ForceForegroundWindow(x11::XWindowId window)
 {
+    msgloop::CheckUiThread("ForceForegroundWindow");
     if (!window)
         return FALSE;
     return x11::ActivateWindow(window, kWindowManagerTimeoutMs);
@@ -33,6 +35,7 @@ BOOL ForceForegroundWindow(x11::XWindowId window)
 
 BOOL RemoveFromTaskbar(x11::XWindowId window, BOOL remove)
 {
+    msgloop::CheckUiThread("RemoveFromTaskbar");
     if (!window)
         return FALSE;
     return x11::SetSkipTaskbar(window, remove != FALSE, kWindowManagerTimeoutMs);
@@ -40,6 +43,7 @@ BOOL RemoveFromTaskbar(x11::XWindowId window, BOOL remove)
 
 void GetWorkAreaNearPoint(RECT* rect, POINT point, const RECT* dockedToolbar)
 {
+    msgloop::CheckUiThread("GetWorkAreaNearPoint");
     if (point.x == -1 && point.y == -1)
         x11::GetPointerPosition(&point);  // stays (-1, -1) without a display
     if (!CMonitor(point).GetWorkAreaRect(rect))

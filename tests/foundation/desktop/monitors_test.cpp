@@ -1,4 +1,4 @@
-#include "foundation/common/monitors.h"
+#include "foundation/desktop/monitors.h"
 
 #include <gtest/gtest.h>
 #include <X11/Xatom.h>

@@ -1,4 +1,4 @@
-#include "foundation/common/monitors.h"
+#include "foundation/desktop/monitors.h"
 
 #include <limits>
 

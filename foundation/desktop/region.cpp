@@ -1,4 +1,4 @@
-#include "foundation/common/region.h"
+#include "foundation/desktop/region.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,4 +1,4 @@
-#include "foundation/common/hooks.h"
+#include "foundation/desktop/hooks.h"
 
 #include <gtest/gtest.h>
 #include <X11/keysym.h>
@@ -7,9 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "foundation/common/foundation_startup.h"
+#include "foundation/desktop/desktop_startup.h"
+#include "platform/messages/message_layer_startup.h"
 #include "platform/messages/message_loop.h"
 #include "platform/messages/messages.h"
 #include "tests/platform/x11/test_window.h"
+#include "tests/support/startup_environment.h"
+
+VANTYRA_TEST_STARTUP(CMessageLayerStartup, CFoundationStartup, CDesktopStartup);
 
 namespace {
 
