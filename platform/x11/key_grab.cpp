@@ -30,19 +30,17 @@ unsigned int StateOf(UINT modifiers)
 BOOL CKeyGrabber::Start(Callback callback)
 {
     Stop();
-    Display* dpy = OpenDisplay();
+    DisplayConnection dpy = OpenDisplay();
     if (!dpy)
         return FALSE;
     const int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (wake < 0) {
-        XCloseDisplay(dpy);
+    if (wake < 0)
         return FALSE;
-    }
     // Held keys then repeat as presses without releases, which are easy to skip.
     Bool supported = False;
-    XkbSetDetectableAutoRepeat(dpy, True, &supported);
-    m_numLockMask = XkbKeysymToModifiers(dpy, XK_Num_Lock);
-    m_display = dpy;
+    XkbSetDetectableAutoRepeat(dpy.get(), True, &supported);
+    m_numLockMask = XkbKeysymToModifiers(dpy.get(), XK_Num_Lock);
+    m_display = std::move(dpy);
     m_wakeFd = wake;
     m_callback = std::move(callback);
     {
@@ -67,8 +65,7 @@ void CKeyGrabber::Stop()
     for (const Entry& e : m_entries)
         Release(e);
     m_entries.clear();
-    XCloseDisplay(m_display);
-    m_display = nullptr;
+    m_display.reset();
     close(m_wakeFd);
     m_wakeFd = -1;
     m_callback = nullptr;
@@ -112,10 +109,10 @@ BOOL CKeyGrabber::Ungrab(int id)
 
 void CKeyGrabber::Release(const Entry& e)
 {
-    const Window root = DefaultRootWindow(m_display);
+    const Window root = DefaultRootWindow(m_display.get());
     for (unsigned int extra : {0u, static_cast<unsigned int>(LockMask), m_numLockMask, LockMask | m_numLockMask})
-        XUngrabKey(m_display, static_cast<int>(e.keycode), e.state | extra, root);
-    XSync(m_display, False);
+        XUngrabKey(m_display.get(), static_cast<int>(e.keycode), e.state | extra, root);
+    XSync(m_display.get(), False);
 }
 
 void CKeyGrabber::Serve(Request& r)
@@ -132,18 +129,18 @@ void CKeyGrabber::Serve(Request& r)
         return;
     }
     const unsigned long sym = VirtualKeyToKeySym(r.vk);
-    const KeyCode code = sym ? XKeysymToKeycode(m_display, sym) : 0;
+    const KeyCode code = sym ? XKeysymToKeycode(m_display.get(), sym) : 0;
     if (!code) {
         r.error = kErrorKeyHasNoCode;
         return;
     }
     const Entry entry{r.id, code, StateOf(r.modifiers)};
-    const Window root = DefaultRootWindow(m_display);
+    const Window root = DefaultRootWindow(m_display.get());
     bool refused = false;
     {
-        CErrorTrap trap(m_display);
+        CErrorTrap trap(m_display.get());
         for (unsigned int extra : {0u, static_cast<unsigned int>(LockMask), m_numLockMask, LockMask | m_numLockMask})
-            XGrabKey(m_display, code, entry.state | extra, root, False, GrabModeAsync, GrabModeAsync);
+            XGrabKey(m_display.get(), code, entry.state | extra, root, False, GrabModeAsync, GrabModeAsync);
         refused = !trap.Sync();
     }
     if (refused) {
@@ -169,7 +166,7 @@ void CKeyGrabber::Run()
 
 void CKeyGrabber::Loop()
 {
-    Display* dpy = m_display;
+    Display* dpy = m_display.get();
     for (;;) {
         std::deque<Request*> requests;
         bool stop;

@@ -23,8 +23,8 @@
 
 #include "platform/core/types.h"
 #include "platform/messages/thread_error.h"
+#include "platform/x11/display.h"
 
-typedef struct _XDisplay Display;
 
 namespace x11 {
 
@@ -83,7 +83,7 @@ private:
     void Release(const Entry& entry);
 
     CThreadErrorReport m_errors;
-    Display* m_display = nullptr;
+    DisplayConnection m_display;
     int m_wakeFd = -1;
     Callback m_callback;
     std::thread m_thread;
