@@ -28,7 +28,7 @@ using Common::CBitmap32;
 // from edge to edge (its own test checks it row by row).
 enum class Ground { kClearCorners, kOpaque, kEdgeToEdge };
 
-struct PictureSpec {
+struct ExpectedPicture {
     UINT id;
     std::string_view type;
     int width, height;
@@ -36,7 +36,7 @@ struct PictureSpec {
 };
 
 // Every picture of the shell with the size the code slices it by.
-const PictureSpec kPictures[] = {
+const ExpectedPicture kPictures[] = {
     {128, kResourceTypeIcon, 48, 48, Ground::kClearCorners},
     {129, kResourceTypeIcon, 32, 32, Ground::kClearCorners},
     {130, kResourceTypeIcon, 32, 32, Ground::kClearCorners},
@@ -127,16 +127,16 @@ bool SameImage(const CBitmap32& a, int ka, const CBitmap32& b, int kb, int size)
 
 TEST(ShellArtwork, EveryPictureLoadsAtTheSizeTheCodeSlicesItBy)
 {
-    for (const PictureSpec& spec : kPictures) {
-        SCOPED_TRACE(testing::Message() << spec.type << ' ' << spec.id);
-        std::unique_ptr<CBitmap32> picture = Load(spec.id, spec.type);
+    for (const ExpectedPicture& expected : kPictures) {
+        SCOPED_TRACE(testing::Message() << expected.type << ' ' << expected.id);
+        std::unique_ptr<CBitmap32> picture = Load(expected.id, expected.type);
         ASSERT_NE(picture, nullptr);
-        EXPECT_EQ(picture->GetWidth(), spec.width);
-        EXPECT_EQ(picture->GetHeight(), spec.height);
-        if (spec.ground == Ground::kEdgeToEdge)
+        EXPECT_EQ(picture->GetWidth(), expected.width);
+        EXPECT_EQ(picture->GetHeight(), expected.height);
+        if (expected.ground == Ground::kEdgeToEdge)
             continue;
         const int w = picture->GetWidth() - 1, h = picture->GetHeight() - 1;
-        const unsigned cornerAlpha = spec.ground == Ground::kOpaque ? 0xFFu : 0u;
+        const unsigned cornerAlpha = expected.ground == Ground::kOpaque ? 0xFFu : 0u;
         for (auto [x, y] : {std::pair{0, 0}, {w, 0}, {0, h}, {w, h}})
             EXPECT_EQ(Alpha(picture->GetPixel(x, y)), cornerAlpha) << "corner " << x << ',' << y;
     }
@@ -150,13 +150,13 @@ TEST(ShellArtwork, PicturesAreFiledUnderTheTypeTheCodeAsksFor)
     EXPECT_EQ(LoadPngResource(297, kResourceTypeIcon), nullptr);
 }
 
-struct StripSpec {
+struct ToolbarStrip {
     UINT toolbar;
     UINT strip;
     int size;
 };
 
-const StripSpec kToolbarStrips[] = {
+const ToolbarStrip kToolbarStrips[] = {
     {303, 297, 16}, {304, 298, 20}, {305, 299, 24}, {300, 238, 16}, {301, 239, 20}, {302, 240, 24},
 };
 
@@ -166,20 +166,20 @@ bool IsPlaceHolder(UINT id) { return id == 0 || id == 25009 || id == 25010; }
 
 TEST(ShellArtwork, ToolbarsNameOneCommandForEachImageOfTheirStrip)
 {
-    for (const StripSpec& spec : kToolbarStrips) {
-        SCOPED_TRACE(testing::Message() << "toolbar " << spec.toolbar);
+    for (const ToolbarStrip& pair : kToolbarStrips) {
+        SCOPED_TRACE(testing::Message() << "toolbar " << pair.toolbar);
         CToolbarResource toolbar;
-        ASSERT_TRUE(LoadToolbarResource(spec.toolbar, &toolbar));
-        std::unique_ptr<CBitmap32> strip = Load(spec.strip);
+        ASSERT_TRUE(LoadToolbarResource(pair.toolbar, &toolbar));
+        std::unique_ptr<CBitmap32> strip = Load(pair.strip);
         ASSERT_NE(strip, nullptr);
-        EXPECT_EQ(toolbar.imageWidth, spec.size);
-        EXPECT_EQ(toolbar.imageHeight, spec.size);
+        EXPECT_EQ(toolbar.imageWidth, pair.size);
+        EXPECT_EQ(toolbar.imageHeight, pair.size);
         EXPECT_EQ(strip->GetHeight(), toolbar.imageHeight);
         ASSERT_EQ(strip->GetWidth(), toolbar.imageWidth * static_cast<int>(toolbar.commandIds.size()));
         for (size_t k = 0; k < toolbar.commandIds.size(); ++k) {
             if (IsPlaceHolder(toolbar.commandIds[k]))
                 continue;
-            EXPECT_GT(CoveredPixels(*strip, static_cast<int>(k), spec.size), spec.size * spec.size / 8)
+            EXPECT_GT(CoveredPixels(*strip, static_cast<int>(k), pair.size), pair.size * pair.size / 8)
                 << "image " << k << " for command " << toolbar.commandIds[k] << " is (nearly) empty";
         }
     }
