@@ -8,6 +8,9 @@
 //   g++ -std=c++20 -O1 tools/shell-art/shell_art.cpp $(pkg-config --cflags --libs cairo) -o /tmp/shell_art
 //   /tmp/shell_art resources [CONTACT_SHEET_BASE]
 //
+// With CONTACT_SHEET_BASE it also writes BASE_1.png, BASE_2.png ...: every
+// picture enlarged on a light and on a dark ground, to look at.
+//
 // Every glyph is drawn on a 24-unit grid and scaled to the size class
 // (16, 20, 24 or 32 pixels); sizes and layouts are those the code slices by.
 
