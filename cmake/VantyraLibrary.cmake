@@ -17,7 +17,6 @@ endfunction()
 
 # vantyra_test(NAME LABEL label [SOURCES a.cpp ...] [LOCK resource] [TIMEOUT s] [NO_DISPLAY] DEPS ...):
 # one GoogleTest program, each test case registered with CTest under the label.
-# NO_DISPLAY runs the program with DISPLAY unset (models that must not need one).
 # Without SOURCES it takes every .cpp file of the calling folder. Tests that
 # share a LOCK (a sound server's sinks, the X screen's monitor layout) never
 # run at the same time. NO_DISPLAY runs the program with DISPLAY unset, which
