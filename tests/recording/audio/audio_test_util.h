@@ -16,6 +16,7 @@
 #include "platform/messages/messages.h"
 #include "platform/messages/thread_error.h"
 #include "recording/audio/audio_clock.h"
+#include "recording/audio/audio_device.h"
 #include "tests/support/wait_for.h"
 
 #include <atomic>
@@ -204,6 +205,25 @@ inline double ToneAmplitude(const std::vector<float>& interleaved, int channels,
     double power = s1 * s1 + s2 * s2 - k * s1 * s2;
     return 2 * std::sqrt(std::max(power, 0.0)) / n;
 }
+
+// Holds the shared audio system for a scope, so that streams created one
+// after another do not each start it anew (which takes seconds under the
+// sanitizers). The device set is the one present when it is taken.
+class HeldAudioSystem {
+public:
+    HeldAudioSystem() : enumerator_(GetAudioDeviceEnumerator()) {}
+    ~HeldAudioSystem()
+    {
+        if (enumerator_)
+            enumerator_->Release();
+    }
+    HeldAudioSystem(const HeldAudioSystem&) = delete;
+    HeldAudioSystem& operator=(const HeldAudioSystem&) = delete;
+    bool Held() const { return enumerator_ != nullptr; }
+
+private:
+    CAudioDeviceEnumerator* enumerator_;
+};
 
 // A clock that stands still until the test advances it, and counts how
 // often it was read (the recorder's mixer reads it once per pass).

@@ -237,6 +237,8 @@ TEST(AudioStreams, CapturesAToneAndConvertsRateAndFormat)
 TEST(AudioStreams, RefusesWhatCannotBeOpened)
 {
     REQUIRE_SOUND_SERVER();
+    audiotest::HeldAudioSystem audioSystem;
+    ASSERT_TRUE(audioSystem.Held());
     auto* stream = new CollectingStream(kSampleFloat32, 2, 44100, 1024);
     EXPECT_FALSE(stream->SelectDevice("no_such_source"));
     EXPECT_FALSE(stream->Open());  // no device
@@ -316,6 +318,8 @@ protected:
 TEST(AudioStreams, FailuresOnTheCallbackThreadReachTheOwnerWindow)
 {
     REQUIRE_SOUND_SERVER();
+    audiotest::HeldAudioSystem audioSystem;
+    ASSERT_TRUE(audioSystem.Held());
     using Where = ThrowingCapture::Where;
     struct Case {
         const char* what;

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -163,7 +164,7 @@ TEST(AudioRecorder, ClampsTheSumToFullScale)
             size_t full = std::count_if(last.begin(), last.end(), [](float v) { return std::fabs(v) == 1.0f; });
             return full > last.size() / 2;
         },
-        15000);
+        30000);
     recorder.Stop(AudioStop::Now);
     EXPECT_TRUE(clamped);
     EXPECT_LE(audiotest::Peak(last), 1.0);
@@ -173,6 +174,7 @@ TEST(AudioRecorder, FailsToStartWhenNoChosenDeviceOpens)
 {
     REQUIRE_SOUND_SERVER();
     wxString path = GetPrivateTempFolder() + wxString::Format("/nodevice-%d.zkdf", static_cast<int>(getpid()));
+    audiotest::HeldAudioSystem audioSystem;
     CPersistentAudioRecorder recorder(44100);
     recorder.AddInput("no_such_source");
     Received received;
@@ -498,10 +500,12 @@ TEST(AudioRecorder, RecordsToAFileThatThePlayerPlaysToTheDefaultOutput)
     wxString folder = GetPrivateTempFolder();
     ASSERT_FALSE(folder.empty());
     wxString path = folder + wxString::Format("/tstrec-%d.zkdf", static_cast<int>(getpid()));
+    std::unique_ptr<audiotest::HeldAudioSystem> audioSystem;  // taken once the source exists
 
     {
         ScopedNullSink source("vantyra_test_file", 48000, "File_Source");
         ASSERT_TRUE(source.Loaded());
+        audioSystem = std::make_unique<audiotest::HeldAudioSystem>();
         TonePlayer tone("vantyra_test_file", 750, 0.4);
         CPersistentAudioRecorder recorder(44100);
         recorder.m_outputSampleFormat = kSampleInt16;
