@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 
 int AudioBytesPerSample(int format)
 {
@@ -35,7 +36,7 @@ BOOL CAudioConvertor::Init()
         return FALSE;
     try {
         m_output.assign(m_outputElements, 0.0f);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {  // bad_alloc, or length_error beyond any size
         return FALSE;
     }
     m_initialized = TRUE;

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <limits>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "foundation/common/temp_folder.h"
@@ -110,6 +111,10 @@ TEST(AudioRateConvert, RatioLimits)
         CSampleRateConvertor conv(64, 2, c.source, c.target, 2 * 2 * 64 * 300);
         EXPECT_EQ(conv.Init() == TRUE, c.ok) << c.source << " -> " << c.target;
     }
+    // A buffer sized by a ratio out of range may be beyond any allocation:
+    // the converter says no instead of failing to allocate.
+    CSampleRateConvertor absurd(1024, 32, 4.0, 48000.0, std::numeric_limits<size_t>::max() / 2);
+    EXPECT_FALSE(absurd.Init());
 }
 
 TEST(AudioRateConvert, KeepsStateAcrossBuffersAndKeepsTheTone)
@@ -222,6 +227,30 @@ TEST(AudioRingBuffer, WrapsAcrossTheEndAndDropsWhatDoesNotFit)
     auto none = std::make_unique<CAudioRingBuffer>();  // never initialised: no storage
     EXPECT_EQ(none->Write(big, 4), 0u);
     EXPECT_EQ(none->Read(out, 4), 0u);
+}
+
+// --- thread rules ----------------------------------------------------------
+
+// Debug builds stop where an operation that belongs to one thread is called
+// from another.
+TEST(AudioThreadRules, OperationsOfTheOwnerOrUiThreadStopOnAnotherThread)
+{
+#ifdef NDEBUG
+    GTEST_SKIP() << "the thread rules are checked in debug builds";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    CPersistentAudioRecorder recorder(44100);
+    auto elsewhere = [](auto&& call) { std::thread(call).join(); };
+    EXPECT_DEATH(elsewhere([&] { recorder.Pause(); }), "owner-thread-only");
+    EXPECT_DEATH(elsewhere([&] { recorder.Stop(AudioStop::Now); }), "owner-thread-only");
+    EXPECT_DEATH(elsewhere([] { GetAudioDeviceEnumerator(); }), "UI thread only");
+    // What other threads may call.
+    elsewhere([&] {
+        EXPECT_EQ(recorder.GetPeakLevel(0), 0.0f);
+        EXPECT_EQ(recorder.GetErrorCode(), S_OK);
+        EXPECT_FALSE(recorder.IsRunning());
+    });
+#endif
 }
 
 // --- audio data file -------------------------------------------------------

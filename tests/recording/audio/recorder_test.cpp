@@ -379,11 +379,15 @@ TEST(AudioRecorder, NoSilenceIsMadeUpWhileTheDevicesAreStillOpening)
     Received received;
     audiotest::ScopedServerHold hold(server, 10);
     ASSERT_TRUE(hold.Held());
-    // The start itself waits for the server; another thread lets it go on
-    // once the mixer has made three passes over the seconds that passed.
+    // The start itself waits for the server. Another thread moves the clock
+    // on by 5 s once the mixer has taken its start time, and lets the start
+    // go on after two more mixing passes.
+    std::atomic<bool> passedWhileOpening{false};
     std::thread release([&] {
+        WaitFor([&] { return clock.Reads() >= 1; }, 8000);
         clock.Advance(5000);
-        WaitFor([&] { return clock.Reads() >= 4; }, 8000);
+        int reads = clock.Reads();
+        passedWhileOpening = WaitFor([&] { return clock.Reads() >= reads + 2; }, 8000);
         hold.Release();
     });
     BOOL started = recorder.Start(&Received::Callback, &received);
@@ -393,7 +397,7 @@ TEST(AudioRecorder, NoSilenceIsMadeUpWhileTheDevicesAreStillOpening)
     release.join();
     enumerator->Release();
     EXPECT_TRUE(started);
-    EXPECT_GE(clock.Reads(), 4) << "the mixer made no passes while the device was opening";
+    EXPECT_TRUE(passedWhileOpening) << "the mixer made no passes while the device was opening";
     EXPECT_LT(deliveredDuringStart, 44100u * 4 / 10)
         << "the mixer delivered sound for time in which no device was open yet";
     // Once open, the device's sound is recorded.
