@@ -40,7 +40,6 @@ protected:
         return names;
     }
 
-    CMessageLayerStartup layer;
     CSettingsStartup startup;
     CAudioCaptureDeviceList devices;
     fs::path dir;
