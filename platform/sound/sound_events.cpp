@@ -229,7 +229,7 @@ CSoundEventWatcher::~CSoundEventWatcher() { Stop(); }
 
 bool CSoundEventWatcher::Start(SoundEventHandler handler, CThreadErrorReport& errors, unsigned timeoutMs)
 {
-    m_ownerThread.Check();
+    m_ownerThread.Check(__func__);
     Stop();
     auto impl = std::make_unique<Impl>();
     impl->errors = &errors;
@@ -284,7 +284,7 @@ bool CSoundEventWatcher::Start(SoundEventHandler handler, CThreadErrorReport& er
 
 void CSoundEventWatcher::Stop()
 {
-    m_ownerThread.Check();
+    m_ownerThread.Check(__func__);
     if (!m_impl)
         return;
     if (m_impl->loop) {

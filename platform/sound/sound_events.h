@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/sound/owner_thread.h"
+#include "platform/core/thread_check.h"
 
 class CThreadErrorReport;
 
@@ -57,7 +57,7 @@ public:
 
 private:
     std::unique_ptr<Impl> m_impl;
-    COwnerThread m_ownerThread;
+    COwnerThreadCheck m_ownerThread;
 };
 
 }  // namespace sound

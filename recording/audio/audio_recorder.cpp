@@ -85,7 +85,7 @@ CAudioRecorder::~CAudioRecorder()
 
 void CAudioRecorder::SetClock(IAudioClock* clock)
 {
-    m_ownerThread.Check();
+    m_ownerThread.Check(__func__);
     m_clock = clock ? clock : &m_systemClock;
 }
 
@@ -145,7 +145,7 @@ BOOL CAudioRecorder::IsInputOpen(const wxString& name)
 
 BOOL CAudioRecorder::Start(AudioDataCallback callback, void* user)
 {
-    m_ownerThread.Check();
+    m_ownerThread.Check(__func__);
     if (m_running)
         Stop(AudioStop::Now);
     m_callback = callback;
@@ -202,7 +202,7 @@ BOOL CAudioRecorder::Start(AudioDataCallback callback, void* user)
 
 BOOL CAudioRecorder::RecordToFile(const wxString& path)
 {
-    m_ownerThread.Check();
+    m_ownerThread.Check(__func__);
     if (m_running)
         Stop(AudioStop::Now);
     auto file = std::make_unique<CAudioDataFile>();
@@ -222,7 +222,7 @@ BOOL CAudioRecorder::RecordToFile(const wxString& path)
 
 BOOL CAudioRecorder::OpenInput(const wxString& name)
 {
-    m_ownerThread.Check();
+    m_ownerThread.Check(__func__);
     StartDeviceWatcher();
     size_t removedBefore = GetRemovedSourceCount();
     std::unique_ptr<CAudioRecorderInput> input;
@@ -264,7 +264,7 @@ BOOL CAudioRecorder::OpenInput(const wxString& name)
 
 BOOL CAudioRecorder::CloseInput(const wxString& name, AudioStop how)
 {
-    m_ownerThread.Check();
+    m_ownerThread.Check(__func__);
     CSingleLock lock(m_inputLock);
     auto it = FindInput(name);
     if (it == m_inputs.end())
@@ -283,7 +283,7 @@ BOOL CAudioRecorder::CloseInput(const wxString& name, AudioStop how)
 
 BOOL CAudioRecorder::AddInput(const wxString& name)
 {
-    m_ownerThread.Check();
+    m_ownerThread.Check(__func__);
     {
         CSingleLock lock(m_inputLock);
         if (FindInput(name) == m_inputs.end())
@@ -296,7 +296,7 @@ BOOL CAudioRecorder::AddInput(const wxString& name)
 
 BOOL CAudioRecorder::RemoveInput(const wxString& name)
 {
-    m_ownerThread.Check();
+    m_ownerThread.Check(__func__);
     CloseInput(name, AudioStop::Now);
     CSingleLock lock(m_inputLock);
     auto it = FindInput(name);
@@ -308,7 +308,7 @@ BOOL CAudioRecorder::RemoveInput(const wxString& name)
 
 BOOL CAudioRecorder::Pause()
 {
-    m_ownerThread.Check();
+    m_ownerThread.Check(__func__);
     if (!m_paused) {
         m_pauseStart = m_clock->NowMs();
         m_paused = true;
@@ -322,7 +322,7 @@ BOOL CAudioRecorder::Pause()
 
 BOOL CAudioRecorder::Resume()
 {
-    m_ownerThread.Check();
+    m_ownerThread.Check(__func__);
     CSingleLock lock(m_inputLock);
     for (auto& e : m_inputs)
         if (e.second && !e.second->HasVanished() && !e.second->IsActive())
@@ -340,7 +340,7 @@ BOOL CAudioRecorder::Resume()
 
 BOOL CAudioRecorder::Stop(AudioStop how)
 {
-    m_ownerThread.Check();
+    m_ownerThread.Check(__func__);
     m_stopping = true;
     // First, and with no lock held: its handler must not run any more.
     m_deviceWatcher.Stop();

@@ -42,7 +42,7 @@
 
 #include "platform/core/sync.h"
 #include "platform/messages/thread_error.h"
-#include "platform/sound/owner_thread.h"
+#include "platform/core/thread_check.h"
 #include "platform/sound/sound_events.h"
 #include "recording/audio/audio_clock.h"
 #include "recording/audio/audio_data_file.h"
@@ -158,7 +158,7 @@ private:
     void MixInputs();
     InputTable::iterator FindInput(const wxString& name);
 
-    COwnerThread m_ownerThread;
+    COwnerThreadCheck m_ownerThread;
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_paused{false};
     std::unique_ptr<CAudioDataFile> m_dataFile;

@@ -63,7 +63,7 @@ CAudioStream::~CAudioStream()
 {
     // No callback may run into a half-destroyed object: close first.
     // (Overrides are gone by now, so the base's hooks run.)
-    m_ownerThread.Check();
+    m_ownerThread.Check(__func__);
     if (m_stream) {
         Pa_CloseStream(m_stream);
         m_stream = nullptr;
@@ -90,13 +90,13 @@ void CAudioStream::SetError(int code)
 
 void CAudioStream::ReportErrorsTo(CThreadErrorReport& report)
 {
-    m_ownerThread.Check();
+    m_ownerThread.Check(__func__);
     m_errors = &report;
 }
 
 BOOL CAudioStream::SelectDevice(const wxString& name)
 {
-    m_ownerThread.Check();
+    m_ownerThread.Check(__func__);
     if (!m_enumerator)
         return FALSE;
     CAudioDevice* device = nullptr;
@@ -109,7 +109,7 @@ BOOL CAudioStream::SelectDevice(const wxString& name)
 
 BOOL CAudioStream::SetDevice(CAudioDevice* device)
 {
-    m_ownerThread.Check();
+    m_ownerThread.Check(__func__);
     if (device)
         device->AddRef();
     Common::SafeRelease(m_device);
@@ -145,7 +145,7 @@ std::unique_ptr<CAudioStream::Parameters> CAudioStream::BuildStreamParameters()
 
 BOOL CAudioStream::CheckFormat()
 {
-    m_ownerThread.Check();
+    m_ownerThread.Check(__func__);
     auto p = BuildStreamParameters();
     if (!p)
         return FALSE;
@@ -163,7 +163,7 @@ void CAudioStream::FreeOpenState()
 
 BOOL CAudioStream::Open()
 {
-    m_ownerThread.Check();
+    m_ownerThread.Check(__func__);
     if (m_stream)
         Close();
     FreeOpenState();
@@ -274,7 +274,7 @@ BOOL CAudioStream::PrepareBuffers(bool capture, double ratio)
 
 BOOL CAudioStream::Close()
 {
-    m_ownerThread.Check();
+    m_ownerThread.Check(__func__);
     if (!m_stream)
         return TRUE;
     PaError result = Pa_CloseStream(m_stream);
@@ -288,7 +288,7 @@ BOOL CAudioStream::Close()
 
 BOOL CAudioStream::Start()
 {
-    m_ownerThread.Check();
+    m_ownerThread.Check(__func__);
     if (!m_stream || !OnStarting())
         return FALSE;
     m_running = false;
@@ -304,7 +304,7 @@ BOOL CAudioStream::Start()
 
 BOOL CAudioStream::Stop()
 {
-    m_ownerThread.Check();
+    m_ownerThread.Check(__func__);
     if (!m_stream)
         return FALSE;
     PaError result = Pa_StopStream(m_stream);

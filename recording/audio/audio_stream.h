@@ -27,7 +27,7 @@
 
 #include "platform/core/sync.h"
 #include "platform/messages/thread_error.h"
-#include "platform/sound/owner_thread.h"
+#include "platform/core/thread_check.h"
 #include "recording/audio/audio_convert.h"
 #include "recording/audio/audio_device.h"
 
@@ -105,7 +105,7 @@ protected:
     virtual int OnOutputData(void* buffer, int frames);
 
     int m_direction = kStreamDirectionUnset;
-    COwnerThread m_ownerThread;
+    COwnerThreadCheck m_ownerThread;
 
 private:
     struct Parameters;

@@ -24,7 +24,7 @@ CWndWASAPINotificationClient::CWndWASAPINotificationClient(HWND window) : m_wind
 
 CWndWASAPINotificationClient::~CWndWASAPINotificationClient()
 {
-    m_ownerThread.Check();
+    m_ownerThread.Check(__func__);
     if (m_registered)
         m_watcher.Stop();
 }

@@ -10,7 +10,7 @@
 
 #include "platform/core/types.h"
 #include "platform/messages/thread_error.h"
-#include "platform/sound/owner_thread.h"
+#include "platform/core/thread_check.h"
 #include "platform/sound/sound_events.h"
 
 class CWndWASAPINotificationClient {
@@ -32,7 +32,7 @@ public:
     HRESULT OnPropertyValueChanged();
 
 private:
-    COwnerThread m_ownerThread;
+    COwnerThreadCheck m_ownerThread;
     HWND m_window;
     BOOL m_registered = FALSE;
     CThreadErrorReport m_errors;

@@ -241,8 +241,8 @@ TEST(AudioThreadRules, OperationsOfTheOwnerOrUiThreadStopOnAnotherThread)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     CPersistentAudioRecorder recorder(44100);
     auto elsewhere = [](auto&& call) { std::thread(call).join(); };
-    EXPECT_DEATH(elsewhere([&] { recorder.Pause(); }), "owner-thread-only");
-    EXPECT_DEATH(elsewhere([&] { recorder.Stop(AudioStop::Now); }), "owner-thread-only");
+    EXPECT_DEATH(elsewhere([&] { recorder.Pause(); }), "owner.s thread only");
+    EXPECT_DEATH(elsewhere([&] { recorder.Stop(AudioStop::Now); }), "owner.s thread only");
     EXPECT_DEATH(elsewhere([] { GetAudioDeviceEnumerator(); }), "UI thread only");
     // What other threads may call.
     elsewhere([&] {

@@ -18,7 +18,6 @@
 #include "recording/audio/audio_messages.h"
 #include "recording/audio/notification_client.h"
 #include "tests/recording/audio/audio_test_util.h"
-#include "tests/support/startup_environment.h"
 
 
 namespace {

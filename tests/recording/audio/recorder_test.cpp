@@ -26,7 +26,6 @@
 #include "recording/audio/audio_player.h"
 #include "recording/audio/audio_recorder.h"
 #include "tests/recording/audio/audio_test_util.h"
-#include "tests/support/startup_environment.h"
 
 
 namespace {
