@@ -1,0 +1,112 @@
+#include "tests/foundation/ui/gallery/gallery_items.h"
+
+#include <wx/app.h>
+#include <wx/toplevel.h>
+
+#include "foundation/ui/dialog_ids.h"
+#include "foundation/ui/message_box.h"
+#include "foundation/ui/modal_registry.h"
+#include "tests/foundation/ui/ui_test_support.h"
+
+// X headers last.
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+#include <X11/Xlib.h>
+
+namespace gallery {
+
+namespace {
+
+// The window manager's frame around the window (the window itself when it
+// has none).
+wxRect FrameRect(wxWindow* window)
+{
+    Display* display = gdk_x11_display_get_xdisplay(gdk_display_get_default());
+    Window xid = uitest::XWindowOf(window);
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    // Climb to the child of the root: the manager's frame.
+    while (xid && XQueryTree(display, xid, &root, &parent, &children, &count)) {
+        if (children)
+            XFree(children);
+        if (parent == root || !parent)
+            break;
+        xid = parent;
+    }
+    XWindowAttributes a;
+    if (!xid || !XGetWindowAttributes(display, xid, &a))
+        return window->GetScreenRect();
+    return wxRect(a.x, a.y, a.width + 2 * a.border_width, a.height + 2 * a.border_width);
+}
+
+// Runs a message box modally and pictures it once it is up.
+bool RenderMessageBox(const wxString& path, UINT style, bool checkBox, const wxString& text)
+{
+    bool saved = false;
+    uitest::CUiScript script;
+    script.Then("box up",
+                [] {
+                    for (wxWindow* w : wxTopLevelWindows)
+                        if (auto* box = dynamic_cast<CAppMessageBox*>(w); box && uitest::IsWindowViewable(box))
+                            return true;
+                    return false;
+                },
+                [&] {
+                    uitest::PumpFor(300);
+                    for (wxWindow* w : wxTopLevelWindows)
+                        if (auto* box = dynamic_cast<CAppMessageBox*>(w)) {
+                            saved = SaveWindowPicture(box, path);
+                            box->EndModal(IDOK);
+                        }
+                });
+    script.Start(10000);
+    int dontShow = 0;
+    AppMessageBox(style, checkBox ? &dontShow : nullptr, text);
+    return saved;
+}
+
+}  // namespace
+
+bool SaveWindowPicture(wxWindow* window, const wxString& path)
+{
+    uitest::PumpFor(200);
+    wxImage picture = uitest::GrabScreen(FrameRect(window));
+    return picture.IsOk() && picture.SaveFile(path, wxBITMAP_TYPE_PNG);
+}
+
+const std::vector<Item>& Items()
+{
+    static const std::vector<Item> items = {
+        {"msgbox-error",
+         [](const wxString& p) {
+             return RenderMessageBox(p, MB_OK | MB_ICONERROR, false,
+                                     "The recording could not be started: the output folder is not writable.");
+         }},
+        {"msgbox-question-check",
+         [](const wxString& p) {
+             return RenderMessageBox(p, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, true,
+                                     "Do you want to delete the recording \"Vantyr 06-19-14 at 2.05 PM.wmv\"?");
+         }},
+        {"msgbox-warning-long",
+         [](const wxString& p) {
+             return RenderMessageBox(
+                 p, MB_YESNOCANCEL | MB_ICONWARNING, false,
+                 "A recording is in progress. If you quit now, the recording will be stopped and the part "
+                 "recorded so far may be lost. Do you want to keep the recording before quitting? Choose Yes to "
+                 "keep it, No to delete it and Cancel to go on recording.");
+         }},
+        {"msgbox-info-help",
+         [](const wxString& p) {
+             return RenderMessageBox(p, MB_OK | MB_HELP | MB_ICONINFORMATION, false,
+                                     "A new version is available.\n\nVisit the download page for details.");
+         }},
+        {"msgbox-retry-right",
+         [](const wxString& p) {
+             return RenderMessageBox(p, MB_ABORTRETRYIGNORE | MB_ICONHAND | MB_RIGHT, false,
+                                     "Right-aligned text\nin a box with three buttons.");
+         }},
+    };
+    return items;
+}
+
+}  // namespace gallery
