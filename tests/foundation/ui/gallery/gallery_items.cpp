@@ -6,6 +6,7 @@
 #include "foundation/ui/dialog_ids.h"
 #include "foundation/ui/message_box.h"
 #include "foundation/ui/modal_registry.h"
+#include "foundation/ui/notification.h"
 #include "tests/foundation/ui/ui_test_support.h"
 
 // X headers last.
@@ -104,6 +105,18 @@ const std::vector<Item>& Items()
          [](const wxString& p) {
              return RenderMessageBox(p, MB_ABORTRETRYIGNORE | MB_ICONHAND | MB_RIGHT, false,
                                      "Right-aligned text\nin a box with three buttons.");
+         }},
+        {"notification",
+         [](const wxString& p) {
+             uitest::TestHost().showNotifications = TRUE;
+             ShowNotification("The recording has been saved as %s.", wxString("Vantyr 06-19-14 at 2.05 PM.wmv"));
+             CNotificationPopup* popup = GetCurrentNotification();
+             if (!popup || !uitest::WaitViewable(popup))
+                 return false;
+             uitest::PumpFor(400);
+             const bool saved = SaveWindowPicture(popup, p);
+             CloseNotification();
+             return saved;
          }},
     };
     return items;
