@@ -159,4 +159,27 @@ void MakeFileFiltersCaseBlind(wxWindow* fileDialog)
         gtk_file_chooser_set_filter(chooser, select);
 }
 
+namespace {
+
+void OnPopupShown(GObject* object, GParamSpec*, gpointer data)
+{
+    gboolean shown = FALSE;
+    g_object_get(object, "popup-shown", &shown, nullptr);
+    (*static_cast<std::function<void(bool)>*>(data))(shown != FALSE);
+}
+
+void FreeWatcher(gpointer data, GClosure*) { delete static_cast<std::function<void(bool)>*>(data); }
+
+}  // namespace
+
+bool WatchDropDown(wxWindow* comboOrChoice, std::function<void(bool shown)> shown)
+{
+    GtkWidget* widget = comboOrChoice ? static_cast<GtkWidget*>(comboOrChoice->GetHandle()) : nullptr;
+    if (!widget || !GTK_IS_COMBO_BOX(widget))
+        return false;
+    g_signal_connect_data(widget, "notify::popup-shown", G_CALLBACK(OnPopupShown),
+                          new std::function<void(bool)>(std::move(shown)), FreeWatcher, GConnectFlags(0));
+    return true;
+}
+
 }  // namespace gtkwin

@@ -5,6 +5,7 @@
 // file chooser. Windows are the kit's wx windows; everything here works on
 // their native widgets. UI thread only (the toolkit's thread).
 
+#include <functional>
 #include <string>
 
 #include <wx/string.h>
@@ -38,5 +39,10 @@ std::string MakeCaseBlindPattern(const std::string& pattern);
 // wxFileDialog's native window) by their case-blind form, keeping names and
 // order, and keeps the current filter selected.
 void MakeFileFiltersCaseBlind(wxWindow* fileDialog);
+
+// Calls shown(true) when the drop-down list of a wxChoice or wxComboBox
+// opens and shown(false) when it closes, for the control's life. FALSE when
+// the control is no drop-down list of the desktop toolkit.
+bool WatchDropDown(wxWindow* comboOrChoice, std::function<void(bool shown)> shown);
 
 }  // namespace gtkwin

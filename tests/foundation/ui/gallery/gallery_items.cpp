@@ -7,6 +7,7 @@
 #include "foundation/ui/message_box.h"
 #include "foundation/ui/modal_registry.h"
 #include "foundation/ui/notification.h"
+#include "foundation/ui/popup_dialog.h"
 #include "tests/foundation/ui/ui_test_support.h"
 
 // X headers last.
@@ -14,9 +15,46 @@
 #include <gtk/gtk.h>
 #include <X11/Xlib.h>
 
+#include <wx/choice.h>
+#include <wx/frame.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
 namespace gallery {
 
 namespace {
+
+// A hot-key-editor-like popup.
+class CGalleryPopup : public CPopupDlg {
+protected:
+    BOOL OnInitDialog() override
+    {
+        CPopupDlg::OnInitDialog();
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(new wxStaticText(this, wxID_ANY, "Press the new hot key:"), 0, wxALL, 8);
+        auto* edit = new wxTextCtrl(this, wxID_ANY, "Ctrl+Shift+F10");
+        sizer->Add(edit, 0, wxLEFT | wxRIGHT | wxEXPAND, 8);
+        auto* choice = new wxChoice(this, wxID_ANY);
+        choice->Append(wxString("Global hot key"));
+        choice->Append(wxString("Application only"));
+        choice->SetSelection(0);
+        sizer->Add(choice, 0, wxALL | wxEXPAND, 8);
+        SetSizerAndFit(sizer);
+        return TRUE;
+    }
+};
+
+// A frame to own windows that need one.
+wxFrame* OwnerFrame()
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Options", wxPoint(200, 200), wxSize(420, 300));
+    new wxPanel(frame);
+    frame->Show();
+    uitest::WaitViewable(frame);
+    return frame;
+}
 
 // The window manager's frame around the window (the window itself when it
 // has none).
@@ -117,6 +155,16 @@ const std::vector<Item>& Items()
              const bool saved = SaveWindowPicture(popup, p);
              CloseNotification();
              return saved;
+         }},
+        {"popup",
+         [](const wxString& p) {
+             wxFrame* owner = OwnerFrame();
+             const wxRect r = owner->GetScreenRect();
+             auto* popup = new CGalleryPopup;
+             if (!popup->Create(owner, RECT{r.x + 40, r.y + 60, r.x + 240, r.y + 80}))
+                 return false;
+             uitest::WaitViewable(popup);
+             return SaveWindowPicture(popup, p);
          }},
     };
     return items;
