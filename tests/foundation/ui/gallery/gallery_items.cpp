@@ -8,6 +8,7 @@
 #include "foundation/ui/modal_registry.h"
 #include "foundation/ui/notification.h"
 #include "foundation/ui/popup_dialog.h"
+#include "foundation/ui/progress_dialog.h"
 #include "tests/foundation/ui/ui_test_support.h"
 
 // X headers last.
@@ -165,6 +166,17 @@ const std::vector<Item>& Items()
                  return false;
              uitest::WaitViewable(popup);
              return SaveWindowPicture(popup, p);
+         }},
+        {"progress",
+         [](const wxString& p) {
+             wxFrame* owner = OwnerFrame();
+             auto* dialog = new CAppProgressDlg(owner, "Downloading the update");
+             wxWeakRef<CAppProgressDlg> ref(dialog);
+             CAppProgressDlg::SetProgress(ref, 25);
+             uitest::WaitViewable(dialog);
+             const bool saved = SaveWindowPicture(dialog, p);
+             dialog->CloseProgress();
+             return saved;
          }},
     };
     return items;
