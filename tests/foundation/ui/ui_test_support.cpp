@@ -115,6 +115,16 @@ bool WaitViewable(wxWindow* window, unsigned timeoutMs)
     return PumpUntil([&] { return IsWindowViewable(window); }, timeoutMs);
 }
 
+bool IsPlaced(wxWindow* control)
+{
+    GtkWidget* widget = control ? static_cast<GtkWidget*>(control->GetHandle()) : nullptr;
+    if (!widget || !gtk_widget_get_mapped(widget) || !IsWindowViewable(control))
+        return false;
+    GtkAllocation a;
+    gtk_widget_get_allocation(widget, &a);
+    return wxRect(a.x, a.y, a.width, a.height) == wxRect(control->GetPosition(), control->GetSize());
+}
+
 CXInput::CXInput() : m_display(XOpenDisplay(nullptr)) {}
 
 CXInput::~CXInput()
@@ -229,8 +239,19 @@ void CUiScript::Start(unsigned timeoutMs)
 
 void CUiScript::Tick()
 {
-    if (Done() || !m_failure.empty()) {
+    if (!m_failure.empty()) {
         m_timer.Stop();
+        return;
+    }
+    if (Done()) {
+        // A dialog the last step should have ended must not hang the test.
+        if (GetTickCount64Ms() > m_deadline) {
+            m_timer.Stop();
+            for (wxWindow* window : wxTopLevelWindows)
+                if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal())
+                    m_failure = "a dialog stayed open after the last step";
+            CloseAllWindows();
+        }
         return;
     }
     Step& step = m_steps[m_next];

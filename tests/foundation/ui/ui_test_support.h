@@ -83,6 +83,11 @@ void PumpFor(unsigned ms);
 // and the window manager has given it its place.
 bool IsWindowViewable(wxWindow* window);
 bool WaitViewable(wxWindow* window, unsigned timeoutMs = 10000);
+// Whether a control shown or moved lately is where its window puts it: the
+// toolkit has mapped it and given it its place and size (for a control whose
+// parent is a window of the program, such as a dialog's button). Clicks are
+// aimed from that place.
+bool IsPlaced(wxWindow* control);
 // The X id of the window's native window (its top-level's for top-levels).
 unsigned long XWindowOf(wxWindow* window);
 
@@ -114,8 +119,9 @@ private:
 
 // A script that acts inside modal loops: each step runs once its condition
 // holds, in order, polled by a timer on the UI thread. When a step does not
-// become ready within the time-out, the script records it and ends every
-// running modal dialog, so the test fails instead of hanging.
+// become ready within the time-out, or a modal dialog is still open that long
+// after the last step, the script records it and ends every running modal
+// dialog, so the test fails instead of hanging.
 class CUiScript {
 public:
     CUiScript();

@@ -9,6 +9,7 @@
 #include "foundation/ui/notification.h"
 #include "foundation/ui/popup_dialog.h"
 #include "foundation/ui/progress_dialog.h"
+#include "foundation/ui/wizard.h"
 #include "tests/foundation/ui/ui_test_support.h"
 
 // X headers last.
@@ -46,6 +47,54 @@ protected:
         return TRUE;
     }
 };
+
+class CGalleryWizardPage : public CAppWizardPage {
+public:
+    CGalleryWizardPage(const wxString& title, const wxString& text) : m_title(title), m_text(text) {}
+    wxString GetPageTitle() const override { return m_title; }
+
+protected:
+    BOOL OnInitDialog() override
+    {
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(new wxStaticText(this, wxID_ANY, m_text), 0, wxALL, 10);
+        sizer->Add(new wxTextCtrl(this, wxID_ANY, "My recording"), 0, wxALL | wxEXPAND, 10);
+        SetSizer(sizer);
+        return TRUE;
+    }
+
+private:
+    wxString m_title, m_text;
+};
+
+class CGalleryWizard : public CAppWizardSheet {
+public:
+    CGalleryWizard() : CAppWizardSheet("Publish the Recording", nullptr)
+    {
+        AddPage(&first);
+        AddPage(&second);
+    }
+    CGalleryWizardPage first{"Describe the Video", "Give the video a title:"};
+    CGalleryWizardPage second{"Ready to Upload", "The video will be uploaded as:"};
+};
+
+// Runs a dialog modally and pictures it (after prepare) once it is up.
+bool RenderModal(CAppDialog& dialog, const wxString& path, std::function<void()> prepare = {})
+{
+    bool saved = false;
+    uitest::CUiScript script;
+    script.Then("up", [&] { return uitest::IsWindowViewable(&dialog); },
+                [&] {
+                    if (prepare)
+                        prepare();
+                    uitest::PumpFor(300);
+                    saved = SaveWindowPicture(&dialog, path);
+                    dialog.EndModal(IDCANCEL);
+                });
+    script.Start(10000);
+    dialog.DoModal();
+    return saved;
+}
 
 // A frame to own windows that need one.
 wxFrame* OwnerFrame()
@@ -177,6 +226,27 @@ const std::vector<Item>& Items()
              const bool saved = SaveWindowPicture(dialog, p);
              dialog->CloseProgress();
              return saved;
+         }},
+        {"wizard-first",
+         [](const wxString& p) {
+             CGalleryWizard wizard;
+             return RenderModal(wizard, p);
+         }},
+        {"wizard-finish",
+         [](const wxString& p) {
+             CGalleryWizard wizard;
+             return RenderModal(wizard, p, [&] {
+                 wizard.PressButton(PSBTN_NEXT);
+                 wizard.ShowFinishButton(TRUE);
+             });
+         }},
+        {"property-sheet",
+         [](const wxString& p) {
+             CAppPropertySheet sheet("Sheet", nullptr);
+             CGalleryWizardPage a{"", "General settings"}, b{"", "Advanced settings"};
+             sheet.AddPage(&a, "General");
+             sheet.AddPage(&b, "Advanced");
+             return RenderModal(sheet, p);
          }},
     };
     return items;
