@@ -8,6 +8,7 @@
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/init.h>
+#include <wx/log.h>
 
 #include "foundation/ui/kit_startup.h"
 #include "platform/messages/message_layer_startup.h"
@@ -39,6 +40,8 @@ int main(int argc, char** argv)
     }
     wxSetAssertHandler(&OnToolkitAssert);
     wxTheApp->CallOnInit();
+    // The toolkit's own error reports go to the terminal, never into a box.
+    delete wxLog::SetActiveTarget(new wxLogStderr);
     int result;
     {
         CMessageLayerStartup messageLayer;

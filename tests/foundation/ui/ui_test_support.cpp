@@ -64,6 +64,17 @@ void PumpOnce()
 
 Display* GdkXDisplay() { return gdk_x11_display_get_xdisplay(gdk_display_get_default()); }
 
+GtkWidget* VisibleFileChooser()
+{
+    GList* toplevels = gtk_window_list_toplevels();
+    GtkWidget* found = nullptr;
+    for (GList* it = toplevels; it; it = it->next)
+        if (GTK_IS_FILE_CHOOSER_DIALOG(it->data) && gtk_widget_get_visible(GTK_WIDGET(it->data)))
+            found = GTK_WIDGET(it->data);
+    g_list_free(toplevels);
+    return found;
+}
+
 }  // namespace
 
 bool PumpUntil(const std::function<bool()>& condition, unsigned timeoutMs)
@@ -250,6 +261,8 @@ void CUiScript::Tick()
             for (wxWindow* window : wxTopLevelWindows)
                 if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal())
                     m_failure = "a dialog stayed open after the last step";
+            if (VisibleFileChooser())
+                m_failure = "a file chooser stayed open after the last step";
             CloseAllWindows();
         }
         return;
@@ -268,8 +281,25 @@ void CUiScript::Tick()
     }
 }
 
+bool IsFileChooserShown() { return VisibleFileChooser() != nullptr; }
+
+bool IsFileChooserReady()
+{
+    GtkWidget* chooser = VisibleFileChooser();
+    if (!chooser || !gtk_window_is_active(GTK_WINDOW(chooser)))
+        return false;
+    GdkWindow* window = gtk_widget_get_window(chooser);
+    XWindowAttributes attributes;
+    Display* display = GdkXDisplay();
+    XSync(display, False);
+    return window && XGetWindowAttributes(display, GDK_WINDOW_XID(window), &attributes) &&
+           attributes.map_state == IsViewable;
+}
+
 void CloseAllWindows()
 {
+    if (GtkWidget* chooser = VisibleFileChooser())
+        gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
     std::vector<wxWindow*> windows(wxTopLevelWindows.begin(), wxTopLevelWindows.end());
     for (wxWindow* window : windows)
         if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal())

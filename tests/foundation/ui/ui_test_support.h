@@ -149,9 +149,14 @@ private:
     wxTimer m_timer;
 };
 
-// Ends every running modal dialog with IDCANCEL and destroys the other
-// top-level windows.
+// Ends every running modal dialog with IDCANCEL, the desktop's file
+// choosers among them.
 void CloseAllWindows();
+
+// Whether the desktop's file chooser (which wx keeps out of its list of
+// top-level windows) is shown and has the keyboard.
+bool IsFileChooserReady();
+bool IsFileChooserShown();
 
 // A copy of the screen's rectangle (the X server's pixels).
 wxImage GrabScreen(const wxRect& rect);

@@ -15,6 +15,7 @@
 #include <wx/evtloop.h>
 #include <wx/filename.h>
 #include <wx/init.h>
+#include <wx/log.h>
 #include <wx/toplevel.h>
 
 #include "foundation/ui/kit_startup.h"
@@ -54,6 +55,8 @@ int main(int argc, char** argv)
     }
     wxSetAssertHandler(&IgnoreAssert);
     wxTheApp->CallOnInit();
+    // The toolkit's own error reports go to the terminal, never into a box.
+    delete wxLog::SetActiveTarget(new wxLogStderr);
     wxInitAllImageHandlers();
     int failures = 0;
     {
