@@ -5,7 +5,8 @@
 // registered by those libraries' startup objects: the recording engine's
 // requests and reports (UWM_ENGINE_*, UWM_REC_*) and the audio notifications
 // (UWM_AUDIO_*) by the recording core; UWM_FOLDER_CHANGED, UWM_HOOK_MOUSE,
-// UWM_HOOK_KEY and UWM_HOOK_THIRD by the foundation; UWM_CONFIG_FILE_CHANGED,
+// UWM_HOOK_KEY and UWM_HOOK_THIRD by the foundation; UWM_TRAY_NOTIFY (the
+// tray icon's and the notification popup's click) by the UI kit; UWM_CONFIG_FILE_CHANGED,
 // UWM_SETTINGS_APPLY, UWM_PROFILE_CHANGED, UWM_RECENT_FOLDER_CHOSEN and
 // UWM_OPTIONS_LIST_NOTIFY by the settings.
 //
@@ -20,9 +21,6 @@ extern CRegisteredMessage UWM_APPBAR_NOTIFY;
 // rectangle the receiver fills; answers -1 (not a floating-widget bar), -2
 // (floating, rectangle not filled) or the docked edge + 1.
 extern CRegisteredMessage UWM_APPBAR_QUERY;
-// The tray icon's callback, and the notification popup's click: to the main
-// window, wParam = the icon id (0 from the popup), lParam = the mouse message.
-extern CRegisteredMessage UWM_TRAY_NOTIFY;
 // The countdown has ended, or none was wanted: to the main window.
 extern CRegisteredMessage UWM_COUNTDOWN_DONE;
 // The capture-area selection applied or cancelled: to the main window,

@@ -11,10 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/common/file_watcher.h"
+#include "foundation/desktop/hooks.h"
+#include "foundation/ui/kit_startup.h"
 #include "platform/messages/messages.h"
 #include "platform/messages/thread_error.h"
 #include "platform/metrics/system_metrics.h"
 #include "platform/x11/xft_dpi.h"
+#include "settings/model/settings_messages.h"
 #include "shell/app/process_globals.h"
 #include "shell/app/shell_messages.h"
 
@@ -26,9 +30,9 @@ extern char** environ;
 
 namespace {
 
-CRegisteredMessage* const kShellMessages[] = {&UWM_APPBAR_NOTIFY, &UWM_APPBAR_QUERY,   &UWM_TRAY_NOTIFY,
-                                              &UWM_COUNTDOWN_DONE, &UWM_AREA_SELECTED, &UWM_AREA_CANCELED,
-                                              &UWM_COUNTDOWN_QUERY, &UWM_COMMAND_LINE};
+CRegisteredMessage* const kShellMessages[] = {&UWM_APPBAR_NOTIFY,   &UWM_APPBAR_QUERY,  &UWM_COUNTDOWN_DONE,
+                                              &UWM_AREA_SELECTED,   &UWM_AREA_CANCELED, &UWM_COUNTDOWN_QUERY,
+                                              &UWM_COMMAND_LINE};
 
 TEST(ShellMessages, RegisteredByTheStartupObjectWithDistinctStableIds)
 {
@@ -58,12 +62,16 @@ TEST(ShellMessages, RegisteredByTheStartupObjectWithDistinctStableIds)
     }
 }
 
-TEST(ProcessGlobals, BuildTheMessageLayerAndTheShellInOrderAndTakeThemDown)
+TEST(ProcessGlobals, BuildEveryLibraryInOrderAndTakeThemDown)
 {
     {
         CProcessGlobals globals;
         EXPECT_TRUE(UWM_THREAD_ERROR.IsRegistered());
+        EXPECT_TRUE(UWM_FOLDER_CHANGED.IsRegistered());
+        EXPECT_TRUE(UWM_HOOK_KEY.IsRegistered());
         EXPECT_TRUE(UWM_TRAY_NOTIFY.IsRegistered());
+        EXPECT_TRUE(UWM_SETTINGS_APPLY.IsRegistered());
+        EXPECT_TRUE(UWM_COMMAND_LINE.IsRegistered());
         CShellGlobals& shell = ShellGlobals();
         EXPECT_EQ(&shell, &globals.Shell());
         EXPECT_EQ(shell.lastColorScheme, -1);
@@ -71,6 +79,8 @@ TEST(ProcessGlobals, BuildTheMessageLayerAndTheShellInOrderAndTakeThemDown)
         EXPECT_EQ(shell.selectedArea, RECT{});
     }
     EXPECT_FALSE(UWM_TRAY_NOTIFY.IsRegistered());
+    EXPECT_FALSE(UWM_SETTINGS_APPLY.IsRegistered());
+    EXPECT_FALSE(UWM_HOOK_KEY.IsRegistered());
     EXPECT_FALSE(UWM_THREAD_ERROR.IsRegistered());
 }
 

@@ -1,0 +1,73 @@
+#include "shell/commands/command_rules.h"
+
+#include "shell/app/command_ids.h"
+
+namespace {
+
+// The commands whose windows come with later parts of the program.
+bool OpensAWindowNotBuiltYet(UINT id)
+{
+    switch (id) {
+    case ID_SHOW_OPTIONS:
+    case ID_SHOW_HISTORY:
+    case ID_SHOW_INFO:
+    case ID_SHOW_HELP:
+    case ID_SHOW_ABOUT:
+    case ID_CHECK_FOR_UPDATES:
+    case ID_CONTACT_US:
+    case ID_SHOW_LICENSE:
+    case ID_SYSTEM_INFO:
+    case ID_PROFILE_MANAGE: return true;
+    default: return false;
+    }
+}
+
+}  // namespace
+
+CommandState DecideCommandState(UINT id, const CommandContext& c)
+{
+    if (c.selectionOpen || c.countdownOpen || c.modalOpen)
+        return {};
+    switch (id) {
+    case ID_RECORD_PAUSE: return {c.recording && !c.paused, FALSE};
+    case ID_RECORD_RESUME: return {c.recording && c.paused, FALSE};
+    case ID_RECORD_STOP:
+    case ID_RECORD_RESTART:
+    case ID_RECORD_CANCEL: return {c.recording, FALSE};
+    case ID_ZOOM_IN:
+        return {c.recording && c.captureSize.cx > c.minZoomSize.cx && c.captureSize.cy > c.minZoomSize.cy, FALSE};
+    case ID_ZOOM_OUT:
+        return {c.recording && c.captureSize.cx < c.maxZoomSize.cx && c.captureSize.cy < c.maxZoomSize.cy, FALSE};
+    case ID_TOGGLE_AUTO_PAN: return {TRUE, c.autoPan};
+    case ID_RECORD_START:
+    case ID_RECORD_FULL_SCREEN:
+    case ID_RECORD_RECTANGLE: return {!c.recording, FALSE};
+    default: return {!OpensAWindowNotBuiltYet(id), FALSE};
+    }
+}
+
+UINT CommandForHotKey(UINT hotKeySetting, BOOL recording, BOOL paused)
+{
+    const UINT pauseOrResume = paused ? ID_RECORD_RESUME : ID_RECORD_PAUSE;
+    switch (hotKeySetting) {
+    case kHotKeyRecordPause: return recording ? pauseOrResume : ID_RECORD_START;
+    case kHotKeyRecordFullScreen: return recording ? pauseOrResume : ID_RECORD_FULL_SCREEN;
+    case kHotKeyRecordRectangle: return recording ? pauseOrResume : ID_RECORD_RECTANGLE;
+    case kHotKeyStop: return recording ? ID_RECORD_STOP : 0;
+    case kHotKeyRestart: return recording ? ID_RECORD_RESTART : 0;
+    case kHotKeyCancel: return recording ? ID_RECORD_CANCEL : 0;
+    case kHotKeyZoomIn: return recording ? ID_ZOOM_IN : 0;
+    case kHotKeyZoomOut: return recording ? ID_ZOOM_OUT : 0;
+    case kHotKeyAutoPan: return ID_TOGGLE_AUTO_PAN;
+    default: return 0;
+    }
+}
+
+BOOL CHotKeyDebounce::Accept(DWORD nowMs)
+{
+    if (m_any && static_cast<DWORD>(nowMs - m_lastMs) < kMinGapMs)
+        return FALSE;
+    m_any = true;
+    m_lastMs = nowMs;
+    return TRUE;
+}
