@@ -1,12 +1,15 @@
 #include "platform/gtk/window_bridge.h"
 
 #include <cctype>
+#include <string>
 #include <vector>
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
+#include <wx/menu.h>
 #include <wx/window.h>
 
 namespace gtkwin {
@@ -48,6 +51,61 @@ wxString GetDesktopThemeName()
     wxString result = name ? wxString::FromUTF8(name) : wxString();
     g_free(name);
     return result;
+}
+
+unsigned long GetTopLevelXWindow(wxWindow* window)
+{
+    GtkWidget* widget = TopLevelWidget(window);
+    if (!widget)
+        return 0;
+    if (!gtk_widget_get_realized(widget))
+        gtk_widget_realize(widget);
+    GdkWindow* gdkWindow = gtk_widget_get_window(widget);
+    return gdkWindow && GDK_IS_X11_WINDOW(gdkWindow) ? GDK_WINDOW_XID(gdkWindow) : 0;
+}
+
+void SetKeepAbove(wxWindow* window, bool above)
+{
+    if (GtkWidget* widget = TopLevelWidget(window); widget && GTK_IS_WINDOW(widget))
+        gtk_window_set_keep_above(GTK_WINDOW(widget), above ? TRUE : FALSE);
+}
+
+bool SetWindowInstanceName(wxWindow* window, const char* instanceName)
+{
+    GtkWidget* widget = TopLevelWidget(window);
+    if (!widget || !instanceName)
+        return false;
+    if (!gtk_widget_get_realized(widget))
+        gtk_widget_realize(widget);
+    GdkWindow* gdkWindow = gtk_widget_get_window(widget);
+    if (!gdkWindow || !GDK_IS_X11_WINDOW(gdkWindow))
+        return false;
+    Display* display = GDK_WINDOW_XDISPLAY(gdkWindow);
+    const Window xid = GDK_WINDOW_XID(gdkWindow);
+    // The class name stays what the toolkit gave the program.
+    XClassHint current{};
+    const bool hadHint = XGetClassHint(display, xid, &current) != 0;
+    std::string className = hadHint && current.res_class ? current.res_class : instanceName;
+    if (current.res_name)
+        XFree(current.res_name);
+    if (current.res_class)
+        XFree(current.res_class);
+    std::string name = instanceName;
+    XClassHint hint{};
+    hint.res_name = name.data();
+    hint.res_class = className.data();
+    XSetClassHint(display, xid, &hint);
+    XFlush(display);
+    return true;
+}
+
+int GetMenuNaturalWidth(wxMenu* menu)
+{
+    if (!menu || !menu->m_menu)
+        return 0;
+    GtkRequisition natural{};
+    gtk_widget_get_preferred_size(menu->m_menu, nullptr, &natural);
+    return natural.width;
 }
 
 bool BeginKeyboardMove(wxWindow* window)

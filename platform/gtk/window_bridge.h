@@ -10,6 +10,7 @@
 
 #include <wx/string.h>
 
+class wxMenu;
 class wxWindow;
 
 namespace gtkwin {
@@ -30,6 +31,24 @@ wxString GetDesktopThemeName();
 // and the mouse, as its window menu's Move does. FALSE when the window is not
 // shown or no window manager takes such requests.
 bool BeginKeyboardMove(wxWindow* window);
+
+// The X id of the top-level window of the window (its native window is made
+// first when it has none yet, without showing it); 0 off X11.
+unsigned long GetTopLevelXWindow(wxWindow* window);
+
+// Asks the window manager to keep the top-level window above other windows
+// (or not), without raising or activating it. Repeating the request is
+// harmless: it re-asserts a state another program may have changed.
+void SetKeepAbove(wxWindow* window, bool above);
+
+// Gives the top-level window the instance name of its WM_CLASS (the class
+// name stays the program's). Call before the window is first shown: window
+// managers read it when they take the window on. FALSE off X11.
+bool SetWindowInstanceName(wxWindow* window, const char* instanceName);
+
+// The width a popup menu will take on the screen (its natural width), so
+// that a caller can line the menu up on its right edge; 0 when unknown.
+int GetMenuNaturalWidth(wxMenu* menu);
 
 // The glob pattern matching the same names without regard to letter case:
 // each letter outside a bracket expression becomes "[xX]".
