@@ -1,0 +1,120 @@
+#include "shell/selection/output_file_choice.h"
+
+#include "foundation/common/path_spec.h"
+#include "foundation/common/text_routines.h"
+#include "foundation/ui/file_dialog.h"
+#include "foundation/ui/message_box_wrappers.h"
+#include "settings/model/path_props.h"
+#include "settings/model/rec_settings_props.h"
+#include "shell/selection/output_file.h"
+
+namespace {
+
+void RememberFolder(CPropsProvider* config, const wxString& folder)
+{
+    if (!config)
+        return;
+    CAppProp* prop = config->FindProp(kRecordingFolderSettingId);
+    if (auto* recordingFolder = dynamic_cast<CRecFolderProp*>(prop))
+        recordingFolder->SetFolder(folder, recordingFolder->IsPinned(folder));
+    if (prop)
+        prop->Release();
+}
+
+// The folder text until it is a valid path; FALSE when the user gave up.
+BOOL EnsureValidFolder(wxWindow* parent, wxString* folder, CDirSpec* directory)
+{
+    while (!directory->SetPath(*folder)) {
+        if (AppOkCancelBox(FALSE, "The specified path \"%s\" is not valid.\nPlease choose a different folder.",
+                           *folder) != IDOK)
+            return FALSE;
+        if (!BrowseForFolder(*directory, parent))
+            return FALSE;
+        *folder = directory->GetPath();
+    }
+    return TRUE;
+}
+
+// The folder until it exists, created or picked; FALSE when the user gave up.
+BOOL EnsureFolderExists(wxWindow* parent, wxString* folder, CDirSpec* directory)
+{
+    while (!directory->Exists()) {
+        const int answer = AppYesNoCancelBox(
+            parent, FALSE, IDYES, "The specified directory \"(%s)\" does not exist.  Do you want to create it?",
+            *folder);
+        if (answer == IDCANCEL)
+            return FALSE;
+        if (answer == IDYES) {
+            directory->CreateDirectoryTree();
+            if (directory->Exists())
+                break;
+        }
+        if (!BrowseForFolder(*directory, parent))
+            return FALSE;
+        *folder = directory->GetPath();
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+BOOL PrepareOutputFile(wxWindow* parent, BOOL keepFolder, wxString* fullPath, BOOL ask, wxString* folder,
+                       wxString* title, const wxString& defaultExtension, const wxString& dialogTitle,
+                       CPropsProvider* config)
+{
+    CFileSpec file;
+    file.ReplaceExtension(defaultExtension);
+    file.ReplaceFileTitle(*title);
+    CDirSpec startFolder;
+    if (!startFolder.SetPath(*folder))
+        startFolder = CDirSpec();
+    CPathSpec path;
+    path.Set(startFolder, file);
+
+    for (;;) {
+        if (ask && !BrowseForFile(path, FALSE, defaultExtension, GetRecordingFileFilter(), parent, dialogTitle))
+            return FALSE;
+        // The dialog's choice; without it the folder text as it was given,
+        // even one that is not a valid path (the check below tells the user).
+        wxString extension = file.GetExtension();
+        if (ask) {
+            *folder = path.CDirSpec::GetPath();
+            *title = path.GetFileTitle();
+            extension = path.GetExtension();
+        } else {
+            *title = file.GetFileTitle();
+        }
+        if (!keepFolder)
+            RememberFolder(config, *folder);
+
+        CDirSpec directory;
+        if (!EnsureValidFolder(parent, folder, &directory) || !EnsureFolderExists(parent, folder, &directory))
+            return FALSE;
+
+        extension = ChooseFileExtension(extension, defaultExtension);
+        *title = ChooseFileTitle(*title, extension);
+        if (!ask)
+            *title = FirstUnusedTitle(*folder, *title, extension);
+        *fullPath = ComposeOutputPath(*folder, *title, extension);
+
+        if (ProbeOutputFile(*fullPath, ask ? OutputNaming::kAskedUser : OutputNaming::kAutomatic) ==
+            ProbeResult::kCreatable)
+            return TRUE;
+        if (AppWarningYesNoBox(FALSE, "Unable to create the \"%s\"!\nPlease choose a different location.",
+                               *fullPath) != IDYES) {
+            fullPath->clear();
+            return FALSE;
+        }
+        // Another attempt through the Save As dialog, starting at the failed path.
+        ask = TRUE;
+        path = CPathSpec(*fullPath);
+    }
+}
+
+BOOL AskOutputFile(wxWindow* parent, CRecSettingsProps& config, wxString* fullPath)
+{
+    BOOL ask = FALSE;
+    wxString folder, title, extension;
+    config.GetOutputFileSettings(&ask, &folder, &title, &extension);
+    return PrepareOutputFile(parent, FALSE, fullPath, ask, &folder, &title, extension, wxString(), &config);
+}
