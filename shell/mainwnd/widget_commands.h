@@ -4,6 +4,7 @@
 // profile commands (settings/model/profile_ui.h).
 
 #include "foundation/ui/dialog_ids.h"
+#include "shell/app/command_ids.h"
 #include "platform/core/types.h"
 
 // System commands, posted to the bar's own handle as WM_SYSCOMMAND with the
@@ -14,14 +15,6 @@ constexpr UINT SC_MAXIMIZE = 0xF030;
 constexpr UINT SC_MOUSEMENU = 0xF090;
 constexpr UINT SC_KEYMENU = 0xF100;
 constexpr UINT SC_RESTORE = 0xF120;
-
-// Main-window commands that the widget's frame posts or answers. These ids
-// belong beside the others in shell/app/command_ids.h once the main window
-// lands there.
-constexpr UINT ID_TOGGLE_AUTO_HIDE = 25002;
-constexpr UINT ID_TOGGLE_REMOVE_FROM_TASKBAR = 25004;
-constexpr UINT ID_SHOW_WIDGET = 25020;
-constexpr UINT ID_PROFILE_MENU = 25034;
 
 // Caption buttons of the widget (the bar's own close button is 19).
 constexpr UINT kCaptionAutoHideOn = 149;   // shown while auto-hide is off

@@ -1,0 +1,236 @@
+#include "shell/mainframe/base_main_wnd.h"
+
+#include <wx/app.h>
+
+#include "foundation/desktop/monitors.h"
+#include "foundation/desktop/window_routines.h"
+#include "foundation/ui/kit_images.h"
+#include "foundation/ui/notification.h"
+#include "platform/gtk/window_bridge.h"
+#include "platform/messages/message_loop.h"
+#include "platform/x11/monitors.h"
+#include "recording/engine/base_engine.h"
+#include "settings/model/rec_settings_props.h"
+#include "settings/model/settings_messages.h"
+#include "settings/model/workspace_props.h"
+#include "shell/app/app_identity.h"
+#include "shell/mainframe/main_settings_ids.h"
+#include "shell/mainframe/tray_icon.h"
+#include "shell/mainwnd/widget_commands.h"
+#include "shell/selection/countdown_wnd.h"
+#include "shell/selection/getting_area_wnd.h"
+
+namespace {
+
+wxIcon LoadIconResource(UINT id)
+{
+    wxIcon icon;
+    icon.CopyFromBitmap(LoadResourceBitmap(id, kResourceTypeIcon));
+    return icon;
+}
+
+// The widget's area before the widget's controls say otherwise: room for
+// the state display and one row of buttons.
+constexpr SIZE kDefaultWidgetSize{200, 56};
+
+}  // namespace
+
+CBaseMainWnd::CBaseMainWnd(IAppServices& app)
+    : CAppBarWnd(kBarMayFloat | kBarMayAutoHide | kBarAlwaysOnTopForced | kBarFloatingWidget), m_app(app)
+{
+    for (int& extent : m_anDockExtent)
+        extent = 150;
+    m_rcFloat = RECT{};
+    MapMessages();
+    MapCommands();
+    MapRecordingFlow();
+    MapSettingsMessages();
+}
+
+CBaseMainWnd::~CBaseMainWnd() = default;
+
+wxString CBaseMainWnd::GetBarClassName() const { return wxString::FromUTF8(kMainWindowClassName); }
+
+BOOL CBaseMainWnd::Create()
+{
+    if (!CreateBar(GetBarTitle(), RECT{0, 0, 250, 250}, nullptr))
+        return FALSE;
+    m_engine = CreateEngine();
+    if (!m_engine)
+        return FALSE;
+    SetSettingsMainWindow(m_hWnd);
+
+    m_iconIdle = LoadIconResource(kIconTrayIdle);
+    m_iconRecording = LoadIconResource(kIconTrayRecording);
+    m_iconPaused = LoadIconResource(kIconTrayPaused);
+    m_tray = std::make_unique<CTrayIcon>(m_hWnd);
+    m_trayTip = LimitTrayTip(GetBarTitle());
+    m_tray->SetIconAndTip(m_iconIdle, m_trayTip);
+
+    Bind(wxEVT_CLOSE_WINDOW, &CBaseMainWnd::OnClose, this);
+    m_idleCookie = msgloop::AddIdleHandler([this] { RunIdleSave(); });
+    return TRUE;
+}
+
+void CBaseMainWnd::MapMessages()
+{
+    OnMessage(WM_CLOSE, [this](WPARAM, LPARAM) {
+        // The exit command's close: the window goes, and the program with it.
+        m_bClosing = TRUE;
+        CloseNotification();
+        SaveBarState();
+        Destroy();
+        return LRESULT{0};
+    });
+    OnMessage(WM_DESTROY, [this](WPARAM, LPARAM) {
+        EndCountdown(TRUE);
+        EndAreaSelection();
+        if (m_idleCookie)
+            msgloop::RemoveIdleHandler(m_idleCookie);
+        m_idleCookie = 0;
+        if (GetSettingsMainWindow() == m_hWnd)
+            SetSettingsMainWindow(nullptr);
+        if (m_tray) {
+            m_tray->RemoveIcon();
+            m_tray.reset();
+        }
+        if (m_engine)
+            m_engine->DestroyHandle();
+        if (wxTheApp)
+            wxTheApp->ExitMainLoop();
+        return LRESULT{0};
+    });
+    OnMessage(WM_HOTKEY, [this](WPARAM id, LPARAM) { return OnHotKey(static_cast<UINT>(id)); });
+    OnMessage(UWM_TRAY_NOTIFY, [this](WPARAM, LPARAM mouse) { return OnTrayNotify(mouse); });
+    OnMessage(UWM_SESSION_ENDING, [this](WPARAM, LPARAM) {
+        OnSessionEnding();
+        return LRESULT{0};
+    });
+}
+
+BOOL CBaseMainWnd::IsRecording() const { return m_engine && m_engine->IsRecording(); }
+BOOL CBaseMainWnd::IsPaused() const { return m_engine && m_engine->IsPaused(); }
+
+wxString CBaseMainWnd::GetStateText() const
+{
+    if (!IsRecording())
+        return GetBarTitle() + wxS(" - Ready");
+    return GetBarTitle() + (IsPaused() ? wxS(" - Paused...") : wxS(" - Recorded..."));
+}
+
+// --- Closing -----------------------------------------------------------------
+
+void CBaseMainWnd::OnClose(wxCloseEvent& event)
+{
+    // The window manager's close (Alt+F4) is the widget's close: it hides.
+    if (!m_bClosing && event.CanVeto()) {
+        event.Veto();
+        OnSysCommand(SC_CLOSE);
+        return;
+    }
+    m_bClosing = TRUE;
+    CloseNotification();
+    SaveBarState();
+    Destroy();
+}
+
+void CBaseMainWnd::OnSysCommand(UINT nID)
+{
+    switch (nID & 0xFFF0) {
+    case SC_MINIMIZE:
+        // The widget is never minimised by its own button.
+        SaveBarState();
+        SaveWorkspaceNow();
+        break;
+    case SC_CLOSE:
+        HideRecordWidget();
+        ShowNotification(CCheckedFormat<wxString>("You can access %s through the tray icon"), GetBarTitle());
+        break;
+    default: CAppBarWnd::OnSysCommand(nID); break;
+    }
+}
+
+void CBaseMainWnd::OnTimer(UINT_PTR nIDEvent)
+{
+    switch (nIDEvent) {
+    case kTimerOpenSelection: OpenAreaSelection(); break;
+    case kTimerCommandSwitches: RunCommandSwitches(); break;
+    default: CAppBarWnd::OnTimer(nIDEvent); break;
+    }
+}
+
+void CBaseMainWnd::SaveWorkspaceNow() { m_app.GetWorkspace().SaveFile(FALSE); }
+
+// --- Bar state ---------------------------------------------------------------
+
+SIZE CBaseMainWnd::CalcWidgetLayout() { return kDefaultWidgetSize; }
+
+void CBaseMainWnd::ApplyWidgetSize()
+{
+    const SIZE widget = CalcWidgetLayout();
+    const RECT borders = GetFrameBorders();
+    const int width = widget.cx + borders.left + borders.right;
+    const int height = widget.cy + GetCaptionHeight() + borders.top + borders.bottom;
+    SetMinSize(wxSize(width, height));
+    if (!m_rcFloat.IsEmpty()) {
+        m_rcFloat.right = m_rcFloat.left + width;
+        m_rcFloat.bottom = m_rcFloat.top + height;
+    }
+}
+
+BOOL CBaseMainWnd::LoadBarState()
+{
+    CRecSettingsProps& config = m_app.GetConfig();
+    m_bAutoHide = config.GetBool(kSettingAutoHideWidget, TRUE);
+    m_bAlwaysOnTop = TRUE;
+    m_bShownWidget = config.GetBool(kSettingShowWidget, TRUE);
+    SetRemoveFromTaskbar(config.GetBool(kSettingRemoveFromTaskbar, FALSE));
+    m_nEdge = kEdgeFloating;
+    m_rcFloat = m_app.GetWorkspace().GetRect(kWorkspaceWidgetRect, RECT{});
+
+    const SIZE widget = CalcWidgetLayout();
+    const RECT borders = GetFrameBorders();
+    const int width = widget.cx + borders.left + borders.right;
+    const int height = widget.cy + GetCaptionHeight() + borders.top + borders.bottom;
+    if (m_rcFloat.IsEmpty()) {
+        // A first start: at the right edge of the work area under the
+        // pointer, halfway down, where the widget can slide away.
+        POINT cursor{};
+        x11::GetPointerPosition(&cursor);
+        RECT work{};
+        GetWorkAreaNearPoint(&work, cursor);
+        const int top = work.top + (work.Height() - height) / 2;
+        m_rcFloat = RECT{work.right - width, top, work.right, top + height};
+    }
+    ApplyWidgetSize();
+    if (m_hWnd) {
+        SetAutoHide(m_bAutoHide);
+        Float(FALSE);
+        SetAlwaysOnTop(TRUE);
+    }
+    return TRUE;
+}
+
+BOOL CBaseMainWnd::SaveBarState()
+{
+    if (!m_rcFloat.IsEmpty())
+        m_app.GetWorkspace().SetRect(kWorkspaceWidgetRect, m_rcFloat);
+    return TRUE;
+}
+
+// --- Idle save ---------------------------------------------------------------
+
+void CBaseMainWnd::SaveSettingsWhenIdle() { m_bSettingsDirty = TRUE; }
+
+void CBaseMainWnd::RunIdleSave()
+{
+    m_children.ReapEnded();
+    if (m_bSettingsDirty && !m_bSaving) {
+        m_bSaving = TRUE;
+        SaveBarState();
+        m_app.GetConfig().SaveFile(FALSE);
+        m_app.GetWorkspace().SaveFile(FALSE);
+        m_bSettingsDirty = FALSE;
+        m_bSaving = FALSE;
+    }
+}

@@ -1,0 +1,190 @@
+#pragma once
+// CBaseMainWnd: the program's main window. It is at once the record
+// widget's window (the floating bar of shell/mainwnd), the owner of the
+// recording engine and of the tray icon, the place where every command ends
+// (commands.cpp), where a recording is carried from the command through the
+// capture-area selection, the output file and the countdown to the engine
+// and its reports (recording_flow.cpp), where hot keys, the program's modal
+// windows and the tray are answered (hotkeys_tray.cpp), and where settings
+// and command lines take effect (settings_apply.cpp).
+//
+// What is particular to screen recording (engine set-up, live changes of
+// settings, labels, notices, after-recording actions) is left to virtual
+// operations that CRecMainWnd fills (rec_main_wnd.h).
+//
+// Lifetime: made with new by the application object, created by Create;
+// it deletes itself once its window is destroyed (WM_CLOSE after the exit
+// command), and the application's message loop then ends.
+//
+// Threads: UI thread only. The engine's threads, the key watch and the
+// settings' file watcher reach it only by posted messages.
+
+#include <memory>
+
+#include <wx/icon.h>
+
+#include "platform/core/types.h"
+#include "shell/commands/command_labels.h"
+#include "shell/commands/command_rules.h"
+#include "shell/commands/recording_requests.h"
+#include "shell/mainframe/app_services.h"
+#include "shell/mainframe/child_process.h"
+#include "shell/mainwnd/app_bar_wnd.h"
+
+class CBaseEngine;
+class CAppProp;
+class CTrayIcon;
+class wxMenu;
+
+// Posted to the main window when the desktop session ends (a termination
+// signal): a running recording is stopped and kept, then the program exits.
+constexpr UINT UWM_SESSION_ENDING = WM_APP + 0x101;
+
+// The main window's own timers (the bar's use 4 to 8).
+constexpr UINT_PTR kTimerOpenSelection = 20;
+constexpr UINT_PTR kTimerCommandSwitches = 21;
+// How long the selection and the command switches wait for the screen to
+// settle (a notice closing, a widget hiding).
+constexpr UINT kSettleDelayMs = 100;
+
+class CBaseMainWnd : public CAppBarWnd {
+public:
+    explicit CBaseMainWnd(IAppServices& app);
+    ~CBaseMainWnd() override;
+
+    // Creates the window hidden, the engine, the tray icon; FALSE when any
+    // of them cannot be made (start-up then reports it and ends).
+    BOOL Create();
+
+    // --- State the commands read ---------------------------------------
+    CBaseEngine* GetEngine() const { return m_engine.get(); }
+    BOOL IsRecording() const;
+    BOOL IsPaused() const;
+    // "Korvel Vantyra - Ready" / "- Recorded..." / "- Paused...".
+    wxString GetStateText() const;
+    wxString GetBarTitle() const override { return m_app.GetProductName(); }
+    wxString GetBarClassName() const override;
+
+    // --- Commands (commands.cpp) ---------------------------------------
+    BOOL IsCommandEnabled(UINT id);
+    CommandState GetCommandState(UINT id);
+    // The label, with its hot key after the separator when asked and set.
+    wxString GetCommandLabel(UINT id, BOOL withHotKey, const wxString& prefix, const wxString& separator,
+                             BOOL* hasHotKey = nullptr);
+    // "\n" + the label with its key, for a command that has a key (and is
+    // enabled, unless force).
+    void AppendCommandHotKeyLine(UINT id, wxString& text, BOOL force, const wxString& separator);
+    // The display text of the hot-key setting ("Ctrl+F10"), empty for none.
+    wxString GetHotKeyText(UINT hotKeySetting);
+
+    // --- Widget, modal state and tray (hotkeys_tray.cpp) ----------------
+    void ShowRecordWidget(BOOL noActivate);
+    // Hides the widget, turning Show Widget off; without a notification
+    // area the widget is minimised instead, so the program stays reachable.
+    void HideRecordWidget();
+    BOOL AlertOpenModalDialog(BOOL alert);
+    void OnModalStateChanged(BOOL opened);
+    void SetTrayTip(const wxString& text);
+    void RefreshStateUI(BOOL force);
+    // (Re)registers every hot key and reports those another program holds.
+    BOOL ReportHotKeyConflicts();
+    CTrayIcon* GetTrayIcon() const { return m_tray.get(); }
+    const wxString& GetTrayTipText() const { return m_trayTip; }
+    // The tray menu as it would be shown now (the caller owns it).
+    wxMenu* BuildTrayMenuNow();
+
+    // --- Settings and command line (settings_apply.cpp) -----------------
+    void ApplySettings();
+    void ApplyCommandLine(BOOL force);
+    void OnPropertyChanged(CAppProp* prop);
+    void SaveSettingsWhenIdle();
+
+    // --- Bar state ------------------------------------------------------
+    BOOL LoadBarState() override;
+    BOOL SaveBarState() override;
+    void OnSysCommand(UINT nID) override;
+    void OnTimer(UINT_PTR nIDEvent) override;
+
+protected:
+    // --- Operations CRecMainWnd fills --------------------------------
+    virtual std::unique_ptr<CBaseEngine> CreateEngine() = 0;
+    virtual BOOL GetRecordCommandState(UINT id, CommandState* state) = 0;
+    virtual BOOL GetRecordCommandLabel(UINT id, CommandLabel* label) = 0;
+    virtual void BuildTrayMenu(wxMenu& menu);
+    virtual void OnTrayDoubleClick() {}
+    virtual void RegisterHotKeys(wxString& conflicts) = 0;
+    virtual void UnregisterHotKeys() = 0;
+    virtual void AppendHotKeyHints(wxString& text) = 0;
+    virtual void AppendRecordingCommandLabels(wxString& text, const wxString& separator) = 0;
+    virtual BOOL OnRecordingPropertyChanged(CAppProp* prop) = 0;
+    virtual void UpdateRecordingStateUI(BOOL force) = 0;
+    virtual void LockSoundOptions(BOOL lock) = 0;
+    virtual BOOL AskOutputFile(wxString* path) = 0;
+    virtual void ConfigureEngine() = 0;
+    virtual void OnAreaSelectionCanceled() = 0;
+    virtual void OnRecordingStarted() = 0;
+    virtual void OnRecordingStopped() = 0;
+    virtual void OnRecordingPaused(BOOL notify) = 0;
+    virtual void OnRecordingResumed() = 0;
+    virtual void OnRecordingFinished(const wxString& path) = 0;
+    virtual void OnRecordingError() = 0;
+    virtual void OnRecordingCanceled() = 0;
+    virtual void OnProfileChanged(const wxString& profile) { (void)profile; }
+    // The widget's own size (without the bar's frame and caption).
+    virtual SIZE CalcWidgetLayout();
+
+    // --- The recording flow (recording_flow.cpp) -------------------------
+    void RecordFullScreen();
+    void RecordRectangle();
+    void BeginRectangleSelection(const RECT* initial);
+    BOOL PrepareCapture(RECT rect, BOOL fromSelection);
+    void BeginCountdownOrStart(const RECT& monitorRect);
+    void StartEngine();
+    void ConfirmDiscard(BOOL resumeOnNo);
+    void RequestDiscard(DiscardRequest request);
+    void HideWidgetWhileRecording();
+    void RestoreWidgetAfterRecording();
+    void DoExit();
+    void OpenAreaSelection();
+    void RunCommandSwitches();
+
+    IAppServices& m_app;
+    CDiscardRequests m_requests;
+    CChildProcesses& GetChildren() { return m_children; }
+    wxIcon m_iconIdle, m_iconRecording, m_iconPaused;
+    int m_nLastShownState = 0;
+
+private:
+    void MapMessages();
+    void MapCommands();
+    void MapRecordingFlow();
+    void MapSettingsMessages();
+    LRESULT OnHotKey(UINT hotKeySetting);
+    LRESULT OnTrayNotify(LPARAM mouseMessage);
+    void ShowTrayMenu();
+    void OnUpdateCommandRange(CCmdUI& ui);
+    void OnClose(wxCloseEvent& event);
+    void RunAfterRecordingSwitches(const wxString& path);
+    void OnSessionEnding();
+    void ApplyWidgetSize();
+    void RunIdleSave();
+    void SaveWorkspaceNow();
+
+    std::unique_ptr<CBaseEngine> m_engine;
+    std::unique_ptr<CTrayIcon> m_tray;
+    wxString m_trayTip;
+    CHotKeyDebounce m_hotKeyDebounce;
+    CChildProcesses m_children;
+    RECT m_selectionStart{};
+    BOOL m_bSelectionHasStart = FALSE;
+    BOOL m_bSessionEnding = FALSE;
+    BOOL m_bExitWhenRecordingEnds = FALSE;
+    BOOL m_bSettingsDirty = FALSE;
+    BOOL m_bSaving = FALSE;
+    BOOL m_bShownWidget = TRUE;
+    BOOL m_bHiddenWhileRecording = FALSE;
+    BOOL m_bMinimisedAtFirstModal = FALSE;
+    BOOL m_bTrayMenuOpen = FALSE;
+    BOOL m_bClosing = FALSE;
+    int m_idleCookie = 0;
+};

@@ -1,0 +1,145 @@
+// The main window's commands: their handlers, the one rule that decides
+// whether a command is enabled, and the labels with their hot keys.
+
+#include <wx/menu.h>
+
+#include "foundation/ui/modal_registry.h"
+#include "recording/engine/rec_engine.h"
+#include "settings/model/hotkey_prop.h"
+#include "settings/model/rec_settings_props.h"
+#include "shell/app/command_ids.h"
+#include "shell/mainframe/base_main_wnd.h"
+#include "shell/mainframe/main_settings_ids.h"
+#include "shell/mainwnd/popup_menus.h"
+#include "shell/selection/countdown_wnd.h"
+#include "shell/selection/getting_area_wnd.h"
+
+namespace {
+
+bool IsModalWindowOpen() { return g_OpenModalWindows.GetCount() > 0 && g_OpenModalWindows.GetNewest() != nullptr; }
+
+}  // namespace
+
+void CBaseMainWnd::MapCommands()
+{
+    OnCommand(ID_TOGGLE_AUTO_HIDE, [this] {
+        SetAutoHide(!m_bAutoHide);
+        m_app.GetConfig().SetBool(kSettingAutoHideWidget, m_bAutoHide);
+    });
+    OnCommand(ID_TOGGLE_ALWAYS_ON_TOP, [this] { SetAlwaysOnTop(!m_bAlwaysOnTop); });
+    OnCommand(ID_TOGGLE_REMOVE_FROM_TASKBAR, [this] {
+        SetRemoveFromTaskbar(!m_bRemoveFromTaskbar);
+        m_app.GetConfig().SetBool(kSettingRemoveFromTaskbar, m_bRemoveFromTaskbar);
+    });
+    OnCommand(ID_RECORD_FULL_SCREEN, [this] {
+        if (IsCommandEnabled(ID_RECORD_FULL_SCREEN))
+            RecordFullScreen();
+    });
+    OnCommand(ID_RECORD_RECTANGLE, [this] {
+        if (IsCommandEnabled(ID_RECORD_RECTANGLE))
+            RecordRectangle();
+    });
+    OnCommand(ID_SHOW_WIDGET, [this] { ShowRecordWidget(FALSE); });
+    // The history window comes with a later part of the program: until then
+    // the command is never enabled and brings up the widget instead.
+    OnCommand(ID_SHOW_HISTORY, [this] {
+        if (!IsCommandEnabled(ID_SHOW_HISTORY))
+            ShowRecordWidget(FALSE);
+    });
+    OnCommand(ID_APP_EXIT, [this] { DoExit(); });
+    OnCommand(ID_PROFILE_MENU, [this] {
+        wxMenu menu;
+        CProfileMenuBuilder builder(menu);
+        m_app.GetConfig().AppendProfileMenu(&builder, FALSE);
+        POINT cursor{};
+        x11::GetPointerPosition(&cursor);
+        if (const UINT id = TrackPopupMenuReturnCmd(this, menu, cursor))
+            PostMessage(m_hWnd, WM_COMMAND, id, 0);
+    });
+    OnCommandRange(ID_PROFILE_FIRST, ID_PROFILE_DELETE, [this](UINT id) {
+        m_app.GetConfig().OnProfileCommand(id, nullptr);
+    });
+
+    for (UINT id = ID_UPDATE_RANGE_FIRST; id <= ID_UPDATE_RANGE_LAST; ++id)
+        OnUpdateCommand(id, [this](CCmdUI& ui) { OnUpdateCommandRange(ui); });
+    OnUpdateCommand(ID_TOGGLE_AUTO_HIDE, [this](CCmdUI& ui) { ui.SetCheck(m_bAutoHide ? 1 : 0); });
+    OnUpdateCommand(ID_TOGGLE_ALWAYS_ON_TOP, [this](CCmdUI& ui) { ui.SetCheck(m_bAlwaysOnTop ? 1 : 0); });
+    OnUpdateCommand(ID_TOGGLE_REMOVE_FROM_TASKBAR, [this](CCmdUI& ui) { ui.SetCheck(m_bRemoveFromTaskbar ? 1 : 0); });
+    OnUpdateCommand(ID_DOCK_FLOATING, [](CCmdUI& ui) { ui.SetCheck(1); });
+    for (UINT id = ID_PROFILE_FIRST; id <= ID_PROFILE_LAST; ++id) {
+        OnUpdateCommand(id, [this](CCmdUI& ui) {
+            ui.Enable(TRUE);
+            ui.SetCheck(static_cast<int>(ui.m_nID - ID_PROFILE_FIRST) == m_app.GetConfig().GetCurrentIndex());
+        });
+    }
+}
+
+CommandState CBaseMainWnd::GetCommandState(UINT id)
+{
+    CommandContext context;
+    context.modalOpen = g_OpenModalWindows.GetCount() > 0;
+    context.selectionOpen = IsAreaSelectionOpen();
+    context.countdownOpen = IsCountdownOpen();
+    context.recording = IsRecording();
+    context.paused = IsPaused();
+    context.autoPan = m_app.GetConfig().GetBool(kSettingAutoPan, FALSE);
+    CommandState state;
+    if (!context.selectionOpen && !context.countdownOpen && !context.modalOpen && GetRecordCommandState(id, &state))
+        return state;
+    return DecideCommandState(id, context);
+}
+
+void CBaseMainWnd::OnUpdateCommandRange(CCmdUI& ui)
+{
+    const CommandState state = GetCommandState(ui.m_nID);
+    ui.Enable(state.enabled);
+    ui.SetCheck(state.checked ? 1 : 0);
+}
+
+BOOL CBaseMainWnd::IsCommandEnabled(UINT id)
+{
+    if (IsModalWindowOpen())
+        return FALSE;
+    return GetCommandState(id).enabled;
+}
+
+wxString CBaseMainWnd::GetHotKeyText(UINT hotKeySetting)
+{
+    wxString text;
+    CPropRef prop(m_app.GetConfig().FindProp(hotKeySetting));
+    if (auto* hotKey = dynamic_cast<CHotKeyProp*>(prop.get())) {
+        CAppHotKey key = hotKey->GetHotKey();
+        key.GetDisplayText(text);
+    }
+    return text;
+}
+
+wxString CBaseMainWnd::GetCommandLabel(UINT id, BOOL withHotKey, const wxString& prefix, const wxString& separator,
+                                       BOOL* hasHotKey)
+{
+    if (hasHotKey)
+        *hasHotKey = FALSE;
+    CommandLabel label;
+    if (!GetRecordCommandLabel(id, &label))
+        GetGeneralCommandLabel(id, &label);
+    wxString text = prefix.empty() ? label.label : prefix + wxS(" ") + label.label;
+    if (withHotKey && label.hotKeySetting) {
+        const wxString key = GetHotKeyText(label.hotKeySetting);
+        if (!key.empty()) {
+            if (hasHotKey)
+                *hasHotKey = TRUE;
+            text = AppendHotKeyText(text, separator, key);
+        }
+    }
+    return text;
+}
+
+void CBaseMainWnd::AppendCommandHotKeyLine(UINT id, wxString& text, BOOL force, const wxString& separator)
+{
+    if (!force && !IsCommandEnabled(id))
+        return;
+    BOOL hasHotKey = FALSE;
+    const wxString label = GetCommandLabel(id, TRUE, wxString(), separator, &hasHotKey);
+    if (!label.empty() && hasHotKey)
+        text << wxS("\n") << label;
+}

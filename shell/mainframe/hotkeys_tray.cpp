@@ -1,0 +1,194 @@
+// Hot keys, the program's modal windows, showing and hiding the widget, and
+// the tray icon's tip, clicks and menu.
+
+#include <chrono>
+
+#include <wx/app.h>
+#include <wx/menu.h>
+#include <wx/utils.h>
+
+#include "foundation/desktop/window_routines.h"
+#include "foundation/ui/message_box_wrappers.h"
+#include "foundation/ui/modal_registry.h"
+#include "platform/gtk/window_bridge.h"
+#include "settings/model/hotkey_prop.h"
+#include "settings/model/rec_settings_props.h"
+#include "settings/model/workspace_props.h"
+#include "shell/app/command_ids.h"
+#include "shell/mainframe/base_main_wnd.h"
+#include "shell/mainframe/main_settings_ids.h"
+#include "shell/mainframe/tray_icon.h"
+#include "shell/mainwnd/popup_menus.h"
+#include "shell/selection/countdown_wnd.h"
+#include "shell/selection/getting_area_wnd.h"
+
+namespace {
+
+DWORD NowMs()
+{
+    return static_cast<DWORD>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
+}
+
+}  // namespace
+
+LRESULT CBaseMainWnd::OnHotKey(UINT hotKeySetting)
+{
+    if (IsAreaSelectionOpen() || IsCountdownOpen())
+        return 0;
+    if (AlertOpenModalDialog(TRUE))
+        return 0;
+    if (!m_hotKeyDebounce.Accept(NowMs()))
+        return 0;
+    if (const UINT command = CommandForHotKey(hotKeySetting, IsRecording(), IsPaused()))
+        PostMessage(m_hWnd, WM_COMMAND, command, 0);
+    return 0;
+}
+
+BOOL CBaseMainWnd::ReportHotKeyConflicts()
+{
+    wxString conflicts;
+    RegisterHotKeys(conflicts);
+    if (!conflicts.empty()) {
+        AppWarningBox(TRUE,
+                      CCheckedFormat<wxString>("The keystrokes specified for the hot key(s):\n\n%s\nhave already been "
+                                               "registered by another application.\nPlease choose another one.\n"),
+                      conflicts);
+    }
+    return TRUE;
+}
+
+BOOL CBaseMainWnd::AlertOpenModalDialog(BOOL alert)
+{
+    wxWindow* newest = g_OpenModalWindows.GetCount() > 0 ? g_OpenModalWindows.GetNewest() : nullptr;
+    if (!newest)
+        return FALSE;
+    if (alert) {
+        ShowRecordWidget(FALSE);
+        wxBell();
+        if (wxTopLevelWindow* top = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(newest)))
+            top->RequestUserAttention(wxUSER_ATTENTION_ERROR);
+        newest->Raise();
+        newest->SetFocus();
+    }
+    return TRUE;
+}
+
+void CBaseMainWnd::OnModalStateChanged(BOOL opened)
+{
+    if (opened && g_OpenModalWindows.GetCount() == 1) {
+        m_bMinimisedAtFirstModal = IsIconized();
+        ShowRecordWidget(FALSE);
+    } else if (!opened && g_OpenModalWindows.GetCount() == 0) {
+        if (m_bMinimisedAtFirstModal) {
+            SaveBarState();
+            SaveWorkspaceNow();
+        }
+    }
+    SetTrayTip(GetStateText());
+}
+
+void CBaseMainWnd::ShowRecordWidget(BOOL noActivate)
+{
+    if (!IsShown() || IsIconized()) {
+        if (IsIconized())
+            Iconize(false);
+        ShowBar(TRUE, noActivate);
+    }
+    if (!noActivate) {
+        Raise();
+        ForceForegroundWindow(gtkwin::GetTopLevelXWindow(this));
+    }
+    if (IsScreenEdge(m_nHiddenEdge))
+        Float(FALSE);
+    if (!m_app.GetConfig().GetBool(kSettingShowWidget, TRUE))
+        m_app.GetConfig().SetBool(kSettingShowWidget, TRUE);
+    m_bShownWidget = TRUE;
+    SaveBarState();
+    SaveWorkspaceNow();
+}
+
+void CBaseMainWnd::HideRecordWidget()
+{
+    // Without a notification area nothing would lead back to a hidden
+    // widget: it is minimised instead.
+    if (CTrayIcon::IsTrayAvailable())
+        ShowBar(FALSE, TRUE);
+    else
+        Iconize(true);
+    if (m_app.GetConfig().GetBool(kSettingShowWidget, TRUE))
+        m_app.GetConfig().SetBool(kSettingShowWidget, FALSE);
+    m_bShownWidget = FALSE;
+    SaveBarState();
+    SaveWorkspaceNow();
+}
+
+void CBaseMainWnd::SetTrayTip(const wxString& text)
+{
+    wxString tip = text;
+    if (g_OpenModalWindows.GetCount() == 0)
+        AppendHotKeyHints(tip);
+    else
+        tip = FormatWaitingTip(GetBarTitle());
+    m_trayTip = LimitTrayTip(tip);
+    if (m_tray)
+        m_tray->SetTip(m_trayTip);
+}
+
+void CBaseMainWnd::RefreshStateUI(BOOL force) { UpdateRecordingStateUI(force); }
+
+LRESULT CBaseMainWnd::OnTrayNotify(LPARAM mouseMessage)
+{
+    if (mouseMessage != kTrayLeftButtonDown && mouseMessage != kTrayLeftButtonDoubleClick &&
+        mouseMessage != kTrayRightButtonUp)
+        return FALSE;
+    if (AlertOpenModalDialog(TRUE))
+        return TRUE;
+    if (IsAreaSelectionOpen() || IsCountdownOpen()) {
+        ShowRecordWidget(FALSE);
+        return TRUE;
+    }
+    switch (mouseMessage) {
+    case kTrayLeftButtonDown: ShowRecordWidget(FALSE); break;
+    case kTrayLeftButtonDoubleClick: OnTrayDoubleClick(); break;
+    default: ShowTrayMenu(); break;
+    }
+    return TRUE;
+}
+
+wxMenu* CBaseMainWnd::BuildTrayMenuNow()
+{
+    auto* menu = new wxMenu;
+    BuildTrayMenu(*menu);
+    // Each item takes the state its command has now.
+    for (wxMenuItem* item : menu->GetMenuItems()) {
+        if (item->IsSeparator() || item->IsSubMenu())
+            continue;
+        const CCmdUI state = QueryCommandState(static_cast<UINT>(item->GetId()));
+        item->Enable(state.m_enabled != FALSE);
+    }
+    return menu;
+}
+
+void CBaseMainWnd::ShowTrayMenu()
+{
+    if (!m_tray)
+        return;
+    std::unique_ptr<wxMenu> menu(BuildTrayMenuNow());
+    m_bTrayMenuOpen = TRUE;
+    CPopupMenuScope open;
+    m_tray->ShowMenu(menu.get());
+    m_bTrayMenuOpen = FALSE;
+}
+
+void CBaseMainWnd::BuildTrayMenu(wxMenu& menu)
+{
+    if (IsRecording())
+        return;
+    auto* profiles = new wxMenu;
+    CProfileMenuBuilder builder(*profiles);
+    m_app.GetConfig().AppendProfileMenu(&builder, FALSE);
+    menu.AppendSubMenu(profiles, wxS("Profile: ") + m_app.GetConfig().GetCurrentProfile());
+    menu.AppendSeparator();
+}

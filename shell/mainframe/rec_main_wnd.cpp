@@ -1,0 +1,387 @@
+#include "shell/mainframe/rec_main_wnd.h"
+
+#include <wx/menu.h>
+
+#include "foundation/ui/message_box_wrappers.h"
+#include "foundation/ui/notification.h"
+#include "recording/engine/engine_messages.h"
+#include "recording/engine/rec_engine.h"
+#include "settings/model/cursor_file_prop.h"
+#include "settings/model/highlighter_prop.h"
+#include "settings/model/hotkey_prop.h"
+#include "settings/model/rec_settings_props.h"
+#include "settings/model/sound_devices_prop.h"
+#include "settings/model/source_props.h"
+#include "shell/app/command_ids.h"
+#include "shell/mainframe/main_settings_ids.h"
+#include "shell/selection/output_file_choice.h"
+
+CRecMainWnd::CRecMainWnd(IAppServices& app) : CBaseMainWnd(app) { MapRecordingCommands(); }
+
+CRecEngine* CRecMainWnd::GetRecEngine() const { return static_cast<CRecEngine*>(GetEngine()); }
+
+std::unique_ptr<CBaseEngine> CRecMainWnd::CreateEngine()
+{
+    auto engine = std::make_unique<CRecEngine>();
+    if (!engine->Create(m_hWnd))
+        return nullptr;
+    return engine;
+}
+
+// --- Commands ------------------------------------------------------------------
+
+void CRecMainWnd::MapRecordingCommands()
+{
+    OnCommand(ID_RECORD_START, [this] {
+        if (IsCommandEnabled(ID_RECORD_START))
+            RecordBySetting();
+    });
+    OnCommand(ID_RECORD_PAUSE, [this] {
+        if (IsCommandEnabled(ID_RECORD_PAUSE))
+            GetEngine()->PauseRecording();
+    });
+    OnCommand(ID_RECORD_RESUME, [this] {
+        if (IsCommandEnabled(ID_RECORD_RESUME))
+            GetEngine()->ResumeRecording();
+    });
+    OnCommand(ID_RECORD_STOP, [this] {
+        if (IsCommandEnabled(ID_RECORD_STOP))
+            GetEngine()->StopRecording();
+    });
+    OnCommand(ID_RECORD_RESTART, [this] {
+        if (IsCommandEnabled(ID_RECORD_RESTART))
+            RequestDiscard(DiscardRequest::kRestart);
+    });
+    OnCommand(ID_RECORD_CANCEL, [this] {
+        if (IsCommandEnabled(ID_RECORD_CANCEL))
+            RequestDiscard(DiscardRequest::kCancel);
+    });
+    OnCommand(ID_ZOOM_IN, [this] {
+        if (IsCommandEnabled(ID_ZOOM_IN))
+            PostMessage(GetEngine()->GetSafeHwnd(), UWM_ENGINE_ZOOM_IN, 0, 0);
+    });
+    OnCommand(ID_ZOOM_OUT, [this] {
+        if (IsCommandEnabled(ID_ZOOM_OUT))
+            PostMessage(GetEngine()->GetSafeHwnd(), UWM_ENGINE_ZOOM_OUT, 0, 0);
+    });
+    OnCommand(ID_TOGGLE_AUTO_PAN, [this] {
+        if (IsCommandEnabled(ID_TOGGLE_AUTO_PAN))
+            ToggleAutoPan();
+    });
+}
+
+void CRecMainWnd::RecordBySetting()
+{
+    CPropRef area(m_app.GetConfig().FindProp(kSettingRecordingArea));
+    const auto* source = dynamic_cast<CRecSourceProp*>(area.get());
+    if (source && source->GetRecordCommand() == ID_RECORD_RECTANGLE)
+        RecordRectangle();
+    else
+        RecordFullScreen();
+}
+
+void CRecMainWnd::ToggleAutoPan()
+{
+    CPropRef prop(m_app.GetConfig().FindProp(kSettingAutoPan));
+    if (!prop)
+        return;
+    prop->SetBool(!prop->GetValue().AsBool());
+    OnPropertyChanged(prop.get());
+}
+
+BOOL CRecMainWnd::GetRecordCommandState(UINT id, CommandState* state)
+{
+    if (id < ID_RECORD_PAUSE || id > ID_TOGGLE_AUTO_PAN)
+        return FALSE;
+    CommandContext context;
+    CRecEngine* engine = GetRecEngine();
+    context.recording = engine->IsRecording();
+    context.paused = engine->IsPaused();
+    const RECT capture = engine->GetCaptureRect();
+    context.captureSize = SIZE{capture.Width(), capture.Height()};
+    context.minZoomSize = engine->GetMinZoomSize();
+    context.maxZoomSize = engine->GetMaxZoomSize();
+    context.autoPan = m_app.GetConfig().GetBool(kSettingAutoPan, FALSE);
+    *state = DecideCommandState(id, context);
+    return TRUE;
+}
+
+BOOL CRecMainWnd::GetRecordCommandLabel(UINT id, CommandLabel* label)
+{
+    const AutoPanState autoPan =
+        m_app.GetConfig().GetBool(kSettingAutoPan, FALSE) ? AutoPanState::kOn : AutoPanState::kOff;
+    return ::GetRecordCommandLabel(id, autoPan, label);
+}
+
+// --- Tray ----------------------------------------------------------------------
+
+void CRecMainWnd::BuildTrayMenu(wxMenu& menu)
+{
+    CBaseMainWnd::BuildTrayMenu(menu);
+    const wxString tab = wxS("\t");
+    const auto add = [&](UINT id, const wxString& prefix = wxString()) {
+        return menu.Append(static_cast<int>(id), GetCommandLabel(id, TRUE, prefix, tab));
+    };
+    if (IsRecording()) {
+        add(IsPaused() ? ID_RECORD_RESUME : ID_RECORD_PAUSE);
+        add(ID_RECORD_STOP);
+        add(ID_RECORD_RESTART);
+        add(ID_RECORD_CANCEL);
+        menu.AppendSeparator();
+        add(ID_TOGGLE_AUTO_PAN);
+        if (IsCommandEnabled(ID_ZOOM_IN))
+            add(ID_ZOOM_IN);
+        if (IsCommandEnabled(ID_ZOOM_OUT))
+            add(ID_ZOOM_OUT);
+    } else {
+        add(ID_RECORD_START);
+        add(ID_RECORD_FULL_SCREEN, wxS("Record"));
+        add(ID_RECORD_RECTANGLE, wxS("Record"));
+        menu.AppendSeparator();
+        add(ID_TOGGLE_AUTO_PAN);
+    }
+    menu.AppendSeparator();
+    add(ID_SHOW_WIDGET);
+    menu.AppendSeparator();
+    add(ID_SHOW_OPTIONS);
+    add(ID_SHOW_HISTORY);
+    add(ID_SHOW_INFO);
+    menu.AppendSeparator();
+    add(ID_APP_EXIT);
+}
+
+void CRecMainWnd::OnTrayDoubleClick()
+{
+    if (!IsRecording())
+        PostMessage(m_hWnd, WM_COMMAND, ID_RECORD_START, 0);
+    else if (!IsPaused() && IsCommandEnabled(ID_RECORD_PAUSE))
+        GetEngine()->PauseRecording();
+    else if (IsPaused() && IsCommandEnabled(ID_RECORD_RESUME))
+        GetEngine()->ResumeRecording();
+}
+
+void CRecMainWnd::AppendHotKeyHints(wxString& text)
+{
+    wxString lines;
+    for (UINT id : {ID_RECORD_START, ID_RECORD_PAUSE, ID_RECORD_RESUME, ID_RECORD_STOP, ID_RECORD_RESTART,
+                    ID_RECORD_CANCEL})
+        AppendCommandHotKeyLine(id, lines, FALSE, wxS(" - "));
+    if (!lines.empty())
+        text << wxS("\n") << lines << wxS("\n ");
+}
+
+void CRecMainWnd::AppendRecordingCommandLabels(wxString& text, const wxString& separator)
+{
+    for (UINT id : {ID_RECORD_PAUSE, ID_RECORD_STOP, ID_RECORD_RESTART, ID_RECORD_CANCEL, ID_TOGGLE_AUTO_PAN,
+                    ID_ZOOM_IN, ID_ZOOM_OUT})
+        AppendCommandHotKeyLine(id, text, TRUE, separator);
+}
+
+// --- Hot keys ------------------------------------------------------------------
+
+void CRecMainWnd::RegisterHotKeys(wxString& conflicts)
+{
+    for (UINT id : kHotKeySettings) {
+        CPropRef prop(m_app.GetConfig().FindProp(id));
+        auto* hotKey = dynamic_cast<CHotKeyProp*>(prop.get());
+        if (!hotKey || hotKey->IsInactive())
+            continue;
+        if (!hotKey->Register(m_hWnd) && hotKey->GetLastError() == ERROR_HOTKEY_ALREADY_REGISTERED) {
+            // The key stays configured (and in Config.xml); it is only not
+            // used in this run.
+            conflicts << wxString::Format(wxS("    \"%s\"   - (%s)\n"), hotKey->GetName(), hotKey->FormatValue());
+            hotKey->Unregister();
+            hotKey->MarkInactive();
+        }
+    }
+}
+
+void CRecMainWnd::UnregisterHotKeys()
+{
+    for (UINT id : kHotKeySettings) {
+        CPropRef prop(m_app.GetConfig().FindProp(id));
+        if (auto* hotKey = dynamic_cast<CHotKeyProp*>(prop.get()))
+            hotKey->Unregister();
+    }
+}
+
+// --- Settings --------------------------------------------------------------------
+
+void CRecMainWnd::ConfigureEngine()
+{
+    CRecEngine* engine = GetRecEngine();
+    CRecSettingsProps& config = m_app.GetConfig();
+    if (!engine->IsRecording()) {
+        engine->m_nChannels = config.GetSoundChannels();
+        engine->m_bCompressAudio = config.GetBool(kSettingCompressAudio, FALSE);
+        engine->m_bVideo = TRUE;
+        std::vector<wxString> devices;
+        CPropRef prop(config.FindProp(kSettingRecordingDevices));
+        if (const auto* list = dynamic_cast<CSndDevicesPropEx*>(prop.get())) {
+            for (const CAudioDeviceInfo& device : list->GetDevices())
+                devices.push_back(device.name);
+        }
+        engine->SetRecordingDevices(devices);
+    }
+    engine->SetFollowMouse(config.GetBool(kSettingAutoPan, FALSE));
+    engine->m_bSmoothScaling = config.GetBool(kSettingSmoothing, FALSE);
+    engine->m_bDrawCursor = config.GetBool(kSettingCaptureCursor, TRUE);
+    for (UINT id : {kSettingHighlightCursor, kSettingHighlightLeftClick, kSettingHighlightRightClick})
+        ApplyHighlight(id);
+    engine->m_bRestoreCursor = config.GetBool(kSettingRestoreCursor, FALSE);
+    ApplyCustomCursor(FALSE);
+}
+
+void CRecMainWnd::ApplyHighlight(UINT settingId)
+{
+    CRecEngine* engine = GetRecEngine();
+    CPropRef prop(m_app.GetConfig().FindProp(settingId));
+    const auto* highlight = dynamic_cast<CCurHighlighterProp*>(prop.get());
+    const BOOL on = highlight && highlight->GetShape() != 0;
+    if (highlight) {
+        const CAppBrush brush = highlight->GetBrush();
+        CHighlightSetting value;
+        value.brush = CHighlightBrush{brush.color.r, brush.color.g, brush.color.b, brush.opacity};
+        value.shape = highlight->GetShape();
+        value.scale = highlight->GetScale();
+        value.speed = highlight->GetSpeed();
+        value.reverse = highlight->GetReverse();
+        engine->SetHighlightSetting(settingId, value);
+    }
+    switch (settingId) {
+    case kSettingHighlightCursor: engine->EnableCursorHighlight(on); break;
+    case kSettingHighlightLeftClick: engine->EnableLeftClickHighlight(on); break;
+    default: engine->EnableRightClickHighlight(on); break;
+    }
+}
+
+void CRecMainWnd::ApplyCustomCursor(BOOL keepOnFailure)
+{
+    CRecSettingsProps& config = m_app.GetConfig();
+    if (!config.GetBool(kSettingUseCursorFile, FALSE)) {
+        GetEngine()->SetCustomCursor(nullptr);
+        return;
+    }
+    CPropRef prop(config.FindProp(kSettingCursorFile));
+    auto* file = dynamic_cast<CCursorFileProp*>(prop.get());
+    if (file && file->LoadCursorFile() && file->GetCursor()) {
+        const CCursorImage& image = *file->GetCursor();
+        CCursorPicture picture{Common::CBitmap32(image.width, image.height, Common::CBitmap32::Format::Argb32,
+                                                 image.pixels),
+                               image.hotSpot};
+        GetEngine()->SetCustomCursor(&picture);
+    } else if (!keepOnFailure) {
+        GetEngine()->SetCustomCursor(nullptr);
+    }
+}
+
+BOOL CRecMainWnd::OnRecordingPropertyChanged(CAppProp* prop)
+{
+    CRecEngine* engine = GetRecEngine();
+    const BOOL recording = engine->IsRecording();
+    switch (prop->GetID()) {
+    case kSettingRecordingArea:
+        if (!recording)
+            UpdateRecordingStateUI(FALSE);
+        return TRUE;
+    case kSettingAutoPan:
+        if (recording)
+            engine->SetFollowMouse(prop->GetValue().AsBool());
+        UpdateRecordingStateUI(FALSE);
+        return TRUE;
+    case kSettingRestoreCursor:
+        if (recording)
+            engine->m_bRestoreCursor = prop->GetValue().AsBool();
+        return TRUE;
+    case kSettingSmoothing:
+        if (recording)
+            engine->m_bSmoothScaling = prop->GetValue().AsBool();
+        return TRUE;
+    case kSettingUseCursorFile:
+        if (recording)
+            ApplyCustomCursor(TRUE);
+        return TRUE;
+    case kSettingHighlightCursor:
+    case kSettingHighlightLeftClick:
+    case kSettingHighlightRightClick:
+        if (recording)
+            ApplyHighlight(prop->GetID());
+        return TRUE;
+    case kSettingRecordSound:
+    case kSettingSoundFormat: UpdateRecordingStateUI(FALSE); return TRUE;
+    default: return FALSE;
+    }
+}
+
+void CRecMainWnd::LockSoundOptions(BOOL lock)
+{
+    for (UINT id : {kSettingRecordSound, kSettingCompressAudio, kSettingSoundFormat}) {
+        CPropRef prop(m_app.GetConfig().FindProp(id));
+        if (prop)
+            prop->Enable(!lock);
+    }
+}
+
+BOOL CRecMainWnd::AskOutputFile(wxString* path) { return ::AskOutputFile(this, m_app.GetConfig(), path); }
+
+// --- State display and notices ---------------------------------------------------
+
+void CRecMainWnd::UpdateRecordingStateUI(BOOL force)
+{
+    const int state = !IsRecording() ? 0 : IsPaused() ? 2 : 1;
+    if (force || state != m_nLastShownState) {
+        m_nLastShownState = state;
+        if (GetTrayIcon()) {
+            const wxIcon& icon = state == 0 ? m_iconIdle : state == 1 ? m_iconRecording : m_iconPaused;
+            GetTrayIcon()->SetIconAndTip(icon, GetTrayTipText());
+        }
+    }
+    SetTrayTip(GetStateText());
+    Refresh();
+}
+
+void CRecMainWnd::OnAreaSelectionCanceled() { ShowNotification("The area selection has been canceled"); }
+
+void CRecMainWnd::OnRecordingStarted() { ShowNotification("The recording has been started"); }
+
+void CRecMainWnd::OnRecordingStopped() {}
+
+void CRecMainWnd::OnRecordingPaused(BOOL notify)
+{
+    if (notify)
+        ShowNotification("The recording has been paused");
+}
+
+void CRecMainWnd::OnRecordingResumed() { ShowNotification("The recording has been resumed"); }
+
+void CRecMainWnd::OnRecordingError() { AppErrorBox("An unexpected internal error was detected!"); }
+
+void CRecMainWnd::OnRecordingCanceled() { ShowNotification("The recording has been canceled"); }
+
+void CRecMainWnd::OnRecordingFinished(const wxString& path)
+{
+    ShowNotification("The recording has been finished");
+    if (path.empty())
+        return;
+    CRecSettingsProps& config = m_app.GetConfig();
+    // The history, the clipboard copy, the folder view, the player and the
+    // upload come with the detail windows of a later part of the program.
+    if (config.GetBool(kSettingPlayRecording, FALSE))
+        GetChildren().Start({wxS("xdg-open"), path});
+    RunCustomAction(path);
+}
+
+void CRecMainWnd::RunCustomAction(const wxString& path)
+{
+    std::vector<wxString> argv;
+    if (!m_app.GetConfig().GetCustomActionCommand(path, &argv) || argv.empty())
+        return;
+    if (GetChildren().Start(argv))
+        return;
+    wxString parameters;
+    for (size_t i = 1; i < argv.size(); ++i)
+        parameters << (i > 1 ? wxS(" ") : wxS("")) << argv[i];
+    AppErrorBox(CCheckedFormat<wxString, wxString>(
+                    "Unable to execute the Custom Action!\n\nExecutable file: %s\n\nParameter(s): %s"),
+                argv[0], parameters);
+}

@@ -1,0 +1,193 @@
+#include "shell/program/rec_app.h"
+
+#include "foundation/common/do_not_show.h"
+#include "foundation/ui/message_box_wrappers.h"
+#include "foundation/ui/modal_registry.h"
+#include "foundation/ui/notification.h"
+#include "foundation/ui/visual_manager.h"
+#include "platform/messages/messages.h"
+#include "recording/highlight/highlight_images.h"
+#include "settings/model/hotkey_prop.h"
+#include "settings/model/path_props.h"
+#include "settings/model/settings_messages.h"
+#include "settings/model/sound_devices_prop.h"
+#include "settings/model/source_props.h"
+#include "shell/app/cmd_line_join.h"
+#include "shell/app/handoff_places.h"
+#include "shell/app/shell_messages.h"
+#include "shell/mainframe/main_settings_ids.h"
+#include "shell/selection/getting_area_wnd.h"
+
+namespace {
+
+constexpr const char* kStartFailureText = "An unknown issue has occurred! This could be due to insufficient memory.";
+
+}  // namespace
+
+CRecApp::CRecApp() = default;
+
+CRecApp::~CRecApp() = default;
+
+void CRecApp::ReportStartFailure()
+{
+    if (!g_bQuietMode)
+        AppErrorBox(kStartFailureText);
+    m_exitCode = 1;
+}
+
+BOOL CRecApp::InitInstance(int argc, const char* const* argv)
+{
+    if (!LoadAppIdentity(&m_identity)) {
+        m_exitCode = 1;
+        return FALSE;
+    }
+    SetUiHost(this);
+
+    m_environment = ReadUserEnvironment();
+    m_folders = LocateAppFolders(m_environment, m_identity.internalName);
+    CreateAppFolders(m_folders);
+
+    const wxString commandLine = JoinArgumentsForParser(ArgumentsFromArgv(argc, argv));
+    m_instance = std::make_unique<CSingleInstance>(MakeHandOverPlaces(m_environment, m_folders));
+    if (m_instance->ClaimOrHandOver(commandLine) == InstanceRole::kSecondStart)
+        return FALSE;
+
+    m_hotKeys = std::make_unique<CHotKeyService>();
+    SetHotKeyService(m_hotKeys.get());
+    SetMonitorList(&m_monitors);
+    SetCaptureDeviceList(&m_captureDevices);
+
+    m_workspace = std::make_unique<CWorkspaceProps>();
+    m_config = std::make_unique<CRecSettingsProps>();
+    m_config->SetFolders(m_folders.videosFolder, m_folders.desktopFolder);
+    if (!m_workspace->Open(m_folders.dataFolder + wxS("/Workspace.xml"), m_identity.productName,
+                           m_identity.productVersion) ||
+        !m_config->Open(m_folders.dataFolder + wxS("/Config.xml"), m_identity.productName,
+                        m_identity.productVersion)) {
+        ReportStartFailure();
+        return FALSE;
+    }
+    m_settingsOpen = true;
+    SetDoNotShowLists(m_workspace.get());
+    g_HighlightImages.Init();
+
+    ProcessCommandLine(commandLine);
+
+    m_bFirstRun = m_workspace->GetBool(kWorkspaceFirstRun, TRUE);
+    m_workspace->SetBool(kWorkspaceFirstRun, FALSE);
+
+    m_mainWnd = new CRecMainWnd(*this);
+    if (!m_mainWnd->Create()) {
+        if (m_mainWnd)
+            m_mainWnd->Destroy();
+        ReportStartFailure();
+        return FALSE;
+    }
+    m_mainWnd->LoadBarState();
+    ApplyVisualStyle(FALSE);
+
+    const BOOL showWidget = m_config->GetBool(kSettingShowWidget, TRUE);
+    if (showWidget)
+        m_mainWnd->ShowBar(TRUE, TRUE);
+    m_mainWnd->Update();
+    m_mainWnd->SetAlwaysOnTop(TRUE);
+    m_mainWnd->ReportHotKeyConflicts();
+    m_mainWnd->RefreshStateUI(TRUE);
+
+    if (!showWidget || m_bFirstRun)
+        ShowNotification(CCheckedFormat<wxString>("The %s has been started"), m_identity.productName);
+    if (m_bFirstRun)
+        m_mainWnd->ShowRecordWidget(FALSE);
+
+    const HWND window = m_mainWnd->GetSafeHwnd();
+    m_instance->StartReceiving(window);
+    m_sessionEnd.Start(window);
+    if (!commandLine.empty())
+        PostMessage(window, UWM_COMMAND_LINE, 0, 0);
+    return TRUE;
+}
+
+int CRecApp::ExitInstance()
+{
+    m_sessionEnd.Stop();
+    if (m_instance)
+        m_instance->StopReceiving();
+    if (m_settingsOpen) {
+        m_config->StopFileWatcher(TRUE);
+        m_config->SaveFinal();
+        m_workspace->SaveFinal();
+        g_HighlightImages.Free();
+    }
+    SetDoNotShowLists(nullptr);
+    SetCaptureDeviceList(nullptr);
+    SetMonitorList(nullptr);
+    SetHotKeyService(nullptr);
+    m_hotKeys.reset();
+    SetUiHost(nullptr);
+    return m_exitCode;
+}
+
+BOOL CRecApp::ProcessCommandLine(const wxString& text)
+{
+    return ::ProcessCommandLine(
+        m_options, text, [](const wxString& warning) { AppWarningBox(FALSE, warning); },
+        [this](const wxString& path) { ImportConfigFile(path); });
+}
+
+void CRecApp::ImportConfigFile(const wxString& path)
+{
+    if (!m_config)
+        return;
+    m_config->SaveFile(FALSE);
+    const wxString profile = m_config->GetCurrentProfile();
+    if (m_config->Load(path) && m_mainWnd)
+        m_config->SelectProfile(m_config->GetCurrentProfile(), FALSE, TRUE);
+    (void)profile;
+}
+
+void CRecApp::ApplyVisualStyle(BOOL force)
+{
+    if (!m_config)
+        return;
+    wxBusyCursor wait;
+    const int scheme = m_config->GetOptionIndex(kSettingColorScheme, 0);
+    int accent = 0;
+    CPropRef prop(m_config->FindProp(kSettingAccentColor));
+    if (const auto* accentProp = dynamic_cast<CAccentColorProp*>(prop.get()))
+        accent = accentProp->GetColorIndex();
+    CShellGlobals& globals = ShellGlobals();
+    if (!force && scheme == globals.lastColorScheme && accent == globals.lastAccentColor)
+        return;
+    globals.lastColorScheme = scheme;
+    globals.lastAccentColor = accent;
+    CModernVisualManager::Install(scheme == 0 ? 0 : scheme == 2 ? 2 : 1, accent);
+    if (m_mainWnd)
+        m_mainWnd->Refresh();
+}
+
+// --- The UI kit's host -----------------------------------------------------------
+
+wxWindow* CRecApp::GetMainWindow() { return m_mainWnd.get(); }
+
+HWND CRecApp::GetMainWindowHandle() { return m_mainWnd ? m_mainWnd->GetSafeHwnd() : nullptr; }
+
+void CRecApp::OnModalStateChanged(BOOL opened)
+{
+    if (m_mainWnd)
+        m_mainWnd->OnModalStateChanged(opened);
+}
+
+BOOL CRecApp::IsAreaSelectionActive() { return IsAreaSelectionOpen(); }
+
+BOOL CRecApp::GetShowNotifications() { return m_config ? m_config->GetBool(kSettingShowNotifications, FALSE) : FALSE; }
+
+RECT CRecApp::GetNotificationPosition()
+{
+    return m_workspace ? m_workspace->GetRect(kWorkspaceNotificationRect, RECT{}) : RECT{};
+}
+
+void CRecApp::SetNotificationPosition(const RECT& rect)
+{
+    if (m_workspace)
+        m_workspace->SetRect(kWorkspaceNotificationRect, rect);
+}

@@ -1,0 +1,92 @@
+#pragma once
+// CRecApp: the program's application object. It knows who the program is
+// and where its folders are, keeps the parsed command line and the two
+// settings providers, makes sure only one instance runs (a second start
+// hands its command line over and ends), starts the main window, and saves
+// everything when the program ends.
+//
+// It is also the UI kit's host (message box captions, the main window for
+// modal windows and notifications) and the main window's IAppServices.
+//
+// Lifetime: created by main before the toolkit starts and deleted by the
+// toolkit after it ends; InitInstance and ExitInstance run between the
+// construction and the destruction of the process globals. UI thread only.
+
+#include <memory>
+
+#include <wx/app.h>
+#include <wx/weakref.h>
+
+#include "foundation/ui/ui_host.h"
+#include "recording/audio/capture_device_list.h"
+#include "settings/model/rec_settings_props.h"
+#include "settings/model/workspace_props.h"
+#include "settings/options/hotkey_service.h"
+#include "settings/options/monitor_list.h"
+#include "shell/app/app_folders.h"
+#include "shell/app/app_identity.h"
+#include "shell/app/rec_app_cmd_line.h"
+#include "shell/app/single_instance.h"
+#include "shell/mainframe/app_services.h"
+#include "shell/mainframe/rec_main_wnd.h"
+#include "shell/program/session_end_watch.h"
+
+class CRecApp : public wxApp, public IAppServices, public IUiHost {
+public:
+    CRecApp();
+    ~CRecApp() override;
+
+    bool OnInit() override { return true; }
+
+    // Start-up with the program's arguments (after the program's name).
+    // FALSE for a second start (its line was handed over) and for a failed
+    // start (reported, exit code 1).
+    BOOL InitInstance(int argc, const char* const* argv);
+    // Shut-down: the settings' final save. Returns the exit code.
+    int ExitInstance();
+    int GetExitCode() const { return m_exitCode; }
+
+    const CAppIdentity& GetIdentity() const { return m_identity; }
+    const CAppFolders& GetFolders() const { return m_folders; }
+    CRecMainWnd* GetMainWnd() const { return m_mainWnd.get(); }
+
+    // IAppServices
+    wxString GetProductName() const override { return m_identity.productName; }
+    CRecSettingsProps& GetConfig() override { return *m_config; }
+    CWorkspaceProps& GetWorkspace() override { return *m_workspace; }
+    CRecAppCmdLineOptions& GetCommandLine() override { return m_options; }
+    BOOL ProcessCommandLine(const wxString& text) override;
+    void ApplyVisualStyle(BOOL force) override;
+
+    // IUiHost
+    wxString GetApplicationName() override { return m_identity.applicationName; }
+    wxWindow* GetMainWindow() override;
+    HWND GetMainWindowHandle() override;
+    void OnModalStateChanged(BOOL opened) override;
+    BOOL IsMainWindowAlwaysOnTop() override { return TRUE; }
+    BOOL IsAreaSelectionActive() override;
+    BOOL GetShowNotifications() override;
+    RECT GetNotificationPosition() override;
+    void SetNotificationPosition(const RECT& rect) override;
+
+private:
+    void ImportConfigFile(const wxString& path);
+    void ReportStartFailure();
+
+    CAppIdentity m_identity;
+    CUserEnvironment m_environment;
+    CAppFolders m_folders;
+    std::unique_ptr<CSingleInstance> m_instance;
+    CRecAppCmdLineOptions m_options;
+    // Made by InitInstance, once the message layer runs.
+    std::unique_ptr<CRecSettingsProps> m_config;
+    std::unique_ptr<CWorkspaceProps> m_workspace;
+    bool m_settingsOpen = false;
+    std::unique_ptr<CHotKeyService> m_hotKeys;
+    CDesktopMonitorList m_monitors;
+    CAudioCaptureDeviceList m_captureDevices;
+    wxWeakRef<CRecMainWnd> m_mainWnd;
+    CSessionEndWatch m_sessionEnd;
+    BOOL m_bFirstRun = FALSE;
+    int m_exitCode = 0;
+};

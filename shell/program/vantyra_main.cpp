@@ -1,0 +1,42 @@
+// The program's entry: the toolkit, the process globals in their order, the
+// application object's start-up, the message loop and the shut-down.
+
+#include <cstdio>
+
+#include <wx/app.h>
+#include <wx/init.h>
+
+#include "platform/messages/wx_pump.h"
+#include "recording/engine/engine_messages.h"
+#include "shell/app/process_globals.h"
+#include "shell/program/rec_app.h"
+#include "shell/program/session_end_watch.h"
+
+int main(int argc, char** argv)
+{
+    // Before any thread starts, so every thread inherits the mask.
+    BlockSessionEndSignals();
+
+    auto* app = new CRecApp;
+    wxApp::SetInstance(app);
+    // The toolkit sees no arguments: the program's own parser reads them.
+    int toolkitArgc = 1;
+    char* toolkitArgv[] = {argv[0], nullptr};
+    if (!wxEntryStart(toolkitArgc, toolkitArgv)) {
+        std::fprintf(stderr, "vantyra: cannot open the X display\n");
+        return 1;
+    }
+    int exitCode = 0;
+    {
+        CProcessGlobals globals;
+        CRecordingEngineStartup engineMessages;
+        app->CallOnInit();
+        InstallWxMessagePump();
+        if (app->InitInstance(argc - 1, argv + 1))
+            app->OnRun();
+        exitCode = app->ExitInstance();
+        RemoveWxMessagePump();
+    }
+    wxEntryCleanup();
+    return exitCode;
+}
