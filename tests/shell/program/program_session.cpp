@@ -1,0 +1,147 @@
+#include "tests/shell/program/program_session.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "tests/support/wait_for.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+std::string ProgramPath() { return VANTYRA_BINARY_DIR "/vantyra"; }
+
+CProgramSession::CProgramSession()
+{
+    char pattern[] = "/tmp/vantyra-program-XXXXXX";
+    m_home = mkdtemp(pattern);
+    fs::create_directories(m_home + "/.config");
+    fs::create_directories(m_home + "/.local/share");
+    fs::create_directories(m_home + "/run");
+    chmod((m_home + "/run").c_str(), 0700);
+}
+
+CProgramSession::~CProgramSession()
+{
+    for (pid_t pid : m_running) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    std::error_code ignored;
+    fs::remove_all(m_home, ignored);
+}
+
+std::vector<std::string> CProgramSession::Environment() const
+{
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const auto starts = [&entry](const char* name) { return entry.rfind(name, 0) == 0; };
+        if (starts("HOME=") || starts("XDG_CONFIG_HOME=") || starts("XDG_DATA_HOME=") || starts("XDG_RUNTIME_DIR=") ||
+            starts("XDG_VIDEOS_DIR="))
+            continue;
+        env.push_back(entry);
+    }
+    env.push_back("HOME=" + m_home);
+    env.push_back("XDG_CONFIG_HOME=" + m_home + "/.config");
+    env.push_back("XDG_DATA_HOME=" + m_home + "/.local/share");
+    env.push_back("XDG_RUNTIME_DIR=" + m_home + "/run");
+    return env;
+}
+
+pid_t CProgramSession::Spawn(const std::vector<std::string>& argv, bool quietOutput)
+{
+    std::vector<std::string> env = Environment();
+    std::vector<char*> args, envp;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    for (const std::string& e : env)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (quietOutput)
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+pid_t CProgramSession::Start(const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> argv{ProgramPath()};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    const pid_t pid = Spawn(argv, false);
+    if (pid > 0)
+        m_running.push_back(pid);
+    return pid;
+}
+
+bool CProgramSession::WaitForExit(pid_t pid, unsigned timeoutMs, int* exitCode)
+{
+    int status = 0;
+    const bool ended = testwait::WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, timeoutMs, 10);
+    if (!ended)
+        return false;
+    std::erase(m_running, pid);
+    if (exitCode)
+        *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return true;
+}
+
+int CProgramSession::RunSecondStart(const std::vector<std::string>& arguments, unsigned timeoutMs)
+{
+    const pid_t pid = Start(arguments);
+    int code = -1;
+    if (pid <= 0 || !WaitForExit(pid, timeoutMs, &code))
+        return -1;
+    return code;
+}
+
+int CProgramSession::RunTool(const std::vector<std::string>& argv)
+{
+    const pid_t pid = Spawn(argv, true);
+    int status = 0;
+    if (pid <= 0 || waitpid(pid, &status, 0) != pid)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string CProgramSession::ToolOutput(const std::vector<std::string>& argv)
+{
+    std::string command;
+    for (const std::string& a : argv)
+        command += "'" + a + "' ";
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t n = 0;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            output.append(buffer, n);
+        pclose(pipe);
+    }
+    return output;
+}
+
+std::vector<std::string> CProgramSession::Recordings() const
+{
+    std::vector<std::string> files;
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(RecordingsFolder(), ignored))
+        if (entry.path().extension() == ".wmv")
+            files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}

@@ -1,0 +1,46 @@
+#pragma once
+// A private desktop user for the program's end-to-end tests: a home folder
+// of its own with its own XDG folders (so each test has its own settings,
+// recordings and instance key), and the real `vantyra` started in it as a
+// process, driven by its command line, second starts and XTest (xdotool).
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+class CProgramSession {
+public:
+    CProgramSession();
+    ~CProgramSession();
+    CProgramSession(const CProgramSession&) = delete;
+    CProgramSession& operator=(const CProgramSession&) = delete;
+
+    // Starts the program with the arguments; returns its process id.
+    pid_t Start(const std::vector<std::string>& arguments);
+    // Waits for the process to end; true with its exit code when it did
+    // within the time.
+    bool WaitForExit(pid_t pid, unsigned timeoutMs, int* exitCode);
+    // Runs a second start to its end; its exit code, -1 when it hung.
+    int RunSecondStart(const std::vector<std::string>& arguments, unsigned timeoutMs = 15000);
+    // Runs a tool (xdotool...) with the session's environment; its exit code.
+    int RunTool(const std::vector<std::string>& argv);
+    // The tool's standard output.
+    std::string ToolOutput(const std::vector<std::string>& argv);
+
+    const std::string& Home() const { return m_home; }
+    std::string DataFolder() const { return m_home + "/.config/Korvel/Vantyra"; }
+    std::string RecordingsFolder() const { return m_home + "/Videos/Vantyra Videos"; }
+    // The recordings in the recordings folder (full paths, sorted).
+    std::vector<std::string> Recordings() const;
+
+private:
+    std::vector<std::string> Environment() const;
+    pid_t Spawn(const std::vector<std::string>& argv, bool quietOutput);
+
+    std::string m_home;
+    std::vector<pid_t> m_running;
+};
+
+// The program under test.
+std::string ProgramPath();
