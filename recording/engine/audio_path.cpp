@@ -1,0 +1,115 @@
+// Sound into the recording: the mixer's blocks into the writer with the level
+// reports, and the padding that makes picture and sound end together.
+
+#include <cmath>
+#include <new>
+
+#include "recording/engine/engine_messages.h"
+#include "recording/engine/rec_engine.h"
+
+namespace {
+
+// Silence is written at most this long at a time, from one reusable block.
+constexpr ULONGLONG kSilenceChunkMs = 200;
+constexpr ULONGLONG kLevelTickMs = 200;
+
+ULONGLONG AudioTime(ULONGLONG bytes, ULONGLONG bytesPerSecond)
+{
+    return bytesPerSecond ? bytes * 1000 / bytesPerSecond * 10000 : 0;
+}
+
+LPARAM Percent(float peak) { return static_cast<LPARAM>(std::lround(peak * 100.0f)) & 0xFFFF; }
+
+}  // namespace
+
+void CRecEngine::PadAudioToVideo(ULONGLONG time)
+{
+    const bool video = m_bVideo;
+    bool queued = false;
+    if (video)
+        WriteVideoFrame(time, media::WM_SF_CLEANPOINT, FramePurpose::Padding, &queued);
+    if (!video || !m_bAudio)
+        return;
+    ULONGLONG gap = 0, audioTime = 0;
+    bool soundAhead = false;
+    {
+        CSingleLock lock(m_csWriter);
+        audioTime = AudioTime(m_nAudioBytes, m_nAvgBytesPerSec);
+        if (audioTime < m_nLastVideoTime) {
+            gap = m_nAvgBytesPerSec * (m_nLastVideoTime - audioTime) / 10000000;
+            if (m_nBlockAlign)
+                gap -= gap % m_nBlockAlign;
+        } else {
+            soundAhead = audioTime > m_nLastVideoTime;
+        }
+    }
+    if (gap > 0)
+        WriteSilence(gap);
+    else if (soundAhead)
+        WriteVideoFrame(audioTime, media::WM_SF_CLEANPOINT, FramePurpose::Padding, &queued);
+}
+
+// The gap's bytes count as written also when the writer refuses them, as
+// the sound's time is always taken from the byte count.
+void CRecEngine::WriteSilence(ULONGLONG gap)
+{
+    ULONGLONG chunk = m_nAvgBytesPerSec * kSilenceChunkMs / 1000;
+    if (m_nBlockAlign)
+        chunk -= chunk % m_nBlockAlign;
+    if (chunk == 0)
+        chunk = m_nBlockAlign ? m_nBlockAlign : 1;
+    try {
+        if (m_silence.size() < chunk)
+            m_silence.assign(chunk, 0);
+    } catch (const std::bad_alloc&) {
+        m_silence.clear();
+    }
+    while (gap > 0) {
+        const DWORD bytes = static_cast<DWORD>(std::min(gap, chunk));
+        CSingleLock lock(m_csWriter);
+        if (m_pWriter && !m_silence.empty())
+            m_pWriter->WriteAudioSamples(AudioTime(m_nAudioBytes, m_nAvgBytesPerSec), m_silence.data(), bytes);
+        m_nAudioBytes += bytes;
+        gap -= bytes;
+    }
+}
+
+BOOL CRecEngine::OnAudioData(const void* data, DWORD bytes, void* engine)
+{
+    auto* self = static_cast<CRecEngine*>(engine);
+    if (!self)
+        return FALSE;
+    BOOL result = FALSE;
+    // A library callback on the mixer thread: nothing may escape it.
+    if (!RunReportingErrors(self->m_threadErrors, "Sound mixer callback",
+                            [&] { result = self->HandleAudioData(data, bytes); })) {
+        if (self->m_hLastError == S_OK)
+            self->SetLastError(self->m_threadErrors.GetCode(), self->m_threadErrors.GetText());
+        return FALSE;
+    }
+    return result;
+}
+
+BOOL CRecEngine::HandleAudioData(const void* data, DWORD bytes)
+{
+    if (!m_bAudio)
+        return FALSE;
+    if (m_pWriter) {
+        CSingleLock lock(m_csWriter);
+        const ULONGLONG time = AudioTime(m_nAudioBytes, m_nAvgBytesPerSec);
+        BOOL written = m_pWriter->WriteAudioSamples(time, static_cast<const BYTE*>(data), bytes);
+        m_nAudioBytes += bytes;
+        if (!written && m_hLastError == S_OK)
+            SetLastError(m_pWriter->GetHResult(), m_pWriter->GetErrorText());
+    }
+    const ULONGLONG tick = m_nCurrentTime.load() / 10000 / kLevelTickMs;
+    if (tick > m_nLastLevelTick && m_pRecorder) {
+        m_nLastLevelTick = tick;
+        const int channels = m_pRecorder->m_channels;
+        LPARAM levels = Percent(m_pRecorder->GetPeakLevel(0));
+        if (channels > 1)
+            levels |= Percent(m_pRecorder->GetPeakLevel(1)) << 16;
+        PostToOwner(UWM_REC_LEVELS, WPARAM(channels), levels);
+    }
+    return TRUE;
+}
