@@ -19,8 +19,6 @@ double CubicWeight(double t)
     return 0;
 }
 
-BYTE ClampByte(int v) { return static_cast<BYTE>(v < 0 ? 0 : v > 255 ? 255 : v); }
-
 }  // namespace
 
 void CFrameScaler::BuildTaps(int srcSize, int dstSize, Taps* taps)
@@ -108,12 +106,14 @@ void CFrameScaler::Nearest(const std::uint32_t* src, int, int srcHeight, int src
     }
 }
 
-void CFrameScaler::Smooth(const std::uint32_t* src, int srcWidth, int srcHeight, int srcStride, BYTE* dst,
-                          int dstWidth, int dstHeight, int dstStride)
+void CFrameScaler::Smooth(const std::uint32_t* src, int, int srcHeight, int srcStride, BYTE* dst, int dstWidth,
+                          int dstHeight, int dstStride)
 {
-    (void)srcWidth;
-    const size_t rowLength = size_t(dstWidth) * 3;
+    // Four lanes a pixel (blue, green, red and the unused byte), so that the
+    // filter loops work on whole pixels and the compiler can vectorise them.
+    const size_t rowLength = size_t(dstWidth) * 4;
     m_rows.resize(rowLength * srcHeight);
+    m_line.resize(rowLength);
     // Across: every source row to the output width, with 6 fraction bits.
     const int shift = kWeightBits - kRowFractionBits;
     for (int y = 0; y < srcHeight; ++y) {
@@ -122,15 +122,19 @@ void CFrameScaler::Smooth(const std::uint32_t* src, int srcWidth, int srcHeight,
         for (int x = 0; x < dstWidth; ++x) {
             const int* idx = &m_horizontal.index[size_t(x) * 4];
             const int16_t* w = &m_horizontal.weight[size_t(x) * 4];
-            for (int c = 0; c < 3; ++c) {
-                int sum = w[0] * s[idx[0] * 4 + c] + w[1] * s[idx[1] * 4 + c] + w[2] * s[idx[2] * 4 + c] +
-                          w[3] * s[idx[3] * 4 + c];
-                out[3 * x + c] = static_cast<int16_t>((sum + (1 << (shift - 1))) >> shift);
+            const BYTE* p0 = s + idx[0] * 4;
+            const BYTE* p1 = s + idx[1] * 4;
+            const BYTE* p2 = s + idx[2] * 4;
+            const BYTE* p3 = s + idx[3] * 4;
+            for (int c = 0; c < 4; ++c) {
+                int sum = w[0] * p0[c] + w[1] * p1[c] + w[2] * p2[c] + w[3] * p3[c];
+                out[4 * x + c] = static_cast<int16_t>((sum + (1 << (shift - 1))) >> shift);
             }
         }
     }
-    // Down: each output row from four filtered rows.
+    // Down: each output row from four filtered rows, then packed to 24 bits.
     const int finalShift = kWeightBits + kRowFractionBits;
+    int32_t* line = m_line.data();
     for (int y = 0; y < dstHeight; ++y) {
         const int* idx = &m_vertical.index[size_t(y) * 4];
         const int16_t* w = &m_vertical.weight[size_t(y) * 4];
@@ -139,10 +143,16 @@ void CFrameScaler::Smooth(const std::uint32_t* src, int srcWidth, int srcHeight,
         const int16_t* r2 = &m_rows[rowLength * idx[2]];
         const int16_t* r3 = &m_rows[rowLength * idx[3]];
         const int w0 = w[0], w1 = w[1], w2 = w[2], w3 = w[3];
-        BYTE* d = dst + size_t(dstHeight - 1 - y) * dstStride;
         for (size_t i = 0; i < rowLength; ++i) {
-            int sum = w0 * r0[i] + w1 * r1[i] + w2 * r2[i] + w3 * r3[i];
-            d[i] = ClampByte((sum + (1 << (finalShift - 1))) >> finalShift);
+            int sum = w0 * r0[i] + w1 * r1[i] + w2 * r2[i] + w3 * r3[i] + (1 << (finalShift - 1));
+            sum >>= finalShift;
+            line[i] = sum < 0 ? 0 : sum > 255 ? 255 : sum;
+        }
+        BYTE* d = dst + size_t(dstHeight - 1 - y) * dstStride;
+        for (int x = 0; x < dstWidth; ++x) {
+            d[3 * x] = static_cast<BYTE>(line[4 * x]);
+            d[3 * x + 1] = static_cast<BYTE>(line[4 * x + 1]);
+            d[3 * x + 2] = static_cast<BYTE>(line[4 * x + 2]);
         }
     }
 }

@@ -36,5 +36,6 @@ private:
     int m_srcWidth = 0, m_srcHeight = 0, m_dstWidth = 0, m_dstHeight = 0;
     Taps m_horizontal, m_vertical;
     std::vector<int> m_nearestX;
-    std::vector<int16_t> m_rows;  // horizontally filtered source rows, 6 fraction bits
+    std::vector<int16_t> m_rows;  // horizontally filtered source rows, 4 lanes a pixel, 6 fraction bits
+    std::vector<int32_t> m_line;  // one output row before packing
 };

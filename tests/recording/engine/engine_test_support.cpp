@@ -167,42 +167,43 @@ TestPicture::TestPicture()
         return;
     }
     int screen = DefaultScreen(m_dpy);
-    XSetWindowAttributes attrs{};
-    attrs.override_redirect = True;
-    attrs.background_pixel = 0;
-    attrs.event_mask = ExposureMask;
-    m_window = XCreateWindow(m_dpy, RootWindow(m_dpy, screen), 0, 0, kScreenWidth, kScreenHeight, 0,
-                             DefaultDepth(m_dpy, screen), InputOutput, DefaultVisual(m_dpy, screen),
-                             CWOverrideRedirect | CWBackPixel | CWEventMask, &attrs);
-    m_gc = XCreateGC(m_dpy, m_window, 0, nullptr);
-    XMapRaised(m_dpy, m_window);
-    XSync(m_dpy, False);
-    // The whole background once: quadrants and the checkerboard.
-    GC gc = static_cast<GC>(m_gc);
-    auto fill = [&](Drawable d, int x, int y, int w, int h, std::uint32_t c) {
-        XSetForeground(m_dpy, gc, c);
-        XFillRectangle(m_dpy, d, gc, x, y, unsigned(w), unsigned(h));
+    // The picture is the window's background: the server repaints whatever
+    // other windows (the engine's frame) uncover, and a change shows at once.
+    m_pixmap = XCreatePixmap(m_dpy, RootWindow(m_dpy, screen), kScreenWidth, kScreenHeight,
+                             unsigned(DefaultDepth(m_dpy, screen)));
+    m_gc = XCreateGC(m_dpy, m_pixmap, 0, nullptr);
+    auto fill = [&](int x, int y, int w, int h) {
+        XSetForeground(m_dpy, static_cast<GC>(m_gc), Background(x, y));
+        XFillRectangle(m_dpy, m_pixmap, static_cast<GC>(m_gc), x, y, unsigned(w), unsigned(h));
     };
-    fill(m_window, 0, 0, kScreenWidth / 2, kScreenHeight / 2, Background(0, 0));
-    fill(m_window, kScreenWidth / 2, 0, kScreenWidth / 2, kScreenHeight / 2, Background(kScreenWidth - 1, 0));
-    fill(m_window, 0, kScreenHeight / 2, kScreenWidth / 2, kScreenHeight / 2, Background(0, kScreenHeight - 1));
-    fill(m_window, kScreenWidth / 2, kScreenHeight / 2, kScreenWidth / 2, kScreenHeight / 2,
-         Background(kScreenWidth - 1, kScreenHeight - 1));
+    const int halfWidth = kScreenWidth / 2, halfHeight = kScreenHeight / 2;
+    for (int x : {0, halfWidth})
+        for (int y : {0, halfHeight})
+            fill(x, y, halfWidth, halfHeight);
     for (int y = 0; y < kCheckSize; y += 8)
         for (int x = 0; x < kCheckSize; x += 8)
-            fill(m_window, kCheckLeft + x, kCheckTop + y, 8, 8, Background(kCheckLeft + x, kCheckTop + y));
-    XSync(m_dpy, False);
+            fill(kCheckLeft + x, kCheckTop + y, 8, 8);
+    XSetWindowAttributes attrs{};
+    attrs.override_redirect = True;
+    attrs.background_pixmap = m_pixmap;
+    m_window = XCreateWindow(m_dpy, RootWindow(m_dpy, screen), 0, 0, kScreenWidth, kScreenHeight, 0,
+                             DefaultDepth(m_dpy, screen), InputOutput, DefaultVisual(m_dpy, screen),
+                             CWOverrideRedirect | CWBackPixmap, &attrs);
     Show(0);
+    XMapRaised(m_dpy, m_window);
+    XSync(m_dpy, False);
 }
 
 TestPicture::~TestPicture()
 {
     if (!m_dpy)
         return;
-    if (m_gc)
-        XFreeGC(m_dpy, static_cast<GC>(m_gc));
     if (m_window)
         XDestroyWindow(m_dpy, m_window);
+    if (m_gc)
+        XFreeGC(m_dpy, static_cast<GC>(m_gc));
+    if (m_pixmap)
+        XFreePixmap(m_dpy, m_pixmap);
     XCloseDisplay(m_dpy);
 }
 
@@ -210,20 +211,18 @@ void TestPicture::Show(int number)
 {
     if (!m_window)
         return;
-    int screen = DefaultScreen(m_dpy);
-    Pixmap strip = XCreatePixmap(m_dpy, m_window, kScreenWidth, kStripHeight, unsigned(DefaultDepth(m_dpy, screen)));
     GC gc = static_cast<GC>(m_gc);
     auto fill = [&](int x, int y, int w, int h, std::uint32_t c) {
         XSetForeground(m_dpy, gc, c);
-        XFillRectangle(m_dpy, strip, gc, x, y - kStripTop, unsigned(w), unsigned(h));
+        XFillRectangle(m_dpy, m_pixmap, gc, x, y, unsigned(w), unsigned(h));
     };
     fill(0, kStripTop, kScreenWidth / 2, kStripHeight, Background(0, kStripTop));
     fill(kScreenWidth / 2, kStripTop, kScreenWidth / 2, kStripHeight, Background(kScreenWidth - 1, kStripTop));
     for (int i = 0; i < kBits; ++i)
         fill(kBlockLeft + i * kBlockStep, kBlockTop, kBlock, kBlock, (number >> i) & 1 ? 0xFFFFFF : 0x000000);
     fill(SquareLeft(number), kSquareTop, kSquareSize, kSquareSize, 0xFFFFFF);
-    XCopyArea(m_dpy, strip, m_window, gc, 0, 0, kScreenWidth, kStripHeight, 0, kStripTop);
-    XFreePixmap(m_dpy, strip);
+    // One request repaints the strip from the background: a grab never sees half a change.
+    XClearArea(m_dpy, m_window, 0, kStripTop, kScreenWidth, kStripHeight, False);
     XSync(m_dpy, False);
     m_number = number;
 }

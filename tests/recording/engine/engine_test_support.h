@@ -96,9 +96,9 @@ public:
     int Number() const { return m_number; }
 
 private:
-    void FillPixelRect(int x, int y, int w, int h, std::uint32_t rgb);
     Display* m_dpy = nullptr;
     unsigned long m_window = 0;
+    unsigned long m_pixmap = 0;
     void* m_gc = nullptr;
     int m_number = -1;
 };

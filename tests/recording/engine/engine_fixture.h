@@ -1,0 +1,98 @@
+#pragma once
+// The common set-up of the engine tests that record: the message layer and
+// the engine's messages, an owner that logs the reports, the moving test
+// picture, the pointer, a private folder and the engine itself, with a
+// watchdog over every test.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/messages/message_layer_startup.h"
+#include "recording/engine/engine_messages.h"
+#include "recording/engine/rec_engine.h"
+#include "tests/recording/engine/engine_test_support.h"
+#include "tests/recording/wmv/wmv_test_support.h"
+
+namespace enginetest {
+
+namespace fs = std::filesystem;
+
+inline double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+class EngineFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_picture.Ok());
+        ASSERT_TRUE(m_engine.Create(m_owner.Hwnd()));
+        m_pointer.MoveTo(1900, 1060);  // out of the way unless a test wants it
+    }
+    void TearDown() override
+    {
+        if (m_engine.IsRecording()) {
+            m_engine.CancelRecording();
+            PumpUntil([&] { return !m_engine.IsRecording(); });
+        }
+    }
+
+    std::string Output(const std::string& name) const { return m_dir.File(name); }
+
+    BOOL Start(const RECT& rect, const std::string& path)
+    {
+        m_engine.SetCaptureRect(rect, kCaptureAreaRectangle);
+        m_engine.SetMonitor(CMonitor());
+        m_engine.SetOutputFile(wxString::FromUTF8(path));
+        m_engine.m_bVideo = TRUE;
+        m_engine.m_nChannels = 0;
+        return m_engine.StartRecording();
+    }
+
+    // Lets the recording run while the picture changes every 100 ms.
+    void RecordFor(unsigned ms)
+    {
+        for (unsigned done = 0; done < ms; done += 100) {
+            m_picture.Show(m_picture.Number() + 1);
+            PumpFor(100);
+        }
+    }
+
+    bool Ended() const
+    {
+        return m_owner.Has(UWM_REC_FINISHED) || m_owner.Has(UWM_REC_ERROR) || m_owner.Has(UWM_REC_CANCELED);
+    }
+    void StopAndWait()
+    {
+        m_engine.StopRecording();
+        ASSERT_TRUE(PumpUntil([&] { return Ended(); }));
+    }
+    // The reports in order, without the periodic ones.
+    std::vector<UINT> Milestones() const
+    {
+        std::vector<UINT> ids;
+        for (const Report& r : m_owner.Reports())
+            if (r.message != UWM_REC_ELAPSED && r.message != UWM_REC_LEVELS && r.message != UWM_REC_ZOOM_CHANGED)
+                ids.push_back(r.message);
+        return ids;
+    }
+    // Seconds between two reports as the owner received them.
+    double Between(UINT first, UINT last) const
+    {
+        const Report* a = m_owner.First(first);
+        const Report* b = m_owner.First(last);
+        return a && b ? Seconds(b->when - a->when) : -1;
+    }
+
+    Watchdog m_watchdog{120};
+    CMessageLayerStartup m_layer;
+    CRecordingEngineStartup m_messages;
+    TestOwner m_owner;
+    TestPicture m_picture;
+    Pointer m_pointer;
+    wmvtest::TempDir m_dir;
+    CRecEngine m_engine;
+};
+
+}  // namespace enginetest
