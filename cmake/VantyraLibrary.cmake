@@ -19,9 +19,9 @@ endfunction()
 # one GoogleTest program, each test case registered with CTest under the label.
 # Without SOURCES it takes every .cpp file of the calling folder. Tests that
 # share a LOCK (a sound server's sinks, the X screen's monitor layout) never
-# run at the same time.
+# run at the same time; a test may hold several (LOCK x11 pulse).
 function(vantyra_test name)
-  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT;LOCK" "DEPS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "DEPS;SOURCES;LOCK" ${ARGN})
   if(ARG_SOURCES)
     list(TRANSFORM ARG_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE sources)
   else()
@@ -40,6 +40,14 @@ function(vantyra_test name)
     set(ARG_TIMEOUT 300)
   endif()
   set(props LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT})
+  list(LENGTH ARG_LOCK lock_count)
+  if(lock_count GREATER 1)
+    # The test discovery cannot pass a list of locks on: a program that
+    # holds several runs as one test.
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ${props} RESOURCE_LOCK "${ARG_LOCK}")
+    return()
+  endif()
   if(ARG_LOCK)
     list(APPEND props RESOURCE_LOCK ${ARG_LOCK})
   endif()

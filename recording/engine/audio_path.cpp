@@ -1,7 +1,9 @@
 // Sound into the recording: the mixer's blocks into the writer with the level
 // reports, and the padding that makes picture and sound end together.
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <new>
 
 #include "recording/engine/engine_messages.h"
@@ -12,6 +14,10 @@ namespace {
 // Silence is written at most this long at a time, from one reusable block.
 constexpr ULONGLONG kSilenceChunkMs = 200;
 constexpr ULONGLONG kLevelTickMs = 200;
+// How long a captured sample takes to reach the mixer, and the difference
+// below which the first block is left where its byte count puts it.
+constexpr LONGLONG kCaptureLatencyMs = 0;
+constexpr LONGLONG kAlignToleranceMs = 10;
 
 ULONGLONG AudioTime(ULONGLONG bytes, ULONGLONG bytesPerSecond)
 {
@@ -74,6 +80,36 @@ void CRecEngine::WriteSilence(ULONGLONG gap)
     }
 }
 
+// Under the writer lock, for each block. A device may deliver its first
+// sound well after it was opened (a sound server wakes an idle device), and
+// the picture's clock starts a little after the devices: the first block is
+// placed at the recording time its first sample was taken, by silence before
+// it or by leaving out what came before the picture's start. From then on
+// the sound's time follows its byte count.
+void CRecEngine::AlignFirstSoundBlock(const BYTE** data, DWORD* bytes)
+{
+    if (!m_bAlignSound || m_nAvgBytesPerSec == 0)
+        return;
+    m_bAlignSound = false;
+    const LONGLONG now = m_bClockRunning ? LONGLONG(LONG(GetTickCount32() - m_nTotalPaused.load() - m_nStartTime.load()))
+                                         : 0;
+    const LONGLONG blockMs = LONGLONG(*bytes) * 1000 / LONGLONG(m_nAvgBytesPerSec);
+    const LONGLONG firstSampleMs = now - blockMs - kCaptureLatencyMs;
+    const LONGLONG soundMs = LONGLONG(AudioTime(m_nAudioBytes, m_nAvgBytesPerSec) / 10000);
+    LONGLONG shift = (firstSampleMs - soundMs) * LONGLONG(m_nAvgBytesPerSec) / 1000;
+    if (m_nBlockAlign)
+        shift -= shift % LONGLONG(m_nBlockAlign);
+    if (std::llabs(firstSampleMs - soundMs) <= kAlignToleranceMs)
+        return;
+    if (shift > 0) {
+        WriteSilence(ULONGLONG(shift));
+    } else {
+        const DWORD drop = DWORD(std::min<LONGLONG>(-shift, *bytes));
+        *data += drop;
+        *bytes -= drop;
+    }
+}
+
 BOOL CRecEngine::OnAudioData(const void* data, DWORD bytes, void* engine)
 {
     auto* self = static_cast<CRecEngine*>(engine);
@@ -96,8 +132,10 @@ BOOL CRecEngine::HandleAudioData(const void* data, DWORD bytes)
         return FALSE;
     if (m_pWriter) {
         CSingleLock lock(m_csWriter);
+        const BYTE* samples = static_cast<const BYTE*>(data);
+        AlignFirstSoundBlock(&samples, &bytes);
         const ULONGLONG time = AudioTime(m_nAudioBytes, m_nAvgBytesPerSec);
-        BOOL written = m_pWriter->WriteAudioSamples(time, static_cast<const BYTE*>(data), bytes);
+        BOOL written = m_pWriter->WriteAudioSamples(time, samples, bytes);
         m_nAudioBytes += bytes;
         if (!written && m_hLastError == S_OK)
             SetLastError(m_pWriter->GetHResult(), m_pWriter->GetErrorText());

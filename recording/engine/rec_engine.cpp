@@ -108,7 +108,8 @@ BOOL CRecEngine::Reset()
     m_nChannels = 1;
     m_nFramesPerBuffer = 1024;
     m_bSmoothScaling = TRUE;
-    m_nStartTime = m_nPauseStart = m_nTotalPaused = m_nEndTime = 0;
+    m_nStartTime = 0;
+    m_nPauseStart = m_nTotalPaused = m_nEndTime = 0;
     m_nCurrentTime = 0;
     m_nFramesWritten = 0;
     {

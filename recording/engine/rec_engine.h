@@ -148,6 +148,7 @@ private:
     void PadAudioToVideo(ULONGLONG time);
     void WriteSilence(ULONGLONG gapBytes);
     BOOL HandleAudioData(const void* data, DWORD bytes);
+    void AlignFirstSoundBlock(const BYTE** data, DWORD* bytes);
     void MoveCaptureRectNow(const RECT& target);
     void AnimateZoom(ZoomDirection direction);
     POINT CurrentCursorPos() const;
@@ -180,9 +181,10 @@ private:
 
     // The recording clock. Milliseconds of the tick counter; recording times
     // in 100 ns.
-    DWORD m_nStartTime = 0;
+    std::atomic<DWORD> m_nStartTime{0};
     DWORD m_nPauseStart = 0;
-    DWORD m_nTotalPaused = 0;
+    std::atomic<DWORD> m_nTotalPaused{0};
+    std::atomic<bool> m_bClockRunning{false};  // the work thread has taken the start time
     std::atomic<ULONGLONG> m_nCurrentTime{0};
     ULONGLONG m_nLastVideoTime = 0;  // under the writer lock
     std::atomic<DWORD> m_nFramesWritten{0};
@@ -196,6 +198,7 @@ private:
     DWORD m_nBlockAlign = 0;
     std::vector<BYTE> m_silence;       // one reusable block of zeros
     ULONGLONG m_nLastLevelTick = 0;    // mixer thread
+    bool m_bAlignSound = false;        // under the writer lock: the first block is still to come
 
     // Capture frame, zoom, auto-pan and dragging (UI thread).
     x11::CFrameWindow m_frameWindow;
@@ -206,6 +209,10 @@ private:
     POINT m_ptDragOrigin{};
     CCaptureAreaPosThread m_animation;
     UINT_PTR m_nTopmostTimer = 0;
+    // The zoom report of the frame's first showing waits for STARTED, which
+    // the work thread posts: every recording's reports begin with STARTED.
+    bool m_bHoldZoomReport = false;
+    std::atomic<LPARAM> m_nHeldZoomReport{-1};
     LONG m_nBandWidth = 2;
     LONG m_nBandHeight = 2;
 
@@ -220,8 +227,10 @@ private:
     CHighlightSetting m_leftClickSetting;
     CHighlightSetting m_rightClickSetting;
 
-    // The work thread and what tells that it has ended.
+    // The work thread, what wakes it from its pause between frames when the
+    // recording ends, and what tells that it has ended.
     std::thread m_workThread;
+    CEvent m_evEnding{true, false};
     CEvent m_evThreadEnded{true, false};
     CThreadErrorReport m_threadErrors;
 };

@@ -279,8 +279,11 @@ BOOL CRecEngine::BeginRecording()
         CSingleLock lock(m_csWriter);
         m_nAudioBytes = 0;
         m_nLastVideoTime = 0;
+        m_bAlignSound = true;
     }
-    m_nStartTime = m_nPauseStart = m_nTotalPaused = m_nEndTime = 0;
+    m_bClockRunning = false;
+    m_nStartTime = 0;
+    m_nPauseStart = m_nTotalPaused = m_nEndTime = 0;
     m_nCurrentTime = 0;
     m_nFramesWritten = 0;
     m_bRecording = TRUE;
@@ -288,10 +291,14 @@ BOOL CRecEngine::BeginRecording()
     if (video) {
         m_nTopmostTimer = SetTimer(m_hWnd, kTopmostTimerId, kTopmostPeriodMs);
         m_nBandWidth = m_nBandHeight = x11::ScaleToDisplay(kFrameBandAt96Dpi);
+        m_nHeldZoomReport = -1;
+        m_bHoldZoomReport = true;
         UpdateFrameWindow(GetCaptureRect(), TRUE, TRUE);
+        m_bHoldZoomReport = false;
         SetFollowMouse(m_bFollowMouse);
     }
     m_evFinished.Reset();
+    m_evEnding.Reset();
     m_evThreadEnded.Reset();
     try {
         m_workThread = std::thread([this] { RecordingThreadProc(); });
@@ -399,6 +406,7 @@ void CRecEngine::EndRecording(EndKind kind)
         m_bRecording = FALSE;
         m_evResume.Set();
     }
+    m_evEnding.Set();  // the end time is now, not after the work thread's pause between frames
     // 5.
     m_evFinished.Wait(INFINITE);
     if (m_workThread.joinable())
@@ -500,12 +508,16 @@ void CRecEngine::RunRecordingLoop()
                                      SetLastError(m_threadErrors.GetCode(), m_threadErrors.GetText());
                              });
     }
-    m_nStartTime = GetTickCount32();
     m_nPauseStart = m_nTotalPaused = m_nEndTime = 0;
+    m_nStartTime = GetTickCount32();
+    m_bClockRunning = true;
     bool first = true;
     long long lastSecond = -1;
     DWORD nextPass = m_nStartTime;
     PostToOwner(UWM_REC_STARTED);
+    const LPARAM firstZoomReport = m_nHeldZoomReport.exchange(-1);
+    if (firstZoomReport != -1)
+        PostToOwner(UWM_REC_ZOOM_CHANGED, 0, firstZoomReport);
     if (m_nSoundDevicesFailed > 0)
         PostToOwner(UWM_REC_SOUND_DEVICES_FAILED, WPARAM(m_nSoundDevicesFailed), LPARAM(m_nSoundDevicesChosen));
 
@@ -520,7 +532,7 @@ void CRecEngine::RunRecordingLoop()
                 if (m_pRecorder)
                     m_pRecorder->Pause();
                 m_nPauseStart = GetTickCount32();
-                PadAudioToVideo(ULONGLONG(DWORD(m_nPauseStart - m_nTotalPaused - m_nStartTime)) * 10000);
+                PadAudioToVideo(ULONGLONG(DWORD(m_nPauseStart - m_nTotalPaused.load() - m_nStartTime.load())) * 10000);
                 m_evResume.Reset();  // before the acknowledgement: a resume right after it is kept
                 m_evAcknowledge.Set();
                 m_evResume.Wait(INFINITE);
@@ -538,7 +550,7 @@ void CRecEngine::RunRecordingLoop()
                 break;
             const DWORD passStart = GetTickCount32();
             // Unsigned: a wrap of the tick counter does no harm.
-            const ULONGLONG now = ULONGLONG(DWORD(passStart - m_nTotalPaused - m_nStartTime)) * 10000;
+            const ULONGLONG now = ULONGLONG(DWORD(passStart - m_nTotalPaused.load() - m_nStartTime.load())) * 10000;
             m_nCurrentTime = now;
             const long long seconds = static_cast<long long>(now / 10000000);
             if (seconds > lastSecond) {
@@ -560,14 +572,14 @@ void CRecEngine::RunRecordingLoop()
                 const DWORD now2 = GetTickCount32();
                 const LONG wait = static_cast<LONG>(nextPass - now2);
                 if (wait >= static_cast<LONG>(kMinSleepMs)) {
-                    SleepMs(static_cast<DWORD>(wait));
+                    m_evEnding.Wait(static_cast<DWORD>(wait));
                 } else {
-                    SleepMs(kMinSleepMs);
+                    m_evEnding.Wait(kMinSleepMs);
                     if (-wait > static_cast<LONG>(m_nFrameInterval))
                         nextPass = now2 + kMinSleepMs;
                 }
             } else {
-                SleepMs(CAudioRecorder::kMixerPeriodMs);
+                m_evEnding.Wait(CAudioRecorder::kMixerPeriodMs);
             }
         } catch (const std::bad_alloc&) {
             SetLastError(E_OUTOFMEMORY, kWorkThreadMemoryText);
@@ -576,7 +588,7 @@ void CRecEngine::RunRecordingLoop()
         }
     }
     m_nEndTime = GetTickCount32();
-    PadAudioToVideo(ULONGLONG(DWORD(m_nEndTime - m_nTotalPaused - m_nStartTime)) * 10000);
+    PadAudioToVideo(ULONGLONG(DWORD(m_nEndTime - m_nTotalPaused.load() - m_nStartTime.load())) * 10000);
     if (m_pFrameQueue) {
         m_pFrameQueue->Finish();  // every queued frame is written before the file ends
         m_nQueueHighWater = m_pFrameQueue->GetHighWater();

@@ -67,8 +67,11 @@ RECT CRecEngine::UpdateFrameWindow(RECT n, BOOL force, BOOL paint)
     const RECT capture = GetCaptureRect();
     const bool wholeMonitor = n == m_rcMonitor;
     if (n.Width() != capture.Width() || n.Height() != capture.Height() || force) {
-        PostToOwner(UWM_REC_ZOOM_CHANGED, 0,
-                    LPARAM((LONG(n.Width()) & 0xFFFF) << 16 | (m_zoomLimits.maximum.cx & 0xFFFF)));
+        const LPARAM sizes = LPARAM((LONG(n.Width()) & 0xFFFF) << 16 | (m_zoomLimits.maximum.cx & 0xFFFF));
+        if (m_bHoldZoomReport)
+            m_nHeldZoomReport = sizes;
+        else
+            PostToOwner(UWM_REC_ZOOM_CHANGED, 0, sizes);
         if (wholeMonitor) {
             m_frameWindow.SetShape({});
             window = RECT{};

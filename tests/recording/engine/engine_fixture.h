@@ -47,7 +47,9 @@ protected:
         m_engine.SetOutputFile(wxString::FromUTF8(path));
         m_engine.m_bVideo = TRUE;
         m_engine.m_nChannels = 0;
-        return m_engine.StartRecording();
+        BOOL started = m_engine.StartRecording();
+        m_startReturned = Clock::now();
+        return started;
     }
 
     // Lets the recording run while the picture changes every 100 ms.
@@ -65,6 +67,7 @@ protected:
     }
     void StopAndWait()
     {
+        m_stopCalled = Clock::now();
         m_engine.StopRecording();
         ASSERT_TRUE(PumpUntil([&] { return Ended(); }));
     }
@@ -85,6 +88,39 @@ protected:
         return a && b ? Seconds(b->when - a->when) : -1;
     }
 
+    // The time recorded, as far as the test can see it: the clock started
+    // between the return of StartRecording and the arrival of STARTED, and
+    // stopped when the stop was asked for; pauses (between PAUSED and
+    // RESUMED, or to the stop) do not count.
+    struct Span {
+        double shortest = -1, longest = -1;
+    };
+    Span RecordedWall() const
+    {
+        const Report* started = m_owner.First(UWM_REC_STARTED);
+        if (!started)
+            return {};
+        double paused = 0;
+        const Report* pausedAt = nullptr;
+        for (const Report& r : m_owner.Reports()) {
+            if (r.message == UWM_REC_PAUSED)
+                pausedAt = &r;
+            else if (r.message == UWM_REC_RESUMED && pausedAt)
+                paused += Seconds(r.when - pausedAt->when), pausedAt = nullptr;
+        }
+        const Clock::time_point end = pausedAt ? pausedAt->when : m_stopCalled;
+        return Span{Seconds(end - started->when) - paused, Seconds(end - m_startReturned) - paused};
+    }
+    // The file's length is the time recorded, to one frame.
+    void ExpectRecordedLength(double seconds) const
+    {
+        Span wall = RecordedWall();
+        EXPECT_GE(seconds, wall.shortest - 0.05) << "recorded " << seconds << " s";
+        EXPECT_LE(seconds, wall.longest + 0.05) << "recorded " << seconds << " s";
+    }
+
+    Clock::time_point m_startReturned{};
+    Clock::time_point m_stopCalled{};
     Watchdog m_watchdog{120};
     CMessageLayerStartup m_layer;
     CRecordingEngineStartup m_messages;

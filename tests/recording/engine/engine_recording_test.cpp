@@ -37,6 +37,7 @@ TEST_F(EngineRecording, RecordsTheMovingPictureWithItsReportsInOrder)
     StopAndWait();
 
     EXPECT_EQ(Milestones(), (std::vector<UINT>{UWM_REC_STARTED, UWM_REC_STOPPED, UWM_REC_FINISHED}));
+    EXPECT_EQ(m_owner.Reports().front().message, UWM_REC_STARTED);
     EXPECT_EQ(m_owner.First(UWM_REC_FINISHED)->atomText, path);  // the whole path
     std::vector<WPARAM> seconds;
     for (const Report& r : m_owner.Reports())
@@ -53,8 +54,7 @@ TEST_F(EngineRecording, RecordsTheMovingPictureWithItsReportsInOrder)
     ASSERT_TRUE(file.opened);
     EXPECT_EQ(file.width, 1002);
     EXPECT_EQ(file.height, 602);
-    const double wall = Between(UWM_REC_STARTED, UWM_REC_STOPPED);
-    EXPECT_NEAR(file.VideoEnd(), wall, 0.05) << "recorded " << file.VideoEnd() << " s in " << wall << " s";
+    ExpectRecordedLength(file.VideoEnd());
     const double rate = (file.videoTimes.size() - 1) / file.VideoEnd();
     // About 20 a second; fewer only when the machine cannot keep up (the
     // benchmark measures the rate), never more.
@@ -233,8 +233,7 @@ TEST_F(EngineRecording, PauseLeavesItsTimeOutAndRestoresTheCursor)
                                                UWM_REC_FINISHED}));
     Recording file = ReadRecording(path);
     ASSERT_TRUE(file.opened);
-    const double wall = Between(UWM_REC_STARTED, UWM_REC_STOPPED) - Between(UWM_REC_PAUSED, UWM_REC_RESUMED);
-    EXPECT_NEAR(file.VideoEnd(), wall, 0.1);
+    ExpectRecordedLength(file.VideoEnd());
     // No hole where the pause was: the frames run on.
     double widest = 0;
     for (size_t i = 1; i < file.videoTimes.size(); ++i)
@@ -265,7 +264,7 @@ TEST_F(EngineRecording, StopWhilePausedFinishes)
     EXPECT_FALSE(m_engine.IsPaused());
     Recording file = ReadRecording(path);
     ASSERT_TRUE(file.opened);
-    EXPECT_NEAR(file.VideoEnd(), Between(UWM_REC_STARTED, UWM_REC_PAUSED), 0.1);
+    ExpectRecordedLength(file.VideoEnd());
 }
 
 TEST_F(EngineRecording, CancelDeletesTheFileAndASecondRequestIsIgnored)
