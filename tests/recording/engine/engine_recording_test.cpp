@@ -122,7 +122,6 @@ TEST_F(EngineRecording, CursorHighlightAndClickEffectsAppearWhereTheyHappen)
     int cw = 0, ch = 0, hotX = 0, hotY = 0;
     ASSERT_TRUE(m_pointer.CursorImage(&cursor, &cw, &ch, &hotX, &hotY));
     const std::string path = Output("effects.wmv");
-    const Clock::time_point beforeStart = Clock::now();
     ASSERT_TRUE(Start(RECT{0, 0, 1002, 602}, path)) << m_engine.GetLastErrorText();
     RecordFor(800);
     const Clock::time_point moved = Clock::now();
@@ -145,10 +144,11 @@ TEST_F(EngineRecording, CursorHighlightAndClickEffectsAppearWhereTheyHappen)
     ASSERT_TRUE(m_owner.Has(UWM_REC_FINISHED)) << m_engine.GetLastErrorText();
 
     // A moment of the test in file time lies between these two: the clock
-    // started after StartRecording was called and before STARTED arrived.
+    // started as StartRecording returned (it starts the work thread last
+    // thing) and before STARTED arrived.
     const Clock::time_point started = m_owner.First(UWM_REC_STARTED)->when;
     auto earliest = [&](Clock::time_point t) { return Seconds(t - started); };
-    auto latest = [&](Clock::time_point t) { return Seconds(t - beforeStart); };
+    auto latest = [&](Clock::time_point t) { return Seconds(t - m_startReturned) + 0.05; };
     const double off = latest(cursorOff);
     int cursorFrames = 0, redFrames = 0, greenFrames = 0, cleanFrames = 0;
     DecodeFrames(path, [&](double t, const std::vector<BYTE>& rgb, int w, int h) {
