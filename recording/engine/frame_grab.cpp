@@ -61,23 +61,29 @@ CCaptureBuffer* CRecEngine::GrabFrame(const RECT& rect, CMonitorDC* source)
         outWidth = LONG(m_pWriter->GetVideoWidth());
         outHeight = LONG(m_pWriter->GetVideoHeight());
     }
-    // 3. The grab surface grows with the rectangle and is never shrunk.
-    if (rect.Width() > m_scratchSize.cx || rect.Height() > m_scratchSize.cy) {
-        SIZE size{std::max(rect.Width(), m_scratchSize.cx), std::max(rect.Height(), m_scratchSize.cy)};
-        m_scratch.resize(static_cast<size_t>(size.cx) * static_cast<size_t>(size.cy));
-        m_scratchSize = size;
-    }
     // 4. A buffer nobody else still reads.
     CCaptureBuffer* buffer = m_pPool->Acquire(outWidth, outHeight);
     if (!buffer)
         return nullptr;
-    // 6.
-    const int stride = rect.Width() * 4;
-    if (!source->Grab(rect, m_scratch.data(), stride))
-        return nullptr;
+    // 6. Straight into the capture's shared memory where the server allows,
+    // else into the grab surface, which grows with the rectangle and is
+    // never shrunk.
+    int stride = 0;
+    std::uint32_t* pixels = source->GrabInPlace(rect, &stride);
+    if (!pixels) {
+        if (rect.Width() > m_scratchSize.cx || rect.Height() > m_scratchSize.cy) {
+            SIZE size{std::max(rect.Width(), m_scratchSize.cx), std::max(rect.Height(), m_scratchSize.cy)};
+            m_scratch.resize(static_cast<size_t>(size.cx) * static_cast<size_t>(size.cy));
+            m_scratchSize = size;
+        }
+        stride = rect.Width() * 4;
+        if (!source->Grab(rect, m_scratch.data(), stride))
+            return nullptr;
+        pixels = m_scratch.data();
+    }
     // 7. At capture resolution, before any scaling.
     {
-        gfx::CCanvas canvas(m_scratch.data(), rect.Width(), rect.Height(), stride, gfx::CCanvas::Surface::Opaque);
+        gfx::CCanvas canvas(pixels, rect.Width(), rect.Height(), stride, gfx::CCanvas::Surface::Opaque);
         CSingleLock lock(m_csFrame);
         DrawCursorOverlays(canvas, rect, source);
     }
@@ -85,7 +91,7 @@ CCaptureBuffer* CRecEngine::GrabFrame(const RECT& rect, CMonitorDC* source)
     BYTE* bits = nullptr;
     if (FAILED(buffer->GetBuffer(&bits)))
         return nullptr;
-    m_scaler.Convert(m_scratch.data(), rect.Width(), rect.Height(), stride, bits, outWidth, outHeight,
+    m_scaler.Convert(pixels, rect.Width(), rect.Height(), stride, bits, outWidth, outHeight,
                      static_cast<int>(buffer->GetStride()),
                      m_bSmoothScaling ? ScaleFilter::Smooth : ScaleFilter::Nearest);
     return buffer;

@@ -132,6 +132,7 @@ BOOL CRecEngine::Cleanup()
     }
     FreeScratch();
     m_pPool.reset();
+    m_pCapture.reset();
     return CBaseEngine::Cleanup();
 }
 
@@ -141,16 +142,14 @@ void CRecEngine::FreeScratch()
     m_scratchSize = SIZE{};
 }
 
+// The grab surface is made only when a grab cannot use the capture's own
+// shared memory (GrabFrame).
 BOOL CRecEngine::PrepareFrameBuffers(const RECT& rect)
 {
+    if (rect.IsEmpty())
+        return FALSE;
     m_pPool = std::make_unique<CaptureBufferPool>();
     FreeScratch();
-    try {
-        m_scratch.resize(static_cast<size_t>(rect.Width()) * static_cast<size_t>(rect.Height()));
-    } catch (const std::bad_alloc&) {
-        return FALSE;
-    }
-    m_scratchSize = SIZE{rect.Width(), rect.Height()};
     return TRUE;
 }
 

@@ -167,7 +167,9 @@ private:
     std::vector<std::uint32_t> m_scratch;
     SIZE m_scratchSize{};
     CFrameScaler m_scaler;
-    std::unique_ptr<CMonitorDC> m_pCapture;  // the work thread's X connection
+    // The X connection of the grabs: the UI thread's for the start's first
+    // frame, then the work thread's alone.
+    std::unique_ptr<CMonitorDC> m_pCapture;
     std::unique_ptr<CVideoSampleQueue> m_pFrameQueue;
     std::atomic<size_t> m_nSkippedFrames{0};
     std::atomic<size_t> m_nQueueHighWater{0};

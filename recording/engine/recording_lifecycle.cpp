@@ -3,6 +3,7 @@
 // cancel and failure.
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -186,12 +187,12 @@ BOOL CRecEngine::StartRecording()
         }
         // 8.5
         m_zoomLimits = ComputeZoomLimits(SIZE{rect.Width(), rect.Height()});
-        // 8.6 and 8.7: the first frame comes through a connection of its
-        // own; the work thread opens another.
+        // 8.6 and 8.7
         if (!PrepareFrameBuffers(rect))
             return FailStart(kRowFrames);
-        std::unique_ptr<CMonitorDC> source = m_monitor.CreateDC();
-        firstFrame = source ? GrabFrame(rect, source.get()) : nullptr;
+        // Grabbed through the connection the work thread takes over.
+        m_pCapture = m_monitor.CreateDC();
+        firstFrame = m_pCapture ? GrabFrame(rect, m_pCapture.get()) : nullptr;
         if (!firstFrame)
             return FailStart(kRowFrames);
         // 8.8 and 8.9
@@ -464,6 +465,7 @@ void CRecEngine::EndRecording(EndKind kind)
 
 void CRecEngine::RecordingThreadProc()
 {
+    pthread_setname_np(pthread_self(), "vantyra-work");
     BOOL ok = RunReportingErrors(m_threadErrors, "Recording work thread", [this] { RunRecordingLoop(); });
     if (!ok) {
         // What escaped the loop ends the recording like any failure.
@@ -500,7 +502,7 @@ void CRecEngine::RunRecordingLoop()
 {
     const bool video = m_bVideo;
     if (video) {
-        m_pCapture = m_monitor.CreateDC();
+        // The X connection of the start's first grab is this thread's from now on.
         m_pFrameQueue = std::make_unique<CVideoSampleQueue>();
         m_pFrameQueue->Start([this](CCaptureBuffer* frame, ULONGLONG time, DWORD flags) { WriteQueuedFrame(frame, time, flags); },
                              &m_threadErrors, [this] {

@@ -1,5 +1,7 @@
 #include "recording/engine/video_sample_queue.h"
 
+#include <pthread.h>
+
 BOOL CVideoSampleQueue::Start(WriteSample write, CThreadErrorReport* errors, OnFailure onFailure)
 {
     Finish();
@@ -88,6 +90,7 @@ void CVideoSampleQueue::DropAll()
 
 void CVideoSampleQueue::Run()
 {
+    pthread_setname_np(pthread_self(), "vantyra-frames");
     auto loop = [this] {
         for (;;) {
             Item item;
