@@ -20,6 +20,18 @@ namespace enginetest {
 
 namespace fs = std::filesystem;
 
+// The frame rate a recording keeps on a machine that keeps up; a sanitizer
+// slows the program too much for it (those builds check correctness, not speed).
+// Likewise the time sound and picture may be apart: the sound's first block
+// is placed by when it arrives, which a sanitizer's slowness delays.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr double kLowestFrameRate = 5;
+constexpr double kSoundToPicture = 0.25;
+#else
+constexpr double kLowestFrameRate = 15;
+constexpr double kSoundToPicture = 0.05;
+#endif
+
 inline double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 class EngineFixture : public ::testing::Test {
@@ -111,6 +123,16 @@ protected:
         const Clock::time_point end = pausedAt ? pausedAt->when : m_stopCalled;
         return Span{Seconds(end - started->when) - paused, Seconds(end - m_startReturned) - paused};
     }
+    // Where a moment of the test lies in the file's time: after this...
+    double EarliestFileTime(Clock::time_point t) const
+    {
+        const Report* started = m_owner.First(UWM_REC_STARTED);
+        return started ? Seconds(t - started->when) : 0;
+    }
+    // ...and before this (the clock starts as StartRecording returns, the
+    // work thread being the start's last step).
+    double LatestFileTime(Clock::time_point t) const { return Seconds(t - m_startReturned) + 0.05; }
+
     // The file's length is the time recorded, to one frame.
     void ExpectRecordedLength(double seconds) const
     {

@@ -176,8 +176,8 @@ TEST_F(EngineSound, ToneLandsWithThePictureChangeAndTheStreamsEndTogether)
     ASSERT_GT(after, 0);
     const double toneAt = wmvtest::FirstLoudSampleSeconds(path, 8000);
     ASSERT_GT(toneAt, 0);
-    EXPECT_GE(toneAt, before - 0.05) << "the tone at " << toneAt << " s, the picture changed after " << before << " s";
-    EXPECT_LE(toneAt, after + 0.05) << "the tone at " << toneAt << " s, the picture changed by " << after << " s";
+    EXPECT_GE(toneAt, before - kSoundToPicture) << "the tone at " << toneAt << " s, the picture changed after " << before << " s";
+    EXPECT_LE(toneAt, after + kSoundToPicture) << "the tone at " << toneAt << " s, the picture changed by " << after << " s";
     RecordProperty("tone_after_change_ms", int(std::lround((toneAt - (before + after) / 2) * 1000)));
 }
 
