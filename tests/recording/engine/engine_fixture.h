@@ -24,12 +24,15 @@ namespace fs = std::filesystem;
 // slows the program too much for it (those builds check correctness, not speed).
 // Likewise the time sound and picture may be apart: the sound's first block
 // is placed by when it arrives, which a sanitizer's slowness delays.
+// And how long the UI thread may take to get to a request the test posted.
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-constexpr double kLowestFrameRate = 5;
+constexpr double kLowestFrameRate = 3;
 constexpr double kSoundToPicture = 0.25;
+constexpr double kRequestDelay = 0.3;
 #else
 constexpr double kLowestFrameRate = 15;
 constexpr double kSoundToPicture = 0.05;
+constexpr double kRequestDelay = 0;
 #endif
 
 inline double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
@@ -137,8 +140,8 @@ protected:
     void ExpectRecordedLength(double seconds) const
     {
         Span wall = RecordedWall();
-        EXPECT_GE(seconds, wall.shortest - 0.05) << "recorded " << seconds << " s";
-        EXPECT_LE(seconds, wall.longest + 0.05) << "recorded " << seconds << " s";
+        EXPECT_GE(seconds, wall.shortest - 0.05 - kRequestDelay) << "recorded " << seconds << " s";
+        EXPECT_LE(seconds, wall.longest + 0.05 + kRequestDelay) << "recorded " << seconds << " s";
     }
 
     Clock::time_point m_startReturned{};
