@@ -69,15 +69,22 @@ void CCanvas::SetColour(Argb c)
                           ((c >> 24) & 0xFF) / 255.0);
 }
 
-void CCanvas::FillEllipse(Argb colour, const RectF& box)
+// The ellipse's outline as the current path; the scale is undone before any
+// stroke, so a pen keeps its width in pixels.
+void CCanvas::EllipsePath(const RectF& box)
 {
-    if (!m_cr || !Drawable(box))
-        return;
     cairo_save(m_cr);
     cairo_translate(m_cr, box.x + box.width / 2.0, box.y + box.height / 2.0);
     cairo_scale(m_cr, box.width / 2.0, box.height / 2.0);
     cairo_arc(m_cr, 0, 0, 1, 0, 2 * M_PI);
     cairo_restore(m_cr);
+}
+
+void CCanvas::FillEllipse(Argb colour, const RectF& box)
+{
+    if (!m_cr || !Drawable(box))
+        return;
+    EllipsePath(box);
     SetColour(colour);
     cairo_fill(m_cr);
     Check();
@@ -87,11 +94,7 @@ void CCanvas::DrawEllipse(Argb colour, float penWidth, const RectF& box)
 {
     if (!m_cr || !Drawable(box) || !(penWidth > 0))
         return;
-    cairo_save(m_cr);
-    cairo_translate(m_cr, box.x + box.width / 2.0, box.y + box.height / 2.0);
-    cairo_scale(m_cr, box.width / 2.0, box.height / 2.0);
-    cairo_arc(m_cr, 0, 0, 1, 0, 2 * M_PI);
-    cairo_restore(m_cr);  // the pen keeps its width in pixels
+    EllipsePath(box);
     SetColour(colour);
     cairo_set_line_width(m_cr, penWidth);
     cairo_stroke(m_cr);

@@ -84,6 +84,7 @@ public:
 
 private:
     void SetColour(Argb colour);
+    void EllipsePath(const RectF& box);
     void Check();
 
     cairo_surface_t* m_surface = nullptr;

@@ -11,9 +11,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <system_error>
 #include <vector>
 
 #include "platform/x11/display.h"
+#include "platform/x11/shape_rects.h"
 
 namespace x11 {
 
@@ -34,9 +36,10 @@ void Signal(int fd)
 
 }  // namespace
 
-BOOL CFrameWindow::Create(COLORREF colour, bool halfTransparent, Events events)
+BOOL CFrameWindow::Create(COLORREF colour, bool halfTransparent, Events events, CThreadErrorReport* errors)
 {
     Destroy();
+    m_pErrors = errors;
     m_display = OpenDisplay();
     if (!m_display)
         return FALSE;
@@ -84,7 +87,16 @@ BOOL CFrameWindow::Create(COLORREF colour, bool halfTransparent, Events events)
         return FALSE;
     }
     m_stop = false;
-    m_watcher = std::thread([this] { WatchConnection(); });
+    try {
+        m_watcher = std::thread([this] {
+            CThreadErrorReport unreported;
+            RunReportingErrors(m_pErrors ? *m_pErrors : unreported, "Capture-frame watcher thread",
+                               [this] { WatchConnection(); });
+        });
+    } catch (const std::system_error&) {
+        Destroy();
+        return FALSE;
+    }
     return TRUE;
 }
 
@@ -190,17 +202,7 @@ BOOL CFrameWindow::SetShape(std::span<const RECT> rects)
 {
     if (!m_display || !m_window)
         return FALSE;
-    std::vector<XRectangle> xrects;
-    for (const RECT& r : rects) {
-        if (r.IsEmpty())
-            continue;
-        XRectangle x;
-        x.x = ClampShort(r.left);
-        x.y = ClampShort(r.top);
-        x.width = ClampSize(r.right - r.left);
-        x.height = ClampSize(r.bottom - r.top);
-        xrects.push_back(x);
-    }
+    std::vector<XRectangle> xrects = ShapeRectangles(rects);
     int eventBase = 0, errorBase = 0;
     if (!XShapeQueryExtension(m_display, &eventBase, &errorBase))
         return FALSE;

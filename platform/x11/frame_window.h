@@ -17,6 +17,7 @@
 
 #include "platform/core/types.h"
 #include "platform/messages/messages.h"
+#include "platform/messages/thread_error.h"
 #include "platform/x11/top_level_window.h"
 
 typedef struct _XDisplay Display;
@@ -40,8 +41,9 @@ public:
 
     // Creates the window hidden, with nothing visible yet, the size-all
     // pointer and the colour; with halfTransparent it asks the compositor
-    // (when one runs) to show it at half opacity. FALSE without a display.
-    BOOL Create(COLORREF colour, bool halfTransparent, Events events);
+    // (when one runs) to show it at half opacity. A failure of the watcher
+    // thread goes to the report. FALSE without a display.
+    BOOL Create(COLORREF colour, bool halfTransparent, Events events, CThreadErrorReport* errors);
     void Destroy();
     bool Exists() const { return m_window != 0; }
     XWindowId GetId() const { return m_window; }
@@ -75,6 +77,7 @@ private:
     unsigned long m_cursor = 0;
     HWND m_hwnd = nullptr;
     Events m_events;
+    CThreadErrorReport* m_pErrors = nullptr;
     bool m_shown = false;
     bool m_captured = false;
     int m_wakeFd = -1;

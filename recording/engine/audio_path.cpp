@@ -41,12 +41,13 @@ void CRecEngine::PadAudioToVideo(ULONGLONG time)
     {
         CSingleLock lock(m_csWriter);
         audioTime = AudioTime(m_nAudioBytes, m_nAvgBytesPerSec);
-        if (audioTime < m_nLastVideoTime) {
-            gap = m_nAvgBytesPerSec * (m_nLastVideoTime - audioTime) / 10000000;
+        const ULONGLONG lastVideo = m_nLastVideoTime;
+        if (audioTime < lastVideo) {
+            gap = m_nAvgBytesPerSec * (lastVideo - audioTime) / 10000000;
             if (m_nBlockAlign)
                 gap -= gap % m_nBlockAlign;
         } else {
-            soundAhead = audioTime > m_nLastVideoTime;
+            soundAhead = audioTime > lastVideo;
         }
     }
     if (gap > 0)

@@ -21,29 +21,21 @@ BOOL CBaseEngine::StartRecording()
     return TRUE;
 }
 
-BOOL CBaseEngine::PauseRecording()
+// The requests are carried out when the engine's window handles them, on
+// the UI thread; the work thread posts its own failure stop the same way.
+BOOL CBaseEngine::PostRequest(UINT request)
 {
-    PostMessage(m_hWnd, UWM_ENGINE_PAUSE, 0, 0);
+    PostMessage(m_hWnd, request, 0, 0);
     return TRUE;
 }
 
-BOOL CBaseEngine::ResumeRecording()
-{
-    PostMessage(m_hWnd, UWM_ENGINE_RESUME, 0, 0);
-    return TRUE;
-}
+BOOL CBaseEngine::PauseRecording() { return PostRequest(UWM_ENGINE_PAUSE); }
 
-BOOL CBaseEngine::StopRecording()
-{
-    PostMessage(m_hWnd, UWM_ENGINE_STOP, 0, 0);
-    return TRUE;
-}
+BOOL CBaseEngine::ResumeRecording() { return PostRequest(UWM_ENGINE_RESUME); }
 
-BOOL CBaseEngine::CancelRecording()
-{
-    PostMessage(m_hWnd, UWM_ENGINE_CANCEL, 0, 0);
-    return TRUE;
-}
+BOOL CBaseEngine::StopRecording() { return PostRequest(UWM_ENGINE_STOP); }
+
+BOOL CBaseEngine::CancelRecording() { return PostRequest(UWM_ENGINE_CANCEL); }
 
 BOOL CBaseEngine::SetCaptureRect(const RECT& rect, int areaKind)
 {

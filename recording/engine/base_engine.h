@@ -85,6 +85,7 @@ public:
     std::atomic<BOOL> m_bDrawCursor{TRUE};
 
 protected:
+    BOOL PostRequest(UINT request);
     // Posts a report to the owner, when there is one.
     void PostToOwner(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
 

@@ -27,10 +27,7 @@ BOOL CRecEngine::WriteVideoFrame(ULONGLONG time, DWORD flags, FramePurpose purpo
     CCaptureBuffer* frame = GrabFrame(GetCaptureRect(), m_pCapture.get());
     if (!frame)
         return TRUE;
-    {
-        CSingleLock lock(m_csWriter);
-        m_nLastVideoTime = time;  // the last frame attempted, also when its write fails
-    }
+    m_nLastVideoTime = time;  // the last frame attempted, also when its write fails
     const auto whenFull = purpose == FramePurpose::Padding ? CVideoSampleQueue::WhenFull::Wait
                                                            : CVideoSampleQueue::WhenFull::Skip;
     *queued = m_pFrameQueue->Push(frame, time, flags, whenFull) != FALSE;

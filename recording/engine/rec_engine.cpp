@@ -71,7 +71,7 @@ BOOL CRecEngine::Create(HWND owner)
     events.mouseMove = [this](POINT p, bool held) { OnFrameMouseMove(p, held); };
     events.leftButtonUp = [this](POINT p) { OnFrameButtonUp(p); };
     // Half transparent where a compositor shows it so.
-    return m_frameWindow.Create(m_crFrame, true, std::move(events));
+    return m_frameWindow.Create(m_crFrame, true, std::move(events), &m_threadErrors);
 }
 
 BOOL CRecEngine::Reset()
@@ -112,9 +112,9 @@ BOOL CRecEngine::Reset()
     m_nPauseStart = m_nTotalPaused = m_nEndTime = 0;
     m_nCurrentTime = 0;
     m_nFramesWritten = 0;
+    m_nLastVideoTime = 0;
     {
         CSingleLock lock(m_csWriter);
-        m_nLastVideoTime = 0;
         m_nAudioBytes = 0;
         m_nAvgBytesPerSec = 0;
     }

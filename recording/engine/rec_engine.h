@@ -6,7 +6,8 @@
 // dragged by its frame, a dashed band drawn round it on the screen.
 //
 // Owner and threads: the owner (the main window, UI thread) creates the
-// engine, calls Create, sets the options and calls the operations; all of
+// engine once CRecordingEngineStartup has taken the engine's message ids
+// (engine_messages.h), calls Create, sets the options and calls the operations; all of
 // them and every request handler run on the UI thread. During a recording
 // the engine runs
 //   - its work thread: pause exchange, clock, elapsed ticks, frame grabs on
@@ -188,7 +189,9 @@ private:
     std::atomic<DWORD> m_nTotalPaused{0};
     std::atomic<bool> m_bClockRunning{false};  // the work thread has taken the start time
     std::atomic<ULONGLONG> m_nCurrentTime{0};
-    ULONGLONG m_nLastVideoTime = 0;  // under the writer lock
+    // The time of the last frame handed to the frame writer. Atomic, so the
+    // grab never waits for the writer lock, which an encode holds.
+    std::atomic<ULONGLONG> m_nLastVideoTime{0};
     std::atomic<DWORD> m_nFramesWritten{0};
     DWORD m_nEndTime = 0;
 

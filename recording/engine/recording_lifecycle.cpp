@@ -131,6 +131,7 @@ BOOL CRecEngine::StartRecording()
     m_nSoundDevicesFailed = m_nSoundDevicesChosen = 0;
     m_nSkippedFrames = 0;
     m_nQueueHighWater = 0;
+    m_bClockRunning = false;
     SetLastError(S_OK, wxString());
     m_threadErrors.Reset();
     const bool video = m_bVideo;
@@ -216,6 +217,7 @@ BOOL CRecEngine::StartRecording()
         m_nAvgBytesPerSec = pcm.nAvgBytesPerSec;
         m_nBlockAlign = pcm.nBlockAlign;
         m_nAudioBytes = 0;
+        m_bAlignSound = true;  // before the recorder starts: its first block is placed by it
     }
     // 10.
     ::close(m_probeFd);
@@ -276,13 +278,8 @@ BOOL CRecEngine::StartAudio()
 
 BOOL CRecEngine::BeginRecording()
 {
-    {
-        CSingleLock lock(m_csWriter);
-        m_nAudioBytes = 0;
-        m_nLastVideoTime = 0;
-        m_bAlignSound = true;
-    }
-    m_bClockRunning = false;
+    // The sound's counters were set before the recorder started (StartRecording).
+    m_nLastVideoTime = 0;
     m_nStartTime = 0;
     m_nPauseStart = m_nTotalPaused = m_nEndTime = 0;
     m_nCurrentTime = 0;
