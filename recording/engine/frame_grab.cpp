@@ -3,12 +3,36 @@
 // to the output size, and the hand-over to the frame writer; the click part
 // of the mouse observer.
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdint>
 
 #include "foundation/common/hooks.h"
 #include "recording/engine/rec_engine.h"
 
 namespace {
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23  // Linux 5.14; older kernels refuse it, which is harmless
+#endif
+
+// A new buffer's pages are made present in one request instead of one fault
+// at a time while the first frame is drawn into it, which on a busy machine
+// can hold that frame up for a long moment.
+void PrefaultBuffer(CCaptureBuffer* buffer)
+{
+    BYTE* bits = nullptr;
+    DWORD length = 0;
+    if (FAILED(buffer->GetBufferAndLength(&bits, &length)) || !bits)
+        return;
+    const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE));
+    const uintptr_t first = (uintptr_t(bits) + page - 1) & ~(page - 1);
+    const uintptr_t end = (uintptr_t(bits) + length) & ~(page - 1);
+    if (end > first)
+        ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+}
 
 POINT Offset(POINT p, const RECT& rect) { return POINT{p.x - rect.left, p.y - rect.top}; }
 
@@ -59,9 +83,12 @@ CCaptureBuffer* CRecEngine::GrabFrame(const RECT& rect, CMonitorDC* source)
         outHeight = LONG(m_pWriter->GetVideoHeight());
     }
     // 4. A buffer nobody else still reads.
+    const int buffersBefore = m_pPool->GetCount();
     CCaptureBuffer* buffer = m_pPool->Acquire(outWidth, outHeight);
     if (!buffer)
         return nullptr;
+    if (m_pPool->GetCount() > buffersBefore)
+        PrefaultBuffer(buffer);
     // 6. Straight into the capture's shared memory where the server allows,
     // else into the grab surface, which grows with the rectangle and is
     // never shrunk.
