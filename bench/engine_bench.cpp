@@ -38,11 +38,14 @@ extern "C" {
 #include <thread>
 #include <vector>
 
+#include "foundation/common/foundation_startup.h"
+#include "foundation/desktop/desktop_startup.h"
 #include "platform/core/atoms.h"
 #include "platform/messages/message_layer_startup.h"
 #include "platform/messages/message_loop.h"
 #include "platform/messages/messages.h"
 #include "platform/messages/thread_error.h"
+#include "recording/audio/audio_library_startup.h"
 #include "recording/engine/engine_messages.h"
 #include "recording/engine/rec_engine.h"
 #include "recording/highlight/highlight_images.h"
@@ -421,6 +424,9 @@ int main(int argc, char** argv)
     EngineFigures engineFigures;
     {
         CMessageLayerStartup layer;
+        CFoundationStartup foundation;
+        CDesktopStartup desktop;
+        CAudioLibraryStartup audio;
         CRecordingEngineStartup messages;
         g_HighlightImages.Init();
         engineFigures = RecordWithEngine(ours, seconds, false);

@@ -43,7 +43,7 @@ BOOL CFrameWindow::Create(COLORREF colour, bool halfTransparent, Events events, 
     m_display = OpenDisplay();
     if (!m_display)
         return FALSE;
-    Display* dpy = m_display;
+    Display* dpy = m_display.get();
     int screen = DefaultScreen(dpy);
 
     XColor xcolour{};
@@ -122,12 +122,11 @@ void CFrameWindow::Destroy()
     }
     if (m_display) {
         if (m_window)
-            XDestroyWindow(m_display, m_window);
+            XDestroyWindow(m_display.get(), m_window);
         if (m_cursor)
-            XFreeCursor(m_display, m_cursor);
-        XCloseDisplay(m_display);
+            XFreeCursor(m_display.get(), m_cursor);
     }
-    m_display = nullptr;
+    m_display.reset();
     m_window = 0;
     m_cursor = 0;
     m_shown = false;
@@ -138,7 +137,7 @@ void CFrameWindow::Destroy()
 // each wake-up it waits until the UI thread has read what was there.
 void CFrameWindow::WatchConnection()
 {
-    const int xfd = ConnectionNumber(m_display);
+    const int xfd = ConnectionNumber(m_display.get());
     bool waitingForUiThread = false;
     while (!m_stop) {
         pollfd fds[2] = {{m_wakeFd, POLLIN, 0}, {xfd, POLLIN, 0}};
@@ -175,9 +174,9 @@ LRESULT CFrameWindow::WindowProc(UINT message, WPARAM, LPARAM)
 // has already read, for instance during a round trip of an operation).
 void CFrameWindow::DispatchEvents(bool readConnection)
 {
-    while (readConnection ? XPending(m_display) : XEventsQueued(m_display, QueuedAlready)) {
+    while (readConnection ? XPending(m_display.get()) : XEventsQueued(m_display.get(), QueuedAlready)) {
         XEvent event;
-        XNextEvent(m_display, &event);
+        XNextEvent(m_display.get(), &event);
         switch (event.type) {
         case ButtonPress:
             if (event.xbutton.button == Button1 && m_events.leftButtonDown)
@@ -204,10 +203,10 @@ BOOL CFrameWindow::SetShape(std::span<const RECT> rects)
         return FALSE;
     std::vector<XRectangle> xrects = ShapeRectangles(rects);
     int eventBase = 0, errorBase = 0;
-    if (!XShapeQueryExtension(m_display, &eventBase, &errorBase))
+    if (!XShapeQueryExtension(m_display.get(), &eventBase, &errorBase))
         return FALSE;
-    CErrorTrap trap(m_display);
-    XShapeCombineRectangles(m_display, m_window, ShapeBounding, 0, 0, xrects.data(), static_cast<int>(xrects.size()),
+    CErrorTrap trap(m_display.get());
+    XShapeCombineRectangles(m_display.get(), m_window, ShapeBounding, 0, 0, xrects.data(), static_cast<int>(xrects.size()),
                             ShapeSet, Unsorted);
     bool ok = trap.Sync();
     DispatchEvents(false);
@@ -218,9 +217,9 @@ void CFrameWindow::SetRect(const RECT& rect)
 {
     if (!m_display || !m_window)
         return;
-    XMoveResizeWindow(m_display, m_window, ClampShort(rect.left), ClampShort(rect.top), ClampSize(rect.Width()),
+    XMoveResizeWindow(m_display.get(), m_window, ClampShort(rect.left), ClampShort(rect.top), ClampSize(rect.Width()),
                       ClampSize(rect.Height()));
-    XSync(m_display, False);
+    XSync(m_display.get(), False);
     DispatchEvents(false);
 }
 
@@ -228,8 +227,8 @@ void CFrameWindow::Show()
 {
     if (!m_display || !m_window)
         return;
-    XMapRaised(m_display, m_window);
-    XSync(m_display, False);
+    XMapRaised(m_display.get(), m_window);
+    XSync(m_display.get(), False);
     m_shown = true;
     DispatchEvents(false);
 }
@@ -239,8 +238,8 @@ void CFrameWindow::Hide()
     if (!m_display || !m_window)
         return;
     ReleasePointer();
-    XUnmapWindow(m_display, m_window);
-    XSync(m_display, False);
+    XUnmapWindow(m_display.get(), m_window);
+    XSync(m_display.get(), False);
     m_shown = false;
     DispatchEvents(false);
 }
@@ -249,23 +248,23 @@ void CFrameWindow::Raise()
 {
     if (!m_display || !m_window)
         return;
-    XRaiseWindow(m_display, m_window);
-    XFlush(m_display);
+    XRaiseWindow(m_display.get(), m_window);
+    XFlush(m_display.get());
 }
 
 void CFrameWindow::Repaint()
 {
     if (!m_display || !m_window || !m_shown)
         return;
-    XClearWindow(m_display, m_window);
-    XFlush(m_display);
+    XClearWindow(m_display.get(), m_window);
+    XFlush(m_display.get());
 }
 
 BOOL CFrameWindow::CapturePointer()
 {
     if (!m_display || !m_window)
         return FALSE;
-    int result = XGrabPointer(m_display, m_window, False, ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
+    int result = XGrabPointer(m_display.get(), m_window, False, ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
                               GrabModeAsync, None, None, CurrentTime);
     m_captured = result == GrabSuccess;
     return m_captured ? TRUE : FALSE;
@@ -275,8 +274,8 @@ void CFrameWindow::ReleasePointer()
 {
     if (!m_display || !m_captured)
         return;
-    XUngrabPointer(m_display, CurrentTime);
-    XFlush(m_display);
+    XUngrabPointer(m_display.get(), CurrentTime);
+    XFlush(m_display.get());
     m_captured = false;
 }
 

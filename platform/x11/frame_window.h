@@ -18,9 +18,9 @@
 #include "platform/core/types.h"
 #include "platform/messages/messages.h"
 #include "platform/messages/thread_error.h"
+#include "platform/x11/display.h"
 #include "platform/x11/top_level_window.h"
 
-typedef struct _XDisplay Display;
 
 namespace x11 {
 
@@ -72,7 +72,7 @@ private:
     void DispatchEvents(bool readConnection);
     void StopWatcher();
 
-    Display* m_display = nullptr;
+    DisplayConnection m_display;
     XWindowId m_window = 0;
     unsigned long m_cursor = 0;
     HWND m_hwnd = nullptr;

@@ -21,7 +21,7 @@
 #include <wx/string.h>
 
 #include "foundation/common/bitmap.h"
-#include "foundation/common/monitors.h"
+#include "foundation/desktop/monitors.h"
 #include "platform/core/sync.h"
 #include "platform/messages/msg_wnd.h"
 

@@ -38,7 +38,7 @@ CCaptureAreaPosThread::~CCaptureAreaPosThread()
 {
     // The tick uses this object's members: end the thread while they exist.
     SetStopTimeout(INFINITE);
-    Stop(TRUE);
+    Stop(StopMode::Abort);
 }
 
 BOOL CCaptureAreaPosThread::SetNotifyWindow(HWND hwnd)
@@ -73,7 +73,7 @@ RECT CCaptureAreaPosThread::StepRect(const RECT& origin, const RECT& target, DWO
 BOOL CCaptureAreaPosThread::Animate(const RECT& from, const RECT& to, DWORD durationMs)
 {
     if (IsRunning())
-        Stop(TRUE);
+        Stop(StopMode::Abort);
     m_duration = durationMs;
     if (durationMs != 0) {
         m_startTime = GetTickCount32();

@@ -44,8 +44,9 @@ extern CRegisteredMessage UWM_REC_LEVELS;
 extern CRegisteredMessage UWM_REC_ZOOM_CHANGED;
 extern CRegisteredMessage UWM_REC_SOUND_DEVICES_FAILED;
 
-// Takes the ids of the engine's messages (after CMessageLayerStartup) and
-// gives them back at the end. The application creates it once; test
+// Takes the ids of the engine's messages and gives them back at the end;
+// created after the audio library's startup object (the order stated in
+// platform/messages/message_layer_startup.h). The application creates it once; test
 // programs that use the engine create one too. UI thread.
 class CRecordingEngineStartup {
 public:

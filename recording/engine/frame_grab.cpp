@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "foundation/common/hooks.h"
+#include "foundation/desktop/hooks.h"
 #include "recording/engine/rec_engine.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include "recording/engine/rec_engine.h"
 
-#include "foundation/common/hooks.h"
+#include "foundation/desktop/hooks.h"
 #include "platform/x11/display_metrics.h"
 #include "recording/engine/engine_messages.h"
 
@@ -50,13 +50,10 @@ CRecEngine::~CRecEngine()
     // and kept, so no thread outlives the engine and nothing is lost.
     if (m_bRecording)
         EndRecording(EndKind::Keep);
-    m_animation.Stop(TRUE);
+    m_animation.Stop(StopMode::Abort);
     Cleanup();
     m_frameWindow.Destroy();
-    if (m_pWriter) {
-        m_pWriter->Release();
-        m_pWriter = nullptr;
-    }
+    m_pWriter.reset();
     m_pRecorder.reset();
     DestroyHandle();
 }
@@ -90,10 +87,7 @@ BOOL CRecEngine::Reset()
         m_rcCapture = m_rcMonitor;
     }
     m_nAreaKind = kCaptureAreaFullScreen;
-    if (m_pWriter) {
-        m_pWriter->Release();
-        m_pWriter = nullptr;
-    }
+    m_pWriter.reset();
     m_pRecorder.reset();
     m_nFrameRate = 20;
     m_nCompressionFactor = 25;

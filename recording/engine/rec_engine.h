@@ -195,7 +195,7 @@ private:
     std::atomic<DWORD> m_nFramesWritten{0};
     DWORD m_nEndTime = 0;
 
-    CWmvContainer* m_pWriter = nullptr;  // reference-counted; released, not deleted
+    std::unique_ptr<CWmvContainer> m_pWriter;
     ZoomLimits m_zoomLimits{};
 
     ULONGLONG m_nAvgBytesPerSec = 0;   // under the writer lock

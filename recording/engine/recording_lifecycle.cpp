@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <new>
 
-#include "foundation/common/hooks.h"
+#include "foundation/desktop/hooks.h"
 #include "foundation/common/text_routines.h"
 #include "platform/core/atoms.h"
 #include "platform/core/exceptions.h"
@@ -95,7 +95,7 @@ BOOL CRecEngine::FailStart(int row)
 void CRecEngine::CleanupFailedStart()
 {
     if (m_pRecorder)
-        m_pRecorder->Stop(TRUE);
+        m_pRecorder->Stop(AudioStop::Now);
     if (m_probeFd >= 0) {
         ::close(m_probeFd);
         m_probeFd = -1;
@@ -105,8 +105,7 @@ void CRecEngine::CleanupFailedStart()
             CSingleLock lock(m_csWriter);
             m_pWriter->Close();
         }
-        m_pWriter->Release();
-        m_pWriter = nullptr;
+        m_pWriter.reset();
     }
     m_pRecorder.reset();
     if (m_probeCreatedFile || m_outputOpened)
@@ -146,7 +145,8 @@ BOOL CRecEngine::StartRecording()
     if (!video && !m_bAudio)
         return FailStart(kRowInvalid);
     // 5.
-    m_pWriter = new (std::nothrow) CWmvContainer;
+    // Exceptions on the writer's threads reach the owner as the engine's own do.
+    m_pWriter.reset(new (std::nothrow) CWmvContainer(m_hOwner));
     if (!m_pWriter)
         return FailStart(kRowWriterMemory);
     // 6.
@@ -154,6 +154,7 @@ BOOL CRecEngine::StartRecording()
         m_pRecorder.reset(new (std::nothrow) CPersistentAudioRecorder(44100.0));
         if (!m_pRecorder)
             return FailStart(kRowRecorderMemory);
+        m_pRecorder->GetErrorReport().SetOwner(m_hOwner);
     }
     // 7. A probe that the file can be written. It never follows a link,
     // never empties an existing file and never waits on a pipe; an existing
@@ -325,6 +326,11 @@ void CRecEngine::OnPauseRequest()
     if (!m_bRecording || m_bPaused || m_evThreadEnded.IsSet())
         return;
     m_ptSavedCursor = CurrentCursorPos();
+    // The recorder belongs to this thread. Paused before the work thread
+    // pads the sound up to the picture, as the pause's last sound is the
+    // recorder's last block.
+    if (m_pRecorder)
+        m_pRecorder->Pause();
     // Reset before the request is published: the work thread's answer can
     // then never be wiped out.
     m_evAcknowledge.Reset();
@@ -363,8 +369,12 @@ void CRecEngine::OnResumeRequest()
         m_bPaused = FALSE;
         m_evResume.Set();
     }
-    if (WaitForAcknowledge())
-        PostToOwner(UWM_REC_RESUMED);
+    if (!WaitForAcknowledge())
+        return;
+    // Once the clock runs again, so the sound does not start ahead of it.
+    if (m_pRecorder)
+        m_pRecorder->Resume();
+    PostToOwner(UWM_REC_RESUMED);
 }
 
 void CRecEngine::OnStopRequest()
@@ -384,7 +394,7 @@ void CRecEngine::EndRecording(EndKind kind)
     const bool discard = kind == EndKind::Discard;
     const bool video = m_bVideo;
     // 1.
-    m_animation.Stop(TRUE);
+    m_animation.Stop(StopMode::Abort);
     // 2. Out of a pause first; the work thread may write one more frame.
     if (m_bPaused) {
         m_evAcknowledge.Reset();
@@ -397,7 +407,7 @@ void CRecEngine::EndRecording(EndKind kind)
     }
     // 3. A cancel drops what is buffered; a stop mixes once more.
     if (m_pRecorder)
-        m_pRecorder->Stop(discard ? TRUE : FALSE);
+        m_pRecorder->Stop(discard ? AudioStop::Now : AudioStop::AfterLastMix);
     // 4.
     {
         CSingleLock lock(m_csState);
@@ -421,10 +431,7 @@ void CRecEngine::EndRecording(EndKind kind)
         }
     }
     // 8.
-    if (m_pWriter) {
-        m_pWriter->Release();
-        m_pWriter = nullptr;
-    }
+    m_pWriter.reset();
     m_pRecorder.reset();
     if (m_probeFd >= 0) {
         ::close(m_probeFd);
@@ -528,8 +535,6 @@ void CRecEngine::RunRecordingLoop()
                 break;
             }
             if (m_bPaused) {
-                if (m_pRecorder)
-                    m_pRecorder->Pause();
                 m_nPauseStart = GetTickCount32();
                 PadAudioToVideo(ULONGLONG(DWORD(m_nPauseStart - m_nTotalPaused.load() - m_nStartTime.load())) * 10000);
                 m_evResume.Reset();  // before the acknowledgement: a resume right after it is kept
@@ -537,10 +542,6 @@ void CRecEngine::RunRecordingLoop()
                 m_evResume.Wait(INFINITE);
                 m_nTotalPaused += GetTickCount32() - m_nPauseStart;
                 m_nPauseStart = 0;
-                // Before the acknowledgement, so the UI thread's next call on
-                // the recorder (a stop) never runs beside this one.
-                if (m_pRecorder)
-                    m_pRecorder->Resume();
                 first = true;
                 nextPass = GetTickCount32();
                 m_evAcknowledge.Set();

@@ -15,6 +15,8 @@
 
 #include "tests/recording/engine/engine_fixture.h"
 
+VANTYRA_TEST_STARTUP(ENGINE_TEST_STARTUPS);
+
 namespace {
 
 using namespace enginetest;

@@ -1,8 +1,8 @@
 #pragma once
-// The common set-up of the engine tests that record: the message layer and
-// the engine's messages, an owner that logs the reports, the moving test
-// picture, the pointer, a private folder and the engine itself, with a
-// watchdog over every test.
+// The common set-up of the engine tests that record: an owner that logs the
+// reports, the moving test picture, the pointer, a private folder and the
+// engine itself, with a watchdog over every test. Each test program starts
+// the libraries the engine needs with VANTYRA_TEST_STARTUP (ENGINE_TEST_STARTUPS).
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,19 @@
 #include <string>
 #include <vector>
 
+#include "foundation/common/foundation_startup.h"
+#include "foundation/desktop/desktop_startup.h"
 #include "platform/messages/message_layer_startup.h"
+#include "recording/audio/audio_library_startup.h"
 #include "recording/engine/engine_messages.h"
 #include "recording/engine/rec_engine.h"
 #include "tests/recording/engine/engine_test_support.h"
 #include "tests/recording/wmv/wmv_test_support.h"
+#include "tests/support/startup_environment.h"
+
+// The libraries a recording engine stands on, in their start-up order.
+#define ENGINE_TEST_STARTUPS \
+    CMessageLayerStartup, CFoundationStartup, CDesktopStartup, CAudioLibraryStartup, CRecordingEngineStartup
 
 namespace enginetest {
 
@@ -147,8 +155,6 @@ protected:
     Clock::time_point m_startReturned{};
     Clock::time_point m_stopCalled{};
     Watchdog m_watchdog{120};
-    CMessageLayerStartup m_layer;
-    CRecordingEngineStartup m_messages;
     TestOwner m_owner;
     TestPicture m_picture;
     Pointer m_pointer;

@@ -14,6 +14,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/shape.h>
 
+VANTYRA_TEST_STARTUP(ENGINE_TEST_STARTUPS);
+
 namespace {
 
 using namespace enginetest;

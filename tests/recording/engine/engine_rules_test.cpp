@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/common/region.h"
+#include "foundation/desktop/region.h"
 #include "recording/engine/capture_area_thread.h"
 #include "recording/engine/capture_rect_rules.h"
 #include "recording/engine/frame_scaler.h"

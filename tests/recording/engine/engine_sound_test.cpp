@@ -16,6 +16,8 @@
 #include "tests/recording/audio/audio_test_util.h"
 #include "tests/recording/engine/engine_fixture.h"
 
+VANTYRA_TEST_STARTUP(ENGINE_TEST_STARTUPS);
+
 namespace {
 
 using namespace enginetest;
