@@ -17,6 +17,7 @@
 #include "platform/object/archive.h"
 #include "tests/fuzz/archive_ops.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "tests/platform/object/archive_test_util.h"
 
 namespace {
 
@@ -31,17 +32,6 @@ struct Item {
     std::vector<BYTE> form;  // what store writes into an archive of its own
     int sameAs;              // an object read before: the item that first read it
 };
-
-std::vector<BYTE> StoredBytes(const Store& store)
-{
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        store(ar);
-        ar.Close();
-    }
-    return file.Detach();
-}
 
 // The objects an archive hands to its reader, with the item that first read each.
 class CReadObjects {
@@ -128,20 +118,19 @@ Item ReadItem(CArchive& ar, ArchiveOp op, CReadObjects& objects, int index)
 std::vector<Item> ReadItems(std::vector<BYTE> bytes, CReadObjects& objects, size_t maxItems)
 {
     std::vector<Item> items;
-    CMemFile file;
-    file.Attach(std::move(bytes));
     try {
-        CArchive ar(&file, CArchive::load);
-        while (items.size() < maxItems && ar.GetRemainingLength() > 0) {
-            BYTE code = 0;
-            ar >> code;
-            const auto op = static_cast<ArchiveOp>(code % fuzz::kArchiveOpCount);
-            items.push_back(ReadItem(ar, op, objects, static_cast<int>(items.size())));
-        }
+        LoadBytes(std::move(bytes), [&](CArchive& ar) {
+            while (items.size() < maxItems && ar.GetRemainingLength() > 0) {
+                BYTE code = 0;
+                ar >> code;
+                const auto op = static_cast<ArchiveOp>(code % fuzz::kArchiveOpCount);
+                items.push_back(ReadItem(ar, op, objects, static_cast<int>(items.size())));
+            }
+        });
     } catch (const CException&) {
     }
     for (Item& item : items)
-        item.form = StoredBytes(item.store);
+        item.form = StoreBytes(item.store);
     return items;
 }
 
@@ -154,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (items.empty())
         return 0;
 
-    std::vector<BYTE> replay = StoredBytes([&](CArchive& ar) {
+    std::vector<BYTE> replay = StoreBytes([&](CArchive& ar) {
         for (const Item& item : items) {
             ar << static_cast<BYTE>(item.op);
             item.store(ar);

@@ -12,37 +12,25 @@
 #include "foundation/common/path_spec.h"
 #include "platform/object/archive.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "tests/platform/object/archive_test_util.h"
 
 namespace {
 
 template <class T>
-std::vector<BYTE> Store(T& value)
-{
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        value.Serialize(ar);
-        ar.Close();
-    }
-    return file.Detach();
-}
-
-template <class T>
 void CheckReadsBack(T& value)
 {
-    std::vector<BYTE> stored = Store(value);
+    const std::vector<BYTE> stored = StoreBytes([&](CArchive& ar) { value.Serialize(ar); });
     T loaded;
     try {
-        CMemFile file;
-        file.Attach(stored);
-        CArchive ar(&file, CArchive::load);
-        loaded.Serialize(ar);
-        if (ar.GetRemainingLength() != 0)
-            fuzz::Fail("a path value read back left bytes unread");
+        LoadBytes(stored, [&](CArchive& ar) {
+            loaded.Serialize(ar);
+            if (ar.GetRemainingLength() != 0)
+                fuzz::Fail("a path value read back left bytes unread");
+        });
     } catch (const CException&) {
         fuzz::Fail("a path value that the setters left is refused when read back");
     }
-    if (Store(loaded) != stored)
+    if (StoreBytes([&](CArchive& ar) { loaded.Serialize(ar); }) != stored)
         fuzz::Fail("a path value changed when stored and read back");
 }
 

@@ -2,7 +2,6 @@
 // operation layout the archive fuzz target reads; the read-only older forms
 // (8-bit texts, 32-bit times, the older picture form) are laid out by hand.
 
-#include <functional>
 #include <vector>
 
 #include "foundation/common/bitmap.h"
@@ -11,23 +10,13 @@
 #include "platform/object/archive.h"
 #include "tests/fuzz/archive_ops.h"
 #include "tests/fuzz/seeds/seeds.h"
+#include "tests/platform/object/archive_test_util.h"
 
 namespace fuzzseeds {
 
 namespace {
 
 using fuzz::ArchiveOp;
-
-std::vector<BYTE> Store(const std::function<void(CArchive&)>& write)
-{
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        write(ar);
-        ar.Close();
-    }
-    return file.Detach();
-}
 
 CArchive& Op(CArchive& ar, ArchiveOp op)
 {
@@ -97,7 +86,7 @@ std::vector<BYTE> OldPictureForm()
 
 void WriteArchiveSeeds(const CSeedFolder& folder)
 {
-    folder.Write("numbers", Store([](CArchive& ar) {
+    folder.Write("numbers", StoreBytes([](CArchive& ar) {
         Op(ar, ArchiveOp::Byte) << static_cast<BYTE>(0xA5);
         Op(ar, ArchiveOp::Word) << static_cast<WORD>(0xBEEF);
         Op(ar, ArchiveOp::Short) << static_cast<short>(-2);
@@ -118,7 +107,7 @@ void WriteArchiveSeeds(const CSeedFolder& folder)
         ar.WriteCount(0x10000);  // more than follows: refused
     }));
 
-    folder.Write("texts", Store([](CArchive& ar) {
+    folder.Write("texts", StoreBytes([](CArchive& ar) {
         Op(ar, ArchiveOp::Text) << wxString();
         Op(ar, ArchiveOp::Text) << wxString::FromUTF8("Aufnahme \xC3\xBC \xE2\x82\xAC \xF0\x9F\x8E\xA5");
         Op(ar, ArchiveOp::Text) << wxString('x', 300);
@@ -136,7 +125,7 @@ void WriteArchiveSeeds(const CSeedFolder& folder)
     CDirSpec videos = Directory("/home/user/Videos/Vantyra Videos");
     CDirSpec favorites = Directory("/home/user/Videos/Vantyra Videos/Favorites");
     CFileSpec recording = FileName("Vantyr 2024-05-01 10-00-00.wmv");
-    folder.Write("objects", Store([&](CArchive& ar) {
+    folder.Write("objects", StoreBytes([&](CArchive& ar) {
         Op(ar, ArchiveOp::AnyObject).WriteObject(&videos);
         Op(ar, ArchiveOp::DirSpecObject).WriteObject(&favorites);  // the class by reference
         Op(ar, ArchiveOp::DirSpecObject).WriteObject(&videos);     // the object by reference
@@ -146,7 +135,7 @@ void WriteArchiveSeeds(const CSeedFolder& folder)
 
     CPathSpec path;
     path.Set(videos, recording);
-    folder.Write("values", Store([&](CArchive& ar) {
+    folder.Write("values", StoreBytes([&](CArchive& ar) {
         Op(ar, ArchiveOp::DirSpecValue);
         videos.Serialize(ar);
         Op(ar, ArchiveOp::FileSpecValue);
@@ -157,7 +146,7 @@ void WriteArchiveSeeds(const CSeedFolder& folder)
 
     Common::CGDib picture = Picture();
     Common::CGDib empty;
-    folder.Write("pictures", Store([&](CArchive& ar) {
+    folder.Write("pictures", StoreBytes([&](CArchive& ar) {
         Op(ar, ArchiveOp::DibObject).WriteObject(&picture);
         Op(ar, ArchiveOp::DibValue);
         empty.Serialize(ar);
