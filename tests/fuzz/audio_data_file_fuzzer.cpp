@@ -33,6 +33,8 @@ void Play(CAudioDataFile& file)
         if (!format->Init())
             return;
     }
+    // Sized as CAudioStream::Open sizes the playback converter: the two must
+    // stay in step for this target to test what playback does.
     std::unique_ptr<CSampleRateConvertor> rate;
     if (header.sampleRate != kDeviceRate) {
         const double ratio = kDeviceRate / header.sampleRate;
