@@ -137,6 +137,16 @@ std::vector<Item> ReadItems(std::vector<BYTE> bytes, CReadObjects& objects, size
 
 }  // namespace
 
+// Objects are created by class name: a class missing from the registry would
+// leave every object form untested without a word.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    for (const char* name : {"CDirSpec", "CFileSpec", "CGDib"})
+        if (!CRuntimeClass::FromName(name))
+            fuzz::Fail("an archivable class is not registered");
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     CReadObjects objects;
