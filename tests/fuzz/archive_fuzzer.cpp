@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "foundation/common/bitmap.h"
+#include "foundation/common/foundation_startup.h"
 #include "foundation/common/path_spec.h"
+#include "platform/messages/message_layer_startup.h"
 #include "platform/object/archive.h"
 #include "tests/fuzz/archive_ops.h"
 #include "tests/fuzz/fuzz_support.h"
@@ -135,12 +137,20 @@ std::vector<Item> ReadItems(std::vector<BYTE> bytes, CReadObjects& objects, size
     return items;
 }
 
+// The libraries that register the archivable classes, started once and kept
+// for the life of the process: the fuzzer ends with exit(), and stopping them
+// then would join a thread during static destruction.
+CMessageLayerStartup* g_messageLayer = nullptr;
+CFoundationStartup* g_foundation = nullptr;
+
 }  // namespace
 
 // Objects are created by class name: a class missing from the registry would
 // leave every object form untested without a word.
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    g_messageLayer = new CMessageLayerStartup();
+    g_foundation = new CFoundationStartup();
     for (const char* name : {"CDirSpec", "CFileSpec", "CGDib"})
         if (!CRuntimeClass::FromName(name))
             fuzz::Fail("an archivable class is not registered");

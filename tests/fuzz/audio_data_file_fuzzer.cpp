@@ -33,11 +33,14 @@ void Play(CAudioDataFile& file)
         if (!format->Init())
             return;
     }
-    // Sized as CAudioStream::Open sizes the playback converter: the two must
-    // stay in step for this target to test what playback does.
+    // Checked and sized as CAudioStream::Open checks and sizes the playback
+    // converter: the two must stay in step for this target to test what
+    // playback does.
     std::unique_ptr<CSampleRateConvertor> rate;
     if (header.sampleRate != kDeviceRate) {
         const double ratio = kDeviceRate / header.sampleRate;
+        if (!CSampleRateConvertor::IsRatioSupported(ratio))
+            return;
         const size_t elements =
             static_cast<size_t>(channels) * (static_cast<size_t>(std::rint(kFramesPerBuffer * ratio)) + 2);
         rate = std::make_unique<CSampleRateConvertor>(kFramesPerBuffer, channels, header.sampleRate, kDeviceRate,

@@ -3,29 +3,14 @@
 // certificate, so that it goes past the pin to the signature and the file
 // digest.
 
-#include <openssl/evp.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
 
 #include "foundation/common/certificate_info.h"
+#include "platform/crypto/digest.h"
 #include "tests/fuzz/fuzz_support.h"
-
-namespace {
-
-std::vector<BYTE> Sha256(const std::vector<BYTE>& bytes)
-{
-    std::vector<BYTE> digest(EVP_MAX_MD_SIZE);
-    unsigned int length = 0;
-    if (!EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, EVP_sha256(), nullptr))
-        fuzz::Fail("no SHA-256 digest");
-    digest.resize(length);
-    return digest;
-}
-
-}  // namespace
 
 // OpenSSL 3.0's PKCS7_verify does not free its copy of a memory content BIO
 // when it cannot set up the digests a damaged signature names (about 270
@@ -51,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const BOOL loaded = info.Load(file.GetPath());
     if (!loaded && !info.m_signerCertificate.empty())
         fuzz::Fail("a refused signature left its signer behind");
-    const std::vector<BYTE> pin = Sha256(info.m_signerCertificate);
+    const std::vector<BYTE> pin = crypto::Digest(crypto::DigestAlgorithm::Sha256, {info.m_signerCertificate});
     CheckSignerCertificate(file.GetPath(), pin);
     return 0;
 }
