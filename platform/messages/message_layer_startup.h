@@ -17,6 +17,8 @@
 //      and their messages; its stop removes every observer and stops the
 //      raw-input sources.
 //   4. CAudioLibraryStartup (recording/audio): the audio library.
+//   5. CRecordingEngineStartup (recording/engine): the engine's requests and
+//      reports.
 // Nothing is started or registered by a static initialiser, and no thread is
 // joined during static destruction.
 

@@ -216,6 +216,37 @@ BOOL CScreenCapture::Grab(const RECT& area, void* dstBytes, int dstStride)
     return ok ? TRUE : FALSE;
 }
 
+std::uint32_t* CScreenCapture::GrabInPlace(const RECT& area, int* stride)
+{
+    if (!m_display || !stride || area.IsEmpty())
+        return nullptr;
+    Display* dpy = m_display.get();
+    int screen = DefaultScreen(dpy);
+    RECT root = CurrentRootRect(dpy);
+    RECT visible;
+    if (root.IsEmpty() || !IntersectRect(&visible, area, root) || visible != area)
+        return nullptr;
+    if (!EnsureSharedImage(area.Width(), area.Height(), root))
+        return nullptr;
+    XImage* image = XShmCreateImage(dpy, DefaultVisual(dpy, screen), DefaultDepth(dpy, screen),
+                                    ZPixmap, m_shm->info.shmaddr, &m_shm->info, area.Width(), area.Height());
+    if (!image)
+        return nullptr;
+    bool native = image->bits_per_pixel == 32 && image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 &&
+                  image->blue_mask == 0xFF && image->byte_order == LSBFirst &&
+                  static_cast<size_t>(image->bytes_per_line) * area.Height() <= m_shm->capacity;
+    bool ok = false;
+    if (native) {
+        CErrorTrap trap(dpy);
+        ok = XShmGetImage(dpy, RootWindow(dpy, screen), image, area.left, area.top, AllPlanes) &&
+             trap.Sync();
+    }
+    *stride = image->bytes_per_line;
+    image->data = nullptr;  // the segment is ours, not the image's
+    XDestroyImage(image);
+    return ok ? reinterpret_cast<std::uint32_t*>(m_shm->info.shmaddr) : nullptr;
+}
+
 BOOL CScreenCapture::GetCursorImage(CursorImage* out)
 {
     m_capturingThread.Check("CScreenCapture::GetCursorImage");

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/x11/display.h"
+#include "platform/x11/shape_rects.h"
 
 namespace x11 {
 
@@ -132,16 +133,6 @@ bool WaitFor(Display* dpy, unsigned timeoutMs, Condition done)
     }
 }
 
-short ClampShort(LONG v)
-{
-    return static_cast<short>(std::clamp<LONG>(v, SHRT_MIN, SHRT_MAX));
-}
-
-unsigned short ClampUShort(LONG v)
-{
-    return static_cast<unsigned short>(std::clamp<LONG>(v, 0, USHRT_MAX));
-}
-
 }  // namespace
 
 BOOL ActivateWindow(XWindowId window, unsigned timeoutMs)
@@ -220,17 +211,7 @@ BOOL SetWindowShape(XWindowId window, std::span<const RECT> rects)
     int eventBase = 0, errorBase = 0;
     if (!XShapeQueryExtension(dpy, &eventBase, &errorBase))
         return FALSE;
-    std::vector<XRectangle> xrects;
-    for (const RECT& r : rects) {
-        if (r.IsEmpty())
-            continue;
-        XRectangle x;
-        x.x = ClampShort(r.left);
-        x.y = ClampShort(r.top);
-        x.width = ClampUShort(r.right - x.x);
-        x.height = ClampUShort(r.bottom - x.y);
-        xrects.push_back(x);
-    }
+    std::vector<XRectangle> xrects = ShapeRectangles(rects);
     XWindowAttributes attrs;
     if (!Exists(dpy, window, &attrs))
         return FALSE;

@@ -1,0 +1,57 @@
+#pragma once
+// The recording engine's registered messages, both ways: the requests the
+// engine's window handles and the reports it posts to its owner. Their ids
+// are taken by CRecordingEngineStartup; until then they read 0.
+//
+// Reports, all posted to the owner (wParam and lParam 0 unless said):
+//   UWM_REC_STARTED        first act of the work thread, before the first frame
+//   UWM_REC_PAUSED         the work thread has acknowledged a pause
+//   UWM_REC_RESUMED        the work thread has acknowledged a resume
+//   UWM_REC_ELAPSED        wParam = whole seconds recorded, pauses excluded
+//   UWM_REC_LEVELS         wParam = channels; lParam = left % | right % << 16
+//   UWM_REC_ZOOM_CHANGED   lParam = (capture width & 0xFFFF) << 16 | (start width & 0xFFFF)
+//   UWM_REC_SOUND_DEVICES_FAILED  some chosen sound devices could not be
+//                          opened: wParam = how many, lParam = how many were
+//                          chosen (equal: the sound track is silence);
+//                          posted once, right after STARTED
+//   UWM_REC_STOPPED        the work thread has ended; the file is not final yet
+//   UWM_REC_FINISHED       wParam = global atom of the output path (the
+//                          receiver reads and deletes it; 0 when it could not be made)
+//   UWM_REC_ERROR          the recording ended with a failure: the engine's last error text
+//   UWM_REC_CANCELED       a discarded recording was deleted and the engine cleaned up
+// A recording begins with STARTED and ends with STOPPED followed by exactly
+// one of FINISHED, ERROR and CANCELED; a start that fails posts nothing.
+
+#include "platform/messages/registered_message.h"
+
+extern CRegisteredMessage UWM_ENGINE_STOP;
+extern CRegisteredMessage UWM_ENGINE_PAUSE;
+extern CRegisteredMessage UWM_ENGINE_RESUME;
+extern CRegisteredMessage UWM_ENGINE_CANCEL;
+extern CRegisteredMessage UWM_ENGINE_ZOOM_IN;
+extern CRegisteredMessage UWM_ENGINE_ZOOM_OUT;
+extern CRegisteredMessage UWM_ENGINE_AREA_STEP;
+
+extern CRegisteredMessage UWM_REC_STARTED;
+extern CRegisteredMessage UWM_REC_STOPPED;
+extern CRegisteredMessage UWM_REC_PAUSED;
+extern CRegisteredMessage UWM_REC_RESUMED;
+extern CRegisteredMessage UWM_REC_FINISHED;
+extern CRegisteredMessage UWM_REC_ERROR;
+extern CRegisteredMessage UWM_REC_CANCELED;
+extern CRegisteredMessage UWM_REC_ELAPSED;
+extern CRegisteredMessage UWM_REC_LEVELS;
+extern CRegisteredMessage UWM_REC_ZOOM_CHANGED;
+extern CRegisteredMessage UWM_REC_SOUND_DEVICES_FAILED;
+
+// Takes the ids of the engine's messages and gives them back at the end;
+// created after the audio library's startup object (the order stated in
+// platform/messages/message_layer_startup.h). The application creates it once; test
+// programs that use the engine create one too. UI thread.
+class CRecordingEngineStartup {
+public:
+    CRecordingEngineStartup();
+    ~CRecordingEngineStartup();
+    CRecordingEngineStartup(const CRecordingEngineStartup&) = delete;
+    CRecordingEngineStartup& operator=(const CRecordingEngineStartup&) = delete;
+};

@@ -1,0 +1,209 @@
+// Making the frames: the grab of the capture rectangle, the cursor with its
+// highlight and the click effects drawn in at capture resolution, the scale
+// to the output size, and the hand-over to the frame writer; the click part
+// of the mouse observer.
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+
+#include "foundation/desktop/hooks.h"
+#include "recording/engine/rec_engine.h"
+
+namespace {
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23  // Linux 5.14; older kernels refuse it, which is harmless
+#endif
+
+// A new buffer's pages are made present in one request instead of one fault
+// at a time while the first frame is drawn into it, which on a busy machine
+// can hold that frame up for a long moment.
+void PrefaultBuffer(CCaptureBuffer* buffer)
+{
+    BYTE* bits = nullptr;
+    DWORD length = 0;
+    if (FAILED(buffer->GetBufferAndLength(&bits, &length)) || !bits)
+        return;
+    const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE));
+    const uintptr_t first = (uintptr_t(bits) + page - 1) & ~(page - 1);
+    const uintptr_t end = (uintptr_t(bits) + length) & ~(page - 1);
+    if (end > first)
+        ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+}
+
+POINT Offset(POINT p, const RECT& rect) { return POINT{p.x - rect.left, p.y - rect.top}; }
+
+}  // namespace
+
+BOOL CRecEngine::WriteVideoFrame(ULONGLONG time, DWORD flags, FramePurpose purpose, bool* queued)
+{
+    *queued = false;
+    if (!m_pWriter || !m_pFrameQueue)
+        return TRUE;
+    // The writer is still busy with earlier frames: this pass makes none.
+    if (purpose == FramePurpose::Regular && m_pFrameQueue->IsFull()) {
+        ++m_nSkippedFrames;
+        return TRUE;
+    }
+    CCaptureBuffer* frame = GrabFrame(GetCaptureRect(), m_pCapture.get());
+    if (!frame)
+        return TRUE;
+    m_nLastVideoTime = time;  // the last frame attempted, also when its write fails
+    const auto whenFull = purpose == FramePurpose::Padding ? CVideoSampleQueue::WhenFull::Wait
+                                                           : CVideoSampleQueue::WhenFull::Skip;
+    *queued = m_pFrameQueue->Push(frame, time, flags, whenFull) != FALSE;
+    if (!*queued)
+        ++m_nSkippedFrames;
+    return *queued ? TRUE : FALSE;
+}
+
+// Frame-writer thread.
+void CRecEngine::WriteQueuedFrame(CCaptureBuffer* frame, ULONGLONG time, DWORD flags)
+{
+    CSingleLock lock(m_csWriter);
+    if (!m_pWriter || !m_pWriter->HasVideoInput() || m_pWriter->GetHResult() != S_OK)
+        return;
+    // A refused frame keeps the writer's result and text; the work thread
+    // ends the recording at its next pass.
+    if (m_pWriter->WriteVideoSample(time, flags, frame))
+        ++m_nFramesWritten;
+}
+
+CCaptureBuffer* CRecEngine::GrabFrame(const RECT& rect, CMonitorDC* source)
+{
+    if (!source || !m_pPool || rect.IsEmpty())
+        return nullptr;
+    // 1. The output size is the recording's, fixed at its start.
+    LONG outWidth = rect.Width(), outHeight = rect.Height();
+    if (m_pWriter && m_pWriter->GetVideoWidth() && m_pWriter->GetVideoHeight()) {
+        outWidth = LONG(m_pWriter->GetVideoWidth());
+        outHeight = LONG(m_pWriter->GetVideoHeight());
+    }
+    // 4. A buffer nobody else still reads.
+    const int buffersBefore = m_pPool->GetCount();
+    CCaptureBuffer* buffer = m_pPool->Acquire(outWidth, outHeight);
+    if (!buffer)
+        return nullptr;
+    if (m_pPool->GetCount() > buffersBefore)
+        PrefaultBuffer(buffer);
+    // 6. Straight into the capture's shared memory where the server allows,
+    // else into the grab surface, which grows with the rectangle and is
+    // never shrunk.
+    int stride = 0;
+    std::uint32_t* pixels = source->GrabInPlace(rect, &stride);
+    if (!pixels) {
+        if (rect.Width() > m_scratchSize.cx || rect.Height() > m_scratchSize.cy) {
+            SIZE size{std::max(rect.Width(), m_scratchSize.cx), std::max(rect.Height(), m_scratchSize.cy)};
+            m_scratch.resize(static_cast<size_t>(size.cx) * static_cast<size_t>(size.cy));
+            m_scratchSize = size;
+        }
+        stride = rect.Width() * 4;
+        if (!source->Grab(rect, m_scratch.data(), stride))
+            return nullptr;
+        pixels = m_scratch.data();
+    }
+    // 7. At capture resolution, before any scaling.
+    {
+        gfx::CCanvas canvas(pixels, rect.Width(), rect.Height(), stride, gfx::CCanvas::Surface::Opaque);
+        CSingleLock lock(m_csFrame);
+        DrawCursorOverlays(canvas, rect, source);
+    }
+    // 8. Into the buffer's 24-bit rows, scaled up when zoomed in.
+    BYTE* bits = nullptr;
+    if (FAILED(buffer->GetBuffer(&bits)))
+        return nullptr;
+    m_scaler.Convert(pixels, rect.Width(), rect.Height(), stride, bits, outWidth, outHeight,
+                     static_cast<int>(buffer->GetStride()),
+                     m_bSmoothScaling ? ScaleFilter::Smooth : ScaleFilter::Nearest);
+    return buffer;
+}
+
+// Under the frame lock.
+void CRecEngine::DrawCursorOverlays(gfx::CCanvas& canvas, const RECT& rect, CMonitorDC* source)
+{
+    if (!m_bDrawCursor)
+        return;
+    POINT cursor{};
+    x11::CursorImage image;
+    bool haveImage = false;
+    if (m_pCustomCursor) {
+        if (!source->GetCursorPos(&cursor))
+            return;
+    } else {
+        haveImage = source->GetCursorImage(&image) != FALSE;
+        if (haveImage)
+            cursor = image.position;
+        else if (!source->GetCursorPos(&cursor))
+            return;
+    }
+    if (!rect.Contains(cursor))
+        return;
+    if (m_bCursorHighlight) {
+        if (!m_pCursorPainter)
+            m_pCursorPainter = std::make_unique<CHighlighPainter>(&m_cursorSetting);
+        m_pCursorPainter->Draw(canvas, Offset(cursor, rect));
+    }
+    for (std::unique_ptr<CHighlighPainter>* painter : {&m_pLeftClickPainter, &m_pRightClickPainter}) {
+        if (!*painter)
+            continue;
+        if (!(*painter)->m_bFinished && rect.Contains((*painter)->m_ptClick))
+            (*painter)->Draw(canvas, Offset((*painter)->m_ptClick, rect));
+        else
+            painter->reset();
+    }
+    gfx::ImageView view;
+    POINT at;
+    if (m_pCustomCursor) {
+        const Common::CBitmap32& picture = m_pCustomCursor->image;
+        view.pixels = picture.Row(0);
+        view.width = picture.GetWidth();
+        view.height = picture.GetHeight();
+        view.stride = picture.GetStride();
+        view.alpha = gfx::ImageView::Alpha::Straight;
+        at = POINT{cursor.x - m_pCustomCursor->hotSpot.x, cursor.y - m_pCustomCursor->hotSpot.y};
+    } else if (haveImage && !image.pixels.empty()) {
+        view.pixels = image.pixels.data();
+        view.width = image.width;
+        view.height = image.height;
+        view.stride = image.width * 4;
+        view.alpha = gfx::ImageView::Alpha::Premultiplied;
+        at = POINT{cursor.x - image.xHot, cursor.y - image.yHot};
+    } else {
+        return;
+    }
+    const POINT local = Offset(at, rect);
+    canvas.DrawImage(view, gfx::RectF{float(local.x), float(local.y), float(view.width), float(view.height)}, 1.0f);
+}
+
+void CRecEngine::OnMouseHookEvent(UINT message, LPARAM packed)
+{
+    const POINT point{static_cast<short>(LOWORD(static_cast<UINT_PTR>(packed))),
+                      static_cast<short>(HIWORD(static_cast<UINT_PTR>(packed)))};
+    if (!m_rcMonitor.Contains(point))
+        return;
+    // Auto-pan: the capture rectangle moves at once to keep the cursor well inside.
+    if (message == WM_MOUSEMOVE && m_bFollowMouse && !m_bPaused && point != m_ptLastMouse) {
+        m_ptLastMouse = point;
+        if (m_bRecording) {
+            RECT capture = GetCaptureRect();
+            RECT target = FollowMouseRect(point, capture);
+            if (target != capture)
+                MoveCaptureRectNow(target);
+        }
+    }
+    // A new click ends any click effect still running, of either button.
+    if (message == WM_LBUTTONDOWN && m_bDrawCursor && m_bLeftClickHighlight && !m_bPaused) {
+        CSingleLock lock(m_csFrame);
+        m_pLeftClickPainter.reset();
+        m_pRightClickPainter.reset();
+        m_pLeftClickPainter = std::make_unique<CHighlighPainter>(&m_leftClickSetting, point);
+    } else if (message == WM_RBUTTONDOWN && m_bDrawCursor && m_bRightClickHighlight && !m_bPaused) {
+        CSingleLock lock(m_csFrame);
+        m_pLeftClickPainter.reset();
+        m_pRightClickPainter.reset();
+        m_pRightClickPainter = std::make_unique<CHighlighPainter>(&m_rightClickSetting, point);
+    }
+}

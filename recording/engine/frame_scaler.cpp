@@ -1,0 +1,158 @@
+#include "recording/engine/frame_scaler.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kWeightBits = 14;
+constexpr int kRowFractionBits = 6;  // kept after the horizontal pass
+
+// Cubic convolution with a = -0.5: sharp, without the ringing of larger a.
+double CubicWeight(double t)
+{
+    t = std::fabs(t);
+    if (t < 1)
+        return (1.5 * t - 2.5) * t * t + 1;
+    if (t < 2)
+        return ((-0.5 * t + 2.5) * t - 4) * t + 2;
+    return 0;
+}
+
+}  // namespace
+
+void CFrameScaler::BuildTaps(int srcSize, int dstSize, Taps* taps)
+{
+    taps->index.resize(size_t(dstSize) * 4);
+    taps->weight.resize(size_t(dstSize) * 4);
+    const double ratio = double(srcSize) / dstSize;
+    for (int i = 0; i < dstSize; ++i) {
+        const double centre = (i + 0.5) * ratio - 0.5;
+        const int base = static_cast<int>(std::floor(centre));
+        const double t = centre - base;
+        int sum = 0;
+        int16_t* w = &taps->weight[size_t(i) * 4];
+        for (int k = 0; k < 4; ++k) {
+            w[k] = static_cast<int16_t>(std::lround(CubicWeight(t - (k - 1)) * (1 << kWeightBits)));
+            sum += w[k];
+            taps->index[size_t(i) * 4 + k] = std::clamp(base - 1 + k, 0, srcSize - 1);
+        }
+        w[1] = static_cast<int16_t>(w[1] + ((1 << kWeightBits) - sum));  // exact unity gain
+    }
+}
+
+void CFrameScaler::Convert(const std::uint32_t* src, int srcWidth, int srcHeight, int srcStride, BYTE* dst,
+                           int dstWidth, int dstHeight, int dstStride, ScaleFilter filter)
+{
+    if (!src || !dst || srcWidth <= 0 || srcHeight <= 0 || dstWidth <= 0 || dstHeight <= 0)
+        return;
+    if (srcWidth == dstWidth && srcHeight == dstHeight) {
+        Copy(src, srcWidth, srcHeight, srcStride, dst, dstStride);
+        return;
+    }
+    if (srcWidth != m_srcWidth || srcHeight != m_srcHeight || dstWidth != m_dstWidth || dstHeight != m_dstHeight) {
+        m_srcWidth = srcWidth;
+        m_srcHeight = srcHeight;
+        m_dstWidth = dstWidth;
+        m_dstHeight = dstHeight;
+        BuildTaps(srcWidth, dstWidth, &m_horizontal);
+        BuildTaps(srcHeight, dstHeight, &m_vertical);
+        m_nearestX.resize(dstWidth);
+        for (int x = 0; x < dstWidth; ++x)
+            m_nearestX[x] = static_cast<int>((2ll * x + 1) * srcWidth / (2ll * dstWidth));
+    }
+    if (filter == ScaleFilter::Nearest)
+        Nearest(src, srcWidth, srcHeight, srcStride, dst, dstWidth, dstHeight, dstStride);
+    else
+        Smooth(src, srcWidth, srcHeight, srcStride, dst, dstWidth, dstHeight, dstStride);
+}
+
+void CFrameScaler::Copy(const std::uint32_t* src, int width, int height, int srcStride, BYTE* dst, int dstStride)
+{
+    for (int y = 0; y < height; ++y) {
+        const BYTE* s = reinterpret_cast<const BYTE*>(src) + size_t(y) * srcStride;
+        BYTE* d = dst + size_t(height - 1 - y) * dstStride;
+        for (int x = 0; x < width; ++x) {
+            d[0] = s[0];
+            d[1] = s[1];
+            d[2] = s[2];
+            s += 4;
+            d += 3;
+        }
+    }
+}
+
+void CFrameScaler::Nearest(const std::uint32_t* src, int, int srcHeight, int srcStride, BYTE* dst, int dstWidth,
+                           int dstHeight, int dstStride)
+{
+    int lastSourceRow = -1;
+    const BYTE* lastRow = nullptr;
+    for (int y = 0; y < dstHeight; ++y) {
+        const int sy = static_cast<int>((2ll * y + 1) * srcHeight / (2ll * dstHeight));
+        BYTE* d = dst + size_t(dstHeight - 1 - y) * dstStride;
+        if (sy == lastSourceRow) {
+            std::copy_n(lastRow, size_t(dstWidth) * 3, d);  // the same row again
+            continue;
+        }
+        const BYTE* s = reinterpret_cast<const BYTE*>(src) + size_t(sy) * srcStride;
+        for (int x = 0; x < dstWidth; ++x) {
+            const BYTE* p = s + size_t(m_nearestX[x]) * 4;
+            d[3 * x] = p[0];
+            d[3 * x + 1] = p[1];
+            d[3 * x + 2] = p[2];
+        }
+        lastSourceRow = sy;
+        lastRow = d;
+    }
+}
+
+void CFrameScaler::Smooth(const std::uint32_t* src, int, int srcHeight, int srcStride, BYTE* dst, int dstWidth,
+                          int dstHeight, int dstStride)
+{
+    // Four lanes a pixel (blue, green, red and the unused byte), so that the
+    // filter loops work on whole pixels and the compiler can vectorise them.
+    const size_t rowLength = size_t(dstWidth) * 4;
+    m_rows.resize(rowLength * srcHeight);
+    m_line.resize(rowLength);
+    // Across: every source row to the output width, with 6 fraction bits.
+    const int shift = kWeightBits - kRowFractionBits;
+    for (int y = 0; y < srcHeight; ++y) {
+        const BYTE* s = reinterpret_cast<const BYTE*>(src) + size_t(y) * srcStride;
+        int16_t* out = &m_rows[rowLength * y];
+        for (int x = 0; x < dstWidth; ++x) {
+            const int* idx = &m_horizontal.index[size_t(x) * 4];
+            const int16_t* w = &m_horizontal.weight[size_t(x) * 4];
+            const BYTE* p0 = s + idx[0] * 4;
+            const BYTE* p1 = s + idx[1] * 4;
+            const BYTE* p2 = s + idx[2] * 4;
+            const BYTE* p3 = s + idx[3] * 4;
+            for (int c = 0; c < 4; ++c) {
+                int sum = w[0] * p0[c] + w[1] * p1[c] + w[2] * p2[c] + w[3] * p3[c];
+                out[4 * x + c] = static_cast<int16_t>((sum + (1 << (shift - 1))) >> shift);
+            }
+        }
+    }
+    // Down: each output row from four filtered rows, then packed to 24 bits.
+    const int finalShift = kWeightBits + kRowFractionBits;
+    int32_t* line = m_line.data();
+    for (int y = 0; y < dstHeight; ++y) {
+        const int* idx = &m_vertical.index[size_t(y) * 4];
+        const int16_t* w = &m_vertical.weight[size_t(y) * 4];
+        const int16_t* r0 = &m_rows[rowLength * idx[0]];
+        const int16_t* r1 = &m_rows[rowLength * idx[1]];
+        const int16_t* r2 = &m_rows[rowLength * idx[2]];
+        const int16_t* r3 = &m_rows[rowLength * idx[3]];
+        const int w0 = w[0], w1 = w[1], w2 = w[2], w3 = w[3];
+        for (size_t i = 0; i < rowLength; ++i) {
+            int sum = w0 * r0[i] + w1 * r1[i] + w2 * r2[i] + w3 * r3[i] + (1 << (finalShift - 1));
+            sum >>= finalShift;
+            line[i] = sum < 0 ? 0 : sum > 255 ? 255 : sum;
+        }
+        BYTE* d = dst + size_t(dstHeight - 1 - y) * dstStride;
+        for (int x = 0; x < dstWidth; ++x) {
+            d[3 * x] = static_cast<BYTE>(line[4 * x]);
+            d[3 * x + 1] = static_cast<BYTE>(line[4 * x + 1]);
+            d[3 * x + 2] = static_cast<BYTE>(line[4 * x + 2]);
+        }
+    }
+}

@@ -1,0 +1,241 @@
+#pragma once
+// CRecEngine: the recording engine. It records the capture rectangle of a
+// monitor into a WMV file at 20 frames per second, with the cursor, its
+// highlight and the click effects drawn in and the sound of the chosen
+// devices mixed in; the capture rectangle can zoom, follow the cursor and be
+// dragged by its frame, a dashed band drawn round it on the screen.
+//
+// Owner and threads: the owner (the main window, UI thread) creates the
+// engine once CRecordingEngineStartup has taken the engine's message ids
+// (engine_messages.h), calls Create, sets the options and calls the operations; all of
+// them and every request handler run on the UI thread. During a recording
+// the engine runs
+//   - its work thread: pause exchange, clock, elapsed ticks, frame grabs on
+//     an X connection of its own (grab, cursor, highlight, scaling);
+//   - its frame-writer thread (video_sample_queue.h): encodes the grabbed
+//     frames, so a slow encode never holds up the next grab;
+//   - the capture-area animation thread (capture_area_thread.h);
+//   - the sound recorder's mixer thread, which calls OnAudioData.
+// The locks are those of CBaseEngine; the frame lock also guards the
+// painters and the highlight settings. The work thread never waits for the
+// UI thread except while paused; the UI thread waits for the work thread at
+// a pause, a resume and the end, and never for a work thread that has ended.
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "platform/media/media_types.h"
+#include "platform/messages/thread_error.h"
+#include "platform/x11/frame_window.h"
+#include "recording/audio/audio_recorder.h"
+#include "recording/engine/base_engine.h"
+#include "recording/engine/capture_area_thread.h"
+#include "recording/engine/capture_rect_rules.h"
+#include "recording/engine/frame_scaler.h"
+#include "recording/engine/video_sample_queue.h"
+#include "recording/highlight/highlight_painter.h"
+#include "recording/wmv/capture_buffer.h"
+#include "recording/wmv/wmv_container.h"
+
+class CRecEngine : public CBaseEngine {
+public:
+    CRecEngine();
+    ~CRecEngine() override;
+
+    BOOL Create(HWND owner) override;
+    // The whole start: checks, writer, sound, work thread. FALSE leaves the
+    // last HRESULT and text set; nothing is posted then.
+    BOOL StartRecording() override;
+    BOOL Reset() override;
+    BOOL PrepareFrameBuffers(const RECT& rect) override;
+    BOOL Cleanup() override;
+
+    // Options that take effect during a recording too.
+    BOOL SetFollowMouse(BOOL on);
+    void EnableCursorHighlight(BOOL on);
+    void EnableLeftClickHighlight(BOOL on);
+    void EnableRightClickHighlight(BOOL on);
+    // The value of highlight setting 5004, 5005 or 5006: the painter of that
+    // effect is built anew from it. FALSE for another id.
+    BOOL SetHighlightSetting(UINT settingId, const CHighlightSetting& value);
+    CHighlightSetting GetHighlightSetting(UINT settingId);
+    // The sound devices to mix, in order (written only when not recording).
+    BOOL SetRecordingDevices(const std::vector<wxString>& deviceNames);
+
+    // Options the owner writes directly; those marked "idle" only when not
+    // recording.
+    std::atomic<BOOL> m_bVideo{FALSE};           // idle
+    std::atomic<int> m_nChannels{1};             // idle: 0 none, 1 mono, 2 stereo
+    std::atomic<BOOL> m_bCompressAudio{FALSE};   // idle
+    std::atomic<BOOL> m_bSmoothScaling{TRUE};
+    std::atomic<BOOL> m_bRestoreCursor{TRUE};
+    // Never changed by the owner.
+    int m_nSampleBits = 16;
+    int m_nSampleRate = 44100;
+    int m_nFramesPerBuffer = 1024;
+    DWORD m_nFrameRate = 20;
+    DWORD m_nCompressionFactor = 25;
+    DWORD m_nQuality = 50;
+    DWORD m_nKeyFrameSpacing = 3;
+    COLORREF m_crFrame = RGB(255, 0, 0);
+
+    // Read by the owner.
+    BOOL GetFollowMouse() const { return m_bFollowMouse; }
+    SIZE GetMinZoomSize() const { return m_zoomLimits.minimum; }
+    SIZE GetMaxZoomSize() const { return m_zoomLimits.maximum; }
+    DWORD GetFramesWritten() const { return m_nFramesWritten.load(); }
+    DWORD GetFrameInterval() const { return m_nFrameInterval; }
+    x11::XWindowId GetFrameWindowId() const { return m_frameWindow.GetId(); }
+    bool IsFrameWindowShown() const { return m_frameWindow.IsShown(); }
+    // Frames the grab skipped because the frame writer was still busy.
+    size_t GetSkippedFrames() const { return m_nSkippedFrames.load(); }
+    size_t GetFrameQueueHighWater() const { return m_nQueueHighWater.load(); }
+
+    // Rectangle rules on the engine's monitor, zoom limits and follow flag.
+    RECT ClampRectToMonitor(const RECT& rect) const;
+    RECT FollowMouseRect(POINT point, const RECT& rect) const;
+    RECT ZoomRect(ZoomDirection direction, const RECT& rect) const;
+    // Places and reshapes the frame round the new capture rectangle and
+    // makes it the capture rectangle. Returns the frame's window rectangle
+    // (empty for a whole-monitor capture, which shows no frame).
+    RECT UpdateFrameWindow(RECT rect, BOOL force, BOOL paint);
+
+    // The free bytes of the volume holding the file's folder; 0 when the
+    // query fails.
+    static ULONGLONG GetFreeDiskSpace(const wxString& path);
+
+    // The sound recorder's output callback (mixer thread).
+    static BOOL OnAudioData(const void* data, DWORD bytes, void* engine);
+
+protected:
+    // Request and window handlers (UI thread).
+    void OnPauseRequest();
+    void OnResumeRequest();
+    void OnStopRequest();
+    void OnCancelRequest();
+    void OnZoomInRequest();
+    void OnZoomOutRequest();
+    void OnCaptureRectAnimated();
+    void OnMouseHookEvent(UINT message, LPARAM point);
+    void OnTimer(UINT_PTR id);
+    void OnFrameButtonDown(POINT point);
+    void OnFrameMouseMove(POINT point, bool leftButtonHeld);
+    void OnFrameButtonUp(POINT point);
+    void PaintFrame();
+
+private:
+    enum class EndKind { Keep, Discard };
+
+    BOOL FailStart(int row);
+    void CleanupFailedStart();
+    BOOL StartAudio();
+    BOOL BeginRecording();
+    void EndRecording(EndKind kind);
+    void RecordingThreadProc();
+    void RunRecordingLoop();
+    bool CheckForFailure();
+    void TakeFailure();
+    // Waits for the work thread's acknowledgement; false when the thread
+    // has ended instead.
+    bool WaitForAcknowledge();
+
+    enum class FramePurpose { Regular, Padding };
+    BOOL WriteVideoFrame(ULONGLONG time, DWORD flags, FramePurpose purpose, bool* queued);
+    CCaptureBuffer* GrabFrame(const RECT& rect, CMonitorDC* source);
+    void DrawCursorOverlays(gfx::CCanvas& canvas, const RECT& rect, CMonitorDC* source);
+    void WriteQueuedFrame(CCaptureBuffer* frame, ULONGLONG time, DWORD flags);
+    void PadAudioToVideo(ULONGLONG time);
+    void WriteSilence(ULONGLONG gapBytes);
+    BOOL HandleAudioData(const void* data, DWORD bytes);
+    void AlignFirstSoundBlock(const BYTE** data, DWORD* bytes);
+    void MoveCaptureRectNow(const RECT& target);
+    void AnimateZoom(ZoomDirection direction);
+    POINT CurrentCursorPos() const;
+    CHighlightSetting* FindSetting(UINT settingId);
+    void FreeScratch();
+
+    // Sound.
+    std::unique_ptr<CPersistentAudioRecorder> m_pRecorder;
+    std::vector<wxString> m_soundDevices;
+    int m_nSoundDevicesFailed = 0;
+    int m_nSoundDevicesChosen = 0;
+
+    // Frames: pool, grab surface and scaler (work thread once recording;
+    // the UI thread for the first frame).
+    std::unique_ptr<CaptureBufferPool> m_pPool;
+    std::vector<std::uint32_t> m_scratch;
+    SIZE m_scratchSize{};
+    CFrameScaler m_scaler;
+    // The X connection of the grabs: the UI thread's for the start's first
+    // frame, then the work thread's alone.
+    std::unique_ptr<CMonitorDC> m_pCapture;
+    std::unique_ptr<CVideoSampleQueue> m_pFrameQueue;
+    std::atomic<size_t> m_nSkippedFrames{0};
+    std::atomic<size_t> m_nQueueHighWater{0};
+
+    std::atomic<BOOL> m_bAudio{FALSE};
+    int m_probeFd = -1;
+    bool m_probeCreatedFile = false;  // the output file did not exist before the start
+    bool m_outputOpened = false;      // the writer made the output file
+    wxString m_strTempSoundFile;
+    DWORD m_nFrameInterval = 0;
+
+    // The recording clock. Milliseconds of the tick counter; recording times
+    // in 100 ns.
+    std::atomic<DWORD> m_nStartTime{0};
+    DWORD m_nPauseStart = 0;
+    std::atomic<DWORD> m_nTotalPaused{0};
+    std::atomic<bool> m_bClockRunning{false};  // the work thread has taken the start time
+    std::atomic<ULONGLONG> m_nCurrentTime{0};
+    // The time of the last frame handed to the frame writer. Atomic, so the
+    // grab never waits for the writer lock, which an encode holds.
+    std::atomic<ULONGLONG> m_nLastVideoTime{0};
+    std::atomic<DWORD> m_nFramesWritten{0};
+    DWORD m_nEndTime = 0;
+
+    std::unique_ptr<CWmvContainer> m_pWriter;
+    ZoomLimits m_zoomLimits{};
+
+    ULONGLONG m_nAvgBytesPerSec = 0;   // under the writer lock
+    ULONGLONG m_nAudioBytes = 0;       // under the writer lock
+    DWORD m_nBlockAlign = 0;
+    std::vector<BYTE> m_silence;       // one reusable block of zeros
+    ULONGLONG m_nLastLevelTick = 0;    // mixer thread
+    bool m_bAlignSound = false;        // under the writer lock: the first block is still to come
+
+    // Capture frame, zoom, auto-pan and dragging (UI thread).
+    x11::CFrameWindow m_frameWindow;
+    std::atomic<BOOL> m_bFollowMouse{FALSE};
+    BOOL m_bDragging = FALSE;
+    POINT m_ptSavedCursor{};
+    POINT m_ptLastMouse{};
+    POINT m_ptDragOrigin{};
+    CCaptureAreaPosThread m_animation;
+    UINT_PTR m_nTopmostTimer = 0;
+    // The zoom report of the frame's first showing waits for STARTED, which
+    // the work thread posts: every recording's reports begin with STARTED.
+    bool m_bHoldZoomReport = false;
+    std::atomic<LPARAM> m_nHeldZoomReport{-1};
+    LONG m_nBandWidth = 2;
+    LONG m_nBandHeight = 2;
+
+    // Highlight painters and their settings (frame lock).
+    std::atomic<BOOL> m_bCursorHighlight{FALSE};
+    std::atomic<BOOL> m_bLeftClickHighlight{FALSE};
+    std::atomic<BOOL> m_bRightClickHighlight{FALSE};
+    std::unique_ptr<CHighlighPainter> m_pCursorPainter;
+    std::unique_ptr<CHighlighPainter> m_pLeftClickPainter;
+    std::unique_ptr<CHighlighPainter> m_pRightClickPainter;
+    CHighlightSetting m_cursorSetting;
+    CHighlightSetting m_leftClickSetting;
+    CHighlightSetting m_rightClickSetting;
+
+    // The work thread, what wakes it from its pause between frames when the
+    // recording ends, and what tells that it has ended.
+    std::thread m_workThread;
+    CEvent m_evEnding{true, false};
+    CEvent m_evThreadEnded{true, false};
+    CThreadErrorReport m_threadErrors;
+};

@@ -1,0 +1,599 @@
+// One recording inside CRecEngine: the start's checks and set-up, the work
+// thread with its clock, the pause and resume exchanges, the end for stop,
+// cancel and failure.
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <new>
+
+#include "foundation/desktop/hooks.h"
+#include "foundation/common/text_routines.h"
+#include "platform/core/atoms.h"
+#include "platform/core/exceptions.h"
+#include "platform/core/text.h"
+#include "platform/x11/display_metrics.h"
+#include "platform/x11/monitors.h"
+#include "platform/x11/pointer.h"
+#include "recording/engine/engine_messages.h"
+#include "recording/engine/rec_engine.h"
+#include "recording/wmv/media_input.h"
+
+namespace {
+
+constexpr ULONGLONG kMinFreeBytes = 1024 * 1024;
+constexpr UINT_PTR kTopmostTimerId = 1000;
+constexpr UINT kTopmostPeriodMs = 1000;
+constexpr DWORD kMinSleepMs = 10;
+// The frame's band, two pixels at 96 dots per inch.
+constexpr int kFrameBandAt96Dpi = 2;
+
+struct StartFailure {
+    HRESULT hr;
+    const char* text;  // %s: the path
+};
+
+// The start's failures, by their row number.
+const StartFailure kStartFailures[] = {
+    {S_OK, ""},
+    {media::NS_E_FILE_OPEN_FAILED, " Failed to create the file %s. This could be due to insufficient disk space!"},
+    {E_INVALIDARG, "Invalid argument sent to a function!"},
+    {E_OUTOFMEMORY, "Unable to allocate memory for The Recorder!"},
+    {E_OUTOFMEMORY, "Unable to allocate memory for The Sound Recorder!"},
+    {media::NS_E_FILE_OPEN_FAILED, "Failed to create a result file: %s!"},
+    {E_OUTOFMEMORY, "Unable to start for The Recorder!"},
+    {E_OUTOFMEMORY, "Unable to create The Recorder!"},
+    {media::NS_E_FILE_OPEN_FAILED, " Failed to create temp file %s. This could be due to insufficient disk space!"},
+    {S_OK, ""},  // the writer's own result and text
+    {E_OUTOFMEMORY, "Unable to start The Sound Recorder!"},
+};
+constexpr int kRowNoSpace = 1, kRowInvalid = 2, kRowWriterMemory = 3, kRowRecorderMemory = 4, kRowResultFile = 5,
+              kRowEmptyRect = 6, kRowFrames = 7, kRowTempSpace = 8, kRowWriter = 9, kRowSound = 10;
+
+const char kWorkThreadMemoryText[] = "Work thread: Unable to allocate memory!";
+
+std::string FolderOf(const std::string& path)
+{
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+ULONGLONG CRecEngine::GetFreeDiskSpace(const wxString& path)
+{
+    struct statvfs info{};
+    if (path.empty() || ::statvfs(FolderOf(text::ToUtf8(path)).c_str(), &info) != 0)
+        return 0;
+    return ULONGLONG(info.f_bavail) * ULONGLONG(info.f_frsize);
+}
+
+BOOL CRecEngine::FailStart(int row)
+{
+    if (row == kRowWriter) {
+        SetLastError(m_pWriter ? m_pWriter->GetHResult() : E_FAIL, m_pWriter ? m_pWriter->GetErrorText() : wxString());
+    } else {
+        const StartFailure& f = kStartFailures[row];
+        wxString text = wxString::FromUTF8(f.text);
+        if (text.Contains("%s"))
+            text = wxString::Format(text, row == kRowTempSpace ? m_strTempSoundFile : m_strOutputPath);
+        SetLastError(f.hr, text);
+    }
+    CleanupFailedStart();
+    return FALSE;
+}
+
+// Undoes whatever a failed start had set up. No file is left behind: the
+// output file goes when this start made it (the probe created it, or the
+// writer already wrote its header).
+void CRecEngine::CleanupFailedStart()
+{
+    if (m_pRecorder)
+        m_pRecorder->Stop(AudioStop::Now);
+    if (m_probeFd >= 0) {
+        ::close(m_probeFd);
+        m_probeFd = -1;
+    }
+    if (m_pWriter) {
+        {
+            CSingleLock lock(m_csWriter);
+            m_pWriter->Close();
+        }
+        m_pWriter.reset();
+    }
+    m_pRecorder.reset();
+    if (m_probeCreatedFile || m_outputOpened)
+        ::unlink(text::ToUtf8(m_strOutputPath).c_str());
+    m_probeCreatedFile = false;
+    m_outputOpened = false;
+    m_strTempSoundFile.clear();
+    m_bAudio = FALSE;
+    Cleanup();
+}
+
+BOOL CRecEngine::StartRecording()
+{
+    if (m_bRecording)
+        return FALSE;
+    // 1.
+    m_bRecording = FALSE;
+    m_bPaused = FALSE;
+    m_strTempSoundFile.clear();
+    m_probeCreatedFile = false;
+    m_outputOpened = false;
+    m_nSoundDevicesFailed = m_nSoundDevicesChosen = 0;
+    m_nSkippedFrames = 0;
+    m_nQueueHighWater = 0;
+    m_bClockRunning = false;
+    SetLastError(S_OK, wxString());
+    m_threadErrors.Reset();
+    const bool video = m_bVideo;
+
+    // 2.
+    if (GetFreeDiskSpace(m_strOutputPath) < kMinFreeBytes)
+        return FailStart(kRowNoSpace);
+    // 3. and 4.
+    if (video && GetCaptureRect().IsEmpty())
+        return FailStart(kRowInvalid);
+    m_bAudio = m_nChannels > 0;
+    if (!video && !m_bAudio)
+        return FailStart(kRowInvalid);
+    // 5.
+    // Exceptions on the writer's threads reach the owner as the engine's own do.
+    m_pWriter.reset(new (std::nothrow) CWmvContainer(m_hOwner));
+    if (!m_pWriter)
+        return FailStart(kRowWriterMemory);
+    // 6.
+    if (m_bAudio) {
+        m_pRecorder.reset(new (std::nothrow) CPersistentAudioRecorder(44100.0));
+        if (!m_pRecorder)
+            return FailStart(kRowRecorderMemory);
+        m_pRecorder->GetErrorReport().SetOwner(m_hOwner);
+    }
+    // 7. A probe that the file can be written. It never follows a link,
+    // never empties an existing file and never waits on a pipe; an existing
+    // file is replaced only once the writer's header is on disk.
+    {
+        std::string path = text::ToUtf8(m_strOutputPath);
+        const int flags = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+        m_probeFd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, 0666);
+        m_probeCreatedFile = m_probeFd >= 0;
+        if (m_probeFd < 0 && errno == EEXIST)
+            m_probeFd = ::open(path.c_str(), flags);
+        struct stat st{};
+        if (m_probeFd < 0 || ::fstat(m_probeFd, &st) != 0 || !S_ISREG(st.st_mode))
+            return FailStart(kRowResultFile);
+    }
+
+    CCaptureBuffer* firstFrame = nullptr;
+    if (video) {
+        // 8.1
+        if (!m_animation.SetNotifyWindow(m_hWnd)) {
+            SetLastError(E_FAIL, wxString());
+            CleanupFailedStart();
+            return FALSE;
+        }
+        // 8.2 to 8.4
+        RECT rect = AdjustStartRect(GetCaptureRect(), m_rcMonitor);
+        if (rect.IsEmpty())
+            return FailStart(kRowEmptyRect);
+        {
+            CSingleLock lock(m_csFrame);
+            m_rcCapture = rect;
+        }
+        // 8.5
+        m_zoomLimits = ComputeZoomLimits(SIZE{rect.Width(), rect.Height()});
+        // 8.6 and 8.7
+        if (!PrepareFrameBuffers(rect))
+            return FailStart(kRowFrames);
+        // Grabbed through the connection the work thread takes over.
+        m_pCapture = m_monitor.CreateDC();
+        firstFrame = m_pCapture ? GrabFrame(rect, m_pCapture.get()) : nullptr;
+        if (!firstFrame)
+            return FailStart(kRowFrames);
+        // 8.8 and 8.9
+        m_rcInitial = rect;
+        m_nFrameInterval = 1000 / (m_nFrameRate ? m_nFrameRate : 20);
+    } else {
+        m_nFrameInterval = 0;
+    }
+
+    // 9.
+    media::WAVEFORMATEX pcm{};
+    if (m_bAudio) {
+        if (m_nSampleBits != 16 && m_nSampleBits != 32)
+            m_nSampleBits = 16;
+        m_pRecorder->m_outputSampleFormat = m_nSampleBits == 32 ? kSampleFloat32 : kSampleInt16;
+        m_pRecorder->m_sampleRate = m_nSampleRate;
+        m_pRecorder->m_channels = m_nChannels;
+        m_pRecorder->m_framesPerBuffer = m_nFramesPerBuffer;
+        pcm = BuildPcmFormat(WORD(m_nSampleBits), DWORD(m_nSampleRate), WORD(m_nChannels.load()));
+        CSingleLock lock(m_csWriter);
+        m_nAvgBytesPerSec = pcm.nAvgBytesPerSec;
+        m_nBlockAlign = pcm.nBlockAlign;
+        m_nAudioBytes = 0;
+        m_bAlignSound = true;  // before the recorder starts: its first block is placed by it
+    }
+    // 10.
+    ::close(m_probeFd);
+    m_probeFd = -1;
+    // 11. The name is only for this check: no file of it is ever made.
+    if (video && m_bAudio) {
+        m_strTempSoundFile = MakeTempSoundFileName();
+        if (GetFreeDiskSpace(m_strTempSoundFile) < kMinFreeBytes)
+            return FailStart(kRowTempSpace);
+    }
+    // 12.
+    {
+        CSingleLock lock(m_csWriter);
+        BOOL ok = m_pWriter->InitWriter(firstFrame ? firstFrame->GetHeader() : nullptr, m_strOutputPath,
+                                        m_nFrameInterval, m_nCompressionFactor, m_nQuality, m_nKeyFrameSpacing,
+                                        m_bAudio ? &pcm : nullptr, m_bCompressAudio);
+        if (!ok)
+            return FailStart(kRowWriter);
+        m_outputOpened = true;
+    }
+    // 13.
+    if (m_bAudio && !StartAudio())
+        return FailStart(kRowSound);
+    // 14.
+    if (!BeginRecording())
+        return FailStart(kRowFrames);
+    m_probeCreatedFile = false;
+    m_outputOpened = false;
+    return TRUE;
+}
+
+// Adds the chosen devices and starts the recorder. Devices that cannot be
+// opened do not stop the recording: when none opens, the sound track is
+// recorded as silence. The owner hears of it once, after STARTED.
+BOOL CRecEngine::StartAudio()
+{
+    m_nLastLevelTick = 0;
+    m_nSoundDevicesChosen = static_cast<int>(m_soundDevices.size());
+    for (const wxString& name : m_soundDevices)
+        m_pRecorder->AddInput(name);
+    if (m_pRecorder->Start(&CRecEngine::OnAudioData, this)) {
+        for (const wxString& name : m_soundDevices)
+            if (!m_pRecorder->IsInputOpen(name))
+                ++m_nSoundDevicesFailed;
+        return TRUE;
+    }
+    if (m_soundDevices.empty())
+        return FALSE;
+    // None of them opened: a recorder without inputs delivers silence at the
+    // pace of the clock.
+    for (const wxString& name : m_soundDevices)
+        m_pRecorder->RemoveInput(name);
+    if (!m_pRecorder->Start(&CRecEngine::OnAudioData, this))
+        return FALSE;
+    m_nSoundDevicesFailed = m_nSoundDevicesChosen;
+    return TRUE;
+}
+
+BOOL CRecEngine::BeginRecording()
+{
+    // The sound's counters were set before the recorder started (StartRecording).
+    m_nLastVideoTime = 0;
+    m_nStartTime = 0;
+    m_nPauseStart = m_nTotalPaused = m_nEndTime = 0;
+    m_nCurrentTime = 0;
+    m_nFramesWritten = 0;
+    m_bRecording = TRUE;
+    const bool video = m_bVideo;
+    if (video) {
+        m_nTopmostTimer = SetTimer(m_hWnd, kTopmostTimerId, kTopmostPeriodMs);
+        m_nBandWidth = m_nBandHeight = x11::ScaleToDisplay(kFrameBandAt96Dpi);
+        m_nHeldZoomReport = -1;
+        m_bHoldZoomReport = true;
+        UpdateFrameWindow(GetCaptureRect(), TRUE, TRUE);
+        m_bHoldZoomReport = false;
+        SetFollowMouse(m_bFollowMouse);
+    }
+    m_evFinished.Reset();
+    m_evEnding.Reset();
+    m_evThreadEnded.Reset();
+    try {
+        m_workThread = std::thread([this] { RecordingThreadProc(); });
+    } catch (const std::system_error&) {
+        m_evFinished.Set();
+        m_evThreadEnded.Set();
+        m_bRecording = FALSE;
+        if (video) {
+            KillTimer(m_hWnd, kTopmostTimerId);
+            m_frameWindow.Hide();
+        }
+        return FALSE;
+    }
+    if (video)
+        AddMouseHookObserver(m_hWnd);
+    return TRUE;
+}
+
+bool CRecEngine::WaitForAcknowledge()
+{
+    return WaitForAnyEvent({&m_evAcknowledge, &m_evThreadEnded}, INFINITE) == WAIT_OBJECT_0;
+}
+
+void CRecEngine::OnPauseRequest()
+{
+    if (!m_bRecording || m_bPaused || m_evThreadEnded.IsSet())
+        return;
+    m_ptSavedCursor = CurrentCursorPos();
+    // The recorder belongs to this thread. Paused before the work thread
+    // pads the sound up to the picture, as the pause's last sound is the
+    // recorder's last block.
+    if (m_pRecorder)
+        m_pRecorder->Pause();
+    // Reset before the request is published: the work thread's answer can
+    // then never be wiped out.
+    m_evAcknowledge.Reset();
+    {
+        CSingleLock lock(m_csState);
+        m_bPaused = TRUE;
+    }
+    if (!WaitForAcknowledge()) {
+        // The work thread has ended (its failure stop is on its way): there
+        // is nothing to pause.
+        CSingleLock lock(m_csState);
+        m_bPaused = FALSE;
+        return;
+    }
+    PostToOwner(UWM_REC_PAUSED);
+}
+
+void CRecEngine::OnResumeRequest()
+{
+    if (!m_bRecording || !m_bPaused)
+        return;
+    if (m_bVideo) {
+        if (m_bRestoreCursor)
+            x11::WarpPointer(m_ptSavedCursor);
+        if (m_bFollowMouse) {
+            m_ptLastMouse = CurrentCursorPos();
+            RECT capture = GetCaptureRect();
+            RECT target = FollowMouseRect(m_ptLastMouse, capture);
+            if (target != capture)
+                MoveCaptureRectNow(target);
+        }
+    }
+    m_evAcknowledge.Reset();
+    {
+        CSingleLock lock(m_csState);
+        m_bPaused = FALSE;
+        m_evResume.Set();
+    }
+    if (!WaitForAcknowledge())
+        return;
+    // Once the clock runs again, so the sound does not start ahead of it.
+    if (m_pRecorder)
+        m_pRecorder->Resume();
+    PostToOwner(UWM_REC_RESUMED);
+}
+
+void CRecEngine::OnStopRequest()
+{
+    if (m_bRecording)
+        EndRecording(EndKind::Keep);
+}
+
+void CRecEngine::OnCancelRequest()
+{
+    if (m_bRecording)
+        EndRecording(EndKind::Discard);
+}
+
+void CRecEngine::EndRecording(EndKind kind)
+{
+    const bool discard = kind == EndKind::Discard;
+    const bool video = m_bVideo;
+    // 1.
+    m_animation.Stop(StopMode::Abort);
+    // 2. Out of a pause first; the work thread may write one more frame.
+    if (m_bPaused) {
+        m_evAcknowledge.Reset();
+        {
+            CSingleLock lock(m_csState);
+            m_bPaused = FALSE;
+            m_evResume.Set();
+        }
+        WaitForAcknowledge();
+    }
+    // 3. A cancel drops what is buffered; a stop mixes once more.
+    if (m_pRecorder)
+        m_pRecorder->Stop(discard ? AudioStop::Now : AudioStop::AfterLastMix);
+    // 4.
+    {
+        CSingleLock lock(m_csState);
+        m_bRecording = FALSE;
+        m_evResume.Set();
+    }
+    m_evEnding.Set();  // the end time is now, not after the work thread's pause between frames
+    // 5.
+    m_evFinished.Wait(INFINITE);
+    if (m_workThread.joinable())
+        m_workThread.join();
+    // 6.
+    PostToOwner(UWM_REC_STOPPED);
+    // 7. Ending the file may still fail (a full disk): that too is a failure.
+    {
+        CSingleLock lock(m_csWriter);
+        if (m_pWriter) {
+            m_pWriter->Close();
+            if (m_hLastError == S_OK && m_pWriter->GetHResult() != S_OK)
+                SetLastError(m_pWriter->GetHResult(), m_pWriter->GetErrorText());
+        }
+    }
+    // 8.
+    m_pWriter.reset();
+    m_pRecorder.reset();
+    if (m_probeFd >= 0) {
+        ::close(m_probeFd);
+        m_probeFd = -1;
+    }
+    // 9.
+    if (discard) {
+        if (!m_strOutputPath.empty())
+            ::unlink(text::ToUtf8(m_strOutputPath).c_str());
+        m_strTempSoundFile.clear();
+    } else if (m_hLastError != S_OK) {
+        PostToOwner(UWM_REC_ERROR);
+    } else {
+        // The whole path travels, however long.
+        PostToOwner(UWM_REC_FINISHED, m_hOwner ? GlobalAddAtom(m_strOutputPath) : 0);
+    }
+    // 10.
+    if (video) {
+        RemoveMouseHookObserver(m_hWnd);
+        KillTimer(m_hWnd, kTopmostTimerId);
+        m_frameWindow.ReleasePointer();
+        m_bDragging = FALSE;
+        m_frameWindow.Hide();
+    }
+    // 11. and 12.
+    m_bVideo = FALSE;
+    m_bAudio = FALSE;
+    Cleanup();
+    // 13.
+    if (discard)
+        PostToOwner(UWM_REC_CANCELED);
+}
+
+// --- work thread ------------------------------------------------------------
+
+void CRecEngine::RecordingThreadProc()
+{
+    pthread_setname_np(pthread_self(), "vantyra-work");
+    BOOL ok = RunReportingErrors(m_threadErrors, "Recording work thread", [this] { RunRecordingLoop(); });
+    if (!ok) {
+        // What escaped the loop ends the recording like any failure.
+        if (m_hLastError == S_OK)
+            SetLastError(m_threadErrors.GetCode(), m_threadErrors.GetText());
+        StopRecording();
+        m_evFinished.Set();
+    }
+    m_evThreadEnded.Set();
+}
+
+bool CRecEngine::CheckForFailure()
+{
+    if (m_hLastError != S_OK)
+        return true;
+    if (m_pWriter && m_pWriter->GetHResult() != S_OK)
+        return true;
+    return m_pRecorder && !m_pRecorder->GetErrorText().empty();
+}
+
+void CRecEngine::TakeFailure()
+{
+    if (m_hLastError != S_OK)
+        return;
+    if (m_pWriter && m_pWriter->GetHResult() != S_OK) {
+        SetLastError(m_pWriter->GetHResult(), m_pWriter->GetErrorText());
+    } else if (m_pRecorder) {
+        int code = m_pRecorder->GetErrorCode();
+        SetLastError(code ? HRESULT(code) : E_FAIL, m_pRecorder->GetErrorText());
+    }
+}
+
+void CRecEngine::RunRecordingLoop()
+{
+    const bool video = m_bVideo;
+    if (video) {
+        // The X connection of the start's first grab is this thread's from now on.
+        m_pFrameQueue = std::make_unique<CVideoSampleQueue>();
+        m_pFrameQueue->Start([this](CCaptureBuffer* frame, ULONGLONG time, DWORD flags) { WriteQueuedFrame(frame, time, flags); },
+                             &m_threadErrors, [this] {
+                                 if (m_hLastError == S_OK)
+                                     SetLastError(m_threadErrors.GetCode(), m_threadErrors.GetText());
+                             });
+    }
+    m_nPauseStart = m_nTotalPaused = m_nEndTime = 0;
+    m_nStartTime = GetTickCount32();
+    m_bClockRunning = true;
+    bool first = true;
+    long long lastSecond = -1;
+    DWORD nextPass = m_nStartTime;
+    PostToOwner(UWM_REC_STARTED);
+    const LPARAM firstZoomReport = m_nHeldZoomReport.exchange(-1);
+    if (firstZoomReport != -1)
+        PostToOwner(UWM_REC_ZOOM_CHANGED, 0, firstZoomReport);
+    if (m_nSoundDevicesFailed > 0)
+        PostToOwner(UWM_REC_SOUND_DEVICES_FAILED, WPARAM(m_nSoundDevicesFailed), LPARAM(m_nSoundDevicesChosen));
+
+    while (m_bRecording) {
+        try {
+            if (CheckForFailure()) {
+                TakeFailure();
+                StopRecording();  // the end runs on the UI thread and reports ERROR
+                break;
+            }
+            if (m_bPaused) {
+                m_nPauseStart = GetTickCount32();
+                PadAudioToVideo(ULONGLONG(DWORD(m_nPauseStart - m_nTotalPaused.load() - m_nStartTime.load())) * 10000);
+                m_evResume.Reset();  // before the acknowledgement: a resume right after it is kept
+                m_evAcknowledge.Set();
+                m_evResume.Wait(INFINITE);
+                m_nTotalPaused += GetTickCount32() - m_nPauseStart;
+                m_nPauseStart = 0;
+                first = true;
+                nextPass = GetTickCount32();
+                m_evAcknowledge.Set();
+            }
+            if (!m_bRecording)
+                break;
+            const DWORD passStart = GetTickCount32();
+            // Unsigned: a wrap of the tick counter does no harm.
+            const ULONGLONG now = ULONGLONG(DWORD(passStart - m_nTotalPaused.load() - m_nStartTime.load())) * 10000;
+            m_nCurrentTime = now;
+            const long long seconds = static_cast<long long>(now / 10000000);
+            if (seconds > lastSecond) {
+                ++lastSecond;
+                PostToOwner(UWM_REC_ELAPSED, WPARAM(lastSecond));
+            }
+            if (video && m_bRecording) {
+                bool queued = false;
+                WriteVideoFrame(now, first ? media::WM_SF_CLEANPOINT : 0, FramePurpose::Regular, &queued);
+                if (queued)
+                    first = false;  // a skipped frame passes its key-frame flag on
+            }
+            if (video) {
+                // Paced by deadlines one interval apart, so that the time lost
+                // in waking up does not add up; a pass that ran late still
+                // leaves the others at least 10 ms, and one far behind starts
+                // a new rhythm instead of hurrying to catch up.
+                nextPass += m_nFrameInterval;
+                const DWORD now2 = GetTickCount32();
+                const LONG wait = static_cast<LONG>(nextPass - now2);
+                if (wait >= static_cast<LONG>(kMinSleepMs)) {
+                    m_evEnding.Wait(static_cast<DWORD>(wait));
+                } else {
+                    m_evEnding.Wait(kMinSleepMs);
+                    if (-wait > static_cast<LONG>(m_nFrameInterval))
+                        nextPass = now2 + kMinSleepMs;
+                }
+            } else {
+                m_evEnding.Wait(CAudioRecorder::kMixerPeriodMs);
+            }
+        } catch (const std::bad_alloc&) {
+            SetLastError(E_OUTOFMEMORY, kWorkThreadMemoryText);
+        } catch (const CMemoryException&) {
+            SetLastError(E_OUTOFMEMORY, kWorkThreadMemoryText);
+        }
+    }
+    m_nEndTime = GetTickCount32();
+    PadAudioToVideo(ULONGLONG(DWORD(m_nEndTime - m_nTotalPaused.load() - m_nStartTime.load())) * 10000);
+    if (m_pFrameQueue) {
+        m_pFrameQueue->Finish();  // every queued frame is written before the file ends
+        m_nQueueHighWater = m_pFrameQueue->GetHighWater();
+        m_pFrameQueue.reset();
+    }
+    m_pCapture.reset();
+    m_evFinished.Set();
+}

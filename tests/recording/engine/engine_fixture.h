@@ -1,0 +1,165 @@
+#pragma once
+// The common set-up of the engine tests that record: an owner that logs the
+// reports, the moving test picture, the pointer, a private folder and the
+// engine itself, with a watchdog over every test. Each test program starts
+// the libraries the engine needs with VANTYRA_TEST_STARTUP (ENGINE_TEST_STARTUPS).
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "foundation/common/foundation_startup.h"
+#include "foundation/desktop/desktop_startup.h"
+#include "platform/messages/message_layer_startup.h"
+#include "recording/audio/audio_library_startup.h"
+#include "recording/engine/engine_messages.h"
+#include "recording/engine/rec_engine.h"
+#include "tests/recording/engine/engine_test_support.h"
+#include "tests/recording/wmv/wmv_test_support.h"
+#include "tests/support/startup_environment.h"
+
+// The libraries a recording engine stands on, in their start-up order.
+#define ENGINE_TEST_STARTUPS \
+    CMessageLayerStartup, CFoundationStartup, CDesktopStartup, CAudioLibraryStartup, CRecordingEngineStartup
+
+namespace enginetest {
+
+namespace fs = std::filesystem;
+
+// The frame rate a recording keeps on a machine that keeps up; a sanitizer
+// slows the program too much for it (those builds check correctness, not speed).
+// Likewise the time sound and picture may be apart: the sound's first block
+// is placed by when it arrives, which a sanitizer's slowness delays.
+// And how long the UI thread may take to get to a request the test posted.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr double kLowestFrameRate = 3;
+constexpr double kSoundToPicture = 0.25;
+constexpr double kRequestDelay = 0.3;
+#else
+constexpr double kLowestFrameRate = 15;
+constexpr double kSoundToPicture = 0.05;
+constexpr double kRequestDelay = 0;
+#endif
+
+inline double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+class EngineFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_picture.Ok());
+        ASSERT_TRUE(m_engine.Create(m_owner.Hwnd()));
+        m_pointer.MoveTo(1900, 1060);  // out of the way unless a test wants it
+    }
+    void TearDown() override
+    {
+        if (m_engine.IsRecording()) {
+            m_engine.CancelRecording();
+            PumpUntil([&] { return !m_engine.IsRecording(); });
+        }
+    }
+
+    std::string Output(const std::string& name) const { return m_dir.File(name); }
+
+    BOOL Start(const RECT& rect, const std::string& path)
+    {
+        m_engine.SetCaptureRect(rect, kCaptureAreaRectangle);
+        m_engine.SetMonitor(CMonitor());
+        m_engine.SetOutputFile(wxString::FromUTF8(path));
+        m_engine.m_bVideo = TRUE;
+        m_engine.m_nChannels = 0;
+        BOOL started = m_engine.StartRecording();
+        m_startReturned = Clock::now();
+        return started;
+    }
+
+    // Lets the recording run while the picture changes every 100 ms.
+    void RecordFor(unsigned ms)
+    {
+        for (unsigned done = 0; done < ms; done += 100) {
+            m_picture.Show(m_picture.Number() + 1);
+            PumpFor(100);
+        }
+    }
+
+    bool Ended() const
+    {
+        return m_owner.Has(UWM_REC_FINISHED) || m_owner.Has(UWM_REC_ERROR) || m_owner.Has(UWM_REC_CANCELED);
+    }
+    void StopAndWait()
+    {
+        m_stopCalled = Clock::now();
+        m_engine.StopRecording();
+        ASSERT_TRUE(PumpUntil([&] { return Ended(); }));
+    }
+    // The reports in order, without the periodic ones.
+    std::vector<UINT> Milestones() const
+    {
+        std::vector<UINT> ids;
+        for (const Report& r : m_owner.Reports())
+            if (r.message != UWM_REC_ELAPSED && r.message != UWM_REC_LEVELS && r.message != UWM_REC_ZOOM_CHANGED)
+                ids.push_back(r.message);
+        return ids;
+    }
+    // Seconds between two reports as the owner received them.
+    double Between(UINT first, UINT last) const
+    {
+        const Report* a = m_owner.First(first);
+        const Report* b = m_owner.First(last);
+        return a && b ? Seconds(b->when - a->when) : -1;
+    }
+
+    // The time recorded, as far as the test can see it: the clock started
+    // between the return of StartRecording and the arrival of STARTED, and
+    // stopped when the stop was asked for; pauses (between PAUSED and
+    // RESUMED, or to the stop) do not count.
+    struct Span {
+        double shortest = -1, longest = -1;
+    };
+    Span RecordedWall() const
+    {
+        const Report* started = m_owner.First(UWM_REC_STARTED);
+        if (!started)
+            return {};
+        double paused = 0;
+        const Report* pausedAt = nullptr;
+        for (const Report& r : m_owner.Reports()) {
+            if (r.message == UWM_REC_PAUSED)
+                pausedAt = &r;
+            else if (r.message == UWM_REC_RESUMED && pausedAt)
+                paused += Seconds(r.when - pausedAt->when), pausedAt = nullptr;
+        }
+        const Clock::time_point end = pausedAt ? pausedAt->when : m_stopCalled;
+        return Span{Seconds(end - started->when) - paused, Seconds(end - m_startReturned) - paused};
+    }
+    // Where a moment of the test lies in the file's time: after this...
+    double EarliestFileTime(Clock::time_point t) const
+    {
+        const Report* started = m_owner.First(UWM_REC_STARTED);
+        return started ? Seconds(t - started->when) : 0;
+    }
+    // ...and before this (the clock starts as StartRecording returns, the
+    // work thread being the start's last step).
+    double LatestFileTime(Clock::time_point t) const { return Seconds(t - m_startReturned) + 0.05; }
+
+    // The file's length is the time recorded, to one frame.
+    void ExpectRecordedLength(double seconds) const
+    {
+        Span wall = RecordedWall();
+        EXPECT_GE(seconds, wall.shortest - 0.05 - kRequestDelay) << "recorded " << seconds << " s";
+        EXPECT_LE(seconds, wall.longest + 0.05 + kRequestDelay) << "recorded " << seconds << " s";
+    }
+
+    Clock::time_point m_startReturned{};
+    Clock::time_point m_stopCalled{};
+    Watchdog m_watchdog{120};
+    TestOwner m_owner;
+    TestPicture m_picture;
+    Pointer m_pointer;
+    wmvtest::TempDir m_dir;
+    CRecEngine m_engine;
+};
+
+}  // namespace enginetest
