@@ -5,6 +5,7 @@
 #include "foundation/desktop/monitors.h"
 #include "foundation/desktop/window_routines.h"
 #include "foundation/ui/kit_images.h"
+#include "foundation/ui/kit_startup.h"
 #include "foundation/ui/notification.h"
 #include "platform/gtk/window_bridge.h"
 #include "platform/messages/message_loop.h"
@@ -83,6 +84,11 @@ void CBaseMainWnd::MapMessages()
         return LRESULT{0};
     });
     OnMessage(WM_DESTROY, [this](WPARAM, LPARAM) {
+        // The bar's own end first (this map entry replaces the bar's).
+        StopSlide();
+        for (UINT_PTR id : {kTimerTrackHover, kTimerEdgeHide, kTimerKeepOnTop, kTimerHideDelay, kTimerOpenSelection,
+                            kTimerCommandSwitches})
+            KillTimer(m_hWnd, id);
         EndCountdown(TRUE);
         EndAreaSelection();
         if (m_idleCookie)

@@ -27,6 +27,7 @@
 #include "shell/commands/command_labels.h"
 #include "shell/commands/command_rules.h"
 #include "shell/commands/recording_requests.h"
+#include "shell/commands/tray_tip.h"
 #include "shell/mainframe/app_services.h"
 #include "shell/mainframe/child_process.h"
 #include "shell/mainwnd/app_bar_wnd.h"

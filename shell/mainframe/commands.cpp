@@ -4,6 +4,7 @@
 #include <wx/menu.h>
 
 #include "foundation/ui/modal_registry.h"
+#include "platform/x11/monitors.h"
 #include "recording/engine/rec_engine.h"
 #include "settings/model/hotkey_prop.h"
 #include "settings/model/rec_settings_props.h"

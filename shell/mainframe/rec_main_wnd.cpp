@@ -14,6 +14,7 @@
 #include "settings/model/source_props.h"
 #include "shell/app/command_ids.h"
 #include "shell/mainframe/main_settings_ids.h"
+#include "shell/mainframe/tray_icon.h"
 #include "shell/selection/output_file_choice.h"
 
 CRecMainWnd::CRecMainWnd(IAppServices& app) : CBaseMainWnd(app) { MapRecordingCommands(); }

@@ -9,6 +9,7 @@
 //
 // Owned by the main window; UI thread only.
 
+#include <wx/icon.h>
 #include <wx/taskbar.h>
 
 #include "platform/core/types.h"

@@ -1,5 +1,7 @@
 #include "shell/program/rec_app.h"
 
+#include <wx/filefn.h>
+
 #include "foundation/common/do_not_show.h"
 #include "foundation/ui/message_box_wrappers.h"
 #include "foundation/ui/modal_registry.h"
@@ -14,15 +16,10 @@
 #include "settings/model/source_props.h"
 #include "shell/app/cmd_line_join.h"
 #include "shell/app/handoff_places.h"
+#include "shell/app/process_globals.h"
 #include "shell/app/shell_messages.h"
 #include "shell/mainframe/main_settings_ids.h"
 #include "shell/selection/getting_area_wnd.h"
-
-namespace {
-
-constexpr const char* kStartFailureText = "An unknown issue has occurred! This could be due to insufficient memory.";
-
-}  // namespace
 
 CRecApp::CRecApp() = default;
 
@@ -31,7 +28,7 @@ CRecApp::~CRecApp() = default;
 void CRecApp::ReportStartFailure()
 {
     if (!g_bQuietMode)
-        AppErrorBox(kStartFailureText);
+        AppErrorBox("An unknown issue has occurred! This could be due to insufficient memory.");
     m_exitCode = 1;
 }
 
@@ -49,8 +46,11 @@ BOOL CRecApp::InitInstance(int argc, const char* const* argv)
 
     const wxString commandLine = JoinArgumentsForParser(ArgumentsFromArgv(argc, argv));
     m_instance = std::make_unique<CSingleInstance>(MakeHandOverPlaces(m_environment, m_folders));
-    if (m_instance->ClaimOrHandOver(commandLine) == InstanceRole::kSecondStart)
+    if (m_instance->ClaimOrHandOver(commandLine) == InstanceRole::kSecondStart) {
+        if (m_instance->GetHandOverResult() == HandOverResult::kFailed)
+            m_exitCode = 1;
         return FALSE;
+    }
 
     m_hotKeys = std::make_unique<CHotKeyService>();
     SetHotKeyService(m_hotKeys.get());
@@ -68,6 +68,13 @@ BOOL CRecApp::InitInstance(int argc, const char* const* argv)
         return FALSE;
     }
     m_settingsOpen = true;
+    // A first start writes the defaults at once.
+    if (!wxFileExists(m_config->GetFilePath()) || !wxFileExists(m_workspace->GetFilePath())) {
+        m_config->SetModified(TRUE);
+        m_workspace->SetModified(TRUE);
+        m_config->SaveFile(FALSE);
+        m_workspace->SaveFile(FALSE);
+    }
     SetDoNotShowLists(m_workspace.get());
     g_HighlightImages.Init();
 

@@ -38,7 +38,7 @@ public:
 
     bool OnInit() override { return true; }
 
-    // Start-up with the program's arguments (after the program's name).
+    // Start-up with main's arguments (the program's name first).
     // FALSE for a second start (its line was handed over) and for a failed
     // start (reported, exit code 1).
     BOOL InitInstance(int argc, const char* const* argv);

@@ -32,7 +32,7 @@ int main(int argc, char** argv)
         CRecordingEngineStartup engineMessages;
         app->CallOnInit();
         InstallWxMessagePump();
-        if (app->InitInstance(argc - 1, argv + 1))
+        if (app->InitInstance(argc, argv))
             app->OnRun();
         exitCode = app->ExitInstance();
         RemoveWxMessagePump();
