@@ -119,9 +119,16 @@ BOOL CRecMainWnd::GetRecordCommandLabel(UINT id, CommandLabel* label)
 void CRecMainWnd::BuildTrayMenu(wxMenu& menu)
 {
     CBaseMainWnd::BuildTrayMenu(menu);
-    const wxString tab = wxS("\t");
+    // The toolkit's menus show a key after a tab in their own key column.
     const auto add = [&](UINT id, const wxString& prefix = wxString()) {
-        return menu.Append(static_cast<int>(id), GetCommandLabel(id, TRUE, prefix, tab));
+        CommandLabel label;
+        if (!GetRecordCommandLabel(id, &label))
+            GetGeneralCommandLabel(id, &label);
+        wxString text = GetCommandLabel(id, FALSE, prefix, wxString());
+        const wxString key = label.hotKeySetting ? GetHotKeyText(label.hotKeySetting) : wxString();
+        if (!key.empty())
+            text << wxS("\t") << key;
+        return menu.Append(static_cast<int>(id), text);
     };
     if (IsRecording()) {
         add(IsPaused() ? ID_RECORD_RESUME : ID_RECORD_PAUSE);

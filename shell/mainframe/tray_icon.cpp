@@ -11,7 +11,8 @@
 CTrayIcon::CTrayIcon(HWND mainWindow) : m_mainWindow(mainWindow)
 {
     Bind(wxEVT_TASKBAR_LEFT_DOWN, &CTrayIcon::OnLeftDown, this);
-    Bind(wxEVT_TASKBAR_RIGHT_UP, &CTrayIcon::OnRightUp, this);
+    // The desktop's tray reports the menu click as its own event.
+    Bind(wxEVT_TASKBAR_CLICK, &CTrayIcon::OnRightUp, this);
     Bind(wxEVT_MENU, &CTrayIcon::OnMenuCommand, this);
 }
 

@@ -56,22 +56,32 @@ void ExpectScreenRecording(const std::string& path, int width, int height)
     EXPECT_GT(info.videoPackets, 0);
 }
 
+// The recording's file is final once its header tells a duration.
+bool RecordingFinished(const std::string& path)
+{
+    const wmvtest::FileInfo info = wmvtest::Probe(path);
+    return info.opened && info.durationSeconds > 0;
+}
+
 TEST(Program, RecordsFromTheCommandLineAndStopsWhenASecondStartSaysSo)
 {
     CProgramSession session;
-    const pid_t first = session.Start(Quiet({"-justnow", "-screen"}));
+    const pid_t first = session.Start(Quiet({"-screen"}));
     ASSERT_GT(first, 0);
     ASSERT_TRUE(testwait::WaitFor([&] { return RecordingUnderWay(session); }, 30000))
         << "no recording appeared in " << session.RecordingsFolder();
 
     EXPECT_EQ(session.RunSecondStart({"-stop"}), 0) << "the second start hands over and ends";
-    int code = -1;
-    ASSERT_TRUE(session.WaitForExit(first, 30000, &code)) << "-justnow ends the program after the recording";
-    EXPECT_EQ(code, 0);
-
     const auto files = session.Recordings();
     ASSERT_EQ(files.size(), 1u);
+    ASSERT_TRUE(testwait::WaitFor([&] { return RecordingFinished(files[0]); }, 30000));
     ExpectScreenRecording(files[0], 1920, 1080);
+
+    EXPECT_EQ(session.RunSecondStart({"-exit"}), 0);
+    int code = -1;
+    ASSERT_TRUE(session.WaitForExit(first, 30000, &code));
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(session.Recordings(), files) << "an idle exit keeps the recording";
 
     // The folders the program made are its user's alone, and both settings
     // files were written.
@@ -82,10 +92,10 @@ TEST(Program, RecordsFromTheCommandLineAndStopsWhenASecondStartSaysSo)
     EXPECT_TRUE(fs::exists(session.DataFolder() + "/Workspace.xml"));
 }
 
-TEST(Program, HotKeysStartAndStopARecordingAndASecondStartEndsTheProgram)
+TEST(Program, HotKeysStartAndStopARecordingAndJustNowEndsTheProgramAfterIt)
 {
     CProgramSession session;
-    const pid_t first = session.Start(Quiet({}));
+    const pid_t first = session.Start(Quiet({"-justnow"}));
     ASSERT_GT(first, 0);
     ASSERT_TRUE(testwait::WaitFor([&] { return WidgetShown(session); }, 30000)) << "the widget never showed";
     EXPECT_TRUE(session.Recordings().empty());
@@ -94,14 +104,12 @@ TEST(Program, HotKeysStartAndStopARecordingAndASecondStartEndsTheProgram)
     ASSERT_EQ(session.RunTool({"xdotool", "key", "F10"}), 0);
     ASSERT_TRUE(testwait::WaitFor([&] { return RecordingUnderWay(session); }, 30000));
     ASSERT_EQ(session.RunTool({"xdotool", "key", "ctrl+F10"}), 0);
+
+    int code = -1;
+    ASSERT_TRUE(session.WaitForExit(first, 30000, &code)) << "-justnow ends the program after the recording";
+    EXPECT_EQ(code, 0);
     const auto files = session.Recordings();
     ASSERT_EQ(files.size(), 1u);
-    ASSERT_TRUE(testwait::WaitFor([&] { return wmvtest::Probe(files[0]).opened; }, 30000));
-
-    EXPECT_EQ(session.RunSecondStart({"-exit"}), 0);
-    int code = -1;
-    ASSERT_TRUE(session.WaitForExit(first, 30000, &code));
-    EXPECT_EQ(code, 0);
     ExpectScreenRecording(files[0], 1920, 1080);
 }
 
