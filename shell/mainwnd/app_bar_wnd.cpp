@@ -16,7 +16,6 @@
 #include "platform/gtk/window_bridge.h"
 #include "platform/metrics/system_metrics.h"
 #include "platform/x11/bar_state.h"
-#include "shell/app/shell_messages.h"
 #include "shell/mainwnd/bar_slide.h"
 #include "shell/mainwnd/widget_commands.h"
 
@@ -162,12 +161,6 @@ BOOL CAppBarWnd::CreateBar(const wxString& title, const RECT& rc, wxWindow* pare
         wxFrame::Destroy();
         return FALSE;
     }
-    if (UWM_APPBAR_QUERY.IsRegistered()) {
-        OnMessage(UWM_APPBAR_QUERY, [this](WPARAM, LPARAM lParam) {
-            return AnswerBarQuery(reinterpret_cast<RECT*>(lParam));
-        });
-    }
-
     Bind(wxEVT_PAINT, &CAppBarWnd::OnPaint, this);
     Bind(wxEVT_LEFT_DOWN, &CAppBarWnd::OnLeftDown, this);
     Bind(wxEVT_LEFT_DCLICK, &CAppBarWnd::OnLeftDown, this);

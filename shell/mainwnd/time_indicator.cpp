@@ -68,6 +68,23 @@ bool Contains(const wxRect2DDouble& r, wxPoint2DDouble p)
     return p.m_x >= r.m_x && p.m_x < r.m_x + r.m_width && p.m_y >= r.m_y && p.m_y < r.m_y + r.m_height;
 }
 
+// A cell inset by the margins: the digital style's character box.
+wxRect2DDouble InsetCell(const wxRect2DDouble& cell)
+{
+    return wxRect2DDouble(cell.m_x + kHorzMargin, cell.m_y + kVertMargin, cell.m_width - 2 * kHorzMargin,
+                          cell.m_height - 2 * kVertMargin);
+}
+
+// The seven-segment digit fitted into a cell with a digit's proportions.
+wxRect2DDouble DigitBoxIn(const wxRect2DDouble& cellRect)
+{
+    const wxRect2DDouble cell = InsetCell(cellRect);
+    const double w = std::min(cell.m_width, cell.m_height * 0.55);
+    return wxRect2DDouble(cell.m_x + (cell.m_width - w) / 2, cell.m_y, w, cell.m_height);
+}
+
+double ThicknessFor(double digitWidth) { return std::max(1.5, digitWidth * 0.18); }
+
 }  // namespace
 
 wxString FormatIndicatorTime(double seconds)
@@ -151,6 +168,10 @@ IndicatorArea CTimeDigitIndicator::HitTest(wxPoint2DDouble point) const
 
 wxString CTimeDigitIndicator::GetToolTip(wxPoint2DDouble point) const { return AreaText(HitTest(point)); }
 
+wxRect2DDouble CTimeDigitIndicator::DigitBox(int i) const { return DigitBoxIn(CellRect(i)); }
+
+double CTimeDigitIndicator::SegmentThickness(int i) const { return ThicknessFor(DigitBox(i).m_width); }
+
 wxString CTimeDigitIndicator::VisibleTimeText() const
 {
     const wxString text = FormatIndicatorTime(value);
@@ -191,8 +212,7 @@ void CTimeDigitIndicator::Draw(wxGraphicsContext& gc) const
 void CTimeDigitIndicator::DrawCharacter(wxGraphicsContext& gc, wxChar ch, const wxRect2DDouble& cellRect,
                                         const wxColour& colour) const
 {
-    const wxRect2DDouble cell(cellRect.m_x + kHorzMargin, cellRect.m_y + kVertMargin,
-                              cellRect.m_width - 2 * kHorzMargin, cellRect.m_height - 2 * kVertMargin);
+    const wxRect2DDouble cell = InsetCell(cellRect);
     if (cell.m_width <= 0 || cell.m_height <= 0)
         return;
     gc.SetPen(*wxTRANSPARENT_PEN);
@@ -209,12 +229,9 @@ void CTimeDigitIndicator::DrawCharacter(wxGraphicsContext& gc, wxChar ch, const 
     if (!digitsVisible)
         return;
     const int segments = SegmentsOf(ch);
-    // The digit fits the cell with the proportions of a seven-segment digit.
-    const double h = cell.m_height;
-    const double w = std::min(cell.m_width, h * 0.55);
-    const double x0 = cell.m_x + (cell.m_width - w) / 2;
-    const double y0 = cell.m_y;
-    const double t = std::max(1.5, w * 0.18);  // segment thickness
+    const wxRect2DDouble box = DigitBoxIn(cellRect);
+    const double w = box.m_width, h = box.m_height, x0 = box.m_x, y0 = box.m_y;
+    const double t = ThicknessFor(w);
     const double gap = std::max(0.5, t * 0.15);
     const double mid = y0 + h / 2;
     auto horizontal = [&](double y) {

@@ -85,6 +85,10 @@ public:
     IndicatorArea HitTest(wxPoint2DDouble point) const;
     // The tooltip at the point; empty outside every area.
     wxString GetToolTip(wxPoint2DDouble point) const;
+    // Where the seven-segment character of cell i stands, and the
+    // thickness of its strokes.
+    wxRect2DDouble DigitBox(int i) const;
+    double SegmentThickness(int i) const;
     // The characters of cells 1..8, leftmost first (the time text's last eight).
     wxString VisibleTimeText() const;
     bool ShowsZoom() const { return recording && zoom != 1.0; }
