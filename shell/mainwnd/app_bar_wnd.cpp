@@ -490,13 +490,9 @@ void CAppBarWnd::OnPaint(wxPaintEvent&)
 
 void CAppBarWnd::PaintLip(wxGraphicsContext& gc)
 {
+    // The window is the lip itself: all of it in the accent colour.
     const wxSize size = GetSize();
-    const wxRect client = GetBarClientRect();
-    const wxColour accent = LipColour();
-    FillRect(gc, wxRect(0, 0, size.x, client.y), accent);
-    FillRect(gc, wxRect(0, client.GetBottom() + 1, size.x, size.y - client.GetBottom() - 1), accent);
-    FillRect(gc, wxRect(0, client.y, client.x, client.height), accent);
-    FillRect(gc, wxRect(client.GetRight() + 1, client.y, size.x - client.GetRight() - 1, client.height), accent);
+    FillRect(gc, wxRect(0, 0, size.x, size.y), LipColour());
     const wxColour shadow = wxSystemSettings::GetColour(wxSYS_COLOUR_3DDKSHADOW);
     const wxColour highlight = wxSystemSettings::GetColour(wxSYS_COLOUR_3DHILIGHT);
     PixelLine(gc, 0, 0, size.x - 1, 0, shadow);

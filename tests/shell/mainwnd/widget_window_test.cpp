@@ -27,6 +27,8 @@
 
 using namespace uitest;
 
+wxPoint ServerPosition(unsigned long xid);
+
 namespace {
 
 // A top-level window of the message layer that records the commands it gets.
@@ -313,11 +315,13 @@ TEST_F(WidgetWindowTest, DisplayAreasGiveTipsAndClicksChangeSettings)
     w->Widget().BeginRecording(0);
     w->Widget().SetSoundChannels(2);
     EXPECT_EQ(tipAt(IndicatorArea::Sound), "Sound Level Meter");
-    clickArea(IndicatorArea::Sound);
-    clickArea(IndicatorArea::Mode);
-    input.Click(display->GetScreenPosition() + wxPoint(static_cast<int>(ind.CellRect(4).m_x) + 4, 6));
     clickArea(IndicatorArea::AutoPan);
     ASSERT_TRUE(PumpUntil([&] { return settings.GetBool(2004, TRUE) == FALSE; }));
+    for (IndicatorArea area : {IndicatorArea::Sound, IndicatorArea::Mode}) {
+        clickArea(area);
+        PumpFor(100);
+    }
+    input.Click(display->GetScreenPosition() + wxPoint(static_cast<int>(ind.CellRect(4).m_x) + 4, 6));
     PumpFor(100);
     EXPECT_EQ(settings.GetBool(6001, FALSE), TRUE);
     EXPECT_EQ(settings.GetText(2002), "Rectangular Area");
@@ -427,10 +431,14 @@ TEST_F(WidgetWindowTest, AutoHideSlidesToTheNearestEdgeAndBack)
     // leaving its frame's width on the screen.
     ASSERT_TRUE(PumpUntil([&] { return w->GetHiddenEdge() == kEdgeLeft && !w->IsSliding(); }, 15000));
     ASSERT_TRUE(PumpUntil([&] {
-        return w->GetScreenPosition().x + size.x == GetSystemMetrics(SM_CXFRAME);
+        return ServerPosition(XWindowOf(w)) == wxPoint(0, 400) && w->GetSize() == wxSize(GetSystemMetrics(SM_CXFRAME), size.y);
+    })) << ServerPosition(XWindowOf(w)).x << " " << w->GetSize().x;
+    // The strip on the screen shows the accent colour.
+    const wxColour accent = GetAccentTableColour(CModernVisualManager::Get().GetAccentIndex());
+    EXPECT_TRUE(PumpUntil([&] {
+        const wxImage lip = GrabScreen(wxRect(GetSystemMetrics(SM_CXFRAME) / 2, 400 + size.y / 2, 1, 1));
+        return lip.GetRed(0, 0) == accent.Red() && lip.GetGreen(0, 0) == accent.Green() && lip.GetBlue(0, 0) == accent.Blue();
     }));
-    wxImage shot = GrabScreen(wxRect(0, w->GetScreenPosition().y, 2, size.y));
-    shot.SaveFile(VANTYRA_BINARY_DIR "/widget-lip.png", wxBITMAP_TYPE_PNG);
 
     // The cursor on the lip brings it back to where it floated.
     input.MoveTo(wxPoint(1, w->GetScreenPosition().y + size.y / 2));
