@@ -118,9 +118,16 @@ BOOL CButtonsMenuCtrl::Create(wxWindow* parent, int id, const wxRect& rect, bool
     Bind(wxEVT_LEFT_DCLICK, &CButtonsMenuCtrl::OnLeftDown, this);
     Bind(wxEVT_LEFT_UP, &CButtonsMenuCtrl::OnLeftUp, this);
     Bind(wxEVT_MOTION, &CButtonsMenuCtrl::OnMotion, this);
+    Bind(wxEVT_ENTER_WINDOW, &CButtonsMenuCtrl::OnMotion, this);  // the pointer may arrive without moving on
     Bind(wxEVT_LEAVE_WINDOW, &CButtonsMenuCtrl::OnLeave, this);
     Bind(wxEVT_MOUSE_CAPTURE_LOST, &CButtonsMenuCtrl::OnCaptureLost, this);
     Bind(wxEVT_KEY_DOWN, &CButtonsMenuCtrl::OnKeyDown, this);
+    Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+        // A strip put away while lit comes back unlit.
+        if (!event.IsShown())
+            CancelPress();
+        event.Skip();
+    });
     return TRUE;
 }
 
@@ -308,6 +315,8 @@ void CButtonsMenuCtrl::OnLeave(wxMouseEvent&)
 
 void CButtonsMenuCtrl::CancelPress()
 {
+    if (HasCapture())
+        ReleaseMouse();
     if (m_hot >= 0 || m_pressed >= 0) {
         m_hot = m_pressed = -1;
         Refresh();

@@ -493,7 +493,12 @@ TEST_F(WidgetWindowTest, PicturesOfEachStateAndLook)
             rw.OnZoomChanged(MAKELONG(1920, 960));
         rw.UpdateState(shot.state, TRUE);
         w->RecalcWidgetLayout();
-        PumpFor(150);
+        // The first item lit under the cursor shows the accent's highlight.
+        CButtonsMenuCtrl* strip = rw.GetMenu(shot.state);
+        input.MoveTo(wxPoint(1000, 900));
+        input.MoveTo(strip->GetScreenPosition() + wxPoint(10, strip->GetClientSize().y / 2));
+        ASSERT_TRUE(PumpUntil([&] { return strip->GetHotItem() == 0; })) << shot.name << " hot " << strip->GetHotItem() << " shown " << strip->IsShown();
+        PumpFor(100);
         const wxImage picture = GrabScreen(w->GetScreenRect());
         ASSERT_TRUE(picture.IsOk());
         picture.SaveFile(wxString(VANTYRA_BINARY_DIR "/widget-") + shot.name + ".png", wxBITMAP_TYPE_PNG);
@@ -504,6 +509,7 @@ TEST_F(WidgetWindowTest, PicturesOfEachStateAndLook)
         }
     }
     CModernVisualManager::Install(0, 0);
+    input.MoveTo(wxPoint(1000, 900));
 }
 
 }  // namespace
