@@ -180,6 +180,11 @@ void CAppBarWnd::SlideToEdge(int nEdge)
                                             CollectSiblingBars(GetBarClassName(), nEdge));
     m_bSystemMove = FALSE;
     m_rcFloat = plan.shown;
+    // Window managers keep part of a managed window on the screen (openbox a
+    // tenth of it), so the slid-away window ends as the strip that stays
+    // inside the work area: the lip.
+    if (!IntersectRect(&m_rcLip, plan.hidden, work))
+        m_rcLip = RECT{};
     StartSlide(nEdge, plan.hidden, window, kSlideAwayMs);
 }
 
@@ -224,7 +229,10 @@ void CAppBarWnd::SlideStep()
 void CAppBarWnd::EndSlide(const CBarSlide& slide)
 {
     m_nHiddenEdge = slide.GetEdge();
-    MoveBarTo(POINT{slide.GetTarget().left, slide.GetTarget().top});
+    if (IsScreenEdge(m_nHiddenEdge) && !m_rcLip.IsEmpty())
+        PlaceBar(m_rcLip);
+    else
+        MoveBarTo(POINT{slide.GetTarget().left, slide.GetTarget().top});
     gtkwin::SetKeepAbove(this, true);
     Refresh();
     PublishBarState();

@@ -16,7 +16,6 @@
 #include "platform/gtk/window_bridge.h"
 #include "platform/metrics/system_metrics.h"
 #include "platform/x11/bar_state.h"
-#include "shell/app/shell_messages.h"
 #include "shell/mainwnd/bar_slide.h"
 #include "shell/mainwnd/widget_commands.h"
 
@@ -162,12 +161,6 @@ BOOL CAppBarWnd::CreateBar(const wxString& title, const RECT& rc, wxWindow* pare
         wxFrame::Destroy();
         return FALSE;
     }
-    if (UWM_APPBAR_QUERY.IsRegistered()) {
-        OnMessage(UWM_APPBAR_QUERY, [this](WPARAM, LPARAM lParam) {
-            return AnswerBarQuery(reinterpret_cast<RECT*>(lParam));
-        });
-    }
-
     Bind(wxEVT_PAINT, &CAppBarWnd::OnPaint, this);
     Bind(wxEVT_LEFT_DOWN, &CAppBarWnd::OnLeftDown, this);
     Bind(wxEVT_LEFT_DCLICK, &CAppBarWnd::OnLeftDown, this);
@@ -497,13 +490,9 @@ void CAppBarWnd::OnPaint(wxPaintEvent&)
 
 void CAppBarWnd::PaintLip(wxGraphicsContext& gc)
 {
+    // The window is the lip itself: all of it in the accent colour.
     const wxSize size = GetSize();
-    const wxRect client = GetBarClientRect();
-    const wxColour accent = LipColour();
-    FillRect(gc, wxRect(0, 0, size.x, client.y), accent);
-    FillRect(gc, wxRect(0, client.GetBottom() + 1, size.x, size.y - client.GetBottom() - 1), accent);
-    FillRect(gc, wxRect(0, client.y, client.x, client.height), accent);
-    FillRect(gc, wxRect(client.GetRight() + 1, client.y, size.x - client.GetRight() - 1, client.height), accent);
+    FillRect(gc, wxRect(0, 0, size.x, size.y), LipColour());
     const wxColour shadow = wxSystemSettings::GetColour(wxSYS_COLOUR_3DDKSHADOW);
     const wxColour highlight = wxSystemSettings::GetColour(wxSYS_COLOUR_3DHILIGHT);
     PixelLine(gc, 0, 0, size.x - 1, 0, shadow);

@@ -261,6 +261,8 @@ private:
     UINT m_nHotButton = 0;
     UINT m_nPressedButton = 0;
     std::unique_ptr<CBarSlide> m_slide;
+    // The strip a slid-away widget shrinks to (screen coordinates).
+    RECT m_rcLip;
     // The system icon at the size it was last drawn.
     wxBitmap m_systemIcon;
     // The window manager's own move (the system menu's Move) is running:

@@ -1,6 +1,6 @@
 // The main function of the widget's window tests: a real wx application on
-// the session's display, the message layer, the UI kit, the settings' and
-// the shell's messages, the kit's test host, then the tests on this (the UI)
+// the session's display, the message layer, the UI kit, the settings'
+// messages, the kit's test host, then the tests on this (the UI)
 // thread.
 
 #include <cstdio>
@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/evtloop.h>
+#include <wx/image.h>
 #include <wx/init.h>
 #include <wx/log.h>
 
@@ -16,7 +17,6 @@
 #include "platform/messages/message_layer_startup.h"
 #include "platform/messages/wx_pump.h"
 #include "settings/model/settings_messages.h"
-#include "shell/app/shell_messages.h"
 #include "tests/foundation/ui/ui_test_support.h"
 
 namespace {
@@ -43,6 +43,7 @@ int main(int argc, char** argv)
     }
     wxSetAssertHandler(&OnToolkitAssert);
     wxTheApp->CallOnInit();
+    wxImage::AddHandler(new wxPNGHandler);  // the tests save their pictures
     delete wxLog::SetActiveTarget(new wxLogStderr);
     int result;
     {
@@ -50,7 +51,6 @@ int main(int argc, char** argv)
         CFoundationStartup foundation;
         CUiKitStartup kit;
         CSettingsStartup settings;
-        CShellStartup shell;
         wxGUIEventLoop loop;
         wxEventLoopActivator activate(&loop);
         InstallWxMessagePump();

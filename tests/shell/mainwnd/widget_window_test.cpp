@@ -1,0 +1,515 @@
+// The record widget as real windows on the test display, driven through
+// XTest: the button strips, the status display (its digits read back from
+// the screen, its areas and clicks), the frame's caption buttons, the state
+// switching with the blinking digits, dragging, and sliding away to a
+// screen edge and back. Pictures of each state go to the build folder.
+
+#include <algorithm>
+#include <vector>
+
+#include <wx/frame.h>
+#include <wx/panel.h>
+
+#include "foundation/desktop/monitors.h"
+#include "foundation/ui/kit_images.h"
+#include "foundation/ui/visual_manager.h"
+#include "platform/metrics/system_metrics.h"
+#include "platform/messages/messages.h"
+#include "platform/x11/monitors.h"
+#include "settings/model/app_prop.h"
+#include "settings/model/leaf_props.h"
+#include "settings/model/props_provider.h"
+#include "settings/model/settings_messages.h"
+#include "shell/app/command_ids.h"
+#include "shell/mainwnd/widget_commands.h"
+#include "shell/mainwnd/widget_frame.h"
+#include "tests/foundation/ui/ui_test_support.h"
+
+using namespace uitest;
+
+wxPoint ServerPosition(unsigned long xid);
+
+namespace {
+
+// A top-level window of the message layer that records the commands it gets.
+class CCommandSink : public wxFrame, public CMsgWnd {
+public:
+    CCommandSink()
+        : wxFrame(nullptr, wxID_ANY, "sink", wxPoint(400, 300), wxSize(300, 120), wxBORDER_NONE | wxSTAY_ON_TOP)
+    {
+        CreateHandle();
+        // A frame stretches a lone child over its client area: the
+        // controls under test sit on a panel instead.
+        panel = new wxPanel(this);
+        OnCommandRange(1, 0xFFFF, [this](UINT id) { commands.push_back(id); });
+    }
+    ~CCommandSink() override { DestroyHandle(); }
+    void Disable(UINT id, bool disabled)
+    {
+        OnUpdateCommand(id, [disabled](CCmdUI& ui) { ui.Enable(!disabled); });
+    }
+
+    std::vector<UINT> commands;
+    wxPanel* panel = nullptr;
+};
+
+// The click settings of the status display.
+class CClickSettings : public CPropsProvider {
+public:
+    CClickSettings()
+    {
+        AddProp(new CBoolProp(this, "Record the sound", 6001, FALSE, wxString()));
+        AddProp(new CBoolProp(this, "Auto-Pan", 2004, FALSE, wxString()));
+        auto* area = new CAppProp(this, "Recording Area", 2002, CPropValue::Text("Full Screen"), wxString());
+        area->AddOption("Full Screen");
+        area->AddOption("Rectangular Area");
+        AddProp(area);
+    }
+};
+
+// The main window as the record widget's frame sees it: it takes the
+// frame's commands.
+class CTestWidget : public CWidgetFrame {
+public:
+    CTestWidget() { OnCommandRange(1, 0xFFFF, [this](UINT id) { commands.push_back(id); }); }
+    void FloatAt(int x, int y)
+    {
+        const wxSize size = GetSize();
+        m_rcFloat = RECT{x, y, x + size.x, y + size.y};
+        Float(FALSE);
+    }
+    std::vector<UINT> commands;
+};
+
+// Reads the seven-segment character of cell i from a picture of the
+// control: each segment is lit when the middle of its stroke is bright.
+wxChar ReadDigit(const wxImage& picture, const CTimeDigitIndicator& indicator, int cell)
+{
+    static const int kDigits[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
+    const wxRect2DDouble box = indicator.DigitBox(cell);
+    const double t = indicator.SegmentThickness(cell);
+    const double cx = box.m_x + box.m_width / 2, top = box.m_y + t / 2, bottom = box.m_y + box.m_height - t / 2;
+    const double mid = box.m_y + box.m_height / 2, left = box.m_x + t / 2, right = box.m_x + box.m_width - t / 2;
+    const wxPoint2DDouble probes[7] = {{cx, top},          {right, (top + mid) / 2}, {right, (mid + bottom) / 2},
+                                       {cx, bottom},       {left, (mid + bottom) / 2}, {left, (top + mid) / 2},
+                                       {cx, mid}};
+    int lit = 0;
+    for (int s = 0; s < 7; ++s) {
+        const int x = static_cast<int>(probes[s].m_x), y = static_cast<int>(probes[s].m_y);
+        if (x >= 0 && y >= 0 && x < picture.GetWidth() && y < picture.GetHeight() && picture.GetGreen(x, y) > 110)
+            lit |= 1 << s;
+    }
+    for (int d = 0; d < 10; ++d) {
+        if (kDigits[d] == lit)
+            return static_cast<wxChar>('0' + d);
+    }
+    return lit == 0 ? ' ' : '?';
+}
+
+// The eight time cells as read from the picture, leftmost first.
+wxString ReadTime(const wxImage& picture, const CTimeDigitIndicator& indicator)
+{
+    wxString text;
+    for (int cell = 8; cell >= 1; --cell)
+        text += (cell == 3 || cell == 6) ? wxChar('.') : ReadDigit(picture, indicator, cell);
+    return text;
+}
+
+class WidgetWindowTest : public CUiTest {
+protected:
+    void TearDown() override
+    {
+        if (widget)
+            widget->DestroyBar();
+        if (sink)
+            sink->Destroy();
+        widget = nullptr;
+        sink = nullptr;
+        PumpFor(50);
+        CUiTest::TearDown();
+    }
+
+    // The widget floating at (x, y), shown without taking the focus (an
+    // active widget counts as hovered and never slides away).
+    CTestWidget* MakeWidget(int x, int y, BOOL autoHide)
+    {
+        widget = new CTestWidget;
+        EXPECT_TRUE(widget->CreateBar("Widget", RECT{x, y, x + 250, y + 250}, nullptr));
+        widget->LoadBarState();
+        widget->SetAutoHide(autoHide);
+        widget->ShowBar(TRUE, TRUE);
+        EXPECT_TRUE(WaitViewable(widget));
+        widget->FloatAt(x, y);
+        EXPECT_TRUE(PumpUntil([&] {
+            return widget->GetScreenPosition() == wxPoint(x, y) && IsPlaced(widget->Widget().GetIndicator());
+        })) << widget->GetScreenPosition().x << "," << widget->GetScreenPosition().y;
+        return widget;
+    }
+
+    CTestWidget* widget = nullptr;
+    CCommandSink* sink = nullptr;
+    CXInput input;
+};
+
+// --- the button strip ------------------------------------------------------
+
+TEST_F(WidgetWindowTest, StripFiresOnlyWhenReleasedOverThePressedItem)
+{
+    sink = new CCommandSink;
+    auto* strip = new CButtonsMenuCtrl;
+    strip->AddItem(ID_RECORD_START, 0);
+    strip->AddItem(ID_SHOW_OPTIONS, 1);
+    strip->AddItem(ID_SHOW_HISTORY, 2);
+    ASSERT_TRUE(strip->Create(sink->panel, 110, wxRect(10, 10, 90, 30), true));
+    sink->Show();
+    ASSERT_TRUE(WaitViewable(sink));
+    ASSERT_TRUE(PumpUntil([&] { return IsPlaced(strip); }));
+    const wxPoint origin = strip->GetScreenPosition();
+    auto at = [&](int x) { return wxPoint(origin.x + x, origin.y + 15); };
+
+    input.Click(at(15));
+    ASSERT_TRUE(PumpUntil([&] { return sink->commands.size() == 1; }));
+    EXPECT_EQ(sink->commands[0], ID_RECORD_START);
+
+    // Pressed on the first item, released on the second: nothing.
+    input.MoveTo(at(15));
+    input.Press();
+    ASSERT_TRUE(PumpUntil([&] { return strip->GetPressedItem() == 0; }));
+    input.MoveTo(at(45));
+    ASSERT_TRUE(PumpUntil([&] { return strip->GetHotItem() == -1; }));  // only the pressed item lights
+    input.Release();
+    ASSERT_TRUE(PumpUntil([&] { return strip->GetPressedItem() == -1; }));
+    PumpFor(100);
+    EXPECT_EQ(sink->commands.size(), 1u);
+
+    // Moving back onto it before the release fires it.
+    input.MoveTo(at(75));
+    input.Press();
+    ASSERT_TRUE(PumpUntil([&] { return strip->GetPressedItem() == 2; }));
+    input.MoveTo(at(15));
+    input.MoveTo(at(76));
+    ASSERT_TRUE(PumpUntil([&] { return strip->GetHotItem() == 2; }));
+    input.Release();
+    ASSERT_TRUE(PumpUntil([&] { return sink->commands.size() == 2; }));
+    EXPECT_EQ(sink->commands[1], ID_SHOW_HISTORY);
+
+    // Right and middle presses do nothing.
+    input.Click(at(15), 3);
+    input.Click(at(15), 2);
+    PumpFor(150);
+    EXPECT_EQ(sink->commands.size(), 2u);
+}
+
+TEST_F(WidgetWindowTest, DisabledItemNeitherLightsNorFiresAndIsFaded)
+{
+    sink = new CCommandSink;
+    auto* strip = new CButtonsMenuCtrl;
+    strip->AddItem(ID_RECORD_PAUSE, 0);
+    strip->AddItem(ID_RECORD_STOP, 1);
+    ASSERT_TRUE(strip->Create(sink->panel, 111, wxRect(10, 10, 96, 40), true));
+    strip->SetImages(LoadResourceBitmap(GetMenuStripResource(WidgetState::Recording, 24)), 24);
+    sink->Disable(ID_RECORD_STOP, true);
+    SendMessage(strip->GetSafeHwnd(), WM_IDLEUPDATECMDUI, TRUE, 0);
+    sink->Show();
+    ASSERT_TRUE(WaitViewable(sink));
+    ASSERT_TRUE(PumpUntil([&] { return IsPlaced(strip); }));
+    EXPECT_TRUE(strip->GetItems()[1].disabled);
+    EXPECT_FALSE(strip->GetItems()[0].disabled);
+
+    const wxPoint origin = strip->GetScreenPosition();
+    input.MoveTo(wxPoint(origin.x + 72, origin.y + 20));
+    PumpFor(150);
+    EXPECT_EQ(strip->GetHotItem(), -1);
+    input.Click(wxPoint(origin.x + 72, origin.y + 20));
+    PumpFor(150);
+    EXPECT_TRUE(sink->commands.empty());
+
+    // The disabled picture is paler: less contrast against the ground than
+    // the enabled one.
+    input.MoveTo(wxPoint(origin.x + 200, origin.y + 200));
+    strip->Refresh();
+    PumpFor(100);
+    auto contrast = [&](int cellLeft) {
+        const wxImage cell = GrabScreen(wxRect(origin.x + cellLeft + 6, origin.y + 6, 36, 28));
+        int darkest = 255;
+        for (int y = 0; y < cell.GetHeight(); ++y)
+            for (int x = 0; x < cell.GetWidth(); ++x)
+                darkest = std::min(darkest, (cell.GetRed(x, y) + cell.GetGreen(x, y) + cell.GetBlue(x, y)) / 3);
+        return 255 - darkest;
+    };
+    const int disabledContrast = contrast(48);
+
+    // Enabled again: drawn in full at once, and it fires.
+    sink->Disable(ID_RECORD_STOP, false);
+    strip->UpdateCommandStates();
+    EXPECT_FALSE(strip->GetItems()[1].disabled);
+    EXPECT_LT(disabledContrast, contrast(48) * 0.75);
+    input.Click(wxPoint(origin.x + 72, origin.y + 20));
+    ASSERT_TRUE(PumpUntil([&] { return sink->commands.size() == 1; }));
+    EXPECT_EQ(sink->commands[0], ID_RECORD_STOP);
+}
+
+// --- the status display ------------------------------------------------------
+
+TEST_F(WidgetWindowTest, DisplayShowsTheTimeInSevenSegments)
+{
+    CTestWidget* w = MakeWidget(600, 300, FALSE);
+    CTimeDigitIndicatorCtrl* display = w->Widget().GetIndicator();
+    const struct {
+        WPARAM seconds;
+        const char* shown;
+    } cases[] = {{0, "00.00.00"}, {3725, "01.02.05"}, {100 * 3600 + 59, "00.00.59"}};
+    for (const auto& c : cases) {
+        w->Widget().OnElapsed(c.seconds);
+        PumpFor(50);
+        const wxImage picture = GrabScreen(wxRect(display->GetScreenPosition(), display->GetClientSize()));
+        EXPECT_EQ(ReadTime(picture, display->Indicator()), c.shown) << c.seconds << " s on the screen";
+        EXPECT_EQ(ReadTime(display->RenderToImage(), display->Indicator()), c.shown) << c.seconds << " s off-screen";
+    }
+    // A thumbnail keeps the aspect within the bounds.
+    const wxSize max(100, 100);
+    const wxImage thumb = display->RenderToImage(&max);
+    EXPECT_EQ(thumb.GetWidth(), 100);
+    EXPECT_LT(thumb.GetHeight(), 100);
+}
+
+TEST_F(WidgetWindowTest, DisplayAreasGiveTipsAndClicksChangeSettings)
+{
+    CClickSettings settings;
+    sink = new CCommandSink;
+    TestHost().mainWindowHandle = sink->GetSafeHwnd();
+    CTestWidget* w = MakeWidget(600, 300, FALSE);
+    CTimeDigitIndicatorCtrl* display = w->Widget().GetIndicator();
+    display->SetConfigProvider(&settings);
+    CTimeDigitIndicator& ind = display->Indicator();
+    auto centreOf = [&](IndicatorArea area) {
+        const wxRect2DDouble r = ind.AreaRect(area);
+        return wxPoint(static_cast<int>(r.m_x + r.m_width / 2), static_cast<int>(r.m_y + r.m_height / 2));
+    };
+    auto tipAt = [&](IndicatorArea area) {
+        const wxPoint p = centreOf(area);
+        return ind.GetToolTip(wxPoint2DDouble(p.x, p.y));
+    };
+    EXPECT_EQ(tipAt(IndicatorArea::Profile), "Current Profile");
+    EXPECT_EQ(tipAt(IndicatorArea::Sound), "No Record Sound");
+    EXPECT_EQ(tipAt(IndicatorArea::AutoPan), "Auto-Pan is Off");
+    EXPECT_EQ(tipAt(IndicatorArea::Mode), "Record Full Screen");
+    EXPECT_EQ(ind.GetToolTip(wxPoint2DDouble(ind.CellRect(4).m_x + 3, ind.CellRect(4).m_y + 3)), "");
+
+    // Idle: sound and mode clicks change their settings.
+    auto clickArea = [&](IndicatorArea area) {
+        input.Click(display->GetScreenPosition() + centreOf(area));
+    };
+    clickArea(IndicatorArea::Sound);
+    ASSERT_TRUE(PumpUntil([&] { return settings.GetBool(6001, FALSE) == TRUE; }));
+    clickArea(IndicatorArea::Mode);
+    ASSERT_TRUE(PumpUntil([&] { return settings.GetText(2002) == "Rectangular Area"; }));
+    clickArea(IndicatorArea::AutoPan);
+    ASSERT_TRUE(PumpUntil([&] { return settings.GetBool(2004, FALSE) == TRUE; }));
+    // Elsewhere: the profile menu is asked of the main window.
+    input.Click(display->GetScreenPosition() + wxPoint(static_cast<int>(ind.CellRect(4).m_x) + 4, 6));
+    ASSERT_TRUE(PumpUntil([&] { return !sink->commands.empty(); }));
+    EXPECT_EQ(sink->commands.back(), ID_PROFILE_MENU);
+
+    // Recording: only auto-pan still answers.
+    w->Widget().BeginRecording(0);
+    w->Widget().SetSoundChannels(2);
+    EXPECT_EQ(tipAt(IndicatorArea::Sound), "Sound Level Meter");
+    clickArea(IndicatorArea::AutoPan);
+    ASSERT_TRUE(PumpUntil([&] { return settings.GetBool(2004, TRUE) == FALSE; }));
+    for (IndicatorArea area : {IndicatorArea::Sound, IndicatorArea::Mode}) {
+        clickArea(area);
+        PumpFor(100);
+    }
+    input.Click(display->GetScreenPosition() + wxPoint(static_cast<int>(ind.CellRect(4).m_x) + 4, 6));
+    PumpFor(100);
+    EXPECT_EQ(settings.GetBool(6001, FALSE), TRUE);
+    EXPECT_EQ(settings.GetText(2002), "Rectangular Area");
+    EXPECT_EQ(sink->commands.size(), 1u);
+
+    // Zoom: 1.0 keeps the mode icon; another factor shows the zoom.
+    w->Widget().OnZoomChanged(MAKELONG(1920, 1920));
+    EXPECT_EQ(tipAt(IndicatorArea::Mode), "Record Full Screen");
+    w->Widget().OnZoomChanged(MAKELONG(1920, 960));
+    EXPECT_DOUBLE_EQ(ind.zoom, 2.0);
+    EXPECT_EQ(tipAt(IndicatorArea::Mode), "Current Zoom Level");
+    TestHost().mainWindowHandle = nullptr;
+}
+
+// --- the frame ------------------------------------------------------------------
+
+TEST_F(WidgetWindowTest, StatesSwapTheStripsAndPauseBlinksTheDigits)
+{
+    CTestWidget* w = MakeWidget(600, 300, FALSE);
+    CRecordWidget& rw = w->Widget();
+    auto shown = [&](WidgetState s) { return rw.GetMenu(s)->IsShown(); };
+    EXPECT_TRUE(shown(WidgetState::Idle));
+    EXPECT_FALSE(shown(WidgetState::Recording));
+
+    EXPECT_TRUE(rw.UpdateState(WidgetState::Recording, FALSE));
+    EXPECT_FALSE(rw.UpdateState(WidgetState::Recording, FALSE));
+    EXPECT_TRUE(shown(WidgetState::Recording));
+    EXPECT_FALSE(shown(WidgetState::Idle));
+
+    rw.UpdateState(WidgetState::Paused, FALSE);
+    EXPECT_TRUE(shown(WidgetState::Paused));
+    EXPECT_FALSE(shown(WidgetState::Recording));
+    const CTimeDigitIndicator& ind = rw.GetIndicator()->Indicator();
+    ASSERT_TRUE(PumpUntil([&] { return !ind.digitsVisible; }, 3000));
+    ASSERT_TRUE(PumpUntil([&] { return ind.digitsVisible; }, 3000));
+    ASSERT_TRUE(PumpUntil([&] { return !ind.digitsVisible; }, 3000));
+
+    // Stopping shows the digits again and ends the blinking.
+    rw.UpdateState(WidgetState::Idle, FALSE);
+    EXPECT_TRUE(ind.digitsVisible);
+    PumpFor(700);
+    EXPECT_TRUE(ind.digitsVisible);
+    EXPECT_TRUE(shown(WidgetState::Idle));
+
+    // A click on the shown strip reaches the main window.
+    CButtonsMenuCtrl* idle = rw.GetMenu(WidgetState::Idle);
+    input.Click(idle->GetScreenPosition() + wxPoint(idle->GetClientSize().x / 6, idle->GetClientSize().y / 2));
+    ASSERT_TRUE(PumpUntil([&] { return !w->commands.empty(); }));
+    EXPECT_EQ(w->commands.back(), ID_RECORD_START);
+}
+
+TEST_F(WidgetWindowTest, CaptionButtonsPostTheirCommands)
+{
+    CTestWidget* w = MakeWidget(600, 300, FALSE);
+    const auto& buttons = w->GetCaptionButtons();
+    ASSERT_EQ(buttons.size(), 3u);
+    EXPECT_EQ(buttons[0].hit, kCaptionButtonClose);
+    EXPECT_EQ(buttons[1].hit, kCaptionAutoHideOn);  // auto-hide off: the button turns it on
+    EXPECT_EQ(buttons[1].tip, "Auto Hide On");
+    EXPECT_EQ(buttons[2].hit, kCaptionInfo);
+    auto clickButton = [&](size_t i) {
+        const RECT& r = buttons[i].rect;
+        input.Click(w->GetScreenPosition() + wxPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    };
+    clickButton(2);
+    ASSERT_TRUE(PumpUntil([&] { return !w->commands.empty(); }));
+    EXPECT_EQ(w->commands.back(), ID_SHOW_INFO);
+    clickButton(1);
+    ASSERT_TRUE(PumpUntil([&] { return w->commands.size() == 2; }));
+    EXPECT_EQ(w->commands.back(), ID_TOGGLE_AUTO_HIDE);
+
+    w->SetAutoHide(TRUE);
+    EXPECT_EQ(w->GetCaptionButtons()[1].hit, kCaptionAutoHideOff);
+    EXPECT_EQ(w->GetCaptionButtons()[1].tip, "Auto Hide Off");
+    w->SetAutoHide(FALSE);
+
+    // The size follows the widget: client area as the layout asks.
+    const wxRect client = w->GetBarClientRect();
+    const wxRect display = w->Widget().GetDisplayRect();
+    EXPECT_EQ(display.x - client.x, GetSystemMetrics(SM_CXVSCROLL));
+    EXPECT_EQ(display.y, client.y);
+}
+
+TEST_F(WidgetWindowTest, DraggingByTheCaptionMovesTheFloatingRectangle)
+{
+    CTestWidget* w = MakeWidget(600, 300, FALSE);
+    const RECT caption = w->GetCaptionRect();
+    const wxPoint grab = w->GetScreenPosition() + wxPoint(caption.left + 40, (caption.top + caption.bottom) / 2);
+    input.MoveTo(grab);
+    input.Press();
+    ASSERT_TRUE(PumpUntil([&] { return w->IsDragging(); }));
+    input.MoveTo(grab + wxPoint(60, 20));
+    input.MoveTo(grab + wxPoint(120, 40));
+    ASSERT_TRUE(PumpUntil([&] { return w->GetPosition() == wxPoint(720, 340); }));
+    input.Release();
+    ASSERT_TRUE(PumpUntil([&] { return !w->IsDragging(); }));
+    EXPECT_EQ(w->GetFloatRect().left, 720);
+    EXPECT_EQ(w->GetFloatRect().top, 340);
+}
+
+TEST_F(WidgetWindowTest, AutoHideSlidesToTheNearestEdgeAndBack)
+{
+    input.MoveTo(wxPoint(1000, 700));
+    CTestWidget* w = MakeWidget(30, 400, TRUE);
+    const wxSize size = w->GetSize();
+    // Away from the widget: after the hide delay it slides to the left edge,
+    // leaving its frame's width on the screen.
+    ASSERT_TRUE(PumpUntil([&] { return w->GetHiddenEdge() == kEdgeLeft && !w->IsSliding(); }, 15000));
+    ASSERT_TRUE(PumpUntil([&] {
+        return ServerPosition(XWindowOf(w)) == wxPoint(0, 400) && w->GetSize() == wxSize(GetSystemMetrics(SM_CXFRAME), size.y);
+    })) << ServerPosition(XWindowOf(w)).x << " " << w->GetSize().x;
+    // The strip on the screen shows the accent colour.
+    const wxColour accent = GetAccentTableColour(CModernVisualManager::Get().GetAccentIndex());
+    EXPECT_TRUE(PumpUntil([&] {
+        const wxImage lip = GrabScreen(wxRect(GetSystemMetrics(SM_CXFRAME) / 2, 400 + size.y / 2, 1, 1));
+        return lip.GetRed(0, 0) == accent.Red() && lip.GetGreen(0, 0) == accent.Green() && lip.GetBlue(0, 0) == accent.Blue();
+    }));
+
+    // The cursor on the lip brings it back to where it floated.
+    input.MoveTo(wxPoint(1, w->GetScreenPosition().y + size.y / 2));
+    ASSERT_TRUE(PumpUntil([&] { return w->GetHiddenEdge() == kEdgeFloating && !w->IsSliding(); }, 15000));
+    ASSERT_TRUE(PumpUntil([&] { return w->GetScreenPosition().x == w->GetFloatRect().left; }));
+    EXPECT_GE(w->GetFloatRect().left, 0);
+
+    // Placed next to the bottom of the screen it never slides onto the panel's
+    // edge (bottom when no panel reserves space).
+    w->SetAutoHide(FALSE);
+    RECT work{};
+    CMonitor().GetWorkAreaRect(&work);
+    RECT monitorRect{};
+    CMonitor().GetMonitorRect(&monitorRect);
+    const int panelEdge = FindPanelEdge(monitorRect, work, true);
+    w->Move(900, work.bottom - size.y - 2);
+    ASSERT_TRUE(PumpUntil([&] { return w->GetPosition().y == work.bottom - size.y - 2; }));
+    input.MoveTo(wxPoint(300, 300));
+    w->SetAutoHide(TRUE);
+    ASSERT_TRUE(PumpUntil([&] { return IsScreenEdge(w->GetHiddenEdge()) && !w->IsSliding(); }, 15000));
+    EXPECT_NE(w->GetHiddenEdge(), panelEdge);
+}
+
+// --- pictures ------------------------------------------------------------------
+
+TEST_F(WidgetWindowTest, PicturesOfEachStateAndLook)
+{
+    CTestWidget* w = MakeWidget(600, 300, FALSE);
+    CRecordWidget& rw = w->Widget();
+    rw.SetProfileName("Default");
+    rw.SetAutoPan(TRUE);
+    rw.SetSoundChannels(2);
+    const struct {
+        WidgetState state;
+        const char* name;
+        int scheme;
+        int accent;
+    } shots[] = {{WidgetState::Idle, "idle-white-blue", 0, 0},
+                 {WidgetState::Recording, "recording-lightgray-green", 1, 2},
+                 {WidgetState::Paused, "paused-darkgray-orange", 2, 5},
+                 {WidgetState::Recording, "recording-white-red", 0, 8}};
+    for (const auto& shot : shots) {
+        CModernVisualManager::Install(shot.scheme, shot.accent);
+        if (shot.state == WidgetState::Idle) {
+            rw.EndRecording(1);
+        } else {
+            rw.BeginRecording(0);
+            rw.OnElapsed(3725);
+            rw.OnLevels(2, MAKELONG(80, 35));
+        }
+        if (shot.state == WidgetState::Recording && shot.accent == 8)
+            rw.OnZoomChanged(MAKELONG(1920, 960));
+        rw.UpdateState(shot.state, TRUE);
+        w->RecalcWidgetLayout();
+        // The first item lit under the cursor shows the accent's highlight.
+        CButtonsMenuCtrl* strip = rw.GetMenu(shot.state);
+        input.MoveTo(wxPoint(1000, 900));
+        input.MoveTo(strip->GetScreenPosition() + wxPoint(10, strip->GetClientSize().y / 2));
+        ASSERT_TRUE(PumpUntil([&] { return strip->GetHotItem() == 0; })) << shot.name << " hot " << strip->GetHotItem() << " shown " << strip->IsShown();
+        PumpFor(100);
+        const wxImage picture = GrabScreen(w->GetScreenRect());
+        ASSERT_TRUE(picture.IsOk());
+        picture.SaveFile(wxString(VANTYRA_BINARY_DIR "/widget-") + shot.name + ".png", wxBITMAP_TYPE_PNG);
+        const CTimeDigitIndicator& ind = rw.GetIndicator()->Indicator();
+        if (shot.state != WidgetState::Paused) {
+            const wxImage display = GrabScreen(wxRect(rw.GetIndicator()->GetScreenPosition(), rw.GetIndicator()->GetClientSize()));
+            EXPECT_EQ(ReadTime(display, ind), shot.state == WidgetState::Idle ? "00.00.00" : "01.02.05") << shot.name;
+        }
+    }
+    CModernVisualManager::Install(0, 0);
+    input.MoveTo(wxPoint(1000, 900));
+}
+
+}  // namespace
