@@ -116,12 +116,11 @@ bool MakeClickThrough(wxWindow* topLevel)
     GtkWidget* widget = TopLevelWidget(topLevel);
     if (!widget)
         return false;
-    gtk_widget_realize(widget);
-    GdkWindow* gdkWindow = gtk_widget_get_window(widget);
-    if (!gdkWindow)
-        return false;
+    // Through the widget, which keeps the empty shape and sets it again on
+    // every realisation (a shape set on the native window alone is lost when
+    // the toolkit maps it anew).
     cairo_region_t* nothing = cairo_region_create();
-    gdk_window_input_shape_combine_region(gdkWindow, nothing, 0, 0);
+    gtk_widget_input_shape_combine_region(widget, nothing);
     cairo_region_destroy(nothing);
     return true;
 }

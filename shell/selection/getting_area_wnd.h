@@ -107,7 +107,6 @@ private:
     void OnLeftDoubleClick(wxMouseEvent& event);
     void OnContextMenu(wxContextMenuEvent& event);
     void OnCharHook(wxKeyEvent& event);
-    void OnMenuCommand(wxCommandEvent& event);
 
     // The bar takes presses and shows tips only while it is drawn.
     bool IsBarDrawn() const;
@@ -130,6 +129,7 @@ private:
     wxWindow* GetMenuWindow() override { return m_canvas; }
     void OnTrackingMenuOpened(CTrackingHelperPopup* menu) override;
     void OnTrackingMenuClosed(CTrackingHelperPopup* menu) override;
+    void OnTrackingMenuCommand(UINT command) override { PostCommand(command); }
 
     wxWindow* m_canvas = nullptr;
     bool m_open = false;
