@@ -10,6 +10,7 @@
 
 #include <wx/frame.h>
 #include <wx/panel.h>
+#include <wx/time.h>
 
 #include "shell/app/process_globals.h"
 #include "shell/app/shell_messages.h"
@@ -262,17 +263,31 @@ TEST_F(AreaSelectionTest, ContextMenuCommandsReachTheSelection)
     PumpFor(50);
     CUiScript script;
     bool hiddenWhileOpen = false;
-    script.Then("menu shown", [&] { return window->IsMenuOpen() && IsPopupMenuMapped(); },
+    bool stillOnTop = false;
+    // The menu opens right of and below the click; there the screen shows
+    // the menu, not the dimmed picture, also after several of the
+    // selection's raises.
+    const wxColour dimmedBlack(DimChannel(0), DimChannel(0), DimChannel(0));
+    auto menuOnTop = [&] { return !Near(PixelAt(wxPoint(830, 515)), dimmedBlack, 8); };
+    unsigned long long shownAt = 0;
+    script.Then("menu shown", [&] { return window->IsMenuOpen() && IsPopupMenuMapped() && menuOnTop(); },
                 [&] {
+                    shownAt = wxGetLocalTimeMillis().GetValue();
                     hiddenWhileOpen = !window->GetMagnifier()->IsVisible() && !window->GetBar()->IsVisible();
-                    KeepPicture(GrabScreen(wxRect(600, 350, 500, 350)), "selection-menu");
-                    input.Key("c");
-                });
+                })
+        .Then("still on top after the selection raised itself",
+              [&] { return wxGetLocalTimeMillis().GetValue() - shownAt > 350; },
+              [&] {
+                  stillOnTop = menuOnTop();
+                  KeepPicture(GrabScreen(wxRect(600, 350, 500, 350)), "selection-menu");
+                  input.Key("c");
+              });
     script.Start();
     input.Click(wxPoint(800, 500), 3);
     EXPECT_TRUE(PumpUntil([&] { return owner->Count(UWM_AREA_CANCELED) == 1; }));
     EXPECT_EQ(script.Failure(), "");
     EXPECT_TRUE(hiddenWhileOpen);
+    EXPECT_TRUE(stillOnTop);
     EXPECT_TRUE(WaitClosed());
 }
 
@@ -304,6 +319,8 @@ TEST_F(AreaSelectionTest, ShowsTheFrozenPictureDimmedOutsideTheRectangle)
     EXPECT_TRUE(PumpUntil([&] { return window->GetTip().IsShown(); }));
     PumpFor(100);
     KeepPicture(GrabScreen(wxRect(0, 0, 1920, 1080)), "selection");
+    KeepPicture(GrabScreen(wxRect(1560, 820, 360, 260)).Scale(720, 520), "selection-bar");
+    KeepPicture(GrabScreen(wxRect(580, 380, 200, 240)).Scale(600, 720), "selection-rect");
     under->Destroy();
 }
 

@@ -82,6 +82,9 @@ TEST_F(CountdownTest, ClicksPassThroughToTheWindowBelow)
     under->Bind(wxEVT_LEFT_DOWN, [&](wxMouseEvent&) { ++clicks; });
     under->Show();
     ASSERT_TRUE(WaitViewable(under));
+    // The window takes clicks where nothing lies over it.
+    input.Click(wxPoint(780, 460));
+    ASSERT_TRUE(PumpUntil([&] { return clicks == 1; }));
 
     CCountdownWnd* window = Start(30);
     ASSERT_NE(window, nullptr);
@@ -92,8 +95,11 @@ TEST_F(CountdownTest, ClicksPassThroughToTheWindowBelow)
         const wxImage pixel = GrabScreen(wxRect(place.x + 3, place.y + 3, 1, 1));
         return pixel.GetGreen(0, 0) < 100;
     }));
+    // The number at its largest, for looking at.
+    if (PumpUntil([&] { return window->GetPulse() >= kCountdownNumberSizes; }))
+        KeepPicture(GrabScreen(place), "countdown-large");
     input.Click(middle);
-    EXPECT_TRUE(PumpUntil([&] { return clicks == 1; }));
+    EXPECT_TRUE(PumpUntil([&] { return clicks == 2; }));
     EXPECT_TRUE(IsCountdownOpen());
     under->Destroy();
 }
