@@ -187,6 +187,19 @@ TEST_F(AreaSelectionTest, EscapeCancelsEvenWithTheKeyboardElsewhere)
     other->Destroy();
 }
 
+// A double click inside the rectangle applies it; the preset rectangle
+// handed in is taken as it is.
+TEST_F(AreaSelectionTest, DoubleClickInsideAppliesThePreset)
+{
+    const RECT preset{300, 300, 500, 450};
+    CGettingAreaWnd* window = Open(&preset);
+    ASSERT_NE(window, nullptr);
+    input.DoubleClick(wxPoint(400, 375));
+    ASSERT_TRUE(PumpUntil([&] { return owner->Count(UWM_AREA_SELECTED) == 1; }));
+    EXPECT_TRUE(SameRect(ShellGlobals().selectedArea, preset)) << Text(ShellGlobals().selectedArea);
+    EXPECT_TRUE(WaitClosed());
+}
+
 // F5 and a click without a drag leave nothing to apply: Return then keeps
 // the window open, and nothing is posted.
 TEST_F(AreaSelectionTest, ResetAndEmptyClickLeaveNothingToApply)

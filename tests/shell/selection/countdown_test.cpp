@@ -2,6 +2,7 @@
 // windows yet transparent to the pointer, done after its seconds, cancelled
 // by Escape wherever the keyboard is, replaced silently by a second start.
 
+#include <functional>
 #include <memory>
 
 #include <wx/frame.h>
@@ -16,6 +17,17 @@ using namespace uitest;
 namespace {
 
 const RECT kMonitor{0, 0, 1920, 1080};
+// Clicks at the point every half second until the condition holds.
+bool ClickUntil(CXInput& input, wxPoint point, const std::function<bool()>& condition)
+{
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        input.Click(point);
+        if (PumpUntil(condition, 500))
+            return true;
+    }
+    return false;
+}
+
 const wxString kCommandList = "\nPause - F10\nStop - Ctrl+F10\nCancel - Ctrl+Shift+F10";
 
 class CountdownTest : public CUiTest {
@@ -82,9 +94,12 @@ TEST_F(CountdownTest, ClicksPassThroughToTheWindowBelow)
     under->Bind(wxEVT_LEFT_DOWN, [&](wxMouseEvent&) { ++clicks; });
     under->Show();
     ASSERT_TRUE(WaitViewable(under));
-    // The window takes clicks where nothing lies over it.
-    input.Click(wxPoint(780, 460));
-    ASSERT_TRUE(PumpUntil([&] { return clicks == 1; }));
+    auto greenAt = [](wxPoint p) { return GrabScreen(wxRect(p, wxSize(1, 1))).GetGreen(0, 0) == 200; };
+    ASSERT_TRUE(PumpUntil([&] { return greenAt(wxPoint(780, 460)); }));
+    // The window takes clicks where nothing lies over it (once the toolkit
+    // listens to it: a click that came too early is repeated).
+    ASSERT_TRUE(ClickUntil(input, wxPoint(780, 460), [&] { return clicks >= 1; }));
+    const int before = clicks;
 
     CCountdownWnd* window = Start(30);
     ASSERT_NE(window, nullptr);
@@ -99,7 +114,7 @@ TEST_F(CountdownTest, ClicksPassThroughToTheWindowBelow)
     if (PumpUntil([&] { return window->GetPulse() >= kCountdownNumberSizes; }))
         KeepPicture(GrabScreen(place), "countdown-large");
     input.Click(middle);
-    EXPECT_TRUE(PumpUntil([&] { return clicks == 2; }));
+    EXPECT_TRUE(PumpUntil([&] { return clicks == before + 1; }));
     EXPECT_TRUE(IsCountdownOpen());
     under->Destroy();
 }
