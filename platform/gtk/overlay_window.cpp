@@ -6,6 +6,7 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/shape.h>
 
 #include <wx/menu.h>
 #include <wx/window.h>
@@ -116,13 +117,18 @@ bool MakeClickThrough(wxWindow* topLevel)
     GtkWidget* widget = TopLevelWidget(topLevel);
     if (!widget)
         return false;
+    // Through the widget, which keeps the empty shape for later realisations,
+    // and on the native window at once.
+    cairo_region_t* nothing = cairo_region_create();
+    gtk_widget_input_shape_combine_region(widget, nothing);
+    cairo_region_destroy(nothing);
     gtk_widget_realize(widget);
     GdkWindow* gdkWindow = gtk_widget_get_window(widget);
-    if (!gdkWindow)
+    if (!gdkWindow || !GDK_IS_X11_WINDOW(gdkWindow))
         return false;
-    cairo_region_t* nothing = cairo_region_create();
-    gdk_window_input_shape_combine_region(gdkWindow, nothing, 0, 0);
-    cairo_region_destroy(nothing);
+    Display* display = GDK_WINDOW_XDISPLAY(gdkWindow);
+    XShapeCombineRectangles(display, GDK_WINDOW_XID(gdkWindow), ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
+    XFlush(display);
     return true;
 }
 

@@ -24,7 +24,9 @@ bool MakeOverrideRedirect(wxWindow* topLevel);
 bool GiveKeyboardFocus(wxWindow* topLevel);
 
 // Makes the window transparent to the pointer: clicks and moves reach
-// whatever lies below it. FALSE when it has no native window.
+// whatever lies below it. FALSE when it has no native window. The toolkit
+// sets the window's shape again when it maps it: call it before showing the
+// window and once more right after.
 bool MakeClickThrough(wxWindow* topLevel);
 
 // Raises the window over every other window, then raises the program's own

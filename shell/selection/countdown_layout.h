@@ -53,7 +53,3 @@ inline int CountdownNumberIndex(int pulse) { return pulse < kCountdownNumberSize
 // The pulse counter after one 50 ms tick: 0 to 19, then 0 again.
 constexpr int kCountdownPulseCount = 20;
 inline int NextCountdownPulse(int pulse) { return (pulse + 1) % kCountdownPulseCount; }
-
-// The list of commands: each line the label, " - " and the hot key, every
-// line preceded by a line break, as the main window gives it.
-inline const wxString kCountdownListSeparator = " - ";

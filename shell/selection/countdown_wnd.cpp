@@ -149,6 +149,8 @@ BOOL CCountdownWnd::Open(int seconds, const RECT& centreOn, HWND owner, const Co
     m_pulseTimer.Start(kPulseIntervalMs);
     m_raiseTimer.Start(kRaiseIntervalMs);
     Show();
+    // Mapping the window gave it its full input shape back.
+    gtkwin::MakeClickThrough(this);
     OnRaiseTimer();
     RedrawNow();
     return TRUE;

@@ -130,7 +130,6 @@ BOOL CGettingAreaWnd::CreateSelectionWindow()
     m_canvas->Bind(wxEVT_LEFT_DCLICK, &CGettingAreaWnd::OnLeftDoubleClick, this);
     m_canvas->Bind(wxEVT_CONTEXT_MENU, &CGettingAreaWnd::OnContextMenu, this);
     m_canvas->Bind(wxEVT_CHAR_HOOK, &CGettingAreaWnd::OnCharHook, this);
-    m_canvas->Bind(wxEVT_MENU, &CGettingAreaWnd::OnMenuCommand, this, ID_AREA_RESET, ID_AREA_APPLY);
     if (!gtkwin::MakeOverrideRedirect(this) || !CreateHandle())
         return FALSE;
     AddKeyboardHookObserver(GetSafeHwnd());
@@ -458,8 +457,6 @@ void CGettingAreaWnd::OnCharHook(wxKeyEvent& event)
     default: event.Skip(); break;
     }
 }
-
-void CGettingAreaWnd::OnMenuCommand(wxCommandEvent& event) { PostCommand(static_cast<UINT>(event.GetId())); }
 
 void CGettingAreaWnd::UpdateTip(POINT point)
 {

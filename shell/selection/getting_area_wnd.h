@@ -1,24 +1,7 @@
 #pragma once
-// The capture-area selection: a window over the whole virtual desktop that
-// shows a frozen, dimmed picture of it. The user draws a rectangle (which
-// shows the picture undimmed), moves it or drags one of its eight handles,
-// helped by a floating bar (Apply, Reset, Cancel), a magnifier at the pointer
-// and a right-click menu. Applying (Enter, a double click inside the
-// rectangle, the bar or the menu) stores the rectangle, in screen
-// coordinates, in the process-wide selected area (ShellGlobals().selectedArea)
-// and in the RecentRect setting (10014), and posts UWM_AREA_SELECTED to the
-// owner; cancelling (Escape, also while another window has the keyboard, the
-// bar or the menu) posts UWM_AREA_CANCELED. Both carry the selected area's
-// address in lParam. Either way the window closes.
-//
-// The window is an override-redirect window: the window manager leaves it
-// alone, it takes the keyboard focus itself (no grab) and raises itself every
-// 100 ms, keeping the program's own menus above it. Escape is also watched
-// through the raw-input hooks (foundation/desktop/hooks.h), which needs
-// CDesktopStartup; the messages need CShellStartup and the process globals.
-//
-// At most one selection exists. It owns itself: it deletes itself once its
-// window is gone. UI thread only.
+// The capture-area selection's window (the calls that open and close it are
+// in area_selection.h). It owns itself: it deletes itself once its window is
+// gone. UI thread only.
 
 #include <memory>
 
@@ -26,28 +9,13 @@
 #include <wx/timer.h>
 
 #include "platform/messages/msg_wnd.h"
+#include "shell/selection/area_selection.h"
 #include "shell/selection/desktop_snapshot.h"
 #include "shell/selection/grab_tracker.h"
 #include "shell/selection/sel_floaty.h"
 #include "shell/selection/sel_magnifier.h"
 #include "shell/selection/selection_tip.h"
 #include "shell/selection/tracking_menu.h"
-
-class CPropsProvider;
-
-// The RecentRect setting of the Config provider: the last applied rectangle.
-constexpr UINT kRecentRectSettingId = 10014;
-
-// Opens the selection for the owner (the main window's handle). `initial`, in
-// screen coordinates, is the rectangle to start from; without one, the
-// RecentRect setting of `config` (null: none) within the desktop. TRUE when
-// the selection is open, also when one was open already (nothing changes
-// then); FALSE when its window or the desktop's picture cannot be made, and
-// nothing is posted then: the caller takes that as a cancelled selection.
-BOOL BeginAreaSelection(HWND owner, const RECT* initial, CPropsProvider* config);
-// Closes the open selection without posting anything; nothing when none is open.
-void EndAreaSelection();
-BOOL IsAreaSelectionOpen();
 
 class CGettingAreaWnd : public wxFrame,
                         public CMsgWnd,
@@ -107,7 +75,6 @@ private:
     void OnLeftDoubleClick(wxMouseEvent& event);
     void OnContextMenu(wxContextMenuEvent& event);
     void OnCharHook(wxKeyEvent& event);
-    void OnMenuCommand(wxCommandEvent& event);
 
     // The bar takes presses and shows tips only while it is drawn.
     bool IsBarDrawn() const;
@@ -130,6 +97,7 @@ private:
     wxWindow* GetMenuWindow() override { return m_canvas; }
     void OnTrackingMenuOpened(CTrackingHelperPopup* menu) override;
     void OnTrackingMenuClosed(CTrackingHelperPopup* menu) override;
+    void OnTrackingMenuCommand(UINT command) override { PostCommand(command); }
 
     wxWindow* m_canvas = nullptr;
     bool m_open = false;

@@ -56,11 +56,9 @@ BOOL EnsureFolderExists(wxWindow* parent, wxString* folder, CDirSpec* directory)
     return TRUE;
 }
 
-}  // namespace
-
-BOOL PrepareOutputFile(wxWindow* parent, BOOL keepFolder, wxString* fullPath, BOOL ask, wxString* folder,
-                       wxString* title, const wxString& defaultExtension, const wxString& dialogTitle,
-                       CPropsProvider* config)
+BOOL ChooseOutputFile(wxWindow* parent, BOOL keepFolder, wxString* fullPath, BOOL ask, wxString* folder,
+                      wxString* title, const wxString& defaultExtension, const wxString& dialogTitle,
+                      CPropsProvider* config)
 {
     CFileSpec file;
     file.ReplaceExtension(defaultExtension);
@@ -109,6 +107,19 @@ BOOL PrepareOutputFile(wxWindow* parent, BOOL keepFolder, wxString* fullPath, BO
         ask = TRUE;
         path = CPathSpec(*fullPath);
     }
+}
+
+}  // namespace
+
+BOOL PrepareOutputFile(wxWindow* parent, BOOL keepFolder, wxString* fullPath, BOOL ask, wxString* folder,
+                       wxString* title, const wxString& defaultExtension, const wxString& dialogTitle,
+                       CPropsProvider* config)
+{
+    if (ChooseOutputFile(parent, keepFolder, fullPath, ask, folder, title, defaultExtension, dialogTitle, config))
+        return TRUE;
+    // A path of an attempt that failed is never mistaken for a choice.
+    fullPath->clear();
+    return FALSE;
 }
 
 BOOL AskOutputFile(wxWindow* parent, CRecSettingsProps& config, wxString* fullPath)

@@ -33,7 +33,7 @@ constexpr UINT kRecordingFolderSettingId = 3013;
 // of the last attempt. defaultExtension: the dialog's and the fallback
 // extension. dialogTitle: the Save As dialog's title (empty: the desktop's).
 // TRUE with folder + "/" + title + "." + extension in fullPath; FALSE when the
-// user cancelled or refused, fullPath then empty or as it was.
+// user cancelled or refused, fullPath then empty.
 BOOL PrepareOutputFile(wxWindow* parent, BOOL keepFolder, wxString* fullPath, BOOL ask, wxString* folder,
                        wxString* title, const wxString& defaultExtension, const wxString& dialogTitle,
                        CPropsProvider* config);

@@ -1,9 +1,10 @@
 #pragma once
 // CTrackingHelperPopup: the right-click menu of the capture-area selection:
 // "&Apply", "&Reset", a separator and "&Cancel". It is the desktop's popup
-// menu, shown over the selection window, which receives its commands as
-// menu events with the area command ids; the selection's raising itself to
-// the top keeps the menu above it.
+// menu, shown over the selection window, which receives the area command of
+// the chosen item; the selection's raising itself to the top keeps the menu
+// above it. (The toolkit refuses menu ids as high as the area commands', so
+// the items carry small ids of their own.)
 //
 // A new menu is made for each right click; ShowMenu returns once the menu
 // has closed. UI thread only.
@@ -26,6 +27,8 @@ public:
     // The menu has closed: the selection forgets it and shows the magnifier
     // and the bar at the pointer again.
     virtual void OnTrackingMenuClosed(CTrackingHelperPopup* menu) = 0;
+    // An item was chosen: its area command (ID_AREA_APPLY, ...).
+    virtual void OnTrackingMenuCommand(UINT command) = 0;
 };
 
 class CTrackingHelperPopup {

@@ -1,0 +1,169 @@
+// The countdown window on the session's desktop: centred, above the other
+// windows yet transparent to the pointer, done after its seconds, cancelled
+// by Escape wherever the keyboard is, replaced silently by a second start.
+
+#include <functional>
+#include <memory>
+
+#include <wx/frame.h>
+
+#include "shell/app/shell_messages.h"
+#include "shell/selection/countdown_wnd.h"
+#include "tests/foundation/ui/ui_test_support.h"
+#include "tests/shell/selection/selection_test_support.h"
+
+using namespace uitest;
+
+namespace {
+
+const RECT kMonitor{0, 0, 1920, 1080};
+// Clicks at the point every half second until the condition holds.
+bool ClickUntil(CXInput& input, wxPoint point, const std::function<bool()>& condition)
+{
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        input.Click(point);
+        if (PumpUntil(condition, 500))
+            return true;
+    }
+    return false;
+}
+
+const wxString kCommandList = "\nPause - F10\nStop - Ctrl+F10\nCancel - Ctrl+Shift+F10";
+
+class CountdownTest : public CUiTest {
+protected:
+    void SetUp() override
+    {
+        CUiTest::SetUp();
+        owner = std::make_unique<COwnerLog>(std::vector<UINT>{UWM_COUNTDOWN_DONE, UWM_TEST_REC_CANCELED});
+        input.MoveTo(wxPoint(50, 1000));
+    }
+    void TearDown() override
+    {
+        EndCountdown(TRUE);
+        PumpUntil([] { return CCountdownWnd::GetOpen() == nullptr; }, 2000);
+        PumpFor(50);
+        CUiTest::TearDown();
+    }
+    CCountdownWnd* Start(int seconds)
+    {
+        CountdownSetup setup;
+        setup.canceledMessage = UWM_TEST_REC_CANCELED;
+        setup.commandList = kCommandList;
+        EXPECT_TRUE(StartCountdown(seconds, kMonitor, owner->GetSafeHwnd(), setup));
+        CCountdownWnd* window = CCountdownWnd::GetOpen();
+        EXPECT_NE(window, nullptr);
+        if (window) {
+            EXPECT_TRUE(WaitViewable(window));
+        }
+        return window;
+    }
+
+    CXInput input;
+    std::unique_ptr<COwnerLog> owner;
+};
+
+// One second: "1" shown centred on the monitor, then the done message once.
+TEST_F(CountdownTest, OneSecondShowsOneCentredThenReportsDone)
+{
+    CCountdownWnd* window = Start(1);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetSecondsRemaining(), 1);
+    const wxRect place = ScreenRectOf(window);
+    const CountdownLayout& layout = window->GetLayout();
+    EXPECT_EQ(place, wxRect((1920 - layout.width) / 2, (1080 - layout.height) / 2, layout.width, layout.height));
+    EXPECT_TRUE(IsCountdownOpen());
+    KeepPicture(GrabScreen(place), "countdown");
+
+    ASSERT_TRUE(PumpUntil([&] { return owner->Count(UWM_COUNTDOWN_DONE) == 1; }, 5000));
+    EXPECT_FALSE(IsCountdownOpen());
+    PumpFor(100);
+    EXPECT_EQ(owner->entries.size(), 1u);
+    EXPECT_EQ(owner->entries[0].wParam, 0u);
+    EXPECT_EQ(owner->entries[0].lParam, 0);
+}
+
+// The countdown lies over a window yet a click at its middle reaches that
+// window.
+TEST_F(CountdownTest, ClicksPassThroughToTheWindowBelow)
+{
+    auto* under = new wxFrame(nullptr, wxID_ANY, "under the countdown", wxPoint(760, 440), wxSize(400, 200),
+                              wxBORDER_NONE);
+    under->SetBackgroundColour(wxColour(0, 200, 0));
+    int clicks = 0;
+    under->Bind(wxEVT_LEFT_DOWN, [&](wxMouseEvent&) { ++clicks; });
+    under->Show();
+    ASSERT_TRUE(WaitViewable(under));
+    auto greenAt = [](wxPoint p) { return GrabScreen(wxRect(p, wxSize(1, 1))).GetGreen(0, 0) == 200; };
+    ASSERT_TRUE(PumpUntil([&] { return greenAt(wxPoint(780, 460)); }));
+    // The window takes clicks where nothing lies over it (once the toolkit
+    // listens to it: a click that came too early is repeated).
+    ASSERT_TRUE(ClickUntil(input, wxPoint(780, 460), [&] { return clicks >= 1; }));
+    const int before = clicks;
+
+    CCountdownWnd* window = Start(30);
+    ASSERT_NE(window, nullptr);
+    const wxRect place = ScreenRectOf(window);
+    const wxPoint middle(place.x + place.width / 2, place.y + place.height / 2);
+    // What shows there is the countdown's black background, not the green window.
+    ASSERT_TRUE(PumpUntil([&] {
+        const wxImage pixel = GrabScreen(wxRect(place.x + 3, place.y + 3, 1, 1));
+        return pixel.GetGreen(0, 0) < 100;
+    }));
+    // The number at its largest, for looking at.
+    if (PumpUntil([&] { return window->GetPulse() >= kCountdownNumberSizes; }))
+        KeepPicture(GrabScreen(place), "countdown-large");
+    input.Click(middle);
+    EXPECT_TRUE(PumpUntil([&] { return clicks == before + 1; }));
+    EXPECT_TRUE(IsCountdownOpen());
+    under->Destroy();
+}
+
+// Escape, with the keyboard at another window, cancels: the cancel report
+// goes to the owner and the done message never follows.
+TEST_F(CountdownTest, EscapeCancelsWithoutDone)
+{
+    auto* other = new wxFrame(nullptr, wxID_ANY, "keyboard here", wxPoint(100, 100), wxSize(200, 100));
+    other->Show();
+    ASSERT_TRUE(WaitViewable(other));
+    ASSERT_TRUE(GiveFocusTo(other));
+
+    ASSERT_NE(Start(2), nullptr);
+    input.Key("a");
+    PumpFor(100);
+    EXPECT_TRUE(IsCountdownOpen());
+    input.Key("Escape");
+    ASSERT_TRUE(PumpUntil([&] { return owner->Count(UWM_TEST_REC_CANCELED) == 1; }));
+    EXPECT_FALSE(IsCountdownOpen());
+    // Past the two seconds the count would have run.
+    PumpFor(2500);
+    EXPECT_EQ(owner->Count(UWM_COUNTDOWN_DONE), 0);
+    EXPECT_EQ(owner->Count(UWM_TEST_REC_CANCELED), 1);
+    other->Destroy();
+}
+
+// A second start replaces the running countdown without a word; the main
+// window's own end with the cancel flag posts nothing, without it "done".
+TEST_F(CountdownTest, RestartAndEndByTheOwner)
+{
+    CCountdownWnd* first = Start(30);
+    ASSERT_NE(first, nullptr);
+    CCountdownWnd* second = Start(20);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->GetSecondsRemaining(), 20);
+    EndCountdown(TRUE);
+    EXPECT_FALSE(IsCountdownOpen());
+    PumpFor(200);
+    EXPECT_TRUE(owner->entries.empty());
+
+    ASSERT_NE(Start(30), nullptr);
+    EndCountdown(FALSE);
+    EXPECT_TRUE(PumpUntil([&] { return owner->Count(UWM_COUNTDOWN_DONE) == 1; }));
+    EXPECT_EQ(owner->entries.size(), 1u);
+    // Below one second there is nothing to count.
+    CountdownSetup setup;
+    EXPECT_FALSE(StartCountdown(0, kMonitor, owner->GetSafeHwnd(), setup));
+    EXPECT_FALSE(IsCountdownOpen());
+}
+
+}  // namespace

@@ -1,0 +1,138 @@
+// The output-file choice with its boxes answered in quiet mode (OK, Yes,
+// Yes) and the desktop's choosers driven by keys: numbering, the fallback
+// title, a missing folder created, an invalid folder and a folder that
+// refuses new files sending the user to a chooser, the folder remembered.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+
+#include <wx/frame.h>
+
+#include "foundation/ui/ui_host.h"
+#include "settings/model/path_props.h"
+#include "settings/model/rec_settings_props.h"
+#include "shell/selection/output_file_choice.h"
+#include "tests/foundation/ui/ui_test_support.h"
+
+using namespace uitest;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class OutputFileChoiceTest : public CUiTest {
+protected:
+    void SetUp() override
+    {
+        CUiTest::SetUp();
+        g_bQuietMode = TRUE;
+        char name[] = "/tmp/vantyra-choice-XXXXXX";
+        root = ::mkdtemp(name);
+        main = new wxFrame(nullptr, wxID_ANY, "main", wxPoint(100, 100), wxSize(300, 200));
+        main->Show();
+        TestHost().mainWindow = main;
+        ASSERT_TRUE(WaitViewable(main));
+    }
+    void TearDown() override
+    {
+        g_bQuietMode = FALSE;
+        main->Destroy();
+        fs::remove_all(root);
+        CUiTest::TearDown();
+    }
+    void Touch(const std::string& path) { std::ofstream(path) << "old"; }
+    std::set<std::string> Entries(const std::string& folder) const
+    {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+    wxString W(const std::string& text) const { return wxString::FromUTF8(text); }
+
+    std::string root;
+    wxFrame* main = nullptr;
+};
+
+// Automatic naming: a taken name is numbered, an empty or unusable title
+// becomes the default prefix; nothing new is left in the folder.
+TEST_F(OutputFileChoiceTest, AutomaticNamesAreNumberedAndFallBack)
+{
+    Touch(root + "/Vantyr 12-05-26.wmv");
+    Touch(root + "/Vantyr 12-05-26 001.wmv");
+    struct Case {
+        wxString title;
+        wxString expected;
+    } cases[] = {
+        {"Vantyr 12-05-26", "Vantyr 12-05-26 002.wmv"},
+        {"", "Vantyr.wmv"},
+        {"///", "Vantyr.wmv"},
+        {"Fresh", "Fresh.wmv"},
+    };
+    const std::set<std::string> before = Entries(root);
+    for (const Case& c : cases) {
+        wxString path, folder = W(root), title = c.title;
+        EXPECT_TRUE(PrepareOutputFile(main, TRUE, &path, FALSE, &folder, &title, "wmv", wxString(), nullptr))
+            << c.title;
+        EXPECT_EQ(path, W(root) + "/" + c.expected) << c.title;
+        EXPECT_EQ(folder, W(root));
+        EXPECT_EQ(title + ".wmv", c.expected);
+    }
+    EXPECT_EQ(Entries(root), before);
+}
+
+// A missing folder chain is created (the quiet Yes); the folder is then
+// remembered in the Recording Folder setting.
+TEST_F(OutputFileChoiceTest, MissingFolderIsCreatedAndRemembered)
+{
+    CRecSettingsProps config;
+    config.SetFolders(W(root), W(root));
+    ASSERT_TRUE(config.Open(W(root + "/Config.xml"), "Korvel Vantyra", "3.4.0"));
+    const std::string missing = root + "/a/b/c";
+    wxString path, folder = W(missing), title = "Clip";
+    EXPECT_TRUE(PrepareOutputFile(main, FALSE, &path, FALSE, &folder, &title, "wmv", wxString(), &config));
+    EXPECT_EQ(path, W(missing + "/Clip.wmv"));
+    EXPECT_TRUE(fs::is_directory(missing));
+    EXPECT_TRUE(Entries(missing).empty());
+    EXPECT_EQ(config.GetRecordingFolder(), W(missing));
+    config.SaveFinal();
+}
+
+// A folder that is no valid path, or that refuses a new file, sends the user
+// to a chooser (after the quiet OK or Yes); cancelling it gives up with no
+// path.
+TEST_F(OutputFileChoiceTest, BadFoldersLeadToAChooserAndCancelGivesUp)
+{
+    struct Case {
+        const char* what;
+        std::string folder;
+    } cases[] = {
+        {"invalid path", root + "/bad*name"},
+        // Nothing can be created here, not even by root.
+        {"refuses files", "/proc"},
+    };
+    CXInput input;
+    for (const Case& c : cases) {
+        CUiScript script;
+        bool chooserShown = false;
+        script.Then("chooser up", IsFileChooserReady, [&] {
+            chooserShown = true;
+            input.Key("Escape");
+        });
+        script.Start();
+        wxString path = "unchanged", folder = W(c.folder), title = "Clip";
+        EXPECT_FALSE(PrepareOutputFile(main, TRUE, &path, FALSE, &folder, &title, "wmv", wxString(), nullptr))
+            << c.what;
+        EXPECT_EQ(script.Failure(), "") << c.what;
+        EXPECT_TRUE(chooserShown) << c.what;
+        EXPECT_TRUE(path.empty()) << c.what << ": " << path;
+    }
+    EXPECT_FALSE(fs::exists(root + "/bad*name"));
+}
+
+}  // namespace

@@ -1,0 +1,63 @@
+#include "tests/shell/selection/selection_test_support.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "tests/foundation/ui/ui_test_support.h"
+
+// After the test headers: Xlib defines plain words as macros.
+#include <gtk/gtk.h>
+#include <X11/Xlib.h>
+
+CRegisteredMessage UWM_TEST_REC_CANCELED("5E1B7C0A-0D7E-4A57-9D44-2B7F2E0C9A11");
+
+COwnerLog::COwnerLog(std::vector<UINT> messages)
+{
+    CreateHandle();
+    for (UINT message : messages) {
+        OnMessage(message, [this, message](WPARAM w, LPARAM l) -> LRESULT {
+            entries.push_back(Entry{message, w, l});
+            return 0;
+        });
+    }
+}
+
+int COwnerLog::Count(UINT message) const
+{
+    return static_cast<int>(
+        std::count_if(entries.begin(), entries.end(), [message](const Entry& e) { return e.message == message; }));
+}
+
+void KeepPicture(const wxImage& image, const wxString& name)
+{
+    const char* folder = std::getenv("VANTYRA_TEST_PICTURES");
+    if (folder && *folder && image.IsOk())
+        image.SaveFile(wxString::FromUTF8(folder) + "/" + name + ".png", wxBITMAP_TYPE_PNG);
+}
+
+bool IsPopupMenuMapped()
+{
+    bool mapped = false;
+    GList* toplevels = gtk_window_list_toplevels();
+    for (GList* it = toplevels; it; it = it->next) {
+        GtkWidget* window = GTK_WIDGET(it->data);
+        if (gtk_window_get_window_type(GTK_WINDOW(window)) != GTK_WINDOW_POPUP || !gtk_widget_get_mapped(window))
+            continue;
+        GtkWidget* child = gtk_bin_get_child(GTK_BIN(window));
+        if (child && GTK_IS_MENU(child))
+            mapped = true;
+    }
+    g_list_free(toplevels);
+    return mapped;
+}
+
+bool GiveFocusTo(wxWindow* topLevel)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    XSetInputFocus(display, uitest::XWindowOf(topLevel), RevertToParent, CurrentTime);
+    XSync(display, False);
+    XCloseDisplay(display);
+    return true;
+}
