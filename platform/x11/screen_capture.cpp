@@ -218,6 +218,7 @@ BOOL CScreenCapture::Grab(const RECT& area, void* dstBytes, int dstStride)
 
 std::uint32_t* CScreenCapture::GrabInPlace(const RECT& area, int* stride)
 {
+    m_capturingThread.Check("CScreenCapture::GrabInPlace");
     if (!m_display || !stride || area.IsEmpty())
         return nullptr;
     Display* dpy = m_display.get();

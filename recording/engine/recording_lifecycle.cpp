@@ -197,6 +197,7 @@ BOOL CRecEngine::StartRecording()
         firstFrame = m_pCapture ? GrabFrame(rect, m_pCapture.get()) : nullptr;
         if (!firstFrame)
             return FailStart(kRowFrames);
+        m_pCapture->HandOver();
         // 8.8 and 8.9
         m_rcInitial = rect;
         m_nFrameInterval = 1000 / (m_nFrameRate ? m_nFrameRate : 20);
