@@ -2,14 +2,12 @@
 
 #include <wx/app.h>
 
-#include "foundation/desktop/monitors.h"
 #include "foundation/desktop/window_routines.h"
 #include "foundation/ui/kit_images.h"
 #include "foundation/ui/kit_startup.h"
 #include "foundation/ui/notification.h"
 #include "platform/gtk/window_bridge.h"
 #include "platform/messages/message_loop.h"
-#include "platform/x11/monitors.h"
 #include "recording/engine/base_engine.h"
 #include "settings/model/rec_settings_props.h"
 #include "settings/model/settings_messages.h"
@@ -30,18 +28,11 @@ wxIcon LoadIconResource(UINT id)
     return icon;
 }
 
-// The widget's area before the widget's controls say otherwise: room for
-// the state display and one row of buttons.
-constexpr SIZE kDefaultWidgetSize{200, 56};
-
 }  // namespace
 
 CBaseMainWnd::CBaseMainWnd(IAppServices& app)
-    : CAppBarWnd(kBarMayFloat | kBarMayAutoHide | kBarAlwaysOnTopForced | kBarFloatingWidget), m_app(app)
+    : m_app(app)
 {
-    for (int& extent : m_anDockExtent)
-        extent = 150;
-    m_rcFloat = RECT{};
     MapMessages();
     MapCommands();
     MapRecordingFlow();
@@ -54,6 +45,7 @@ wxString CBaseMainWnd::GetBarClassName() const { return wxString::FromUTF8(kMain
 
 BOOL CBaseMainWnd::Create()
 {
+    SetSettingsProviders(&m_app.GetConfig(), &m_app.GetWorkspace());
     if (!CreateBar(GetBarTitle(), RECT{0, 0, 250, 250}, nullptr))
         return FALSE;
     m_engine = CreateEngine();
@@ -152,7 +144,7 @@ void CBaseMainWnd::OnSysCommand(UINT nID)
         HideRecordWidget();
         ShowNotification(CCheckedFormat<wxString>("You can access %s through the tray icon"), GetBarTitle());
         break;
-    default: CAppBarWnd::OnSysCommand(nID); break;
+    default: CWidgetFrame::OnSysCommand(nID); break;
     }
 }
 
@@ -161,68 +153,11 @@ void CBaseMainWnd::OnTimer(UINT_PTR nIDEvent)
     switch (nIDEvent) {
     case kTimerOpenSelection: OpenAreaSelection(); break;
     case kTimerCommandSwitches: RunCommandSwitches(); break;
-    default: CAppBarWnd::OnTimer(nIDEvent); break;
+    default: CWidgetFrame::OnTimer(nIDEvent); break;
     }
 }
 
 void CBaseMainWnd::SaveWorkspaceNow() { m_app.GetWorkspace().SaveFile(FALSE); }
-
-// --- Bar state ---------------------------------------------------------------
-
-SIZE CBaseMainWnd::CalcWidgetLayout() { return kDefaultWidgetSize; }
-
-void CBaseMainWnd::ApplyWidgetSize()
-{
-    const SIZE widget = CalcWidgetLayout();
-    const RECT borders = GetFrameBorders();
-    const int width = widget.cx + borders.left + borders.right;
-    const int height = widget.cy + GetCaptionHeight() + borders.top + borders.bottom;
-    SetMinSize(wxSize(width, height));
-    if (!m_rcFloat.IsEmpty()) {
-        m_rcFloat.right = m_rcFloat.left + width;
-        m_rcFloat.bottom = m_rcFloat.top + height;
-    }
-}
-
-BOOL CBaseMainWnd::LoadBarState()
-{
-    CRecSettingsProps& config = m_app.GetConfig();
-    m_bAutoHide = config.GetBool(kSettingAutoHideWidget, TRUE);
-    m_bAlwaysOnTop = TRUE;
-    m_bShownWidget = config.GetBool(kSettingShowWidget, TRUE);
-    SetRemoveFromTaskbar(config.GetBool(kSettingRemoveFromTaskbar, FALSE));
-    m_nEdge = kEdgeFloating;
-    m_rcFloat = m_app.GetWorkspace().GetRect(kWorkspaceWidgetRect, RECT{});
-
-    const SIZE widget = CalcWidgetLayout();
-    const RECT borders = GetFrameBorders();
-    const int width = widget.cx + borders.left + borders.right;
-    const int height = widget.cy + GetCaptionHeight() + borders.top + borders.bottom;
-    if (m_rcFloat.IsEmpty()) {
-        // A first start: at the right edge of the work area under the
-        // pointer, halfway down, where the widget can slide away.
-        POINT cursor{};
-        x11::GetPointerPosition(&cursor);
-        RECT work{};
-        GetWorkAreaNearPoint(&work, cursor);
-        const int top = work.top + (work.Height() - height) / 2;
-        m_rcFloat = RECT{work.right - width, top, work.right, top + height};
-    }
-    ApplyWidgetSize();
-    if (m_hWnd) {
-        SetAutoHide(m_bAutoHide);
-        Float(FALSE);
-        SetAlwaysOnTop(TRUE);
-    }
-    return TRUE;
-}
-
-BOOL CBaseMainWnd::SaveBarState()
-{
-    if (!m_rcFloat.IsEmpty())
-        m_app.GetWorkspace().SetRect(kWorkspaceWidgetRect, m_rcFloat);
-    return TRUE;
-}
 
 // --- Idle save ---------------------------------------------------------------
 

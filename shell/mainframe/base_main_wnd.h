@@ -1,6 +1,6 @@
 #pragma once
 // CBaseMainWnd: the program's main window. It is at once the record
-// widget's window (the floating bar of shell/mainwnd), the owner of the
+// widget's window (the widget frame of shell/mainwnd), the owner of the
 // recording engine and of the tray icon, the place where every command ends
 // (commands.cpp), where a recording is carried from the command through the
 // capture-area selection, the output file and the countdown to the engine
@@ -30,7 +30,7 @@
 #include "shell/commands/tray_tip.h"
 #include "shell/mainframe/app_services.h"
 #include "shell/mainframe/child_process.h"
-#include "shell/mainwnd/app_bar_wnd.h"
+#include "shell/mainwnd/widget_frame.h"
 
 class CBaseEngine;
 class CAppProp;
@@ -48,7 +48,7 @@ constexpr UINT_PTR kTimerCommandSwitches = 21;
 // settle (a notice closing, a widget hiding).
 constexpr UINT kSettleDelayMs = 100;
 
-class CBaseMainWnd : public CAppBarWnd {
+class CBaseMainWnd : public CWidgetFrame {
 public:
     explicit CBaseMainWnd(IAppServices& app);
     ~CBaseMainWnd() override;
@@ -100,9 +100,7 @@ public:
     void OnPropertyChanged(CAppProp* prop);
     void SaveSettingsWhenIdle();
 
-    // --- Bar state ------------------------------------------------------
-    BOOL LoadBarState() override;
-    BOOL SaveBarState() override;
+    // --- Frame ----------------------------------------------------------
     void OnSysCommand(UINT nID) override;
     void OnTimer(UINT_PTR nIDEvent) override;
 
@@ -131,8 +129,8 @@ protected:
     virtual void OnRecordingError() = 0;
     virtual void OnRecordingCanceled() = 0;
     virtual void OnProfileChanged(const wxString& profile) { (void)profile; }
-    // The widget's own size (without the bar's frame and caption).
-    virtual SIZE CalcWidgetLayout();
+    // The widget's controls take the commands' labels with their keys.
+    virtual void UpdateButtonMenuLabels() {}
 
     // --- The recording flow (recording_flow.cpp) -------------------------
     void RecordFullScreen();
@@ -167,7 +165,6 @@ private:
     void OnClose(wxCloseEvent& event);
     void RunAfterRecordingSwitches(const wxString& path);
     void OnSessionEnding();
-    void ApplyWidgetSize();
     void RunIdleSave();
     void SaveWorkspaceNow();
 
@@ -182,7 +179,6 @@ private:
     BOOL m_bExitWhenRecordingEnds = FALSE;
     BOOL m_bSettingsDirty = FALSE;
     BOOL m_bSaving = FALSE;
-    BOOL m_bShownWidget = TRUE;
     BOOL m_bHiddenWhileRecording = FALSE;
     BOOL m_bMinimisedAtFirstModal = FALSE;
     BOOL m_bTrayMenuOpen = FALSE;

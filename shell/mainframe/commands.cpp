@@ -23,15 +23,9 @@ bool IsModalWindowOpen() { return g_OpenModalWindows.GetCount() > 0 && g_OpenMod
 
 void CBaseMainWnd::MapCommands()
 {
-    OnCommand(ID_TOGGLE_AUTO_HIDE, [this] {
-        SetAutoHide(!m_bAutoHide);
-        m_app.GetConfig().SetBool(kSettingAutoHideWidget, m_bAutoHide);
-    });
+    OnCommand(ID_TOGGLE_AUTO_HIDE, [this] { SetAutoHide(!m_bAutoHide); });
     OnCommand(ID_TOGGLE_ALWAYS_ON_TOP, [this] { SetAlwaysOnTop(!m_bAlwaysOnTop); });
-    OnCommand(ID_TOGGLE_REMOVE_FROM_TASKBAR, [this] {
-        SetRemoveFromTaskbar(!m_bRemoveFromTaskbar);
-        m_app.GetConfig().SetBool(kSettingRemoveFromTaskbar, m_bRemoveFromTaskbar);
-    });
+    OnCommand(ID_TOGGLE_REMOVE_FROM_TASKBAR, [this] { SetRemoveFromTaskbar(!m_bRemoveFromTaskbar); });
     OnCommand(ID_RECORD_FULL_SCREEN, [this] {
         if (IsCommandEnabled(ID_RECORD_FULL_SCREEN))
             RecordFullScreen();
@@ -49,13 +43,9 @@ void CBaseMainWnd::MapCommands()
     });
     OnCommand(ID_APP_EXIT, [this] { DoExit(); });
     OnCommand(ID_PROFILE_MENU, [this] {
-        wxMenu menu;
-        CProfileMenuBuilder builder(menu);
-        m_app.GetConfig().AppendProfileMenu(&builder, FALSE);
         POINT cursor{};
         x11::GetPointerPosition(&cursor);
-        if (const UINT id = TrackPopupMenuReturnCmd(this, menu, cursor))
-            PostMessage(m_hWnd, WM_COMMAND, id, 0);
+        ShowProfileMenu(cursor);
     });
     OnCommandRange(ID_PROFILE_FIRST, ID_PROFILE_DELETE, [this](UINT id) {
         m_app.GetConfig().OnProfileCommand(id, nullptr);

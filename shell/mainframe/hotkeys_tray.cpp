@@ -56,6 +56,7 @@ BOOL CBaseMainWnd::ReportHotKeyConflicts()
                                                "registered by another application.\nPlease choose another one.\n"),
                       conflicts);
     }
+    UpdateButtonMenuLabels();
     return TRUE;
 }
 
@@ -104,7 +105,7 @@ void CBaseMainWnd::ShowRecordWidget(BOOL noActivate)
         Float(FALSE);
     if (!m_app.GetConfig().GetBool(kSettingShowWidget, TRUE))
         m_app.GetConfig().SetBool(kSettingShowWidget, TRUE);
-    m_bShownWidget = TRUE;
+    m_bShowWidget = TRUE;
     SaveBarState();
     SaveWorkspaceNow();
 }
@@ -119,7 +120,7 @@ void CBaseMainWnd::HideRecordWidget()
         Iconize(true);
     if (m_app.GetConfig().GetBool(kSettingShowWidget, TRUE))
         m_app.GetConfig().SetBool(kSettingShowWidget, FALSE);
-    m_bShownWidget = FALSE;
+    m_bShowWidget = FALSE;
     SaveBarState();
     SaveWorkspaceNow();
 }

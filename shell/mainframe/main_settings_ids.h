@@ -1,8 +1,11 @@
 #pragma once
 // The settings the main window reads and writes, by id (Config.xml unless
-// the name says Workspace), and the resources of its icons.
+// the name says Workspace), and the resources of its icons. The widget
+// frame's own settings (Show Widget, Auto-Hide, Remove from Taskbar, the
+// widget's place) are named in widget_frame.h.
 
 #include "platform/core/types.h"
+#include "shell/mainwnd/widget_frame.h"
 
 constexpr UINT kSettingDisplay = 2001;
 constexpr UINT kSettingRecordingArea = 2002;
@@ -30,16 +33,12 @@ constexpr UINT kSettingCopyPath = 7005;
 constexpr UINT kSettingPublish = 7006;
 constexpr UINT kSettingColorScheme = 10002;
 constexpr UINT kSettingAccentColor = 10003;
-constexpr UINT kSettingShowWidget = 10004;
-constexpr UINT kSettingAutoHideWidget = 10005;
-constexpr UINT kSettingRemoveFromTaskbar = 10007;
 constexpr UINT kSettingShowNotifications = 10009;
 constexpr UINT kSettingHideWhenRecording = 10010;
 constexpr UINT kSettingShowCountdown = 10011;
 constexpr UINT kSettingCountdownSeconds = 10012;
 
 constexpr UINT kWorkspaceFirstRun = 11001;
-constexpr UINT kWorkspaceWidgetRect = 11002;
 constexpr UINT kWorkspaceNotificationRect = 11005;
 
 constexpr UINT kIconTrayPaused = 294;

@@ -33,6 +33,18 @@ std::unique_ptr<CBaseEngine> CRecMainWnd::CreateEngine()
 
 void CRecMainWnd::MapRecordingCommands()
 {
+    OnMessage(UWM_REC_ELAPSED, [this](WPARAM seconds, LPARAM) {
+        Widget().OnElapsed(seconds);
+        return LRESULT{0};
+    });
+    OnMessage(UWM_REC_LEVELS, [this](WPARAM channels, LPARAM levels) {
+        Widget().OnLevels(channels, levels);
+        return LRESULT{0};
+    });
+    OnMessage(UWM_REC_ZOOM_CHANGED, [this](WPARAM, LPARAM widths) {
+        Widget().OnZoomChanged(widths);
+        return LRESULT{0};
+    });
     OnCommand(ID_RECORD_START, [this] {
         if (IsCommandEnabled(ID_RECORD_START))
             RecordBySetting();
@@ -290,12 +302,12 @@ BOOL CRecMainWnd::OnRecordingPropertyChanged(CAppProp* prop)
     switch (prop->GetID()) {
     case kSettingRecordingArea:
         if (!recording)
-            UpdateRecordingStateUI(FALSE);
+            Widget().SetCaptureMode(GetRecordingAreaIndex());
         return TRUE;
     case kSettingAutoPan:
         if (recording)
             engine->SetFollowMouse(prop->GetValue().AsBool());
-        UpdateRecordingStateUI(FALSE);
+        Widget().SetAutoPan(prop->GetValue().AsBool());
         return TRUE;
     case kSettingRestoreCursor:
         if (recording)
@@ -316,7 +328,7 @@ BOOL CRecMainWnd::OnRecordingPropertyChanged(CAppProp* prop)
             ApplyHighlight(prop->GetID());
         return TRUE;
     case kSettingRecordSound:
-    case kSettingSoundFormat: UpdateRecordingStateUI(FALSE); return TRUE;
+    case kSettingSoundFormat: Widget().SetSoundChannels(m_app.GetConfig().GetSoundChannels()); return TRUE;
     default: return FALSE;
     }
 }
@@ -334,9 +346,27 @@ BOOL CRecMainWnd::AskOutputFile(wxString* path) { return ::AskOutputFile(this, m
 
 // --- State display and notices ---------------------------------------------------
 
+int CRecMainWnd::GetRecordingAreaIndex() { return m_app.GetConfig().GetOptionIndex(kSettingRecordingArea, 0); }
+
+void CRecMainWnd::OnProfileChanged(const wxString& profile) { Widget().SetProfileName(profile); }
+
+void CRecMainWnd::UpdateButtonMenuLabels()
+{
+    Widget().SetMenuLabels([this](UINT id) { return GetCommandLabel(id, TRUE, wxString(), wxS(" ")); });
+}
+
 void CRecMainWnd::UpdateRecordingStateUI(BOOL force)
 {
     const int state = !IsRecording() ? 0 : IsPaused() ? 2 : 1;
+    if (force) {
+        CRecSettingsProps& config = m_app.GetConfig();
+        Widget().SetSoundChannels(config.GetSoundChannels());
+        Widget().SetAutoPan(config.GetBool(kSettingAutoPan, FALSE));
+        if (state == 0)
+            Widget().SetCaptureMode(GetRecordingAreaIndex());
+        Widget().SetProfileName(config.GetCurrentProfile());
+    }
+    Widget().UpdateState(static_cast<WidgetState>(state), force);
     if (force || state != m_nLastShownState) {
         m_nLastShownState = state;
         if (GetTrayIcon()) {
@@ -350,12 +380,17 @@ void CRecMainWnd::UpdateRecordingStateUI(BOOL force)
 
 void CRecMainWnd::OnAreaSelectionCanceled() { ShowNotification("The area selection has been canceled"); }
 
-void CRecMainWnd::OnRecordingStarted() { ShowNotification("The recording has been started"); }
+void CRecMainWnd::OnRecordingStarted()
+{
+    Widget().BeginRecording(GetEngine()->GetAreaKind());
+    ShowNotification("The recording has been started");
+}
 
-void CRecMainWnd::OnRecordingStopped() {}
+void CRecMainWnd::OnRecordingStopped() { Widget().EndRecording(GetRecordingAreaIndex()); }
 
 void CRecMainWnd::OnRecordingPaused(BOOL notify)
 {
+    Widget().OnLevels(0, 0);
     if (notify)
         ShowNotification("The recording has been paused");
 }

@@ -42,6 +42,8 @@ protected:
     void OnRecordingFinished(const wxString& path) override;
     void OnRecordingError() override;
     void OnRecordingCanceled() override;
+    void OnProfileChanged(const wxString& profile) override;
+    void UpdateButtonMenuLabels() override;
 
 private:
     void MapRecordingCommands();
@@ -50,4 +52,5 @@ private:
     void ApplyHighlight(UINT settingId);
     void ApplyCustomCursor(BOOL keepOnFailure);
     void RunCustomAction(const wxString& path);
+    int GetRecordingAreaIndex();
 };

@@ -312,7 +312,7 @@ void CBaseMainWnd::HideWidgetWhileRecording()
         return;
     ShowBar(FALSE, TRUE);
     m_app.GetConfig().SetBool(kSettingShowWidget, FALSE);
-    m_bShownWidget = FALSE;
+    m_bShowWidget = FALSE;
     SaveBarState();
     SaveWorkspaceNow();
     m_bHiddenWhileRecording = TRUE;

@@ -107,7 +107,7 @@ void CBaseMainWnd::OnPropertyChanged(CAppProp* prop)
     case kSettingColorScheme:
     case kSettingAccentColor: m_app.ApplyVisualStyle(FALSE); break;
     case kSettingShowWidget:
-        if (on == m_bShownWidget)
+        if (on == m_bShowWidget)
             break;
         if (on) {
             ShowRecordWidget(TRUE);
@@ -115,7 +115,7 @@ void CBaseMainWnd::OnPropertyChanged(CAppProp* prop)
         } else {
             HideRecordWidget();
         }
-        m_bShownWidget = on;
+        m_bShowWidget = on;
         break;
     case kSettingAutoHideWidget: SetAutoHide(on); break;
     case kSettingRemoveFromTaskbar: SetRemoveFromTaskbar(on); break;
