@@ -5,28 +5,22 @@
 //
 // Order of construction (destruction is the reverse):
 //   1. the message layer and its own messages (CMessageLayerStartup);
-//   2. the foundation's archive classes and folder-watch message
-//      (CFoundationStartup);
-//   3. the desktop's input hooks and their messages (CDesktopStartup);
-//   4. the audio library (CAudioLibraryStartup);
-//   5. the UI kit's messages (CUiKitStartup);
-//   6. the settings' messages (CSettingsStartup);
-//   7. the shell's messages (CShellStartup);
-//   8. the shell's own state (CShellGlobals).
-// The recording engine's messages are taken by the application object itself,
-// which owns the engine's startup beside the engine's users.
+//   2. the foundation's objects: the list of open modal windows, the hooks'
+//      observer lists and their messages (their startup object goes here);
+//   3. the recording core's messages, the shared highlight images holder and
+//      the audio notifications (their startup object goes here);
+//   4. the settings' providers and messages (their startup object goes here);
+//   5. the shell's messages (CShellStartup);
+//   6. the shell's own state (CShellGlobals).
+// The libraries of steps 2 to 4 add their startup objects as members in that
+// place when they provide them.
 //
 // Threads: built and destroyed on the thread that becomes the UI thread,
 // before any other thread starts and after the others have ended. One at a
 // time.
 
-#include "foundation/common/foundation_startup.h"
-#include "foundation/desktop/desktop_startup.h"
-#include "foundation/ui/kit_startup.h"
 #include "platform/core/types.h"
 #include "platform/messages/message_layer_startup.h"
-#include "recording/audio/audio_library_startup.h"
-#include "settings/model/settings_messages.h"
 #include "shell/app/shell_messages.h"
 
 // The shell's process-wide state. Every member belongs to the UI thread.
@@ -52,11 +46,6 @@ public:
 
 private:
     CMessageLayerStartup m_messageLayer;
-    CFoundationStartup m_foundation;
-    CDesktopStartup m_desktop;
-    CAudioLibraryStartup m_audio;
-    CUiKitStartup m_uiKit;
-    CSettingsStartup m_settings;
     CShellStartup m_shellMessages;
     CShellGlobals m_shell;
 };

@@ -6,8 +6,13 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
+#include "foundation/common/foundation_startup.h"
+#include "foundation/desktop/desktop_startup.h"
+#include "foundation/ui/kit_startup.h"
 #include "platform/messages/wx_pump.h"
+#include "recording/audio/audio_library_startup.h"
 #include "recording/engine/engine_messages.h"
+#include "settings/model/settings_messages.h"
 #include "shell/app/process_globals.h"
 #include "shell/program/rec_app.h"
 #include "shell/program/session_end_watch.h"
@@ -28,8 +33,15 @@ int main(int argc, char** argv)
     }
     int exitCode = 0;
     {
+        // The message layer and the shell's state first; then the libraries
+        // in their order (platform/messages/message_layer_startup.h).
         CProcessGlobals globals;
-        CRecordingEngineStartup engineMessages;
+        CFoundationStartup foundation;
+        CDesktopStartup desktop;
+        CAudioLibraryStartup audio;
+        CUiKitStartup kit;
+        CSettingsStartup settings;
+        CRecordingEngineStartup engine;
         app->CallOnInit();
         InstallWxMessagePump();
         if (app->InitInstance(argc, argv))

@@ -11,14 +11,10 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/common/file_watcher.h"
-#include "foundation/desktop/hooks.h"
-#include "foundation/ui/kit_startup.h"
 #include "platform/messages/messages.h"
 #include "platform/messages/thread_error.h"
 #include "platform/metrics/system_metrics.h"
 #include "platform/x11/xft_dpi.h"
-#include "settings/model/settings_messages.h"
 #include "shell/app/process_globals.h"
 #include "shell/app/shell_messages.h"
 
@@ -62,15 +58,11 @@ TEST(ShellMessages, RegisteredByTheStartupObjectWithDistinctStableIds)
     }
 }
 
-TEST(ProcessGlobals, BuildEveryLibraryInOrderAndTakeThemDown)
+TEST(ProcessGlobals, BuildTheMessageLayerAndTheShellInOrderAndTakeThemDown)
 {
     {
         CProcessGlobals globals;
         EXPECT_TRUE(UWM_THREAD_ERROR.IsRegistered());
-        EXPECT_TRUE(UWM_FOLDER_CHANGED.IsRegistered());
-        EXPECT_TRUE(UWM_HOOK_KEY.IsRegistered());
-        EXPECT_TRUE(UWM_TRAY_NOTIFY.IsRegistered());
-        EXPECT_TRUE(UWM_SETTINGS_APPLY.IsRegistered());
         EXPECT_TRUE(UWM_COMMAND_LINE.IsRegistered());
         CShellGlobals& shell = ShellGlobals();
         EXPECT_EQ(&shell, &globals.Shell());
@@ -78,9 +70,7 @@ TEST(ProcessGlobals, BuildEveryLibraryInOrderAndTakeThemDown)
         EXPECT_EQ(shell.lastAccentColor, -1);
         EXPECT_EQ(shell.selectedArea, RECT{});
     }
-    EXPECT_FALSE(UWM_TRAY_NOTIFY.IsRegistered());
-    EXPECT_FALSE(UWM_SETTINGS_APPLY.IsRegistered());
-    EXPECT_FALSE(UWM_HOOK_KEY.IsRegistered());
+    EXPECT_FALSE(UWM_COMMAND_LINE.IsRegistered());
     EXPECT_FALSE(UWM_THREAD_ERROR.IsRegistered());
 }
 
