@@ -18,7 +18,7 @@ extern char** environ;
 
 namespace fs = std::filesystem;
 
-std::string ProgramPath() { return VANTYRA_BINARY_DIR "/vantyra"; }
+std::string ProgramPath() { return VANTYRA_BINARY_DIR "/shell/app/vantyra"; }
 
 CProgramSession::CProgramSession()
 {
