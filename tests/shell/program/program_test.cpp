@@ -4,7 +4,9 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +40,53 @@ bool RecordingUnderWay(const CProgramSession& session)
 bool WidgetShown(CProgramSession& session)
 {
     return !session.ToolOutput({"xdotool", "search", "--onlyvisible", "--classname", kMainWindowClass}).empty();
+}
+
+// The program's override-redirect windows now shown (menus, the selection,
+// notices), as width x height.
+std::vector<std::pair<int, int>> ShownPopups(CProgramSession& session)
+{
+    std::vector<std::pair<int, int>> popups;
+    std::istringstream ids(session.ToolOutput({"xdotool", "search", "--onlyvisible", "--classname", "vantyra"}));
+    for (std::string id; ids >> id;) {
+        const std::string info = session.ToolOutput({"xwininfo", "-id", id});
+        if (info.find("Override Redirect State: yes") == std::string::npos)
+            continue;
+        int width = 0, height = 0;
+        std::sscanf(info.c_str() + info.find("Width:"), "Width: %d", &width);
+        std::sscanf(info.c_str() + info.find("Height:"), "Height: %d", &height);
+        popups.emplace_back(width, height);
+    }
+    return popups;
+}
+
+// A popup taller than the notices: the tray menu.
+bool TrayMenuShown(CProgramSession& session)
+{
+    for (const auto& [width, height] : ShownPopups(session))
+        if (height > 150 && width < 1000)
+            return true;
+    return false;
+}
+
+// The selection is ready for the pointer once it has taken the keyboard
+// (the toolkit gives the focus to a small child of the window).
+bool SelectionReady(CProgramSession& session)
+{
+    std::string window = session.ToolOutput({"xdotool", "getwindowfocus"});
+    window = window.substr(0, window.find('\n'));
+    for (int level = 0; level < 2 && !window.empty(); ++level) {
+        const std::string geometry = session.ToolOutput({"xwininfo", "-id", window});
+        if (geometry.find("Override Redirect State: yes") != std::string::npos &&
+            geometry.find("Width: 1920") != std::string::npos)
+            return true;
+        const std::string info = session.ToolOutput({"xwininfo", "-children", "-id", window});
+        const size_t parent = info.find("Parent window id: ");
+        if (parent == std::string::npos)
+            return false;
+        window = info.substr(parent + 18, info.find(' ', parent + 18) - (parent + 18));
+    }
+    return false;
 }
 
 void ExpectScreenRecording(const std::string& path, int width, int height)
@@ -111,6 +160,71 @@ TEST(Program, HotKeysStartAndStopARecordingAndJustNowEndsTheProgramAfterIt)
     const auto files = session.Recordings();
     ASSERT_EQ(files.size(), 1u);
     ExpectScreenRecording(files[0], 1920, 1080);
+}
+
+TEST(Program, TheTrayMenuStartsAndStopsARecording)
+{
+    CProgramSession session;
+    const pid_t first = session.Start(Quiet({}));
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(testwait::WaitFor([&] { return WidgetShown(session); }, 30000));
+    // The tray host's panel holds the program's icon.
+    const std::string panel = session.ToolOutput({"xdotool", "search", "--classname", "^panel$"});
+    ASSERT_FALSE(panel.empty()) << "no tray host";
+    const auto clickTrayIcon = [&](const char* button) {
+        return session.RunTool({"xdotool", "mousemove", "--window", panel.substr(0, panel.find('\n')), "13", "12",
+                                "click", button});
+    };
+
+    // Idle menu: the profile submenu, Record, Record Full Screen, ...
+    ASSERT_EQ(clickTrayIcon("3"), 0);
+    ASSERT_TRUE(testwait::WaitFor([&] { return TrayMenuShown(session); }, 10000)) << "no tray menu";
+    ASSERT_EQ(session.RunTool({"xdotool", "key", "Down", "Down", "Down", "Return"}), 0);
+    ASSERT_TRUE(testwait::WaitFor([&] { return RecordingUnderWay(session); }, 30000));
+
+    // Recording menu: Pause, Stop, ...
+    ASSERT_TRUE(testwait::WaitFor([&] { return !TrayMenuShown(session); }, 10000));
+    ASSERT_EQ(clickTrayIcon("3"), 0);
+    ASSERT_TRUE(testwait::WaitFor([&] { return TrayMenuShown(session); }, 10000));
+    ASSERT_EQ(session.RunTool({"xdotool", "key", "Down", "Down", "Return"}), 0);
+    const auto files = session.Recordings();
+    ASSERT_EQ(files.size(), 1u);
+    ASSERT_TRUE(testwait::WaitFor([&] { return RecordingFinished(files[0]); }, 30000));
+    ExpectScreenRecording(files[0], 1920, 1080);
+
+    EXPECT_EQ(session.RunSecondStart({"-exit"}), 0);
+    int code = -1;
+    ASSERT_TRUE(session.WaitForExit(first, 30000, &code));
+    EXPECT_EQ(code, 0);
+}
+
+TEST(Program, ARectangleDraggedInTheSelectionIsRecordedWithEvenSides)
+{
+    CProgramSession session;
+    const pid_t first = session.Start(Quiet({"-rect"}));
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(testwait::WaitFor([&] { return SelectionReady(session); }, 30000)) << "no selection window";
+    // 101 x 51 pixels well inside the monitor.
+    ASSERT_EQ(session.RunTool({"xdotool", "mousemove", "300", "300", "mousedown", "1"}), 0);
+    ASSERT_EQ(session.RunTool({"xdotool", "mousemove", "350", "330"}), 0);
+    ASSERT_EQ(session.RunTool({"xdotool", "mousemove", "401", "351"}), 0);
+    ASSERT_EQ(session.RunTool({"xdotool", "mouseup", "1"}), 0);
+    ASSERT_EQ(session.RunTool({"xdotool", "key", "Return"}), 0);
+    ASSERT_TRUE(testwait::WaitFor([&] { return session.Recordings().size() == 1; }, 30000));
+    // A small area makes a small file: it has begun once it grows.
+    std::error_code ignored;
+    const auto appeared = fs::file_size(session.Recordings()[0], ignored);
+    ASSERT_TRUE(testwait::WaitFor([&] { return fs::file_size(session.Recordings()[0], ignored) > appeared + 4096; },
+                                  30000));
+    EXPECT_EQ(session.RunSecondStart({"-stop"}), 0);
+    const auto files = session.Recordings();
+    ASSERT_TRUE(testwait::WaitFor([&] { return RecordingFinished(files[0]); }, 30000));
+    ExpectScreenRecording(files[0], 102, 52);
+
+    EXPECT_EQ(session.RunSecondStart({"-exit"}), 0);
+    int code = -1;
+    ASSERT_TRUE(session.WaitForExit(first, 30000, &code));
+    EXPECT_EQ(code, 0);
 }
 
 TEST(Program, ExitWhileRecordingInQuietModeDiscardsTheRecordingAndEnds)
