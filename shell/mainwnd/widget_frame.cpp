@@ -226,7 +226,7 @@ void CWidgetFrame::ShowProfileMenu(POINT ptScreen)
         return;
     wxMenu menu;
     CProfileMenuBuilder builder(menu);
-    if (!m_config->AppendProfileMenu(&builder, FALSE))
+    if (!m_config->AppendProfileMenu(&builder, TRUE))  // the short form, with "Manage profiles..."
         return;
     const UINT chosen = TrackPopupMenuReturnCmd(this, menu, ptScreen);
     Refresh();

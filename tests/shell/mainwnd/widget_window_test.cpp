@@ -9,6 +9,7 @@
 
 #include <wx/frame.h>
 #include <wx/panel.h>
+#include <wx/textctrl.h>
 
 #include "foundation/desktop/monitors.h"
 #include "foundation/ui/kit_images.h"
@@ -22,6 +23,8 @@
 #include "settings/model/settings_messages.h"
 #include "shell/app/command_ids.h"
 #include "shell/mainwnd/widget_commands.h"
+#include "settings/model/settings_props.h"
+#include "shell/mainwnd/profile_button.h"
 #include "shell/mainwnd/widget_frame.h"
 #include "tests/foundation/ui/ui_test_support.h"
 
@@ -460,6 +463,38 @@ TEST_F(WidgetWindowTest, AutoHideSlidesToTheNearestEdgeAndBack)
     w->SetAutoHide(TRUE);
     ASSERT_TRUE(PumpUntil([&] { return IsScreenEdge(w->GetHiddenEdge()) && !w->IsSliding(); }, 15000));
     EXPECT_NE(w->GetHiddenEdge(), panelEdge);
+}
+
+// --- the profile button ----------------------------------------------------------
+
+TEST_F(WidgetWindowTest, ProfileButtonGivesTheFocusBackAfterItsMenu)
+{
+    CSettingsProps config;
+    sink = new CCommandSink;
+    auto* edit = new wxTextCtrl(sink->panel, wxID_ANY, "", wxPoint(10, 10), wxSize(120, 28));
+    auto* button = new CProfileButton;
+    ASSERT_TRUE(button->Create(sink->panel, 1333, "DEFAULT", &config));
+    button->SetSize(150, 10, 120, 30);
+    sink->Show();
+    ASSERT_TRUE(WaitViewable(sink));
+    ASSERT_TRUE(PumpUntil([&] { return IsPlaced(button) && IsPlaced(edit); }));
+    edit->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == edit; }));
+
+    CUiScript script;
+    bool secondRequestReturned = false;
+    script.Then("the menu is open", [&] { return button->IsMenuActive(); },
+                [&] {
+                    button->ShowMenu();  // a second request while it is open does nothing
+                    secondRequestReturned = true;
+                })
+        .Then("dismiss the menu", [&] { input.Key("Escape"); });
+    script.Start();
+    input.ClickWindow(button);
+    ASSERT_TRUE(PumpUntil([&] { return script.Done() && !button->IsMenuActive(); })) << script.Failure();
+    EXPECT_TRUE(secondRequestReturned);
+    EXPECT_EQ(button->GetMenuResult(), 0u);
+    EXPECT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == edit; }));
 }
 
 // --- pictures ------------------------------------------------------------------
