@@ -120,6 +120,13 @@ wxString ReadTime(const wxImage& picture, const CTimeDigitIndicator& indicator)
 
 class WidgetWindowTest : public CUiTest {
 protected:
+    void SetUp() override
+    {
+        CUiTest::SetUp();
+        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+            wxImage::AddHandler(new wxPNGHandler);  // the pictures are saved as PNG
+    }
+
     void TearDown() override
     {
         if (widget)
