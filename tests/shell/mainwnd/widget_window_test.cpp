@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <wx/frame.h>
+#include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/textctrl.h>
 
@@ -203,11 +204,17 @@ TEST_F(WidgetWindowTest, StripFiresOnlyWhenReleasedOverThePressedItem)
     ASSERT_TRUE(PumpUntil([&] { return sink->commands.size() == 2; }));
     EXPECT_EQ(sink->commands[1], ID_SHOW_HISTORY);
 
+    // Navigation keys pick items by position; one past the last is not handled.
+    EXPECT_TRUE(strip->HandleKey(WXK_LEFT));
+    ASSERT_TRUE(PumpUntil([&] { return sink->commands.size() == 3; }));
+    EXPECT_EQ(sink->commands[2], ID_SHOW_HISTORY);
+    EXPECT_FALSE(strip->HandleKey(WXK_PAGEUP));
+
     // Right and middle presses do nothing.
     input.Click(at(15), 3);
     input.Click(at(15), 2);
     PumpFor(150);
-    EXPECT_EQ(sink->commands.size(), 2u);
+    EXPECT_EQ(sink->commands.size(), 3u);
 }
 
 TEST_F(WidgetWindowTest, DisabledItemNeitherLightsNorFiresAndIsFaded)
@@ -413,6 +420,34 @@ TEST_F(WidgetWindowTest, CaptionButtonsPostTheirCommands)
     const wxRect display = w->Widget().GetDisplayRect();
     EXPECT_EQ(display.x - client.x, GetSystemMetrics(SM_CXVSCROLL));
     EXPECT_EQ(display.y, client.y);
+}
+
+TEST_F(WidgetWindowTest, SystemMenuKeepsTheWidgetFromHidingWhileOpen)
+{
+    wxMenu menu;
+    FillWidgetSystemMenu(menu, true, false);
+    ASSERT_EQ(menu.GetMenuItemCount(), 6u);  // four entries, two separators
+    EXPECT_TRUE(menu.IsChecked(ID_TOGGLE_AUTO_HIDE));
+    EXPECT_FALSE(menu.IsChecked(ID_TOGGLE_REMOVE_FROM_TASKBAR));
+    EXPECT_TRUE(menu.FindItemByPosition(2)->IsSeparator());
+    EXPECT_EQ(SystemCommandOfMenuItem(menu.FindItemByPosition(3)->GetId()), static_cast<UINT>(SC_MOVE));
+    EXPECT_TRUE(menu.FindItemByPosition(4)->IsSeparator());
+    EXPECT_EQ(SystemCommandOfMenuItem(menu.FindItemByPosition(5)->GetId()), static_cast<UINT>(SC_CLOSE));
+    EXPECT_EQ(SystemCommandOfMenuItem(ID_TOGGLE_AUTO_HIDE), 0u);
+
+    CTestWidget* w = MakeWidget(600, 300, FALSE);
+    EXPECT_TRUE(w->CanHideNow());
+    bool couldHide = true;
+    CUiScript script;
+    script.Then("the system menu is open", [&] { return IsPopupMenuOpen(); },
+                [&] { couldHide = w->CanHideNow() != FALSE; })
+        .Then("dismiss it", [&] { input.Key("Escape"); });
+    script.Start();
+    PostMessage(w->GetSafeHwnd(), WM_SYSCOMMAND, SC_KEYMENU, 0);
+    ASSERT_TRUE(PumpUntil([&] { return script.Done() && !IsPopupMenuOpen(); })) << script.Failure();
+    EXPECT_FALSE(couldHide);
+    EXPECT_TRUE(w->CanHideNow());
+    EXPECT_TRUE(w->commands.empty());
 }
 
 TEST_F(WidgetWindowTest, DraggingByTheCaptionMovesTheFloatingRectangle)
