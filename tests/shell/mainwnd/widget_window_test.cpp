@@ -298,6 +298,16 @@ TEST_F(WidgetWindowTest, DisplayAreasGiveTipsAndClicksChangeSettings)
     CTestWidget* w = MakeWidget(600, 300, FALSE);
     CTimeDigitIndicatorCtrl* display = w->Widget().GetIndicator();
     display->SetConfigProvider(&settings);
+    // The settings and the sink's handle end with this test; the widget
+    // lives until the fixture's tear-down.
+    struct Detach {
+        CTimeDigitIndicatorCtrl* display;
+        ~Detach()
+        {
+            display->SetConfigProvider(nullptr);
+            TestHost().mainWindowHandle = nullptr;
+        }
+    } detach{display};
     CTimeDigitIndicator& ind = display->Indicator();
     auto centreOf = [&](IndicatorArea area) {
         const wxRect2DDouble r = ind.AreaRect(area);
@@ -314,8 +324,14 @@ TEST_F(WidgetWindowTest, DisplayAreasGiveTipsAndClicksChangeSettings)
     EXPECT_EQ(ind.GetToolTip(wxPoint2DDouble(ind.CellRect(4).m_x + 3, ind.CellRect(4).m_y + 3)), "");
 
     // Idle: sound and mode clicks change their settings.
+    // The pointer rests on the area until the control has seen it there
+    // (its tip), then clicks.
     auto clickArea = [&](IndicatorArea area) {
-        input.Click(display->GetScreenPosition() + centreOf(area));
+        const wxPoint at = display->GetScreenPosition() + centreOf(area);
+        input.MoveTo(at + wxPoint(1, 0));
+        input.MoveTo(at);
+        EXPECT_TRUE(PumpUntil([&] { return display->GetToolTipText() == ind.AreaText(area); }));
+        input.Click(at);
     };
     clickArea(IndicatorArea::Sound);
     ASSERT_TRUE(PumpUntil([&] { return settings.GetBool(6001, FALSE) == TRUE; }));
@@ -350,7 +366,6 @@ TEST_F(WidgetWindowTest, DisplayAreasGiveTipsAndClicksChangeSettings)
     w->Widget().OnZoomChanged(MAKELONG(1920, 960));
     EXPECT_DOUBLE_EQ(ind.zoom, 2.0);
     EXPECT_EQ(tipAt(IndicatorArea::Mode), "Current Zoom Level");
-    TestHost().mainWindowHandle = nullptr;
 }
 
 // --- the frame ------------------------------------------------------------------
@@ -385,7 +400,10 @@ TEST_F(WidgetWindowTest, StatesSwapTheStripsAndPauseBlinksTheDigits)
 
     // A click on the shown strip reaches the main window.
     CButtonsMenuCtrl* idle = rw.GetMenu(WidgetState::Idle);
-    input.Click(idle->GetScreenPosition() + wxPoint(idle->GetClientSize().x / 6, idle->GetClientSize().y / 2));
+    const wxPoint record = idle->GetScreenPosition() + wxPoint(idle->GetClientSize().x / 6, idle->GetClientSize().y / 2);
+    input.MoveTo(record);
+    ASSERT_TRUE(PumpUntil([&] { return idle->GetHotItem() == 0; }));
+    input.Click(record);
     ASSERT_TRUE(PumpUntil([&] { return !w->commands.empty(); }));
     EXPECT_EQ(w->commands.back(), ID_RECORD_START);
 }
@@ -401,7 +419,11 @@ TEST_F(WidgetWindowTest, CaptionButtonsPostTheirCommands)
     EXPECT_EQ(buttons[2].hit, kCaptionInfo);
     auto clickButton = [&](size_t i) {
         const RECT& r = buttons[i].rect;
-        input.Click(w->GetScreenPosition() + wxPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+        const wxPoint at = w->GetScreenPosition() + wxPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        input.MoveTo(at + wxPoint(0, 1));
+        input.MoveTo(at);
+        EXPECT_TRUE(PumpUntil([&] { return w->GetHotCaptionButton() == buttons[i].hit; }));
+        input.Click(at);
     };
     clickButton(2);
     ASSERT_TRUE(PumpUntil([&] { return !w->commands.empty(); }));
