@@ -5,6 +5,7 @@
 // screen edge and back. Pictures of each state go to the build folder.
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include <wx/frame.h>
@@ -157,6 +158,20 @@ protected:
         return widget;
     }
 
+    // Rests the pointer on the point until the condition holds: the pointer
+    // is nudged by a pixel and back while the window has not seen it (a
+    // motion that arrives with the pointer's entry can be lost).
+    bool HoverUntil(wxPoint point, const std::function<bool()>& condition)
+    {
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            input.MoveTo(point + wxPoint(attempt % 2, 0));
+            input.MoveTo(point);
+            if (PumpUntil(condition, 500))
+                return true;
+        }
+        return false;
+    }
+
     CTestWidget* widget = nullptr;
     CCommandSink* sink = nullptr;
     CXInput input;
@@ -178,6 +193,7 @@ TEST_F(WidgetWindowTest, StripFiresOnlyWhenReleasedOverThePressedItem)
     const wxPoint origin = strip->GetScreenPosition();
     auto at = [&](int x) { return wxPoint(origin.x + x, origin.y + 15); };
 
+    ASSERT_TRUE(HoverUntil(at(15), [&] { return strip->GetHotItem() == 0; }));
     input.Click(at(15));
     ASSERT_TRUE(PumpUntil([&] { return sink->commands.size() == 1; }));
     EXPECT_EQ(sink->commands[0], ID_RECORD_START);
@@ -186,8 +202,7 @@ TEST_F(WidgetWindowTest, StripFiresOnlyWhenReleasedOverThePressedItem)
     input.MoveTo(at(15));
     input.Press();
     ASSERT_TRUE(PumpUntil([&] { return strip->GetPressedItem() == 0; }));
-    input.MoveTo(at(45));
-    ASSERT_TRUE(PumpUntil([&] { return strip->GetHotItem() == -1; }));  // only the pressed item lights
+    ASSERT_TRUE(HoverUntil(at(45), [&] { return strip->GetHotItem() == -1; }));  // only the pressed item lights
     input.Release();
     ASSERT_TRUE(PumpUntil([&] { return strip->GetPressedItem() == -1; }));
     PumpFor(100);
@@ -197,9 +212,8 @@ TEST_F(WidgetWindowTest, StripFiresOnlyWhenReleasedOverThePressedItem)
     input.MoveTo(at(75));
     input.Press();
     ASSERT_TRUE(PumpUntil([&] { return strip->GetPressedItem() == 2; }));
-    input.MoveTo(at(15));
-    input.MoveTo(at(76));
-    ASSERT_TRUE(PumpUntil([&] { return strip->GetHotItem() == 2; }));
+    ASSERT_TRUE(HoverUntil(at(15), [&] { return strip->GetHotItem() == -1; }));
+    ASSERT_TRUE(HoverUntil(at(76), [&] { return strip->GetHotItem() == 2; }));
     input.Release();
     ASSERT_TRUE(PumpUntil([&] { return sink->commands.size() == 2; }));
     EXPECT_EQ(sink->commands[1], ID_SHOW_HISTORY);
@@ -261,6 +275,7 @@ TEST_F(WidgetWindowTest, DisabledItemNeitherLightsNorFiresAndIsFaded)
     strip->UpdateCommandStates();
     EXPECT_FALSE(strip->GetItems()[1].disabled);
     EXPECT_LT(disabledContrast, contrast(48) * 0.75);
+    ASSERT_TRUE(HoverUntil(wxPoint(origin.x + 72, origin.y + 20), [&] { return strip->GetHotItem() == 1; }));
     input.Click(wxPoint(origin.x + 72, origin.y + 20));
     ASSERT_TRUE(PumpUntil([&] { return sink->commands.size() == 1; }));
     EXPECT_EQ(sink->commands[0], ID_RECORD_STOP);
@@ -328,9 +343,7 @@ TEST_F(WidgetWindowTest, DisplayAreasGiveTipsAndClicksChangeSettings)
     // (its tip), then clicks.
     auto clickArea = [&](IndicatorArea area) {
         const wxPoint at = display->GetScreenPosition() + centreOf(area);
-        input.MoveTo(at + wxPoint(1, 0));
-        input.MoveTo(at);
-        EXPECT_TRUE(PumpUntil([&] { return display->GetToolTipText() == ind.AreaText(area); }));
+        EXPECT_TRUE(HoverUntil(at, [&] { return display->GetToolTipText() == ind.AreaText(area); }));
         input.Click(at);
     };
     clickArea(IndicatorArea::Sound);
@@ -340,7 +353,9 @@ TEST_F(WidgetWindowTest, DisplayAreasGiveTipsAndClicksChangeSettings)
     clickArea(IndicatorArea::AutoPan);
     ASSERT_TRUE(PumpUntil([&] { return settings.GetBool(2004, FALSE) == TRUE; }));
     // Elsewhere: the profile menu is asked of the main window.
-    input.Click(display->GetScreenPosition() + wxPoint(static_cast<int>(ind.CellRect(4).m_x) + 4, 6));
+    const wxPoint elsewhere = display->GetScreenPosition() + wxPoint(static_cast<int>(ind.CellRect(4).m_x) + 4, 6);
+    ASSERT_TRUE(HoverUntil(elsewhere, [&] { return display->GetToolTipText().empty(); }));
+    input.Click(elsewhere);
     ASSERT_TRUE(PumpUntil([&] { return !sink->commands.empty(); }));
     EXPECT_EQ(sink->commands.back(), ID_PROFILE_MENU);
 
@@ -354,7 +369,7 @@ TEST_F(WidgetWindowTest, DisplayAreasGiveTipsAndClicksChangeSettings)
         clickArea(area);
         PumpFor(100);
     }
-    input.Click(display->GetScreenPosition() + wxPoint(static_cast<int>(ind.CellRect(4).m_x) + 4, 6));
+    input.Click(elsewhere);
     PumpFor(100);
     EXPECT_EQ(settings.GetBool(6001, FALSE), TRUE);
     EXPECT_EQ(settings.GetText(2002), "Rectangular Area");
@@ -401,8 +416,7 @@ TEST_F(WidgetWindowTest, StatesSwapTheStripsAndPauseBlinksTheDigits)
     // A click on the shown strip reaches the main window.
     CButtonsMenuCtrl* idle = rw.GetMenu(WidgetState::Idle);
     const wxPoint record = idle->GetScreenPosition() + wxPoint(idle->GetClientSize().x / 6, idle->GetClientSize().y / 2);
-    input.MoveTo(record);
-    ASSERT_TRUE(PumpUntil([&] { return idle->GetHotItem() == 0; }));
+    ASSERT_TRUE(HoverUntil(record, [&] { return idle->GetHotItem() == 0; }));
     input.Click(record);
     ASSERT_TRUE(PumpUntil([&] { return !w->commands.empty(); }));
     EXPECT_EQ(w->commands.back(), ID_RECORD_START);
@@ -420,9 +434,7 @@ TEST_F(WidgetWindowTest, CaptionButtonsPostTheirCommands)
     auto clickButton = [&](size_t i) {
         const RECT& r = buttons[i].rect;
         const wxPoint at = w->GetScreenPosition() + wxPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-        input.MoveTo(at + wxPoint(0, 1));
-        input.MoveTo(at);
-        EXPECT_TRUE(PumpUntil([&] { return w->GetHotCaptionButton() == buttons[i].hit; }));
+        EXPECT_TRUE(HoverUntil(at, [&] { return w->GetHotCaptionButton() == buttons[i].hit; }));
         input.Click(at);
     };
     clickButton(2);
@@ -595,8 +607,8 @@ TEST_F(WidgetWindowTest, PicturesOfEachStateAndLook)
         // The first item lit under the cursor shows the accent's highlight.
         CButtonsMenuCtrl* strip = rw.GetMenu(shot.state);
         input.MoveTo(wxPoint(1000, 900));
-        input.MoveTo(strip->GetScreenPosition() + wxPoint(10, strip->GetClientSize().y / 2));
-        ASSERT_TRUE(PumpUntil([&] { return strip->GetHotItem() == 0; })) << shot.name << " hot " << strip->GetHotItem() << " shown " << strip->IsShown();
+        ASSERT_TRUE(HoverUntil(strip->GetScreenPosition() + wxPoint(10, strip->GetClientSize().y / 2),
+                               [&] { return strip->GetHotItem() == 0; })) << shot.name << " hot " << strip->GetHotItem() << " shown " << strip->IsShown();
         PumpFor(100);
         const wxImage picture = GrabScreen(w->GetScreenRect());
         ASSERT_TRUE(picture.IsOk());
