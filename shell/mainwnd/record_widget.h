@@ -11,7 +11,9 @@
 // and calls:
 //   UpdateState(state, force)       at every engine state message, forced after
 //                                   layout and settings changes; blinks the
-//                                   digits while paused;
+//                                   digits while paused (a 500 ms timer of
+//                                   its own); the tray icon and tip for the
+//                                   state stay the main window's;
 //   OnElapsed / OnLevels / OnZoomChanged   with UWM_REC_ELAPSED, UWM_REC_LEVELS
 //                                   and UWM_REC_ZOOM_CHANGED's wParam/lParam;
 //   BeginRecording / EndRecording   at a recording's start and end;

@@ -201,21 +201,35 @@ bool CWidgetFrame::CommandChecked(UINT id, bool fallback)
     return state.m_handled ? state.m_check != 0 : fallback;
 }
 
+UINT SystemCommandOfMenuItem(int itemId)
+{
+    switch (itemId) {
+    case kSystemMenuMoveItem: return static_cast<UINT>(SC_MOVE);
+    case kSystemMenuCloseItem: return static_cast<UINT>(SC_CLOSE);
+    default: return 0;
+    }
+}
+
+void FillWidgetSystemMenu(wxMenu& menu, bool autoHide, bool removedFromTaskbar)
+{
+    menu.AppendCheckItem(ID_TOGGLE_AUTO_HIDE, wxS("&Auto-Hide"));
+    menu.Check(ID_TOGGLE_AUTO_HIDE, autoHide);
+    menu.AppendCheckItem(ID_TOGGLE_REMOVE_FROM_TASKBAR, wxS("&Remove from Taskbar"));
+    menu.Check(ID_TOGGLE_REMOVE_FROM_TASKBAR, removedFromTaskbar);
+    menu.AppendSeparator();
+    menu.Append(kSystemMenuMoveItem, wxS("&Move"));
+    menu.AppendSeparator();
+    menu.Append(kSystemMenuCloseItem, wxS("&Close"));
+}
+
 void CWidgetFrame::ShowSystemMenu(POINT ptScreen)
 {
     wxMenu menu;
-    menu.AppendCheckItem(ID_TOGGLE_AUTO_HIDE, wxS("&Auto-Hide"));
-    menu.Check(ID_TOGGLE_AUTO_HIDE, CommandChecked(ID_TOGGLE_AUTO_HIDE, m_bAutoHide != FALSE));
-    menu.AppendCheckItem(ID_TOGGLE_REMOVE_FROM_TASKBAR, wxS("&Remove from Taskbar"));
-    menu.Check(ID_TOGGLE_REMOVE_FROM_TASKBAR,
-               CommandChecked(ID_TOGGLE_REMOVE_FROM_TASKBAR, m_bRemoveFromTaskbar != FALSE));
-    menu.AppendSeparator();
-    menu.Append(SC_MOVE, wxS("&Move"));
-    menu.AppendSeparator();
-    menu.Append(SC_CLOSE, wxS("&Close"));
+    FillWidgetSystemMenu(menu, CommandChecked(ID_TOGGLE_AUTO_HIDE, m_bAutoHide != FALSE),
+                         CommandChecked(ID_TOGGLE_REMOVE_FROM_TASKBAR, m_bRemoveFromTaskbar != FALSE));
     const UINT chosen = TrackPopupMenuReturnCmd(this, menu, ptScreen);
-    if (chosen == static_cast<UINT>(SC_MOVE) || chosen == static_cast<UINT>(SC_CLOSE))
-        PostMessage(m_hWnd, WM_SYSCOMMAND, chosen, 0);
+    if (const UINT sysCommand = SystemCommandOfMenuItem(static_cast<int>(chosen)))
+        PostMessage(m_hWnd, WM_SYSCOMMAND, sysCommand, 0);
     else if (chosen != 0)
         PostMessage(m_hWnd, WM_COMMAND, chosen, 0);
 }
@@ -226,7 +240,7 @@ void CWidgetFrame::ShowProfileMenu(POINT ptScreen)
         return;
     wxMenu menu;
     CProfileMenuBuilder builder(menu);
-    if (!m_config->AppendProfileMenu(&builder, FALSE))
+    if (!m_config->AppendProfileMenu(&builder, TRUE))  // the short form, with "Manage profiles..."
         return;
     const UINT chosen = TrackPopupMenuReturnCmd(this, menu, ptScreen);
     Refresh();

@@ -47,6 +47,18 @@ constexpr DWORD kWidgetBarFlags = kBarMayFloat | kBarMayAutoHide | kBarAlwaysOnT
 // work area when the window is placed).
 RECT MakeDefaultWidgetRect(const RECT& workArea, SIZE widgetSize);
 
+class wxMenu;
+
+// The widget's system menu: "&Auto-Hide" and "&Remove from Taskbar" (check
+// items posting their commands), "&Move" and "&Close" (system commands),
+// with separators before Move and Close. The toolkit's menus take ids below
+// 0x7FFF only, so Move and Close carry ids of their own that
+// SystemCommandOfMenuItem turns into SC_MOVE and SC_CLOSE (0 for others).
+constexpr int kSystemMenuMoveItem = 0x7F01;
+constexpr int kSystemMenuCloseItem = 0x7F02;
+void FillWidgetSystemMenu(wxMenu& menu, bool autoHide, bool removedFromTaskbar);
+UINT SystemCommandOfMenuItem(int itemId);
+
 class CWidgetFrame : public CAppBarWnd {
 public:
     CWidgetFrame();

@@ -6,6 +6,7 @@
 
 #include "shell/mainwnd/bar_geometry.h"
 #include "shell/mainwnd/buttons_menu.h"
+#include "shell/mainwnd/profile_button.h"
 #include "shell/mainwnd/record_widget.h"
 #include "shell/mainwnd/time_indicator.h"
 #include "shell/mainwnd/widget_frame.h"
@@ -181,6 +182,28 @@ TEST(WidgetLayout, FromFontAndScrollBarSizes)
 
     // First start: vertically centred, left edge one pixel left of the top.
     EXPECT_EQ(MakeDefaultWidgetRect(RECT{0, 0, 1920, 1040}, SIZE{250, 140}), (RECT{449, 450, 699, 590}));
+}
+
+TEST(ProfileButton, MenuAnchorFollowsTheCursorOrTheButton)
+{
+    const RECT button{100, 50, 201, 74};  // centre x 150
+    const struct {
+        POINT cursor;
+        bool rightArrow;
+        POINT point;
+        MenuAlign align;
+    } cases[] = {
+        {{120, 60}, false, {120, 74}, MenuAlign::Left},   // left half: under the cursor
+        {{150, 60}, false, {150, 74}, MenuAlign::Right},  // the centre counts as the right half
+        {{190, 60}, true, {190, 74}, MenuAlign::Right},
+        {{500, 500}, false, {100, 74}, MenuAlign::Left},  // from the keyboard: bottom-left corner
+        {{500, 500}, true, {201, 50}, MenuAlign::Left},   // with the right arrow: top-right corner
+    };
+    for (const auto& c : cases) {
+        const CProfileMenuAnchor anchor = ComputeProfileMenuAnchor(button, c.cursor, c.rightArrow);
+        EXPECT_EQ(anchor.point, c.point) << c.cursor.x << "," << c.cursor.y;
+        EXPECT_EQ(anchor.align, c.align) << c.cursor.x << "," << c.cursor.y;
+    }
 }
 
 }  // namespace

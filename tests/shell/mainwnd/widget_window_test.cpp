@@ -5,10 +5,13 @@
 // screen edge and back. Pictures of each state go to the build folder.
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include <wx/frame.h>
+#include <wx/menu.h>
 #include <wx/panel.h>
+#include <wx/textctrl.h>
 
 #include "foundation/desktop/monitors.h"
 #include "foundation/ui/kit_images.h"
@@ -22,6 +25,8 @@
 #include "settings/model/settings_messages.h"
 #include "shell/app/command_ids.h"
 #include "shell/mainwnd/widget_commands.h"
+#include "settings/model/settings_props.h"
+#include "shell/mainwnd/profile_button.h"
 #include "shell/mainwnd/widget_frame.h"
 #include "tests/foundation/ui/ui_test_support.h"
 
@@ -117,6 +122,13 @@ wxString ReadTime(const wxImage& picture, const CTimeDigitIndicator& indicator)
 
 class WidgetWindowTest : public CUiTest {
 protected:
+    void SetUp() override
+    {
+        CUiTest::SetUp();
+        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+            wxImage::AddHandler(new wxPNGHandler);  // the pictures are saved as PNG
+    }
+
     void TearDown() override
     {
         if (widget)
@@ -146,6 +158,20 @@ protected:
         return widget;
     }
 
+    // Rests the pointer on the point until the condition holds: the pointer
+    // is nudged by a pixel and back while the window has not seen it (a
+    // motion that arrives with the pointer's entry can be lost).
+    bool HoverUntil(wxPoint point, const std::function<bool()>& condition)
+    {
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            input.MoveTo(point + wxPoint(attempt % 2, 0));
+            input.MoveTo(point);
+            if (PumpUntil(condition, 500))
+                return true;
+        }
+        return false;
+    }
+
     CTestWidget* widget = nullptr;
     CCommandSink* sink = nullptr;
     CXInput input;
@@ -167,6 +193,7 @@ TEST_F(WidgetWindowTest, StripFiresOnlyWhenReleasedOverThePressedItem)
     const wxPoint origin = strip->GetScreenPosition();
     auto at = [&](int x) { return wxPoint(origin.x + x, origin.y + 15); };
 
+    ASSERT_TRUE(HoverUntil(at(15), [&] { return strip->GetHotItem() == 0; }));
     input.Click(at(15));
     ASSERT_TRUE(PumpUntil([&] { return sink->commands.size() == 1; }));
     EXPECT_EQ(sink->commands[0], ID_RECORD_START);
@@ -175,8 +202,7 @@ TEST_F(WidgetWindowTest, StripFiresOnlyWhenReleasedOverThePressedItem)
     input.MoveTo(at(15));
     input.Press();
     ASSERT_TRUE(PumpUntil([&] { return strip->GetPressedItem() == 0; }));
-    input.MoveTo(at(45));
-    ASSERT_TRUE(PumpUntil([&] { return strip->GetHotItem() == -1; }));  // only the pressed item lights
+    ASSERT_TRUE(HoverUntil(at(45), [&] { return strip->GetHotItem() == -1; }));  // only the pressed item lights
     input.Release();
     ASSERT_TRUE(PumpUntil([&] { return strip->GetPressedItem() == -1; }));
     PumpFor(100);
@@ -186,18 +212,23 @@ TEST_F(WidgetWindowTest, StripFiresOnlyWhenReleasedOverThePressedItem)
     input.MoveTo(at(75));
     input.Press();
     ASSERT_TRUE(PumpUntil([&] { return strip->GetPressedItem() == 2; }));
-    input.MoveTo(at(15));
-    input.MoveTo(at(76));
-    ASSERT_TRUE(PumpUntil([&] { return strip->GetHotItem() == 2; }));
+    ASSERT_TRUE(HoverUntil(at(15), [&] { return strip->GetHotItem() == -1; }));
+    ASSERT_TRUE(HoverUntil(at(76), [&] { return strip->GetHotItem() == 2; }));
     input.Release();
     ASSERT_TRUE(PumpUntil([&] { return sink->commands.size() == 2; }));
     EXPECT_EQ(sink->commands[1], ID_SHOW_HISTORY);
+
+    // Navigation keys pick items by position; one past the last is not handled.
+    EXPECT_TRUE(strip->HandleKey(WXK_LEFT));
+    ASSERT_TRUE(PumpUntil([&] { return sink->commands.size() == 3; }));
+    EXPECT_EQ(sink->commands[2], ID_SHOW_HISTORY);
+    EXPECT_FALSE(strip->HandleKey(WXK_PAGEUP));
 
     // Right and middle presses do nothing.
     input.Click(at(15), 3);
     input.Click(at(15), 2);
     PumpFor(150);
-    EXPECT_EQ(sink->commands.size(), 2u);
+    EXPECT_EQ(sink->commands.size(), 3u);
 }
 
 TEST_F(WidgetWindowTest, DisabledItemNeitherLightsNorFiresAndIsFaded)
@@ -244,6 +275,7 @@ TEST_F(WidgetWindowTest, DisabledItemNeitherLightsNorFiresAndIsFaded)
     strip->UpdateCommandStates();
     EXPECT_FALSE(strip->GetItems()[1].disabled);
     EXPECT_LT(disabledContrast, contrast(48) * 0.75);
+    ASSERT_TRUE(HoverUntil(wxPoint(origin.x + 72, origin.y + 20), [&] { return strip->GetHotItem() == 1; }));
     input.Click(wxPoint(origin.x + 72, origin.y + 20));
     ASSERT_TRUE(PumpUntil([&] { return sink->commands.size() == 1; }));
     EXPECT_EQ(sink->commands[0], ID_RECORD_STOP);
@@ -281,6 +313,16 @@ TEST_F(WidgetWindowTest, DisplayAreasGiveTipsAndClicksChangeSettings)
     CTestWidget* w = MakeWidget(600, 300, FALSE);
     CTimeDigitIndicatorCtrl* display = w->Widget().GetIndicator();
     display->SetConfigProvider(&settings);
+    // The settings and the sink's handle end with this test; the widget
+    // lives until the fixture's tear-down.
+    struct Detach {
+        CTimeDigitIndicatorCtrl* display;
+        ~Detach()
+        {
+            display->SetConfigProvider(nullptr);
+            TestHost().mainWindowHandle = nullptr;
+        }
+    } detach{display};
     CTimeDigitIndicator& ind = display->Indicator();
     auto centreOf = [&](IndicatorArea area) {
         const wxRect2DDouble r = ind.AreaRect(area);
@@ -297,8 +339,12 @@ TEST_F(WidgetWindowTest, DisplayAreasGiveTipsAndClicksChangeSettings)
     EXPECT_EQ(ind.GetToolTip(wxPoint2DDouble(ind.CellRect(4).m_x + 3, ind.CellRect(4).m_y + 3)), "");
 
     // Idle: sound and mode clicks change their settings.
+    // The pointer rests on the area until the control has seen it there
+    // (its tip), then clicks.
     auto clickArea = [&](IndicatorArea area) {
-        input.Click(display->GetScreenPosition() + centreOf(area));
+        const wxPoint at = display->GetScreenPosition() + centreOf(area);
+        EXPECT_TRUE(HoverUntil(at, [&] { return display->GetToolTipText() == ind.AreaText(area); }));
+        input.Click(at);
     };
     clickArea(IndicatorArea::Sound);
     ASSERT_TRUE(PumpUntil([&] { return settings.GetBool(6001, FALSE) == TRUE; }));
@@ -307,7 +353,9 @@ TEST_F(WidgetWindowTest, DisplayAreasGiveTipsAndClicksChangeSettings)
     clickArea(IndicatorArea::AutoPan);
     ASSERT_TRUE(PumpUntil([&] { return settings.GetBool(2004, FALSE) == TRUE; }));
     // Elsewhere: the profile menu is asked of the main window.
-    input.Click(display->GetScreenPosition() + wxPoint(static_cast<int>(ind.CellRect(4).m_x) + 4, 6));
+    const wxPoint elsewhere = display->GetScreenPosition() + wxPoint(static_cast<int>(ind.CellRect(4).m_x) + 4, 6);
+    ASSERT_TRUE(HoverUntil(elsewhere, [&] { return display->GetToolTipText().empty(); }));
+    input.Click(elsewhere);
     ASSERT_TRUE(PumpUntil([&] { return !sink->commands.empty(); }));
     EXPECT_EQ(sink->commands.back(), ID_PROFILE_MENU);
 
@@ -321,7 +369,7 @@ TEST_F(WidgetWindowTest, DisplayAreasGiveTipsAndClicksChangeSettings)
         clickArea(area);
         PumpFor(100);
     }
-    input.Click(display->GetScreenPosition() + wxPoint(static_cast<int>(ind.CellRect(4).m_x) + 4, 6));
+    input.Click(elsewhere);
     PumpFor(100);
     EXPECT_EQ(settings.GetBool(6001, FALSE), TRUE);
     EXPECT_EQ(settings.GetText(2002), "Rectangular Area");
@@ -333,7 +381,6 @@ TEST_F(WidgetWindowTest, DisplayAreasGiveTipsAndClicksChangeSettings)
     w->Widget().OnZoomChanged(MAKELONG(1920, 960));
     EXPECT_DOUBLE_EQ(ind.zoom, 2.0);
     EXPECT_EQ(tipAt(IndicatorArea::Mode), "Current Zoom Level");
-    TestHost().mainWindowHandle = nullptr;
 }
 
 // --- the frame ------------------------------------------------------------------
@@ -368,7 +415,9 @@ TEST_F(WidgetWindowTest, StatesSwapTheStripsAndPauseBlinksTheDigits)
 
     // A click on the shown strip reaches the main window.
     CButtonsMenuCtrl* idle = rw.GetMenu(WidgetState::Idle);
-    input.Click(idle->GetScreenPosition() + wxPoint(idle->GetClientSize().x / 6, idle->GetClientSize().y / 2));
+    const wxPoint record = idle->GetScreenPosition() + wxPoint(idle->GetClientSize().x / 6, idle->GetClientSize().y / 2);
+    ASSERT_TRUE(HoverUntil(record, [&] { return idle->GetHotItem() == 0; }));
+    input.Click(record);
     ASSERT_TRUE(PumpUntil([&] { return !w->commands.empty(); }));
     EXPECT_EQ(w->commands.back(), ID_RECORD_START);
 }
@@ -384,7 +433,9 @@ TEST_F(WidgetWindowTest, CaptionButtonsPostTheirCommands)
     EXPECT_EQ(buttons[2].hit, kCaptionInfo);
     auto clickButton = [&](size_t i) {
         const RECT& r = buttons[i].rect;
-        input.Click(w->GetScreenPosition() + wxPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+        const wxPoint at = w->GetScreenPosition() + wxPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        EXPECT_TRUE(HoverUntil(at, [&] { return w->GetHotCaptionButton() == buttons[i].hit; }));
+        input.Click(at);
     };
     clickButton(2);
     ASSERT_TRUE(PumpUntil([&] { return !w->commands.empty(); }));
@@ -403,6 +454,34 @@ TEST_F(WidgetWindowTest, CaptionButtonsPostTheirCommands)
     const wxRect display = w->Widget().GetDisplayRect();
     EXPECT_EQ(display.x - client.x, GetSystemMetrics(SM_CXVSCROLL));
     EXPECT_EQ(display.y, client.y);
+}
+
+TEST_F(WidgetWindowTest, SystemMenuKeepsTheWidgetFromHidingWhileOpen)
+{
+    wxMenu menu;
+    FillWidgetSystemMenu(menu, true, false);
+    ASSERT_EQ(menu.GetMenuItemCount(), 6u);  // four entries, two separators
+    EXPECT_TRUE(menu.IsChecked(ID_TOGGLE_AUTO_HIDE));
+    EXPECT_FALSE(menu.IsChecked(ID_TOGGLE_REMOVE_FROM_TASKBAR));
+    EXPECT_TRUE(menu.FindItemByPosition(2)->IsSeparator());
+    EXPECT_EQ(SystemCommandOfMenuItem(menu.FindItemByPosition(3)->GetId()), static_cast<UINT>(SC_MOVE));
+    EXPECT_TRUE(menu.FindItemByPosition(4)->IsSeparator());
+    EXPECT_EQ(SystemCommandOfMenuItem(menu.FindItemByPosition(5)->GetId()), static_cast<UINT>(SC_CLOSE));
+    EXPECT_EQ(SystemCommandOfMenuItem(ID_TOGGLE_AUTO_HIDE), 0u);
+
+    CTestWidget* w = MakeWidget(600, 300, FALSE);
+    EXPECT_TRUE(w->CanHideNow());
+    bool couldHide = true;
+    CUiScript script;
+    script.Then("the system menu is open", [&] { return IsPopupMenuOpen(); },
+                [&] { couldHide = w->CanHideNow() != FALSE; })
+        .Then("dismiss it", [&] { input.Key("Escape"); });
+    script.Start();
+    PostMessage(w->GetSafeHwnd(), WM_SYSCOMMAND, SC_KEYMENU, 0);
+    ASSERT_TRUE(PumpUntil([&] { return script.Done() && !IsPopupMenuOpen(); })) << script.Failure();
+    EXPECT_FALSE(couldHide);
+    EXPECT_TRUE(w->CanHideNow());
+    EXPECT_TRUE(w->commands.empty());
 }
 
 TEST_F(WidgetWindowTest, DraggingByTheCaptionMovesTheFloatingRectangle)
@@ -462,6 +541,38 @@ TEST_F(WidgetWindowTest, AutoHideSlidesToTheNearestEdgeAndBack)
     EXPECT_NE(w->GetHiddenEdge(), panelEdge);
 }
 
+// --- the profile button ----------------------------------------------------------
+
+TEST_F(WidgetWindowTest, ProfileButtonGivesTheFocusBackAfterItsMenu)
+{
+    CSettingsProps config;
+    sink = new CCommandSink;
+    auto* edit = new wxTextCtrl(sink->panel, wxID_ANY, "", wxPoint(10, 10), wxSize(120, 28));
+    auto* button = new CProfileButton;
+    ASSERT_TRUE(button->Create(sink->panel, 1333, "DEFAULT", &config));
+    button->SetSize(150, 10, 120, 30);
+    sink->Show();
+    ASSERT_TRUE(WaitViewable(sink));
+    ASSERT_TRUE(PumpUntil([&] { return IsPlaced(button) && IsPlaced(edit); }));
+    edit->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == edit; }));
+
+    CUiScript script;
+    bool secondRequestReturned = false;
+    script.Then("the menu is open", [&] { return button->IsMenuActive(); },
+                [&] {
+                    button->ShowMenu();  // a second request while it is open does nothing
+                    secondRequestReturned = true;
+                })
+        .Then("dismiss the menu", [&] { input.Key("Escape"); });
+    script.Start();
+    input.ClickWindow(button);
+    ASSERT_TRUE(PumpUntil([&] { return script.Done() && !button->IsMenuActive(); })) << script.Failure();
+    EXPECT_TRUE(secondRequestReturned);
+    EXPECT_EQ(button->GetMenuResult(), 0u);
+    EXPECT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == edit; }));
+}
+
 // --- pictures ------------------------------------------------------------------
 
 TEST_F(WidgetWindowTest, PicturesOfEachStateAndLook)
@@ -496,8 +607,8 @@ TEST_F(WidgetWindowTest, PicturesOfEachStateAndLook)
         // The first item lit under the cursor shows the accent's highlight.
         CButtonsMenuCtrl* strip = rw.GetMenu(shot.state);
         input.MoveTo(wxPoint(1000, 900));
-        input.MoveTo(strip->GetScreenPosition() + wxPoint(10, strip->GetClientSize().y / 2));
-        ASSERT_TRUE(PumpUntil([&] { return strip->GetHotItem() == 0; })) << shot.name << " hot " << strip->GetHotItem() << " shown " << strip->IsShown();
+        ASSERT_TRUE(HoverUntil(strip->GetScreenPosition() + wxPoint(10, strip->GetClientSize().y / 2),
+                               [&] { return strip->GetHotItem() == 0; })) << shot.name << " hot " << strip->GetHotItem() << " shown " << strip->IsShown();
         PumpFor(100);
         const wxImage picture = GrabScreen(w->GetScreenRect());
         ASSERT_TRUE(picture.IsOk());
