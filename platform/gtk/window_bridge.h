@@ -31,6 +31,11 @@ wxString GetDesktopThemeName();
 // shown or no window manager takes such requests.
 bool BeginKeyboardMove(wxWindow* window);
 
+// Puts the top-level window upper directly above lower in the stacking
+// order (asking the window manager when there is one). FALSE when either is
+// not shown.
+bool StackAbove(wxWindow* upper, wxWindow* lower);
+
 // The glob pattern matching the same names without regard to letter case:
 // each letter outside a bracket expression becomes "[xX]".
 std::string MakeCaseBlindPattern(const std::string& pattern);

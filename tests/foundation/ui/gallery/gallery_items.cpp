@@ -9,6 +9,8 @@
 #include "foundation/ui/notification.h"
 #include "foundation/ui/popup_dialog.h"
 #include "foundation/ui/progress_dialog.h"
+#include "foundation/ui/splash.h"
+#include "foundation/ui/kit_images.h"
 #include "foundation/ui/wizard.h"
 #include "tests/foundation/ui/ui_test_support.h"
 
@@ -247,6 +249,17 @@ const std::vector<Item>& Items()
              sheet.AddPage(&a, "General");
              sheet.AddPage(&b, "Advanced");
              return RenderModal(sheet, p);
+         }},
+        {"splash",
+         [](const wxString& p) {
+             if (!ShowSplashScreen(IDR_SPLASH) || !uitest::WaitViewable(GetSplashWindow()))
+                 return false;
+             uitest::PumpFor(300);
+             wxRect r = GetSplashWindow()->GetScreenRect();
+             r.Inflate(12);
+             wxImage picture = uitest::GrabScreen(r);
+             CloseSplashScreen();
+             return picture.SaveFile(p, wxBITMAP_TYPE_PNG);
          }},
     };
     return items;
