@@ -104,14 +104,18 @@ unsigned long XWindowOf(wxWindow* window)
     GtkWidget* widget = window ? static_cast<GtkWidget*>(window->GetHandle()) : nullptr;
     if (!widget)
         return 0;
-    if (window->IsTopLevel())
-        widget = gtk_widget_get_toplevel(widget);
+    // Only top-level windows are asked for their X window: asking a child's
+    // would make the toolkit give it a native window of its own.
+    widget = gtk_widget_get_toplevel(widget);
     GdkWindow* gdkWindow = gtk_widget_get_window(widget);
     return gdkWindow && GDK_IS_X11_WINDOW(gdkWindow) ? GDK_WINDOW_XID(gdkWindow) : 0;
 }
 
 bool IsWindowViewable(wxWindow* window)
 {
+    GtkWidget* widget = window ? static_cast<GtkWidget*>(window->GetHandle()) : nullptr;
+    if (!widget || !gtk_widget_get_mapped(widget))
+        return false;
     const unsigned long xid = XWindowOf(window);
     if (!xid)
         return false;
@@ -306,10 +310,16 @@ void CloseAllWindows()
             dialog->EndModal(IDCANCEL);
 }
 
-wxImage GrabScreen(const wxRect& rect)
+wxImage GrabScreen(const wxRect& wanted)
 {
     Display* display = GdkXDisplay();
     XSync(display, False);
+    // Only what is on the screen can be read.
+    XWindowAttributes root;
+    XGetWindowAttributes(display, DefaultRootWindow(display), &root);
+    const wxRect rect = wanted.Intersect(wxRect(0, 0, root.width, root.height));
+    if (rect.IsEmpty())
+        return wxImage();
     XImage* ximage = XGetImage(display, DefaultRootWindow(display), rect.x, rect.y, rect.width, rect.height,
                                AllPlanes, ZPixmap);
     wxImage image(rect.width, rect.height);

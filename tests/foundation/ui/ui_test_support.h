@@ -79,8 +79,8 @@ bool PumpUntil(const std::function<bool()>& condition, unsigned timeoutMs = 1000
 // checks only: the time is a bound, not a wait for a state).
 void PumpFor(unsigned ms);
 
-// Whether the window's native top-level window is viewable on the X server
-// and the window manager has given it its place.
+// Whether the window is mapped and its native top-level window is viewable
+// on the X server.
 bool IsWindowViewable(wxWindow* window);
 bool WaitViewable(wxWindow* window, unsigned timeoutMs = 10000);
 // Whether a control shown or moved lately is where its window puts it: the
@@ -88,7 +88,7 @@ bool WaitViewable(wxWindow* window, unsigned timeoutMs = 10000);
 // parent is a window of the program, such as a dialog's button). Clicks are
 // aimed from that place.
 bool IsPlaced(wxWindow* control);
-// The X id of the window's native window (its top-level's for top-levels).
+// The X id of the native window of the window's top-level window.
 unsigned long XWindowOf(wxWindow* window);
 
 // Input through XTest on a connection of its own; each call is flushed to
@@ -158,7 +158,8 @@ void CloseAllWindows();
 bool IsFileChooserReady();
 bool IsFileChooserShown();
 
-// A copy of the screen's rectangle (the X server's pixels).
+// A copy of the screen's rectangle (the X server's pixels), cut to the
+// screen.
 wxImage GrabScreen(const wxRect& rect);
 // The window's rectangle on the screen (for top-levels: its client area).
 wxRect ScreenRectOf(wxWindow* window);
