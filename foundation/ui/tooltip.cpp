@@ -5,6 +5,7 @@
 #include <wx/settings.h>
 #include <wx/utils.h>
 
+#include "foundation/ui/painted_window.h"
 #include "foundation/ui/text_wrap.h"
 #include "foundation/ui/ui_host.h"
 #include "foundation/ui/visual_manager.h"
@@ -16,22 +17,6 @@ constexpr int kPadding = 4;
 constexpr int kBelowCursor = 20;
 constexpr int kInsideRightEdge = 4;
 constexpr int kMaxTipWidth = 400;
-
-class CTipWindow : public wxPopupWindow {
-public:
-    CTipWindow(wxWindow* parent, std::function<void(wxDC&, const wxRect&)> paint)
-        : wxPopupWindow(parent, wxBORDER_NONE), m_paint(std::move(paint))
-    {
-        SetBackgroundStyle(wxBG_STYLE_PAINT);
-        Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
-            wxAutoBufferedPaintDC dc(this);
-            m_paint(dc, wxRect(GetClientSize()));
-        });
-    }
-
-private:
-    std::function<void(wxDC&, const wxRect&)> m_paint;
-};
 
 }  // namespace
 
@@ -167,7 +152,8 @@ void CAppToolTipCtrl::ShowTip()
     const wxString text = m_tools[tool];
     if (text.empty())
         return;
-    auto* tip = new CTipWindow(tool, [this, text](wxDC& dc, const wxRect& rect) { DrawTip(dc, rect, text); });
+    auto* tip = new CPaintedWindow<wxPopupWindow>(
+        [this, text](wxDC& dc, const wxRect& rect) { DrawTip(dc, rect, text); }, tool, wxBORDER_NONE);
     wxClientDC dc(tip);
     dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
     const wxSize size = MeasureTip(dc, text);

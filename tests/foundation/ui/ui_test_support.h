@@ -19,12 +19,14 @@
 #include <wx/gdicmn.h>
 #include <wx/image.h>
 #include <wx/string.h>
+#include <wx/debug.h>
 #include <wx/timer.h>
 
 #include "foundation/common/do_not_show.h"
 #include "foundation/ui/ui_host.h"
 
 class wxWindow;
+class wxFrame;
 typedef struct _XDisplay Display;
 
 namespace uitest {
@@ -168,6 +170,31 @@ class CUiTest : public testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+};
+
+// A test with the program's main window: a plain frame, shown, that the
+// host gives as the main window.
+class CUiTestWithMainWindow : public CUiTest {
+protected:
+    void SetUp() override;
+    wxFrame* main = nullptr;
+};
+
+// The toolkit for a test program or the gallery: wx on the session's
+// display, the message layer, the kit, the toolkit's log to the terminal,
+// and the test host and lists installed; everything undone in reverse.
+class CToolkitSession {
+public:
+    CToolkitSession(int argc, char** argv, wxAssertHandler_t onAssert);
+    ~CToolkitSession();
+    CToolkitSession(const CToolkitSession&) = delete;
+    CToolkitSession& operator=(const CToolkitSession&) = delete;
+    bool IsStarted() const { return m_started; }
+
+private:
+    struct Parts;
+    bool m_started = false;
+    Parts* m_parts = nullptr;
 };
 
 }  // namespace uitest

@@ -63,18 +63,7 @@ protected:
     }
 };
 
-class WizardTest : public CUiTest {
-protected:
-    void SetUp() override
-    {
-        CUiTest::SetUp();
-        main = new wxFrame(nullptr, wxID_ANY, "main", wxPoint(50, 50), wxSize(300, 200));
-        main->Show();
-        TestHost().mainWindow = main;
-        ASSERT_TRUE(WaitViewable(main));
-    }
-    wxFrame* main = nullptr;
-};
+class WizardTest : public CUiTestWithMainWindow {};
 
 bool HeaderShows(CTestWizard& wizard, int page)
 {
