@@ -83,7 +83,7 @@ wxWindow* CAppToolTipCtrl::GetTipWindow() const { return m_tip.get(); }
 void CAppToolTipCtrl::OnEnter(wxMouseEvent& event)
 {
     event.Skip();
-    m_hot = wxDynamicCast(event.GetEventObject(), wxWindow);
+    m_hot = dynamic_cast<wxWindow*>(event.GetEventObject());
     m_delay.StartOnce(m_delayMs);
 }
 
