@@ -4,12 +4,13 @@
 
 CAppThread::~CAppThread()
 {
+    m_ownerThread.Check("CAppThread::~CAppThread");
     if (m_thread.joinable()) {
         ResumeThread();
         m_abortEvent.Set();
         // Honour the stop timeout, then join regardless: the thread reads this
         // object's events and flags, so it must end before the memory goes.
-        m_endedEvent.Wait(m_stopTimeout);
+        m_clock->WaitForAnyEvent({&m_endedEvent}, m_stopTimeout);
         m_thread.join();
     }
     m_threadHeld = false;
@@ -26,10 +27,23 @@ BOOL CAppThread::IsSuspended() const
     return m_suspended;
 }
 
+void CAppThread::SetErrorOwner(HWND owner)
+{
+    m_ownerThread.Check("CAppThread::SetErrorOwner");
+    m_error.SetOwner(owner);
+}
+
+void CAppThread::SetWaitClock(IWaitClock& clock)
+{
+    m_ownerThread.Check("CAppThread::SetWaitClock");
+    m_clock = &clock;
+}
+
 BOOL CAppThread::Start()
 {
+    m_ownerThread.Check("CAppThread::Start");
     if (m_threadHeld)
-        Stop(TRUE);
+        Stop(StopMode::Abort);
     // A thread left behind by a timed-out Stop has been aborted; wait for its
     // current tick so the old and the new thread never tick at once.
     if (m_thread.joinable()) {
@@ -42,11 +56,12 @@ BOOL CAppThread::Start()
     m_endedEvent.Reset();
     m_resumeEvent.Set();
     m_suspended = FALSE;
+    m_error.Reset();
     m_givenUp = false;  // no thread exists here, so no lock is needed
     try {
         m_thread = std::thread(&CAppThread::ThreadProc, this);
     } catch (const std::system_error&) {
-        Stop(TRUE);
+        Stop(StopMode::Abort);
         return FALSE;
     }
     m_threadHeld = true;
@@ -55,6 +70,7 @@ BOOL CAppThread::Start()
 
 BOOL CAppThread::Suspend()
 {
+    m_ownerThread.Check("CAppThread::Suspend");
     if (m_suspended)
         return TRUE;
     if (!m_threadHeld)
@@ -68,6 +84,7 @@ BOOL CAppThread::Suspend()
 
 BOOL CAppThread::Resume()
 {
+    m_ownerThread.Check("CAppThread::Resume");
     return ResumeThread();
 }
 
@@ -80,11 +97,12 @@ BOOL CAppThread::ResumeThread()
     return TRUE;
 }
 
-BOOL CAppThread::Stop(BOOL abort)
+BOOL CAppThread::Stop(StopMode mode)
 {
+    m_ownerThread.Check("CAppThread::Stop");
     if (m_threadHeld) {
         Resume();
-        if (abort)
+        if (mode == StopMode::Abort)
             m_abortEvent.Set();
         else
             m_finishEvent.Set();
@@ -114,7 +132,7 @@ bool CAppThread::WaitAndJoin(DWORD timeoutMs)
 {
     if (!m_thread.joinable())
         return true;
-    if (!m_endedEvent.Wait(timeoutMs))
+    if (m_clock->WaitForAnyEvent({&m_endedEvent}, timeoutMs) != WAIT_OBJECT_0)
         return false;
     m_thread.join();
     return true;
@@ -122,13 +140,11 @@ bool CAppThread::WaitAndJoin(DWORD timeoutMs)
 
 DWORD CAppThread::ThreadProc(CAppThread* self)
 {
-    DWORD code;
-    try {
-        code = self->Run();
-    } catch (...) {
-        // No exception may leave a thread; a throwing tick ends the loop.
+    DWORD code = 0;
+    // No exception may leave a thread: a throwing tick ends the loop, and its
+    // owner hears of it.
+    if (!RunReportingErrors(self->m_error, "worker thread", [&] { code = self->Run(); }))
         code = 1;
-    }
     self->m_endedEvent.Set();
     return code;
 }
@@ -142,7 +158,7 @@ DWORD CAppThread::Run()
         m_running = TRUE;
     }
     for (;;) {
-        DWORD wait = WaitForAnyEvent({&m_abortEvent, &m_finishEvent}, m_period);
+        DWORD wait = m_clock->WaitForAnyEvent({&m_abortEvent, &m_finishEvent}, m_period);
         if (wait == WAIT_OBJECT_0)
             break;
         if (wait == WAIT_OBJECT_0 + 1) {
@@ -153,7 +169,7 @@ DWORD CAppThread::Run()
             continue;
         if (m_suspended) {
             // No ticks while suspended; Resume or either stop wakes the loop.
-            WaitForAnyEvent({&m_abortEvent, &m_finishEvent, &m_resumeEvent}, INFINITE);
+            m_clock->WaitForAnyEvent({&m_abortEvent, &m_finishEvent, &m_resumeEvent}, INFINITE);
             continue;
         }
         if (!OnTick(FALSE))

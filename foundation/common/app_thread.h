@@ -5,10 +5,16 @@
 // (no further tick).
 //
 // Ownership and threads: the owner (the UI thread for every subclass) creates
-// the object, is the only caller of Start, Stop, Suspend and Resume, and
-// deletes it; only the worker thread calls OnTick. The object owns its thread
-// and its events. Data that a subclass's tick shares with its owner is
-// guarded by the subclass.
+// the object, is the only caller of Start, Stop, Suspend, Resume and the
+// setters, and deletes it (owner thread only: debug builds check it); only
+// the worker thread calls OnTick. The object owns its thread and its events.
+// Data that a subclass's tick shares with its owner is guarded by the
+// subclass.
+//
+// Errors: a tick that throws ends the loop as one that returns FALSE does;
+// the exception is kept as a code and a text (GetThreadError) and the error
+// owner's window, when set, is told once with UWM_THREAD_ERROR
+// (platform/messages/thread_error.h). Nothing ends the process.
 //
 // Lifetime: the worker thread never outlives the object. A Stop whose finite
 // stop timeout runs out escalates to abort (no further tick), forgets the
@@ -17,15 +23,18 @@
 // the destructor joins it, waiting past the stop timeout if a tick is still
 // running. A tick that may block on its owner waits through GetAbortEvent
 // (for example with SendMessageAbortable), so an abort always reaches it. A
-// finish (Stop(FALSE)) does not: it only asks for one last tick after the
-// current one, so a tick blocked sending to the thread that waits in Stop
-// stays blocked until the stop timeout escalates to abort (never, with an
-// INFINITE timeout). Threads whose ticks send to their owner are therefore
-// stopped with Stop(TRUE).
+// finish (Stop(StopMode::Finish)) does not: it only asks for one last tick
+// after the current one, so a tick blocked sending to the thread that waits
+// in Stop stays blocked until the stop timeout escalates to abort (never,
+// with an INFINITE timeout). Threads whose ticks send to their owner are
+// therefore stopped with Stop(StopMode::Abort).
 //
 // The base can only stop the thread after a subclass's members are gone. A
 // subclass whose tick uses its own members therefore ends the thread in its
-// own destructor: SetStopTimeout(INFINITE); Stop(TRUE);
+// own destructor: SetStopTimeout(INFINITE); Stop(StopMode::Abort);
+//
+// Time: the period and the stop timeout are measured on a wait clock
+// (platform/core/wait_clock.h), the system's unless a subclass sets another.
 //
 // Suspension is cooperative: Suspend stops further ticks (a tick already in
 // progress completes) and the loop then waits, making no ticks, until Resume
@@ -36,7 +45,13 @@
 #include <thread>
 
 #include "platform/core/sync.h"
+#include "platform/core/thread_check.h"
 #include "platform/core/types.h"
+#include "platform/core/wait_clock.h"
+#include "platform/messages/thread_error.h"
+
+// How Stop ends the thread: after one last tick, or at once without one.
+enum class StopMode { Finish, Abort };
 
 class CAppThread {
 public:
@@ -55,9 +70,15 @@ public:
     // FALSE when no thread was started.
     virtual BOOL Suspend();
     virtual BOOL Resume();
-    // Resumes, then signals abort (abort TRUE) or finish (one last tick) and
-    // waits for the thread for at most the stop timeout. Always TRUE.
-    virtual BOOL Stop(BOOL abort);
+    // Resumes, then signals abort or finish (one last tick) and waits for
+    // the thread for at most the stop timeout. Always TRUE.
+    virtual BOOL Stop(StopMode mode);
+
+    // The window told with UWM_THREAD_ERROR when a tick throws; null (the
+    // default) keeps the error without telling anyone. Set before Start.
+    void SetErrorOwner(HWND owner);
+    // What the thread's last run reported; cleared by Start.
+    const CThreadErrorReport& GetThreadError() const { return m_error; }
 
 protected:
     // The tick: TRUE goes on, FALSE ends the loop. `last` is TRUE for the
@@ -67,6 +88,8 @@ protected:
     // Set by the subclass after construction, before Start.
     void SetPeriod(DWORD periodMs) { m_period = periodMs; }
     void SetStopTimeout(DWORD timeoutMs) { m_stopTimeout = timeoutMs; }
+    // The clock must outlive the object.
+    void SetWaitClock(IWaitClock& clock);
     DWORD GetPeriod() const { return m_period; }
     DWORD GetStopTimeout() const { return m_stopTimeout; }
 
@@ -81,6 +104,10 @@ private:
     // Waits for the thread to end for at most timeoutMs and joins it when it
     // did; TRUE when no thread is left.
     bool WaitAndJoin(DWORD timeoutMs);
+
+    COwnerThreadCheck m_ownerThread;
+    IWaitClock* m_clock = &SystemWaitClock();
+    CThreadErrorReport m_error;
 
     std::atomic<DWORD> m_stopTimeout{INFINITE};
     std::atomic<BOOL> m_running{FALSE};

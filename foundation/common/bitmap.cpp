@@ -1,10 +1,8 @@
 #include "foundation/common/bitmap.h"
 
-#include <png.h>
-
-#include <bit>
 #include <climits>
-#include <cstring>
+
+#include "platform/image/png_codec.h"
 
 namespace Common {
 
@@ -46,122 +44,6 @@ std::vector<BYTE> ReadBytes(CArchive& ar, ULONGLONG count)
     return bytes;
 }
 
-// libpng reports errors by a long jump back to the setjmp of the function
-// that called it. Each such function below keeps only trivial locals, and
-// every C++ object it touches lives with its caller, so no destructor is
-// skipped by the jump.
-[[noreturn]] void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
-void PngWarning(png_structp, png_const_charp) {}
-
-// The library's state for one picture, freed however the work ends.
-struct PngWriteStructs {
-    png_structp png = nullptr;
-    png_infop info = nullptr;
-    ~PngWriteStructs() { png_destroy_write_struct(&png, &info); }
-};
-
-struct PngReadStructs {
-    png_structp png = nullptr;
-    png_infop info = nullptr;
-    ~PngReadStructs() { png_destroy_read_struct(&png, &info, nullptr); }
-};
-
-struct PngWriter {
-    std::vector<BYTE>* out;
-};
-
-void WritePngBytes(png_structp png, png_bytep data, png_size_t length)
-{
-    auto* writer = static_cast<PngWriter*>(png_get_io_ptr(png));
-    writer->out->insert(writer->out->end(), data, data + length);
-}
-
-void FlushPng(png_structp) {}
-
-struct PngReader {
-    const BYTE* data;
-    size_t size;
-    size_t pos;
-};
-
-void ReadPngBytes(png_structp png, png_bytep out, png_size_t length)
-{
-    auto* reader = static_cast<PngReader*>(png_get_io_ptr(png));
-    if (length > reader->size - reader->pos)
-        png_error(png, "PNG data cut short");
-    std::memcpy(out, reader->data + reader->pos, length);
-    reader->pos += length;
-}
-
-// Writes the rows as 8-bit RGB (opaque) or RGBA, straight alpha as the
-// picture holds it. `row` has room for one row of four bytes a pixel.
-bool WritePngRows(png_structp png, png_infop info, const CBitmap32& image, bool opaque, PngWriter* writer, BYTE* row)
-{
-    if (setjmp(png_jmpbuf(png)))
-        return false;
-    png_set_write_fn(png, writer, WritePngBytes, FlushPng);
-    const int width = image.GetWidth();
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(image.GetHeight()), 8,
-                 opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    const int channels = opaque ? 3 : 4;
-    for (int y = 0; y < image.GetHeight(); ++y) {
-        const std::uint32_t* src = image.Row(y);
-        BYTE* dst = row;
-        for (int x = 0; x < width; ++x, dst += channels) {
-            const std::uint32_t p = src[x];
-            dst[0] = static_cast<BYTE>(p >> 16);
-            dst[1] = static_cast<BYTE>(p >> 8);
-            dst[2] = static_cast<BYTE>(p);
-            if (!opaque)
-                dst[3] = static_cast<BYTE>(p >> 24);
-        }
-        png_write_row(png, row);
-    }
-    png_write_end(png, info);
-    return true;
-}
-
-// Reads any PNG as 8-bit straight-alpha pixels into `image` (made here once
-// the size is known and allowed). `rows` receives one pointer a row.
-bool ReadPngRows(png_structp png, png_infop info, PngReader* reader, CBitmap32* image, std::vector<png_bytep>* rows)
-{
-    if (setjmp(png_jmpbuf(png)))
-        return false;
-    png_set_read_fn(png, reader, ReadPngBytes);
-    png_set_user_limits(png, CBitmap32::kMaxSide, CBitmap32::kMaxSide);
-    png_read_info(png, info);
-    const png_uint_32 width = png_get_image_width(png, info);
-    const png_uint_32 height = png_get_image_height(png, info);
-    if (!CBitmap32::IsSizeAllowed(width, height))
-        return false;
-    // Palette, grey and 16-bit pictures become 8-bit RGBA; transparency
-    // chunks become alpha; pixels are not premultiplied.
-    png_set_expand(png);
-    png_set_scale_16(png);
-    png_set_gray_to_rgb(png);
-    // Rows are read straight into the 32-bit pixels 0xAARRGGBB.
-    if constexpr (std::endian::native == std::endian::little) {
-        png_set_bgr(png);
-        png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
-    } else {
-        png_set_add_alpha(png, 0xFF, PNG_FILLER_BEFORE);
-        png_set_swap_alpha(png);
-    }
-    png_set_interlace_handling(png);
-    png_read_update_info(png, info);
-    if (png_get_rowbytes(png, info) != static_cast<size_t>(width) * 4)
-        return false;
-    *image = CBitmap32(static_cast<int>(width), static_cast<int>(height), CBitmap32::Format::Argb32);
-    rows->resize(height);
-    for (png_uint_32 y = 0; y < height; ++y)
-        (*rows)[y] = reinterpret_cast<png_bytep>(image->Row(static_cast<int>(y)));
-    png_read_image(png, rows->data());
-    png_read_end(png, nullptr);
-    return true;
-}
-
 }  // namespace
 
 CBitmap32::CBitmap32(int width, int height, Format format)
@@ -174,11 +56,20 @@ CBitmap32::CBitmap32(int width, int height, Format format)
     m_format = format;
 }
 
+CBitmap32::CBitmap32(int width, int height, Format format, std::vector<std::uint32_t> pixels)
+{
+    if (!IsSizeAllowed(width, height) || pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height))
+        return;
+    m_pixels = std::move(pixels);
+    m_width = width;
+    m_height = height;
+    m_format = format;
+}
+
 std::vector<BYTE> EncodePng(const CBitmap32& image)
 {
-    std::vector<BYTE> png;
     if (image.IsEmpty())
-        return png;
+        return {};
     bool opaque = image.GetFormat() == CBitmap32::Format::Rgb32;
     if (!opaque) {
         opaque = true;
@@ -189,33 +80,16 @@ std::vector<BYTE> EncodePng(const CBitmap32& image)
                     break;
                 }
     }
-    PngWriteStructs structs;
-    structs.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
-    structs.info = structs.png ? png_create_info_struct(structs.png) : nullptr;
-    if (!structs.info)
-        return png;
-    std::vector<BYTE> row(static_cast<size_t>(image.GetWidth()) * 4);
-    PngWriter writer{&png};
-    if (!WritePngRows(structs.png, structs.info, image, opaque, &writer, row.data()))
-        png.clear();
-    return png;
+    return image::EncodePng(image.Row(0), image.GetWidth(), image.GetHeight(), opaque);
 }
 
 CBitmap32 DecodePng(const BYTE* data, size_t size)
 {
-    if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0)
+    if (!data)
         return CBitmap32();
-    PngReadStructs structs;
-    structs.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
-    structs.info = structs.png ? png_create_info_struct(structs.png) : nullptr;
-    CBitmap32 image;
-    if (!structs.info)
-        return image;
-    PngReader reader{data, size, 0};
-    std::vector<png_bytep> rows;
-    if (!ReadPngRows(structs.png, structs.info, &reader, &image, &rows))
-        image = CBitmap32();
-    return image;
+    image::Argb32Pixels decoded =
+        image::DecodePng(std::span<const BYTE>(data, size), CBitmap32::kMaxSide, CBitmap32::kMaxPixels);
+    return CBitmap32(decoded.width, decoded.height, CBitmap32::Format::Argb32, std::move(decoded.pixels));
 }
 
 BOOL CGDib::SetFromHBITMAP(HBITMAP bitmap)

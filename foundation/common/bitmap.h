@@ -29,6 +29,9 @@ public:
     CBitmap32() = default;
     // An image of the size, every pixel 0; empty when the size is out of range.
     CBitmap32(int width, int height, Format format);
+    // Takes width * height pixels, rows top down; empty when the size is out
+    // of range or the count does not match it.
+    CBitmap32(int width, int height, Format format, std::vector<std::uint32_t> pixels);
 
     static bool IsSizeAllowed(long long width, long long height)
     {

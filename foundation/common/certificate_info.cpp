@@ -1,20 +1,13 @@
 #include "foundation/common/certificate_info.h"
 
-#include <openssl/bio.h>
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/objects.h>
-#include <openssl/pkcs7.h>
-#include <openssl/x509.h>
-
 #include <algorithm>
 #include <fstream>
-#include <iterator>
-#include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/core/text.h"
+#include "platform/crypto/digest.h"
+#include "platform/crypto/signed_data.h"
 
 namespace {
 
@@ -30,17 +23,6 @@ constexpr WORD kWinCertTypePkcsSignedData = 0x0002;
 constexpr const char* kSpcIndirectDataOid = "1.3.6.1.4.1.311.2.1.4";
 constexpr const char* kSpcPeImageDataOid = "1.3.6.1.4.1.311.2.1.15";
 constexpr const char* kSpcSpOpusInfoOid = "1.3.6.1.4.1.311.2.1.12";
-
-struct Pkcs7Free {
-    void operator()(PKCS7* p) const { PKCS7_free(p); }
-};
-struct BioFree {
-    void operator()(BIO* b) const { BIO_free(b); }
-};
-struct X509StackFree {
-    void operator()(STACK_OF(X509) * s) const { sk_X509_free(s); }
-};
-using Pkcs7Ptr = std::unique_ptr<PKCS7, Pkcs7Free>;
 
 std::optional<std::vector<BYTE>> ReadWholeFile(const wxString& path)
 {
@@ -115,24 +97,8 @@ std::optional<PeLayout> ParsePe(std::span<const BYTE> file)
     return layout;
 }
 
-Pkcs7Ptr DecodeSignature(std::span<const BYTE> der)
-{
-    const unsigned char* p = der.data();
-    Pkcs7Ptr p7(d2i_PKCS7(nullptr, &p, static_cast<long>(der.size())));
-    if (!p7 || !PKCS7_type_is_signed(p7.get()) || !p7->d.sign || !p7->d.sign->contents)
-        return nullptr;
-    return p7;
-}
-
-std::string ObjectText(const ASN1_OBJECT* object)
-{
-    char buffer[128];
-    const int n = OBJ_obj2txt(buffer, sizeof(buffer), object, 1);
-    return n > 0 && n < static_cast<int>(sizeof(buffer)) ? std::string(buffer, n) : std::string();
-}
-
 // A minimal reader of DER tag-length-value items, for the two small
-// Authenticode structures that OpenSSL has no types for.
+// Authenticode structures inside the signature.
 struct Der {
     std::span<const BYTE> rest;
 
@@ -218,77 +184,6 @@ void ReadOpusInfo(std::span<const BYTE> encoded, CCertificateInfo* info)
     }
 }
 
-wxString SimpleDisplayName(const X509_NAME* name)
-{
-    for (int nid : {NID_commonName, NID_organizationalUnitName, NID_organizationName, NID_pkcs9_emailAddress}) {
-        const int index = X509_NAME_get_index_by_NID(name, nid, -1);
-        if (index < 0)
-            continue;
-        const ASN1_STRING* data = X509_NAME_ENTRY_get_data(X509_NAME_get_entry(name, index));
-        unsigned char* utf8 = nullptr;
-        const int length = ASN1_STRING_to_UTF8(&utf8, data);
-        if (length < 0)
-            continue;
-        wxString result = wxString::FromUTF8(reinterpret_cast<const char*>(utf8), length);
-        OPENSSL_free(utf8);
-        return result;
-    }
-    return wxString();
-}
-
-// The signer certificate named by the (single) signer information, found
-// among the certificates the signature carries. Null when there is none.
-X509* FindSignerCertificate(PKCS7* p7)
-{
-    std::unique_ptr<STACK_OF(X509), X509StackFree> signers(PKCS7_get0_signers(p7, nullptr, 0));
-    if (!signers || sk_X509_num(signers.get()) != 1)
-        return nullptr;
-    return sk_X509_value(signers.get(), 0);  // owned by p7
-}
-
-bool FillInfo(PKCS7* p7, CCertificateInfo* info)
-{
-    STACK_OF(PKCS7_SIGNER_INFO)* signerInfos = PKCS7_get_signer_info(p7);
-    if (!signerInfos || sk_PKCS7_SIGNER_INFO_num(signerInfos) < 1)
-        return false;
-    PKCS7_SIGNER_INFO* signer = sk_PKCS7_SIGNER_INFO_value(signerInfos, 0);
-
-    const STACK_OF(X509_ATTRIBUTE)* attributes = PKCS7_get_signed_attributes(signer);
-    for (int i = 0; i < sk_X509_ATTRIBUTE_num(attributes); ++i) {
-        X509_ATTRIBUTE* attribute = sk_X509_ATTRIBUTE_value(attributes, i);
-        if (ObjectText(X509_ATTRIBUTE_get0_object(attribute)) != kSpcSpOpusInfoOid)
-            continue;
-        const ASN1_TYPE* value = X509_ATTRIBUTE_get0_type(attribute, 0);
-        if (value && value->type == V_ASN1_SEQUENCE)
-            ReadOpusInfo({value->value.sequence->data, static_cast<size_t>(value->value.sequence->length)}, info);
-        break;
-    }
-
-    // The certificate is looked up by the signer information's issuer and serial number.
-    X509* certificate = nullptr;
-    if (STACK_OF(X509)* certificates = p7->d.sign->cert) {
-        for (int i = 0; i < sk_X509_num(certificates) && !certificate; ++i) {
-            X509* candidate = sk_X509_value(certificates, i);
-            if (X509_NAME_cmp(X509_get_issuer_name(candidate), signer->issuer_and_serial->issuer) == 0 &&
-                ASN1_INTEGER_cmp(X509_get0_serialNumber(candidate), signer->issuer_and_serial->serial) == 0)
-                certificate = candidate;
-        }
-    }
-    if (certificate) {
-        const ASN1_INTEGER* serial = X509_get0_serialNumber(certificate);
-        info->m_serialNumber.assign(serial->data, serial->data + serial->length);
-        std::reverse(info->m_serialNumber.begin(), info->m_serialNumber.end());
-        info->m_strIssuerName = SimpleDisplayName(X509_get_issuer_name(certificate));
-        info->m_strSubjectName = SimpleDisplayName(X509_get_subject_name(certificate));
-        unsigned char* der = nullptr;
-        const int length = i2d_X509(certificate, &der);
-        if (length > 0)
-            info->m_signerCertificate.assign(der, der + length);
-        OPENSSL_free(der);
-    }
-    return true;
-}
-
 // The signed content: SpcIndirectDataContent ::= SEQUENCE { data
 // SpcAttributeTypeAndOptionalValue, messageDigest DigestInfo }. Gives the
 // bytes the signature covers (the sequence's content), the digest algorithm
@@ -299,17 +194,13 @@ struct IndirectData {
     std::span<const BYTE> digest;
 };
 
-std::optional<IndirectData> ReadIndirectData(PKCS7* p7)
+std::optional<IndirectData> ReadIndirectData(const crypto::SignedDataInfo& signedData)
 {
-    PKCS7* contents = p7->d.sign->contents;
-    if (ObjectText(contents->type) != kSpcIndirectDataOid)
-        return std::nullopt;
-    const ASN1_TYPE* other = contents->d.other;
-    if (!other || other->type != V_ASN1_SEQUENCE || !other->value.sequence)
+    if (signedData.contentType != kSpcIndirectDataOid || signedData.content.empty())
         return std::nullopt;
 
     IndirectData data;
-    Der outer{{other->value.sequence->data, static_cast<size_t>(other->value.sequence->length)}};
+    Der outer{signedData.content};
     BYTE tag;
     std::span<const BYTE> sequence;
     if (!outer.Next(&tag, &sequence) || tag != 0x30)
@@ -324,13 +215,8 @@ std::optional<IndirectData> ReadIndirectData(PKCS7* p7)
     // The signed content must describe a PE image.
     Der attributeFields{attribute};
     std::span<const BYTE> oid, oidWhole;
-    if (!attributeFields.Next(&tag, &oid, &oidWhole) || tag != 0x06)
-        return std::nullopt;
-    const unsigned char* p = oidWhole.data();
-    ASN1_OBJECT* type = d2i_ASN1_OBJECT(nullptr, &p, static_cast<long>(oidWhole.size()));
-    const std::string typeText = type ? ObjectText(type) : std::string();
-    ASN1_OBJECT_free(type);
-    if (typeText != kSpcPeImageDataOid)
+    if (!attributeFields.Next(&tag, &oid, &oidWhole) || tag != 0x06 ||
+        crypto::ObjectIdText(oidWhole) != kSpcPeImageDataOid)
         return std::nullopt;
 
     Der digestFields{digestInfo};
@@ -340,55 +226,40 @@ std::optional<IndirectData> ReadIndirectData(PKCS7* p7)
     Der algorithmFields{algorithm};
     if (!algorithmFields.Next(&tag, &oid, &oidWhole) || tag != 0x06)
         return std::nullopt;
-    p = oidWhole.data();
-    ASN1_OBJECT* algorithmObject = d2i_ASN1_OBJECT(nullptr, &p, static_cast<long>(oidWhole.size()));
-    data.digestOid = algorithmObject ? ObjectText(algorithmObject) : std::string();
-    ASN1_OBJECT_free(algorithmObject);
+    data.digestOid = crypto::ObjectIdText(oidWhole);
     data.digest = digest;
     return data;
 }
 
 // The digest algorithms accepted for the file digest: SHA-256 and stronger.
-const EVP_MD* AcceptedDigest(const std::string& oid)
+std::optional<crypto::DigestAlgorithm> AcceptedDigest(const std::string& oid)
 {
     if (oid == "2.16.840.1.101.3.4.2.1")
-        return EVP_sha256();
+        return crypto::DigestAlgorithm::Sha256;
     if (oid == "2.16.840.1.101.3.4.2.2")
-        return EVP_sha384();
+        return crypto::DigestAlgorithm::Sha384;
     if (oid == "2.16.840.1.101.3.4.2.3")
-        return EVP_sha512();
-    return nullptr;
+        return crypto::DigestAlgorithm::Sha512;
+    return std::nullopt;
 }
 
 // The Authenticode digest: the whole file up to the certificate table, less
 // the checksum field and the security directory entry.
-std::vector<BYTE> FileDigest(std::span<const BYTE> file, const PeLayout& layout, const EVP_MD* md)
+std::vector<BYTE> FileDigest(std::span<const BYTE> file, const PeLayout& layout, crypto::DigestAlgorithm algorithm)
 {
-    std::vector<BYTE> digest(EVP_MAX_MD_SIZE);
-    unsigned int length = 0;
-    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-    const bool ok = ctx && EVP_DigestInit_ex(ctx, md, nullptr) &&
-                    EVP_DigestUpdate(ctx, file.data(), layout.checksumOffset) &&
-                    EVP_DigestUpdate(ctx, file.data() + layout.checksumOffset + 4,
-                                     layout.securityEntryOffset - layout.checksumOffset - 4) &&
-                    EVP_DigestUpdate(ctx, file.data() + layout.securityEntryOffset + 8,
-                                     layout.certificateTableOffset - layout.securityEntryOffset - 8) &&
-                    EVP_DigestFinal_ex(ctx, digest.data(), &length);
-    EVP_MD_CTX_free(ctx);
-    digest.resize(ok ? length : 0);
-    return digest;
+    return crypto::Digest(
+        algorithm,
+        {file.subspan(0, layout.checksumOffset),
+         file.subspan(layout.checksumOffset + 4, layout.securityEntryOffset - layout.checksumOffset - 4),
+         file.subspan(layout.securityEntryOffset + 8, layout.certificateTableOffset - layout.securityEntryOffset - 8)});
 }
 
 bool PinMatches(std::span<const BYTE> certificate, std::span<const BYTE> pin)
 {
-    const EVP_MD* md = pin.size() == 32 ? EVP_sha256() : pin.size() == 16 ? EVP_md5() : nullptr;
-    if (!md || certificate.empty())
+    if (certificate.empty() || (pin.size() != 32 && pin.size() != 16))
         return false;
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (!EVP_Digest(certificate.data(), certificate.size(), digest, &length, md, nullptr) || length != pin.size())
-        return false;
-    return CRYPTO_memcmp(digest, pin.data(), length) == 0;
+    const auto algorithm = pin.size() == 32 ? crypto::DigestAlgorithm::Sha256 : crypto::DigestAlgorithm::Md5;
+    return crypto::EqualInConstantTime(crypto::Digest(algorithm, {certificate}), pin);
 }
 
 }  // namespace
@@ -413,10 +284,17 @@ BOOL CCertificateInfo::Load(const wxString& path)
     const std::optional<PeLayout> layout = ParsePe(*file);
     if (!layout)
         return FALSE;
-    Pkcs7Ptr p7 = DecodeSignature(layout->signature);
-    if (!p7 || !FillInfo(p7.get(), this)) {
-        Clear();
+    const std::optional<crypto::SignedDataInfo> signedData =
+        crypto::ReadSignedData(layout->signature, kSpcSpOpusInfoOid);
+    if (!signedData || signedData->signerCount < 1)
         return FALSE;
+    if (!signedData->signedAttribute.empty())
+        ReadOpusInfo(signedData->signedAttribute, this);
+    if (!signedData->signerCertificate.empty()) {
+        m_serialNumber.assign(signedData->serialNumber.rbegin(), signedData->serialNumber.rend());
+        m_strIssuerName = signedData->issuerName;
+        m_strSubjectName = signedData->subjectName;
+        m_signerCertificate = signedData->signerCertificate;
     }
     return TRUE;
 }
@@ -431,46 +309,24 @@ BOOL CheckSignerCertificate(const wxString& path, std::span<const BYTE> pin)
     const std::optional<PeLayout> layout = ParsePe(*file);
     if (!layout)
         return FALSE;
-    Pkcs7Ptr p7 = DecodeSignature(layout->signature);
-    if (!p7)
+    const std::optional<crypto::SignedDataInfo> signedData = crypto::ReadSignedData(layout->signature, {});
+    if (!signedData || signedData->signerCount != 1)
         return FALSE;
-    STACK_OF(PKCS7_SIGNER_INFO)* signerInfos = PKCS7_get_signer_info(p7.get());
-    if (!signerInfos || sk_PKCS7_SIGNER_INFO_num(signerInfos) != 1)
-        return FALSE;
-
-    // 1. The signer is the pinned certificate.
-    X509* signer = FindSignerCertificate(p7.get());
-    if (!signer)
-        return FALSE;
-    unsigned char* der = nullptr;
-    const int derLength = i2d_X509(signer, &der);
-    const bool pinned = derLength > 0 && PinMatches({der, static_cast<size_t>(derLength)}, pin);
-    OPENSSL_free(der);
-    if (!pinned)
-        return FALSE;
-
-    // 2. The signature over the signed content verifies with that certificate
-    // (the pin replaces any chain of trust, so the chain is not built).
-    const std::optional<IndirectData> indirect = ReadIndirectData(p7.get());
+    const std::optional<IndirectData> indirect = ReadIndirectData(*signedData);
     if (!indirect)
         return FALSE;
-    std::unique_ptr<BIO, BioFree> content(
-        BIO_new_mem_buf(indirect->signedBytes.data(), static_cast<int>(indirect->signedBytes.size())));
-    X509_STORE* store = X509_STORE_new();
-    const int verified =
-        content && store ? PKCS7_verify(p7.get(), nullptr, store, content.get(), nullptr, PKCS7_NOVERIFY | PKCS7_BINARY)
-                         : 0;
-    X509_STORE_free(store);
-    if (verified != 1)
+
+    // 1. The signature over the signed content verifies with the certificate
+    // of its one signer (the pin replaces any chain of trust, so no chain is
+    // built), and 2. that signer is the pinned certificate.
+    std::vector<BYTE> signer;
+    if (!crypto::VerifySignedData(layout->signature, indirect->signedBytes, &signer) || !PinMatches(signer, pin))
         return FALSE;
 
     // 3. The signed file digest is the file's digest.
-    const EVP_MD* md = AcceptedDigest(indirect->digestOid);
-    if (!md)
+    const std::optional<crypto::DigestAlgorithm> algorithm = AcceptedDigest(indirect->digestOid);
+    if (!algorithm)
         return FALSE;
-    const std::vector<BYTE> actual = FileDigest(*file, *layout, md);
-    return !actual.empty() && actual.size() == indirect->digest.size() &&
-                   CRYPTO_memcmp(actual.data(), indirect->digest.data(), actual.size()) == 0
-               ? TRUE
-               : FALSE;
+    const std::vector<BYTE> actual = FileDigest(*file, *layout, *algorithm);
+    return !actual.empty() && crypto::EqualInConstantTime(actual, indirect->digest) ? TRUE : FALSE;
 }

@@ -3,6 +3,7 @@
 // objects. Collections hold pointers and never own what they point to.
 // No lock: owners keep each collection on one thread at a time.
 
+#include <memory>
 #include <vector>
 
 #include "platform/core/exceptions.h"
@@ -27,8 +28,8 @@ template <class T>
 class ICollection_T {
 public:
     virtual ~ICollection_T() = default;
-    // The caller deletes the position.
-    virtual CCIterPos* NewIterPos() = 0;
+    // A new position, owned by the caller.
+    virtual std::unique_ptr<CCIterPos> NewIterPos() = 0;
     virtual void MoveFirst(CCIterPos* pos) = 0;
     virtual void MoveNext(CCIterPos* pos) = 0;
     virtual void MovePrev(CCIterPos* pos) = 0;
@@ -96,7 +97,7 @@ public:
     }
 
     // --- ICollection_T ---
-    CCIterPos* NewIterPos() override { return new CCArrayPos; }
+    std::unique_ptr<CCIterPos> NewIterPos() override { return std::make_unique<CCArrayPos>(); }
     void MoveFirst(CCIterPos* pos) override { Index(pos) = 0; }
     void MoveNext(CCIterPos* pos) override { ++Index(pos); }
     void MovePrev(CCIterPos* pos) override { --Index(pos); }

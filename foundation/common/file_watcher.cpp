@@ -14,7 +14,7 @@
 #include "platform/core/text.h"
 #include "platform/messages/messages.h"
 
-const UINT UWM_FOLDER_CHANGED = RegisterWindowMessage(wxS("FBB2ABD7-D664-4CDF-B6C1-B8134C1934F7"));
+CRegisteredMessage UWM_FOLDER_CHANGED("FBB2ABD7-D664-4CDF-B6C1-B8134C1934F7");
 
 namespace {
 
@@ -85,47 +85,40 @@ CFileWatchNotifier::CFileWatchNotifier() : m_time(static_cast<std::int64_t>(std:
 
 // ---------------------------------------------------------------- ids
 
-CIDManager::~CIDManager()
-{
-    for (CFileWatchNotifier* record : m_slots)
-        delete record;
-}
-
 bool CIDManager::IsFree(int id) const
 {
     return std::find(m_freeIds.begin(), m_freeIds.end(), id) != m_freeIds.end();
 }
 
-int CIDManager::Add(CFileWatchNotifier* record)
+int CIDManager::Add(std::unique_ptr<CFileWatchNotifier> record)
 {
     std::lock_guard<std::mutex> guard(m_lock);
     int id;
     if (m_freeIds.empty()) {
         id = ++m_highestId;
-        m_slots.resize(static_cast<size_t>(id) + 1, nullptr);
+        m_slots.resize(static_cast<size_t>(id) + 1);
     } else {
         id = m_freeIds.back();
         m_freeIds.pop_back();
     }
-    m_slots[static_cast<size_t>(id)] = record;
+    m_slots[static_cast<size_t>(id)] = std::move(record);
     return id;
 }
 
-CFileWatchNotifier* CIDManager::Get(int id) const
+const CFileWatchNotifier* CIDManager::Get(int id) const
 {
     std::lock_guard<std::mutex> guard(m_lock);
     if (id < 0 || id > m_highestId || IsFree(id))
         return nullptr;
-    return m_slots[static_cast<size_t>(id)];
+    return m_slots[static_cast<size_t>(id)].get();
 }
 
-CFileWatchNotifier* CIDManager::Remove(int id)
+std::unique_ptr<CFileWatchNotifier> CIDManager::Remove(int id)
 {
     std::lock_guard<std::mutex> guard(m_lock);
     if (id < 0 || id > m_highestId || IsFree(id))
         return nullptr;
-    CFileWatchNotifier* record = m_slots[static_cast<size_t>(id)];
-    m_slots[static_cast<size_t>(id)] = nullptr;
+    std::unique_ptr<CFileWatchNotifier> record = std::move(m_slots[static_cast<size_t>(id)]);
     if (id == m_highestId) {
         --m_highestId;
         for (auto it = std::find(m_freeIds.begin(), m_freeIds.end(), m_highestId); it != m_freeIds.end();
@@ -156,10 +149,17 @@ CFileWatcher::CFileWatcher() = default;
 
 CFileWatcher::~CFileWatcher() { RemoveAllDirectories(); }
 
+void CFileWatcher::SetErrorOwner(HWND owner)
+{
+    m_ownerThread.Check("CFileWatcher::SetErrorOwner");
+    m_error.SetOwner(owner);
+}
+
 BOOL CFileWatcher::OnFileChange(CFileWatchNotifier) { return FALSE; }
 
 BOOL CFileWatcher::AddWatchedDirectory(const wxString& path, BOOL, DWORD filter)
 {
+    m_ownerThread.Check("CFileWatcher::AddWatchedDirectory");
     m_lastError = 0;
     if (m_inotify < 0) {
         m_inotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
@@ -218,6 +218,7 @@ BOOL CFileWatcher::StartThread()
             return FALSE;
         }
     }
+    m_error.Reset();
     m_running = true;
     try {
         m_thread = std::thread(&CFileWatcher::ThreadProc, this);
@@ -242,6 +243,7 @@ void CFileWatcher::StopThread()
 
 void CFileWatcher::RemoveAllDirectories()
 {
+    m_ownerThread.Check("CFileWatcher::RemoveAllDirectories");
     StopThread();
     std::lock_guard<std::mutex> guard(m_listLock);
     m_dirs.clear();
@@ -258,6 +260,7 @@ void CFileWatcher::RemoveAllDirectories()
 
 void CFileWatcher::SetNotifyWindow(const wxString& path, HWND window)
 {
+    m_ownerThread.Check("CFileWatcher::SetNotifyWindow");
     std::lock_guard<std::mutex> guard(m_listLock);
     for (auto& dir : m_dirs) {
         if (dir->path == path) {
@@ -269,13 +272,9 @@ void CFileWatcher::SetNotifyWindow(const wxString& path, HWND window)
 
 void CFileWatcher::GetNotification(CFileWatchNotifier& record, int id)
 {
-    CFileWatchNotifier* stored = m_ids.Remove(id);
-    if (!stored) {
-        record = CFileWatchNotifier();
-        return;
-    }
-    record = *stored;
-    delete stored;
+    m_ownerThread.Check("CFileWatcher::GetNotification");
+    std::unique_ptr<CFileWatchNotifier> stored = m_ids.Remove(id);
+    record = stored ? *stored : CFileWatchNotifier();
 }
 
 void CFileWatcher::Dispatch(const WatchedDir& dir, DWORD action, const wxString& name, const wxString& newName,
@@ -289,23 +288,19 @@ void CFileWatcher::Dispatch(const WatchedDir& dir, DWORD action, const wxString&
     record->m_strFileName = name;
     record->m_strNewName = newName;
     record->m_bNamesKnown = namesKnown;
+    // A handler that failed has not taken the record; the thread goes on.
     BOOL consumed = FALSE;
-    try {
-        consumed = OnFileChange(*record);
-    } catch (...) {
-        // No exception may end the watcher thread (it would end the process);
-        // a handler that failed has not taken the record.
-    }
+    RunReportingErrors(m_error, "directory watcher", [&] { consumed = OnFileChange(*record); });
     if (consumed || !dir.window)
         return;
     record->m_window = dir.window;
     if (action == CFileWatchNotifier::kModified && IsWaitingAlready(*record))
         return;
     record->m_sequence = ++m_postedCount;
-    const int id = m_ids.Add(record.release());
+    const int id = m_ids.Add(std::move(record));
     // A window that is gone never fetches the record: take it back at once.
     if (!PostMessage(dir.window, UWM_FOLDER_CHANGED, static_cast<WPARAM>(id), 0))
-        delete m_ids.Remove(id);
+        m_ids.Remove(id);
 }
 
 bool CFileWatcher::IsWaitingAlready(const CFileWatchNotifier& record) const
@@ -435,6 +430,17 @@ void CFileWatcher::ProcessEvents(const char* buffer, size_t length, PendingMove*
 
 void CFileWatcher::ThreadProc()
 {
+    RunReportingErrors(m_error, "directory watcher", [this] {
+        if (!WatchEvents())
+            m_error.Report(HRESULT_FROM_WIN32(static_cast<DWORD>(m_lastError.load())),
+                           wxString::Format(wxS("directory watcher: the event queue failed: %s"),
+                                            wxString::FromUTF8(std::strerror(m_lastError.load()))));
+    });
+    m_running = false;
+}
+
+bool CFileWatcher::WatchEvents()
+{
     std::vector<char> storage(kReadBufferSize + alignof(inotify_event));
     char* buffer = storage.data();
     while (reinterpret_cast<uintptr_t>(buffer) % alignof(inotify_event) != 0)
@@ -448,10 +454,10 @@ void CFileWatcher::ThreadProc()
             if (errno == EINTR)
                 continue;
             m_lastError = errno;
-            break;
+            return false;
         }
         if (fds[0].revents)
-            break;  // asked to end
+            return true;  // asked to end
         if (ready == 0) {
             // No partner came: the entry was moved out of the directory.
             SettleMoveOut(&pending);
@@ -459,16 +465,15 @@ void CFileWatcher::ThreadProc()
         }
         if (fds[1].revents & (POLLERR | POLLNVAL)) {
             m_lastError = EIO;
-            break;
+            return false;
         }
         const ssize_t n = ::read(m_inotify, buffer, kReadBufferSize);
         if (n < 0) {
             if (errno == EAGAIN || errno == EINTR)
                 continue;
             m_lastError = errno;
-            break;
+            return false;
         }
         ProcessEvents(buffer, static_cast<size_t>(n), &pending);
     }
-    m_running = false;
 }

@@ -7,10 +7,18 @@
 // = id, lParam = 0), after which the window fetches it with GetNotification.
 //
 // Threads: every call except OnFileChange comes from the owner's thread (the
-// thread that constructed the watcher). OnFileChange runs on the watcher
-// thread with a copy of the record. An owner that overrides OnFileChange must
-// call RemoveAllDirectories in its own destructor, so the thread has stopped
-// before the override's object is gone.
+// thread that constructed the watcher; debug builds check it). OnFileChange
+// runs on the watcher thread with a copy of the record. An owner that
+// overrides OnFileChange must call RemoveAllDirectories in its own
+// destructor, so the thread has stopped before the override's object is gone.
+//
+// Errors on the watcher thread: an exception from OnFileChange leaves its
+// record not taken and the thread goes on; a failure of the system's event
+// queue, or any other exception, ends the thread (IsRunning turns FALSE).
+// Either way the first error of a run is kept as a code and a text
+// (GetThreadError) and the error owner's window, when set, is told once with
+// UWM_THREAD_ERROR (platform/messages/thread_error.h). A failing queue's code
+// is HRESULT_FROM_WIN32 of its errno value.
 //
 // Lost events: when the system's event queue overflows, every watched
 // directory receives one record with action 0 and no names (as for a change
@@ -33,10 +41,14 @@
 
 #include <wx/string.h>
 
+#include "platform/core/thread_check.h"
 #include "platform/core/types.h"
+#include "platform/messages/registered_message.h"
+#include "platform/messages/thread_error.h"
 
-// The registered message that carries a stored record's id to its window.
-extern const UINT UWM_FOLDER_CHANGED;
+// The registered message that carries a stored record's id to its window;
+// registered by CFoundationStartup.
+extern CRegisteredMessage UWM_FOLDER_CHANGED;
 
 // Notify filters of the program (they decide which changes are reported).
 constexpr DWORD FILE_NOTIFY_CHANGE_FILE_NAME = 0x001;
@@ -91,13 +103,12 @@ public:
     CIDManager() = default;
     CIDManager(const CIDManager&) = delete;
     CIDManager& operator=(const CIDManager&) = delete;
-    ~CIDManager();  // deletes every stored record
 
-    int Add(CFileWatchNotifier* record);
-    // The stored record, or null for an id that holds none.
-    CFileWatchNotifier* Get(int id) const;
-    // Takes the record out (the caller owns it); null for an id that holds none.
-    CFileWatchNotifier* Remove(int id);
+    int Add(std::unique_ptr<CFileWatchNotifier> record);
+    // The stored record (still owned here), or null for an id that holds none.
+    const CFileWatchNotifier* Get(int id) const;
+    // Takes the record out; null for an id that holds none.
+    std::unique_ptr<CFileWatchNotifier> Remove(int id);
     // Calls `visit` with every stored record while holding the lock, so that
     // none of them is fetched meanwhile.
     void ForEach(const std::function<void(const CFileWatchNotifier&)>& visit) const;
@@ -106,7 +117,7 @@ private:
     bool IsFree(int id) const;
 
     mutable std::mutex m_lock;
-    std::vector<CFileWatchNotifier*> m_slots;
+    std::vector<std::unique_ptr<CFileWatchNotifier>> m_slots;
     std::vector<int> m_freeIds;
     int m_highestId = -1;
 };
@@ -135,6 +146,12 @@ public:
     int GetLastError() const { return m_lastError; }
     BOOL IsRunning() const { return m_running.load() ? TRUE : FALSE; }
 
+    // The window told with UWM_THREAD_ERROR when the watcher thread fails;
+    // null (the default) keeps the error without telling anyone.
+    void SetErrorOwner(HWND owner);
+    // The first error of the thread's current or last run.
+    const CThreadErrorReport& GetThreadError() const { return m_error; }
+
 protected:
     // Watcher thread: offered every record first; TRUE consumes it. An
     // exception it throws is caught there and leaves the record not taken.
@@ -146,6 +163,8 @@ private:
     BOOL StartThread();
     void StopThread();
     void ThreadProc();
+    // The thread's loop; FALSE when the system's event queue failed.
+    bool WatchEvents();
     void ProcessEvents(const char* buffer, size_t length, struct PendingMove* pending);
     // The entries a watch descriptor stands for, copied so that no lock is
     // held while records are dispatched.
@@ -159,6 +178,8 @@ private:
     bool IsWaitingAlready(const CFileWatchNotifier& record) const;
     void ReportOverflow();
 
+    COwnerThreadCheck m_ownerThread;
+    CThreadErrorReport m_error;
     std::mutex m_listLock;  // guards m_dirs (owner writes, watcher thread reads)
     std::vector<std::unique_ptr<WatchedDir>> m_dirs;
     CIDManager m_ids;

@@ -1,20 +1,21 @@
 #include "foundation/common/md5_hash.h"
 
-#include <openssl/evp.h>
-
+#include <algorithm>
 #include <vector>
 
 #include "platform/core/text.h"
+#include "platform/crypto/digest.h"
 
 namespace {
 
 std::array<BYTE, CMD5Hash::kSize> Md5(std::span<const BYTE> bytes)
 {
+    // The digest only fails when the library cannot allocate its state; it
+    // then stays all zero, which matches no real input.
     std::array<BYTE, CMD5Hash::kSize> digest{};
-    unsigned int length = 0;
-    // EVP_Digest only fails when the library cannot allocate a context; the
-    // digest then stays all zero, which matches no real input.
-    EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, EVP_md5(), nullptr);
+    const std::vector<BYTE> computed = crypto::Digest(crypto::DigestAlgorithm::Md5, {bytes});
+    if (computed.size() == digest.size())
+        std::copy(computed.begin(), computed.end(), digest.begin());
     return digest;
 }
 

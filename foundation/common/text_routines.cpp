@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <cwchar>
+#include <locale.h>
+#include <mutex>
 #include <random>
 
 #include "foundation/common/temp_folder.h"
@@ -15,7 +17,7 @@
 
 namespace {
 
-// Longest expanded file name, in characters, before it is refused.
+// Longest expanded file name, in UTF-16 units, before it is refused.
 constexpr size_t kMaxExpandedName = 127;
 constexpr int kTempNameRetries = 4096;
 
@@ -70,19 +72,38 @@ wxString GetComputerHostName()
 
 BOOL ExpandFileNameMacros(wxString& text)
 {
+    const std::time_t now = std::time(nullptr);
+    std::tm local {};
+    ::localtime_r(&now, &local);
+    return ExpandFileNameMacros(text, local);
+}
+
+BOOL ExpandFileNameMacros(wxString& text, const std::tm& local)
+{
     wxString pattern = text;
     ReplaceNameToken(pattern, wxS("%USER"), GetLoginUserName());
     ReplaceNameToken(pattern, wxS("%COMP"), GetComputerHostName());
 
     wxString formatted;
     if (!pattern.empty()) {
-        const std::time_t now = std::time(nullptr);
-        std::tm local {};
-        ::localtime_r(&now, &local);
         wchar_t buffer[kMaxExpandedName + 1];
+        // The C locale's time names for this thread only, for the time of the call.
+        const locale_t base = ::duplocale(::uselocale(static_cast<locale_t>(0)));
+        const locale_t cLocale = base ? ::newlocale(LC_TIME_MASK, "C", base) : static_cast<locale_t>(0);
+        if (base && !cLocale)
+            ::freelocale(base);
+        const locale_t previous = cLocale ? ::uselocale(cLocale) : static_cast<locale_t>(0);
         const size_t n = std::wcsftime(buffer, kMaxExpandedName + 1, pattern.wc_str(), &local);
+        if (cLocale) {
+            ::uselocale(previous);
+            ::freelocale(cLocale);
+        }
         // 0 means the result did not fit (or was empty): the empty text either way.
         formatted = wxString(buffer, n);
+        // The buffer counts characters; the limit counts UTF-16 units, of
+        // which a character above U+FFFF takes two.
+        if (text::Utf16Length(formatted) > kMaxExpandedName)
+            formatted.clear();
     }
     for (wxString::iterator it = formatted.begin(); it != formatted.end(); ++it) {
         const wxUniChar c = *it;
@@ -98,12 +119,18 @@ wxString MakeTempSoundFileName()
     const wxString folder = GetPrivateTempFolder();
     if (folder.empty())
         return wxString();
+    // Shared by every caller, so drawn under a lock.
+    static std::mutex randomLock;
     static std::minstd_rand random(static_cast<unsigned>(std::time(nullptr)));
     std::uniform_int_distribution<int> number(0, 32767);
+    auto draw = [&] {
+        std::lock_guard<std::mutex> hold(randomLock);
+        return number(random);
+    };
 
     wxString name;
     for (int attempt = 0; attempt <= kTempNameRetries; ++attempt) {
-        name = wxString::Format(wxS("%s/%s%d.%s"), folder, wxS("~ZKV"), number(random), wxS("SND"));
+        name = wxString::Format(wxS("%s/%s%d.%s"), folder, wxS("~ZKV"), draw(), wxS("SND"));
         const std::string path = text::ToUtf8(name);
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {

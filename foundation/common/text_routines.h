@@ -2,9 +2,10 @@
 // Shared text and file-name routines: the recording file-name template, the
 // temporary sound-file name, macro and environment expansion, the split of a
 // user command into a program and its arguments, and text conversions. None
-// shows a message; each reports failure by its result. They keep no shared
-// state, except MakeTempSoundFileName's random generator (UI thread only).
+// shows a message; each reports failure by its result. Any thread: the only
+// shared state, MakeTempSoundFileName's random generator, is locked.
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -26,15 +27,19 @@ wxString GetComputerHostName();
 // first "%comp" (letter case ignored) become the login name and the computer
 // name (taken literally, even when they hold '%'), then the text is formatted
 // with the current local time by the C library's time codes (%Y, %m, %d, %H,
-// ...). A result of more than 127 characters gives the empty text. Finally
+// ...). A result of more than 127 UTF-16 units gives the empty text. Finally
 // every '/', '\', ':' and '%' becomes '-'. A '%' with no time code behind it
 // is kept (and so becomes '-'). Always TRUE.
+// The time codes follow the C locale ("PM", English day and month names), so
+// a template gives the same name under every user locale.
 BOOL ExpandFileNameMacros(wxString& text);
+// The same at a given local time.
+BOOL ExpandFileNameMacros(wxString& text, const std::tm& localTime);
 
 // A free name "~ZKV<number>.SND" in the program's private temporary folder.
 // The name was free when tried: the file is created exclusively (never
 // through a link) and removed again, so no file remains. Empty when the
-// program has no private temporary folder. UI thread.
+// program has no private temporary folder.
 wxString MakeTempSoundFileName();
 
 // Replaces the first occurrence of `token`, found without regard to case, by

@@ -1,9 +1,5 @@
 #include "foundation/common/transfer_error.h"
 
-#include <curl/curl.h>
+#include "platform/net/transfer_result.h"
 
-wxString GetTransferErrorText(int code)
-{
-    const char* message = curl_easy_strerror(static_cast<CURLcode>(code));
-    return message ? wxString::FromUTF8(message) : wxString();
-}
+wxString GetTransferErrorText(int code) { return net::TransferResultText(code); }

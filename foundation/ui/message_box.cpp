@@ -7,7 +7,7 @@
 #include <wx/settings.h>
 #include <wx/utils.h>
 
-#include "foundation/common/clipboard.h"
+#include "foundation/desktop/clipboard.h"
 #include "foundation/ui/dialog_ids.h"
 #include "foundation/ui/kit_images.h"
 #include "foundation/ui/modal_registry.h"

@@ -1,6 +1,6 @@
 #include "foundation/ui/work_area.h"
 
-#include "foundation/common/window_routines.h"
+#include "foundation/desktop/window_routines.h"
 #include "foundation/ui/ui_host.h"
 
 wxRect GetKitWorkArea(POINT point)

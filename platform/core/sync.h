@@ -3,6 +3,7 @@
 // vocabulary of the program's threads. All of it is thread-safe.
 
 #include <atomic>
+#include <functional>
 #include <initializer_list>
 #include <mutex>
 
@@ -26,7 +27,7 @@ public:
     BOOL Wait(DWORD timeoutMs = INFINITE);
 
 private:
-    friend DWORD WaitForAnyEvent(std::initializer_list<CEvent*>, DWORD);
+    friend DWORD FirstSetEvent(std::initializer_list<CEvent*> events);
     bool m_manualReset;
     bool m_set;  // guarded by the process-wide event lock
 };
@@ -35,6 +36,14 @@ private:
 // the first set event in list order (an auto-reset event is consumed), or
 // WAIT_TIMEOUT. Null entries are skipped.
 DWORD WaitForAnyEvent(std::initializer_list<CEvent*> events, DWORD timeoutMs);
+
+// The same wait, ending instead when `expired` holds (WAIT_TIMEOUT).
+// `expired` is asked under the events' lock, first at once and again after
+// each WakeEventWaiters, so it must be quick and take no lock of the events.
+// For clocks other than the system's (wait_clock.h).
+DWORD WaitForAnyEventUntil(std::initializer_list<CEvent*> events, const std::function<bool()>& expired);
+// Makes every waiter of WaitForAnyEventUntil ask its condition again.
+void WakeEventWaiters();
 
 // A recursive lock, as the program's critical sections are.
 class CCriticalSection {

@@ -16,6 +16,8 @@ extern "C" {
 }
 
 #include "platform/core/text.h"
+#include "platform/media/asf_file_attributes.h"
+#include "platform/media/av_handles.h"
 #include "platform/media/descriptor_io.h"
 
 namespace media {
@@ -45,27 +47,37 @@ bool IsWmvFamily(AVCodecID id)
 // The file is read through a descriptor of our own: the one whose type was
 // checked is the one read, whatever happens to the name meanwhile.
 struct CAsfReader::Impl {
-    AVFormatContext* fmt = nullptr;
-    AVIOContext* io = nullptr;
+    av::InputFormatPtr fmt;  // reads through io: closed first
+    av::IoContextPtr io;
     int fd = -1;
+    asf::FileAttributes attributes;
 
+    // Called from inside the media library: nothing may be thrown through it.
     static int Read(void* opaque, uint8_t* buf, int size)
     {
         auto* self = static_cast<Impl*>(opaque);
-        for (;;) {
-            ssize_t n = ::read(self->fd, buf, size_t(size));
-            if (n > 0)
-                return int(n);
-            if (n == 0)
-                return AVERROR_EOF;
-            if (errno != EINTR)
-                return AVERROR(errno);
+        try {
+            for (;;) {
+                ssize_t n = ::read(self->fd, buf, size_t(size));
+                if (n > 0)
+                    return int(n);
+                if (n == 0)
+                    return AVERROR_EOF;
+                if (errno != EINTR)
+                    return AVERROR(errno);
+            }
+        } catch (...) {
+            return AVERROR(EIO);
         }
     }
 
     static int64_t Seek(void* opaque, int64_t offset, int whence)
     {
-        return media::SeekDescriptor(static_cast<Impl*>(opaque)->fd, offset, whence);
+        try {
+            return media::SeekDescriptor(static_cast<Impl*>(opaque)->fd, offset, whence);
+        } catch (...) {
+            return AVERROR(EIO);
+        }
     }
 };
 
@@ -75,16 +87,13 @@ CAsfReader::~CAsfReader() { Close(); }
 
 void CAsfReader::Close()
 {
-    if (m->fmt)
-        avformat_close_input(&m->fmt);  // leaves our own I/O context alone
-    if (m->io) {
-        av_freep(&m->io->buffer);
-        avio_context_free(&m->io);
-    }
+    m->fmt.reset();
+    m->io.reset();
     if (m->fd >= 0) {
         ::close(m->fd);
         m->fd = -1;
     }
+    m->attributes = asf::FileAttributes{};
 }
 
 HRESULT CAsfReader::Open(const wxString& path)
@@ -106,28 +115,32 @@ HRESULT CAsfReader::Open(const wxString& path)
     }
     auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferSize));
     if (buffer)
-        m->io = avio_alloc_context(buffer, kIoBufferSize, 0, m.get(), &Impl::Read, nullptr, &Impl::Seek);
+        m->io.reset(avio_alloc_context(buffer, kIoBufferSize, 0, m.get(), &Impl::Read, nullptr, &Impl::Seek));
     if (!m->io) {
         av_free(buffer);
         Close();
         return E_OUTOFMEMORY;
     }
-    m->fmt = avformat_alloc_context();
-    if (!m->fmt) {
+    AVFormatContext* format = avformat_alloc_context();
+    if (!format) {
         Close();
         return E_OUTOFMEMORY;
     }
-    m->fmt->pb = m->io;
-    m->fmt->flags |= AVFMT_FLAG_CUSTOM_IO;
+    format->pb = m->io.get();
+    format->flags |= AVFMT_FLAG_CUSTOM_IO;
     AVDictionary* options = nullptr;
     av_dict_set(&options, "format_whitelist", "asf", 0);
     av_dict_set(&options, "codec_whitelist", kVideoDecoders, 0);
-    int r = avformat_open_input(&m->fmt, p.c_str(), asf, &options);  // frees the context on failure
+    int r = avformat_open_input(&format, p.c_str(), asf, &options);  // frees the context on failure
     av_dict_free(&options);
+    m->fmt.reset(format);
     if (r < 0 || m->fmt->nb_streams == 0) {
         Close();
         return r == AVERROR(ENOMEM) ? E_OUTOFMEMORY : NS_E_INVALID_DATA;
     }
+    // The demuxer trusts the header's duration only when the file is as long
+    // as the header says; the header's own objects hold whatever follows.
+    asf::ReadFileAttributes(m->fd, &m->attributes);
     return S_OK;
 }
 
@@ -138,18 +151,19 @@ HRESULT CAsfReader::GetAttributeByName(const wxString& name, ULONGLONG* value) c
     if (!m->fmt)
         return NS_E_INVALID_REQUEST;
     if (name == "Duration") {
-        // Stream durations come from the file properties (play time less the preroll).
-        int64_t best = -1;
-        for (unsigned i = 0; i < m->fmt->nb_streams; ++i) {
-            const AVStream* st = m->fmt->streams[i];
-            if (st->duration != AV_NOPTS_VALUE && st->duration > 0)
-                best = std::max<int64_t>(best, av_rescale_q(st->duration, st->time_base, AVRational{1, 10000000}));
-        }
-        if (best < 0)
-            return NS_E_NOMATCHING_ELEMENT;
-        *value = ULONGLONG(best);
+        if (SUCCEEDED(m->attributes.durationStatus))
+            *value = m->attributes.duration;
+        return m->attributes.durationStatus;
+    }
+    auto found = m->attributes.numbers.find(text::ToUtf16(name));
+    if (found != m->attributes.numbers.end()) {
+        if (!found->second)
+            return NS_E_INVALID_DATA;
+        *value = *found->second;
         return S_OK;
     }
+    // Not among the file's own descriptors: what the demuxer found in the
+    // header's other metadata objects.
     const AVDictionaryEntry* e = av_dict_get(m->fmt->metadata, text::ToUtf8(name).c_str(), nullptr, 0);
     if (!e || !e->value || !*e->value)
         return NS_E_NOMATCHING_ELEMENT;
@@ -178,20 +192,10 @@ BOOL CAsfReader::IsSeekable() const
 
 namespace {
 
-struct CodecContextFree {
-    void operator()(AVCodecContext* p) const { avcodec_free_context(&p); }
-};
-struct PacketFree {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-struct FrameFree {
-    void operator()(AVFrame* p) const { av_frame_free(&p); }
-};
-
 // The first picture of stream vs, decoded into frame.
 HRESULT DecodeFirstFrame(AVFormatContext* fmt, int vs, AVCodecContext* dec, AVFrame* frame)
 {
-    std::unique_ptr<AVPacket, PacketFree> pkt(av_packet_alloc());
+    av::PacketPtr pkt(av_packet_alloc());
     if (!pkt)
         return E_OUTOFMEMORY;
     for (int n = 0; n < kMaxPacketsForFirstFrame; ++n) {
@@ -229,8 +233,8 @@ HRESULT CAsfReader::ReadFirstFrame(CDecodedFrame* out)
     const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
     if (!codec)
         return NS_E_VIDEO_CODEC_NOT_INSTALLED;
-    std::unique_ptr<AVCodecContext, CodecContextFree> dec(avcodec_alloc_context3(codec));
-    std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
+    av::CodecContextPtr dec(avcodec_alloc_context3(codec));
+    av::FramePtr frame(av_frame_alloc());
     if (!dec || !frame)
         return E_OUTOFMEMORY;
     if (avcodec_parameters_to_context(dec.get(), st->codecpar) < 0)
@@ -243,7 +247,7 @@ HRESULT CAsfReader::ReadFirstFrame(CDecodedFrame* out)
     av_dict_free(&options);
     if (opened < 0)
         return NS_E_INVALID_DATA;
-    HRESULT hr = DecodeFirstFrame(m->fmt, vs, dec.get(), frame.get());
+    HRESULT hr = DecodeFirstFrame(m->fmt.get(), vs, dec.get(), frame.get());
     if (FAILED(hr))
         return hr;
     if (!SizeIsPlausible(frame->width, frame->height))
@@ -262,24 +266,22 @@ HRESULT CAsfReader::ReadFirstFrame(CDecodedFrame* out)
         displayWidth = LONG(w);
         displayHeight = LONG(h);
     }
-    SwsContext* sws = sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), frame->width,
-                                     frame->height, AV_PIX_FMT_BGRA, SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT,
-                                     nullptr, nullptr, nullptr);
-    if (!sws)
+    av::ScalerPtr converter(sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), frame->width,
+                                           frame->height, AV_PIX_FMT_BGRA,
+                                           SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr));
+    if (!converter)
         return E_OUTOFMEMORY;
     const size_t bytes = size_t(frame->width) * size_t(frame->height) * 4;
     try {
         // Room past the end: the converter may write whole vectors.
         out->bgra.assign(bytes + 64, 0);
     } catch (const std::bad_alloc&) {
-        sws_freeContext(sws);
         out->bgra = {};
         return E_OUTOFMEMORY;
     }
     uint8_t* dst[1] = {out->bgra.data()};
     int dstStride[1] = {frame->width * 4};
-    sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, dstStride);
-    sws_freeContext(sws);
+    sws_scale(converter.get(), frame->data, frame->linesize, 0, frame->height, dst, dstStride);
     out->bgra.resize(bytes);
     out->width = frame->width;
     out->height = frame->height;

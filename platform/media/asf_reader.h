@@ -38,9 +38,13 @@ public:
     HRESULT Open(const wxString& path);
     void Close();
 
-    // File-level attributes: "Duration" (100 ns, without the preroll) and the
-    // numeric header attributes such as "WM/VideoWidth", whether they were
-    // stored as numbers or as text. NS_E_NOMATCHING_ELEMENT when absent.
+    // File-level attributes, read from the header's own objects, so that
+    // they hold for a file without data or cut short behind its header:
+    // "Duration" (100 ns, the play duration less the preroll; absent when the
+    // header leaves it at 0) and the numeric descriptors such as
+    // "WM/VideoWidth", whether stored as numbers or as decimal text.
+    // NS_E_NOMATCHING_ELEMENT when absent, NS_E_INVALID_DATA when the value
+    // is no number.
     HRESULT GetAttributeByName(const wxString& name, ULONGLONG* value) const;
     BOOL HasVideo() const;
     BOOL IsSeekable() const;

@@ -4,11 +4,21 @@
 // inputs matched by connection name, samples timed in 100-ns units,
 // HRESULT results). Video is encoded as WMV2 from 24-bit bottom-up BGR
 // frames; audio is stored as PCM or encoded as WMA v2, as the profile says.
+// The jobs live apart: the output file's life (asf_output_file.h), the
+// container (asf_muxer.h), each stream's encoding (asf_video_encoder.h,
+// asf_audio_encoder.h) and the header completion (asf_header.h).
 //
 // Threads: not thread-safe; the caller serialises every call (the engine's
-// writer lock). Status callbacks run synchronously inside the call that
-// found the problem (a failed file write inside WriteSample or EndWriting),
-// on the caller's thread.
+// writer lock). The writer starts no thread of its own, and its encoders
+// run single-threaded. Status callbacks run synchronously inside the call
+// that found the problem (a failed file write inside WriteSample or
+// EndWriting), on the caller's thread.
+//
+// Nothing is thrown out of the writer's calls or out of the callbacks the
+// media library makes into it: an exception there (a status callback's
+// included) is reported to the CThreadErrorReport given at construction,
+// whose owner window hears of it once, and the call it happened in returns
+// E_OUTOFMEMORY or E_UNEXPECTED_EXCEPTION.
 //
 // The file is first written under a temporary name in the output folder and
 // takes the output name only once its header is on disk, so a failed start
@@ -22,6 +32,8 @@
 #include "platform/media/media_types.h"
 #include "platform/media/ns_buffer.h"
 #include "platform/media/wm_profile.h"
+
+class CThreadErrorReport;
 
 namespace media {
 
@@ -57,7 +69,9 @@ struct CWMInputProps {
 
 class CAsfWriter final : public IWMWriterAdvanced {
 public:
-    CAsfWriter();
+    // errors: where exceptions caught inside the writer are reported (not
+    // owned; it must outlive the writer); null to report them only as results.
+    explicit CAsfWriter(CThreadErrorReport* errors = nullptr);
     ~CAsfWriter() override;
     CAsfWriter(const CAsfWriter&) = delete;
     CAsfWriter& operator=(const CAsfWriter&) = delete;

@@ -13,6 +13,15 @@ namespace msgloop {
 void BindCurrentThreadAsUiThread();
 bool IsUiThread();
 
+// Debug builds: stops the program, naming the operation, when the calling
+// thread is not the UI thread (also while the layer is not running). Nothing
+// in builds with NDEBUG.
+#ifdef NDEBUG
+inline void CheckUiThread(const char*) {}
+#else
+void CheckUiThread(const char* operation);
+#endif
+
 // Delivers the messages queued now, in order (UI thread). Returns how many
 // were delivered to a window.
 size_t DispatchPending();

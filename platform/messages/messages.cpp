@@ -12,15 +12,20 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/thread_check.h"
+#include "platform/messages/message_layer_lifetime.h"
 #include "platform/messages/message_loop.h"
 
 namespace {
 
 // A cross-thread send waiting for its answer.
+// Its answer has a lock of its own, so a released sender reads it without
+// touching the layer (which may be stopping).
 struct SendSlot {
     CEvent done{true, false};
-    LRESULT result = 0;
-    bool answered = false;  // written before `done` is set
+    std::mutex lock;
+    LRESULT result = 0;     // guarded by lock
+    bool answered = false;  // guarded by lock; written before `done` is set
 };
 
 struct QueuedMessage {
@@ -40,7 +45,8 @@ struct Timer {
 };
 
 // All state of the layer behind one lock. Lock order: this lock only; window
-// procedures are always called with it released.
+// procedures are always called with it released. The layer exists only
+// between StartMessageLayer and StopMessageLayer (CMessageLayerStartup).
 struct Layer {
     std::mutex lock;
     std::condition_variable queueChanged;
@@ -50,8 +56,6 @@ struct Layer {
     bool wakeRequested = false;
     std::function<void()> wake;
     std::thread::id uiThread;
-    std::map<wxString, UINT> registered;  // keyed by lower-case name
-    UINT nextRegistered = kFirstRegisteredMessage;
     std::vector<std::pair<int, std::function<void()>>> idleHandlers;
     int nextIdleCookie = 1;
 
@@ -60,23 +64,26 @@ struct Layer {
     std::condition_variable timersChanged;
     std::thread timerThread;
     bool stopping = false;
-
-    ~Layer()
-    {
-        {
-            std::lock_guard<std::mutex> guard(lock);
-            stopping = true;
-        }
-        timersChanged.notify_all();
-        if (timerThread.joinable())
-            timerThread.join();
-    }
 };
 
-Layer& L()
+// The running layer, null before the start and after the stop. Set and
+// cleared only by the startup object, while no other thread uses the layer.
+std::atomic<Layer*> g_layer{nullptr};
+
+Layer* Current() { return g_layer.load(std::memory_order_acquire); }
+
+// Registered message ids outlive the layer: a name keeps its id for the
+// whole process, whether or not the layer runs.
+struct MessageRegistry {
+    std::mutex lock;
+    std::map<wxString, UINT> ids;  // keyed by lower-case name
+    UINT next = kFirstRegisteredMessage;
+};
+
+MessageRegistry& Registry()
 {
-    static Layer layer;
-    return layer;
+    static MessageRegistry registry;
+    return registry;
 }
 
 UINT_PTR Key(HWND hwnd) { return reinterpret_cast<UINT_PTR>(hwnd); }
@@ -87,7 +94,7 @@ HWND Handle(UINT_PTR key) { return reinterpret_cast<HWND>(key); }
 // for an answer that can never come.
 class SendAnswer {
 public:
-    SendAnswer(Layer& layer, std::shared_ptr<SendSlot> slot) : m_layer(layer), m_slot(std::move(slot)) {}
+    explicit SendAnswer(std::shared_ptr<SendSlot> slot) : m_slot(std::move(slot)) {}
     SendAnswer(const SendAnswer&) = delete;
     SendAnswer& operator=(const SendAnswer&) = delete;
     ~SendAnswer()
@@ -95,7 +102,7 @@ public:
         if (!m_slot)
             return;
         {
-            std::lock_guard<std::mutex> guard(m_layer.lock);
+            std::lock_guard<std::mutex> guard(m_slot->lock);
             m_slot->result = m_result;
             m_slot->answered = m_answered;
         }
@@ -108,7 +115,6 @@ public:
     }
 
 private:
-    Layer& m_layer;
     std::shared_ptr<SendSlot> m_slot;
     LRESULT m_result = 0;
     bool m_answered = false;
@@ -127,9 +133,8 @@ std::function<void()> EnqueueLocked(Layer& l, QueuedMessage m)
     return {};
 }
 
-void TimerThreadMain()
+void TimerThreadMain(Layer& l)
 {
-    Layer& l = L();
     std::unique_lock<std::mutex> guard(l.lock);
     while (!l.stopping) {
         auto now = std::chrono::steady_clock::now();
@@ -160,9 +165,11 @@ void TimerThreadMain()
 
 HWND CreateWindowHandle(CMessageTarget* target)
 {
-    if (!target)
+    Layer* layer = Current();
+    if (!target || !layer)
         return nullptr;
-    Layer& l = L();
+    msgloop::CheckUiThread("CreateWindowHandle");
+    Layer& l = *layer;
     std::lock_guard<std::mutex> guard(l.lock);
     UINT_PTR key = l.nextHandle++;
     l.windows[key] = target;
@@ -171,7 +178,10 @@ HWND CreateWindowHandle(CMessageTarget* target)
 
 BOOL DestroyWindowHandle(HWND hwnd)
 {
-    Layer& l = L();
+    Layer* layer = Current();
+    if (!layer)
+        return FALSE;
+    Layer& l = *layer;
     std::vector<std::shared_ptr<SendSlot>> released;
     {
         std::lock_guard<std::mutex> guard(l.lock);
@@ -193,14 +203,20 @@ BOOL DestroyWindowHandle(HWND hwnd)
 
 BOOL IsWindow(HWND hwnd)
 {
-    Layer& l = L();
+    Layer* layer = Current();
+    if (!layer)
+        return FALSE;
+    Layer& l = *layer;
     std::lock_guard<std::mutex> guard(l.lock);
     return l.windows.count(Key(hwnd)) ? TRUE : FALSE;
 }
 
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    Layer& l = L();
+    Layer* layer = Current();
+    if (!layer)
+        return FALSE;
+    Layer& l = *layer;
     std::function<void()> wake;
     {
         std::lock_guard<std::mutex> guard(l.lock);
@@ -216,7 +232,10 @@ BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 BOOL SendMessageAbortable(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, CEvent* abort,
                           LRESULT* result)
 {
-    Layer& l = L();
+    Layer* layer = Current();
+    if (!layer)
+        return FALSE;
+    Layer& l = *layer;
     if (msgloop::IsUiThread()) {
         CMessageTarget* target = nullptr;
         {
@@ -244,13 +263,14 @@ BOOL SendMessageAbortable(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
         wake();
 
     DWORD waited = WaitForAnyEvent({&slot->done, abort}, INFINITE);
-    std::lock_guard<std::mutex> guard(l.lock);
     if (waited != WAIT_OBJECT_0) {
         // Aborted: withdraw the message if it has not been delivered yet; a
         // delivery already under way answers into the abandoned slot.
+        std::lock_guard<std::mutex> guard(l.lock);
         std::erase_if(l.queue, [&](const QueuedMessage& m) { return m.send == slot; });
         return FALSE;
     }
+    std::lock_guard<std::mutex> guard(slot->lock);
     if (!slot->answered)
         return FALSE;
     if (result)
@@ -269,22 +289,25 @@ UINT RegisterWindowMessage(const wxString& name)
 {
     if (name.empty())
         return 0;
-    Layer& l = L();
-    std::lock_guard<std::mutex> guard(l.lock);
+    MessageRegistry& r = Registry();
+    std::lock_guard<std::mutex> guard(r.lock);
     wxString key = name.Lower();
-    auto it = l.registered.find(key);
-    if (it != l.registered.end())
+    auto it = r.ids.find(key);
+    if (it != r.ids.end())
         return it->second;
-    if (l.nextRegistered > 0xFFFF)
+    if (r.next > 0xFFFF)
         return 0;
-    UINT id = l.nextRegistered++;
-    l.registered.emplace(key, id);
+    UINT id = r.next++;
+    r.ids.emplace(key, id);
     return id;
 }
 
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs)
 {
-    Layer& l = L();
+    Layer* layer = Current();
+    if (!layer)
+        return 0;
+    Layer& l = *layer;
     {
         std::lock_guard<std::mutex> guard(l.lock);
         if (!l.windows.count(Key(hwnd)))
@@ -299,8 +322,6 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs)
         } else {
             l.timers.push_back(Timer{Key(hwnd), id, period, due});
         }
-        if (!l.timerThread.joinable())
-            l.timerThread = std::thread(TimerThreadMain);
     }
     l.timersChanged.notify_all();
     return id;
@@ -308,7 +329,10 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs)
 
 BOOL KillTimer(HWND hwnd, UINT_PTR id)
 {
-    Layer& l = L();
+    Layer* layer = Current();
+    if (!layer)
+        return FALSE;
+    Layer& l = *layer;
     std::lock_guard<std::mutex> guard(l.lock);
     auto removed = std::erase_if(l.timers, [&](const Timer& t) { return t.hwnd == Key(hwnd) && t.id == id; });
     std::erase_if(l.queue, [&](const QueuedMessage& m) {
@@ -321,21 +345,39 @@ namespace msgloop {
 
 void BindCurrentThreadAsUiThread()
 {
-    Layer& l = L();
+    Layer* layer = Current();
+    if (!layer)
+        return;
+    Layer& l = *layer;
     std::lock_guard<std::mutex> guard(l.lock);
     l.uiThread = std::this_thread::get_id();
 }
 
 bool IsUiThread()
 {
-    Layer& l = L();
+    Layer* layer = Current();
+    if (!layer)
+        return false;
+    Layer& l = *layer;
     std::lock_guard<std::mutex> guard(l.lock);
     return l.uiThread == std::this_thread::get_id();
 }
 
+#ifndef NDEBUG
+void CheckUiThread(const char* operation)
+{
+    if (!IsUiThread())
+        threadcheck::Fail(operation, "is for the UI thread only");
+}
+#endif
+
 size_t DispatchPending()
 {
-    Layer& l = L();
+    Layer* layer = Current();
+    if (!layer)
+        return 0;
+    Layer& l = *layer;
+    CheckUiThread("msgloop::DispatchPending");
     size_t delivered = 0;
     size_t budget;
     {
@@ -361,7 +403,7 @@ size_t DispatchPending()
             if (it != l.windows.end())
                 target = it->second;
         }
-        SendAnswer answer(l, std::move(m.send));
+        SendAnswer answer(std::move(m.send));
         if (target) {
             answer.Answer(target->WindowProc(m.message, m.wParam, m.lParam));
             ++delivered;
@@ -372,7 +414,11 @@ size_t DispatchPending()
 
 bool RunUntil(const std::function<bool()>& done, DWORD timeoutMs)
 {
-    Layer& l = L();
+    Layer* layer = Current();
+    if (!layer)
+        return done();
+    Layer& l = *layer;
+    CheckUiThread("msgloop::RunUntil");
     auto start = std::chrono::steady_clock::now();
     auto deadline = timeoutMs == INFINITE ? std::chrono::steady_clock::time_point::max()
                                           : start + std::chrono::milliseconds(timeoutMs);
@@ -396,7 +442,11 @@ bool RunUntil(const std::function<bool()>& done, DWORD timeoutMs)
 
 void SetWakeHandler(std::function<void()> wake)
 {
-    Layer& l = L();
+    Layer* layer = Current();
+    if (!layer)
+        return;
+    Layer& l = *layer;
+    CheckUiThread("msgloop::RunIdleHandlers");
     std::lock_guard<std::mutex> guard(l.lock);
     l.wake = std::move(wake);
     l.wakeRequested = false;
@@ -404,7 +454,10 @@ void SetWakeHandler(std::function<void()> wake)
 
 int AddIdleHandler(std::function<void()> handler)
 {
-    Layer& l = L();
+    Layer* layer = Current();
+    if (!layer)
+        return 0;
+    Layer& l = *layer;
     std::lock_guard<std::mutex> guard(l.lock);
     int cookie = l.nextIdleCookie++;
     l.idleHandlers.emplace_back(cookie, std::move(handler));
@@ -413,14 +466,20 @@ int AddIdleHandler(std::function<void()> handler)
 
 void RemoveIdleHandler(int cookie)
 {
-    Layer& l = L();
+    Layer* layer = Current();
+    if (!layer)
+        return;
+    Layer& l = *layer;
     std::lock_guard<std::mutex> guard(l.lock);
     std::erase_if(l.idleHandlers, [&](const auto& h) { return h.first == cookie; });
 }
 
 void RunIdleHandlers()
 {
-    Layer& l = L();
+    Layer* layer = Current();
+    if (!layer)
+        return;
+    Layer& l = *layer;
     std::vector<std::function<void()>> handlers;
     {
         std::lock_guard<std::mutex> guard(l.lock);
@@ -432,3 +491,37 @@ void RunIdleHandlers()
 }
 
 }  // namespace msgloop
+
+namespace msglayer {
+
+bool Start()
+{
+    if (Current())
+        return false;
+    auto layer = std::make_unique<Layer>();
+    layer->uiThread = std::this_thread::get_id();
+    // A thread that cannot be created throws here, before anything changed.
+    layer->timerThread = std::thread(TimerThreadMain, std::ref(*layer));
+    g_layer.store(layer.release(), std::memory_order_release);
+    return true;
+}
+
+void Stop()
+{
+    std::unique_ptr<Layer> layer(g_layer.exchange(nullptr, std::memory_order_acq_rel));
+    if (!layer)
+        return;
+    {
+        std::lock_guard<std::mutex> guard(layer->lock);
+        layer->stopping = true;
+    }
+    layer->timersChanged.notify_all();
+    if (layer->timerThread.joinable())
+        layer->timerThread.join();
+    // Nobody will deliver what is still queued: release its senders.
+    for (QueuedMessage& m : layer->queue)
+        if (m.send)
+            m.send->done.Set();
+}
+
+}  // namespace msglayer

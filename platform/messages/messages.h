@@ -7,6 +7,11 @@
 // loop in message_loop.h. PostMessage is thread-safe; SendMessage from the UI
 // thread calls the window at once, from any other thread it queues the
 // message and waits for the answer (or for an abort event).
+//
+// The layer runs between the construction and the destruction of
+// CMessageLayerStartup (message_layer_startup.h). Outside that time every
+// function here fails as for a handle that is not a window (FALSE, 0 or
+// null), except RegisterWindowMessage, whose ids hold for the whole process.
 
 #include <wx/string.h>
 

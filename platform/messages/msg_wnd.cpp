@@ -1,5 +1,7 @@
 #include "platform/messages/msg_wnd.h"
 
+#include "platform/messages/message_loop.h"
+
 CMsgWnd::~CMsgWnd()
 {
     if (m_hWnd)
@@ -18,6 +20,7 @@ BOOL CMsgWnd::DestroyHandle()
 {
     if (!m_hWnd)
         return FALSE;
+    msgloop::CheckUiThread("CMsgWnd::DestroyHandle");
     WindowProc(WM_DESTROY, 0, 0);
     HWND h = m_hWnd;
     m_hWnd = nullptr;
@@ -53,6 +56,7 @@ void CMsgWnd::OnCommandRange(UINT first, UINT last, std::function<void(UINT)> ha
 
 CCmdUI CMsgWnd::QueryCommandState(UINT id)
 {
+    msgloop::CheckUiThread("CMsgWnd::QueryCommandState");
     CCmdUI ui(id);
     ui.m_enabled = HasCommandHandler(id) ? TRUE : FALSE;
     if (auto it = m_updates.find(id); it != m_updates.end())
@@ -62,6 +66,7 @@ CCmdUI CMsgWnd::QueryCommandState(UINT id)
 
 void CMsgWnd::UpdateAllCommands(std::map<UINT, CCmdUI>* states)
 {
+    msgloop::CheckUiThread("CMsgWnd::UpdateAllCommands");
     for (auto& [id, update] : m_updates) {
         CCmdUI ui(id);
         update(ui);

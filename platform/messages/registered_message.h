@@ -8,8 +8,9 @@
 // start-up order. Until then, and after Unregister(), the id reads 0, which
 // matches no delivered message; debug builds stop on such a read.
 //
-// Threads: Register and Unregister on the UI thread during start-up and
-// shutdown; the id may be read from any thread in between.
+// Threads: Register and Unregister on the UI thread (debug builds check it)
+// during start-up and shutdown, while the message layer runs; the id may be
+// read from any thread in between.
 
 #include <atomic>
 
@@ -23,7 +24,7 @@ public:
 
     // Takes the id of the GUID text from the message layer (idempotent).
     void Register();
-    void Unregister() { m_id.store(0, std::memory_order_relaxed); }
+    void Unregister();
     bool IsRegistered() const { return m_id.load(std::memory_order_relaxed) != 0; }
 
     const char* Guid() const { return m_guid; }

@@ -10,6 +10,7 @@ CRegisteredMessage UWM_THREAD_ERROR("0D6F6C55-3C1B-4C1E-9D7A-6B2E1E8F4A31");
 
 void CThreadErrorReport::SetOwner(HWND owner)
 {
+    m_ownerThread.Check("CThreadErrorReport::SetOwner");
     std::lock_guard<std::mutex> guard(m_lock);
     m_owner = owner;
 }
@@ -77,6 +78,7 @@ wxString CThreadErrorReport::GetText() const
 
 void CThreadErrorReport::Reset()
 {
+    m_ownerThread.Check("CThreadErrorReport::Reset");
     std::lock_guard<std::mutex> guard(m_lock);
     m_code = S_OK;
     m_text.clear();

@@ -11,13 +11,15 @@
 //   deletes it; 0 when the text could not be added).
 //
 // Threads: Report and the getters are thread-safe; SetOwner and Reset belong
-// to the owner's thread while no worker runs.
+// to the owner's thread (the one that constructed the report; debug builds
+// check it) while no worker runs.
 
 #include <exception>
 #include <mutex>
 
 #include <wx/string.h>
 
+#include "platform/core/thread_check.h"
 #include "platform/core/types.h"
 #include "platform/messages/registered_message.h"
 
@@ -50,6 +52,7 @@ public:
     void Reset();
 
 private:
+    COwnerThreadCheck m_ownerThread;
     mutable std::mutex m_lock;
     HWND m_owner;
     HRESULT m_code = S_OK;

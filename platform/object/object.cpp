@@ -11,8 +11,7 @@ struct Registry {
     std::map<std::string, const CRuntimeClass*, std::less<>> classes;
 };
 
-// Built on first use so that registrations from any translation unit's static
-// initialisation find it ready.
+// Built on first use; it holds no thread and only frees its map at exit.
 Registry& GetRegistry()
 {
     static Registry registry;
@@ -73,4 +72,17 @@ BOOL RegisterRuntimeClass(const CRuntimeClass* cls)
     std::lock_guard<std::mutex> guard(r.lock);
     auto [it, inserted] = r.classes.emplace(cls->m_lpszClassName, cls);
     return inserted || it->second == cls ? TRUE : FALSE;
+}
+
+BOOL UnregisterRuntimeClass(const CRuntimeClass* cls)
+{
+    if (!cls || !cls->m_lpszClassName)
+        return FALSE;
+    Registry& r = GetRegistry();
+    std::lock_guard<std::mutex> guard(r.lock);
+    auto it = r.classes.find(std::string_view(cls->m_lpszClassName));
+    if (it == r.classes.end() || it->second != cls)
+        return FALSE;
+    r.classes.erase(it);
+    return TRUE;
 }

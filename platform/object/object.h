@@ -3,9 +3,11 @@
 // by class name for registered (serialisable) classes, and the macros that
 // declare and implement them.
 //
-// A CRuntimeClass is a constant built at compile time; the registry of
-// creatable classes is filled during static initialisation and only read
-// afterwards (lookups are thread-safe).
+// A CRuntimeClass is a constant built at compile time. Creation by name
+// knows only the classes registered explicitly: each library's startup
+// object registers its serialisable classes (so reading an archive never
+// depends on which object files the linker happened to keep) and
+// unregisters them when it stops. The registry is thread-safe.
 
 #include <string_view>
 
@@ -44,11 +46,8 @@ struct CRuntimeClass {
 // Enters a serialisable, creatable class into the registry. FALSE when the
 // class is not creatable or another class already holds the name.
 BOOL RegisterRuntimeClass(const CRuntimeClass* cls);
-
-// Registers a class during static initialisation (used by IMPLEMENT_SERIAL).
-struct CClassRegistration {
-    explicit CClassRegistration(const CRuntimeClass* cls) { RegisterRuntimeClass(cls); }
-};
+// Takes the class out again; FALSE when it was not registered.
+BOOL UnregisterRuntimeClass(const CRuntimeClass* cls);
 
 class CObject {
 public:
@@ -84,7 +83,7 @@ public:                                                                         
     DECLARE_DYNAMIC(class_name)       \
     static CObject* CreateObject();
 
-// Creatable, writable to an archive and registered for creation by name.
+// Creatable and writable to an archive; created by name once registered.
 #define DECLARE_SERIAL(class_name) DECLARE_DYNCREATE(class_name)
 
 #define VANTYRA_IMPLEMENT_RUNTIMECLASS(class_name, base_name, schema, factory)                            \
@@ -99,7 +98,6 @@ public:                                                                         
     CObject* class_name::CreateObject() { return new class_name; } \
     VANTYRA_IMPLEMENT_RUNTIMECLASS(class_name, base_name, NO_SCHEMA, &class_name::CreateObject)
 
-#define IMPLEMENT_SERIAL(class_name, base_name, schema)                                            \
-    CObject* class_name::CreateObject() { return new class_name; }                                 \
-    VANTYRA_IMPLEMENT_RUNTIMECLASS(class_name, base_name, (schema), &class_name::CreateObject)      \
-    static const CClassRegistration vantyra_class_registration_##class_name(&class_name::class##class_name);
+#define IMPLEMENT_SERIAL(class_name, base_name, schema)                       \
+    CObject* class_name::CreateObject() { return new class_name; }            \
+    VANTYRA_IMPLEMENT_RUNTIMECLASS(class_name, base_name, (schema), &class_name::CreateObject)

@@ -8,9 +8,13 @@
 
 #include "platform/core/types.h"
 
-// Resource types as the manifest names them.
+// Resource types as the manifest names them. PNG, ICON and BITMAP are all
+// pictures stored as PNG files; a TOOLBAR lists the command ids of a picture
+// strip (platform/resources/toolbar_resource.h).
 inline constexpr std::string_view kResourceTypePng = "PNG";
 inline constexpr std::string_view kResourceTypeIcon = "ICON";
+inline constexpr std::string_view kResourceTypeBitmap = "BITMAP";
+inline constexpr std::string_view kResourceTypeToolbar = "TOOLBAR";
 inline constexpr std::string_view kResourceTypeCursor = "CURSOR";
 inline constexpr std::string_view kResourceTypeVersion = "VERSION";
 

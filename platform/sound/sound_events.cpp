@@ -7,12 +7,17 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/messages/thread_error.h"
+
 namespace sound {
 
+// Every libpulse callback below runs on the main-loop thread and guards its
+// work: nothing may cross back into libpulse's C code.
 struct CSoundEventWatcher::Impl {
     pa_threaded_mainloop* loop = nullptr;
     pa_context* context = nullptr;
     SoundEventHandler handler;
+    CThreadErrorReport* errors = nullptr;
     // Last known defaults (main-loop thread only once started): a server
     // event reports any change of the server, so only a real change of one
     // of these is passed on.
@@ -28,12 +33,20 @@ struct CSoundEventWatcher::Impl {
     bool failed = false;
     bool timedOut = false;
 
+    // Runs the body and reports what it throws; true when it returned.
+    template <class Body>
+    bool Guarded(Body&& body)
+    {
+        return RunReportingErrors(*errors, "Sound device watcher", std::forward<Body>(body)) != FALSE;
+    }
+
     void Report(SoundEvent event, bool isSource, std::string name)
     {
         if (handler)
             handler(event, SoundEventDevice{isSource, std::move(name)});
     }
 
+    // The two below only signal; they cannot throw.
     static void OnState(pa_context*, void* user)
     {
         pa_threaded_mainloop_signal(static_cast<Impl*>(user)->loop, 0);
@@ -62,17 +75,22 @@ struct CSoundEventWatcher::Impl {
     static void OnFirstServerInfo(pa_context*, const pa_server_info* info, void* user)
     {
         auto* self = static_cast<Impl*>(user);
-        if (info)
-            self->TakeDefaults(info);
-        self->Answered(info == nullptr);
+        bool taken = self->Guarded([&] {
+            if (info)
+                self->TakeDefaults(info);
+        });
+        self->Answered(info == nullptr || !taken);
     }
 
     // After a server event (which may come while Start still waits for
     // other answers: this one is not one of them).
     static void OnServerInfo(pa_context*, const pa_server_info* info, void* user)
     {
-        if (info)
-            static_cast<Impl*>(user)->TakeDefaults(info);
+        auto* self = static_cast<Impl*>(user);
+        self->Guarded([&] {
+            if (info)
+                self->TakeDefaults(info);
+        });
     }
 
     static void OnSuccess(pa_context*, int success, void* user) { static_cast<Impl*>(user)->Answered(!success); }
@@ -82,7 +100,7 @@ struct CSoundEventWatcher::Impl {
     {
         auto* self = static_cast<Impl*>(user);
         if (eol == 0 && info)
-            self->sources[info->index] = info->name ? info->name : "";
+            self->Guarded([&] { self->sources[info->index] = info->name ? info->name : ""; });
         else
             self->Answered(eol < 0);
     }
@@ -91,7 +109,7 @@ struct CSoundEventWatcher::Impl {
     {
         auto* self = static_cast<Impl*>(user);
         if (eol == 0 && info)
-            self->sinks[info->index] = info->name ? info->name : "";
+            self->Guarded([&] { self->sinks[info->index] = info->name ? info->name : ""; });
         else
             self->Answered(eol < 0);
     }
@@ -103,9 +121,11 @@ struct CSoundEventWatcher::Impl {
         auto* self = static_cast<Impl*>(user);
         if (eol != 0 || !info)
             return;
-        std::string name = info->name ? info->name : "";
-        self->sources[info->index] = name;
-        self->Report(SoundEvent::DeviceAdded, true, std::move(name));
+        self->Guarded([&] {
+            std::string name = info->name ? info->name : "";
+            self->sources[info->index] = name;
+            self->Report(SoundEvent::DeviceAdded, true, std::move(name));
+        });
     }
 
     static void OnNewSink(pa_context*, const pa_sink_info* info, int eol, void* user)
@@ -113,32 +133,39 @@ struct CSoundEventWatcher::Impl {
         auto* self = static_cast<Impl*>(user);
         if (eol != 0 || !info)
             return;
-        std::string name = info->name ? info->name : "";
-        self->sinks[info->index] = name;
-        self->Report(SoundEvent::DeviceAdded, false, std::move(name));
+        self->Guarded([&] {
+            std::string name = info->name ? info->name : "";
+            self->sinks[info->index] = name;
+            self->Report(SoundEvent::DeviceAdded, false, std::move(name));
+        });
     }
 
     static void OnEvent(pa_context* context, pa_subscription_event_type_t t, uint32_t index, void* user)
     {
         auto* self = static_cast<Impl*>(user);
+        self->Guarded([&] { self->HandleEvent(context, t, index); });
+    }
+
+    void HandleEvent(pa_context* context, pa_subscription_event_type_t t, uint32_t index)
+    {
         unsigned facility = t & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
         unsigned type = t & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
         if (facility == PA_SUBSCRIPTION_EVENT_SERVER) {
-            if (pa_operation* op = pa_context_get_server_info(context, OnServerInfo, self))
+            if (pa_operation* op = pa_context_get_server_info(context, OnServerInfo, this))
                 pa_operation_unref(op);
             return;
         }
         if (facility != PA_SUBSCRIPTION_EVENT_SINK && facility != PA_SUBSCRIPTION_EVENT_SOURCE)
             return;
         bool isSource = facility == PA_SUBSCRIPTION_EVENT_SOURCE;
-        auto& names = isSource ? self->sources : self->sinks;
+        auto& names = isSource ? sources : sinks;
         if (type == PA_SUBSCRIPTION_EVENT_NEW) {
-            pa_operation* op = isSource ? pa_context_get_source_info_by_index(context, index, OnNewSource, self)
-                                        : pa_context_get_sink_info_by_index(context, index, OnNewSink, self);
+            pa_operation* op = isSource ? pa_context_get_source_info_by_index(context, index, OnNewSource, this)
+                                        : pa_context_get_sink_info_by_index(context, index, OnNewSink, this);
             if (op)
                 pa_operation_unref(op);
             else
-                self->Report(SoundEvent::DeviceAdded, isSource, {});
+                Report(SoundEvent::DeviceAdded, isSource, {});
             return;
         }
         std::string name;
@@ -148,9 +175,9 @@ struct CSoundEventWatcher::Impl {
         if (type == PA_SUBSCRIPTION_EVENT_REMOVE) {
             if (known != names.end())
                 names.erase(known);
-            self->Report(SoundEvent::DeviceRemoved, isSource, std::move(name));
+            Report(SoundEvent::DeviceRemoved, isSource, std::move(name));
         } else {
-            self->Report(SoundEvent::DeviceChanged, isSource, std::move(name));
+            Report(SoundEvent::DeviceChanged, isSource, std::move(name));
         }
     }
 
@@ -200,10 +227,12 @@ CSoundEventWatcher::CSoundEventWatcher() = default;
 
 CSoundEventWatcher::~CSoundEventWatcher() { Stop(); }
 
-bool CSoundEventWatcher::Start(SoundEventHandler handler, unsigned timeoutMs)
+bool CSoundEventWatcher::Start(SoundEventHandler handler, CThreadErrorReport& errors, unsigned timeoutMs)
 {
+    m_ownerThread.Check(__func__);
     Stop();
     auto impl = std::make_unique<Impl>();
+    impl->errors = &errors;
     impl->loop = pa_threaded_mainloop_new();
     if (!impl->loop)
         return false;
@@ -255,6 +284,7 @@ bool CSoundEventWatcher::Start(SoundEventHandler handler, unsigned timeoutMs)
 
 void CSoundEventWatcher::Stop()
 {
+    m_ownerThread.Check(__func__);
     if (!m_impl)
         return;
     if (m_impl->loop) {

@@ -3,13 +3,21 @@
 // change, and for a new default source or sink, through the server's
 // subscription (no polling).
 //
-// Owned by one object on any thread (Start, Stop, destructor on the owner's
-// thread). The handler runs on the watcher's own main-loop thread; it must
-// only post or set flags and must not call Stop.
+// Owned by one object, on any thread: Start, Stop and the destructor on the
+// owner's thread only (the thread that created the watcher; debug builds
+// check it). The handler runs on the watcher's own main-loop thread; it must
+// only post or set flags and must not call Stop. Whatever the handler or the
+// watcher itself throws there is caught on that thread and reported through
+// the CThreadErrorReport given to Start (its owner window is told once); the
+// watcher goes on.
 
 #include <functional>
 #include <memory>
 #include <string>
+
+#include "platform/core/thread_check.h"
+
+class CThreadErrorReport;
 
 namespace sound {
 
@@ -39,8 +47,9 @@ public:
 
     // Connects and subscribes; TRUE once the subscription is in force.
     // FALSE when no server answers within the time-out (the watcher then
-    // reports nothing).
-    bool Start(SoundEventHandler handler, unsigned timeoutMs = 3000);
+    // reports nothing). `errors` receives failures on the watcher's thread
+    // and must outlive the watcher's run (until Stop).
+    bool Start(SoundEventHandler handler, CThreadErrorReport& errors, unsigned timeoutMs = 3000);
     // Disconnects and ends the main-loop thread; no handler call follows.
     void Stop();
 
@@ -48,6 +57,7 @@ public:
 
 private:
     std::unique_ptr<Impl> m_impl;
+    COwnerThreadCheck m_ownerThread;
 };
 
 }  // namespace sound

@@ -20,18 +20,20 @@ const char* Prop(const pa_proplist* list, const char* key)
     return value ? value : "";
 }
 
-void OnSource(pa_context*, const pa_source_info* info, int eol, void* user)
+// The callbacks run inside libpulse's dispatch on the caller's thread: what
+// they throw is caught there and fails the query instead.
+template <class Body>
+void Guarded(QueryState* q, Body&& body)
 {
-    auto* q = static_cast<QueryState*>(user);
-    if (eol < 0) {
+    try {
+        body();
+    } catch (...) {
         q->failed = true;
-        --q->pending;
-        return;
     }
-    if (eol > 0) {
-        --q->pending;
-        return;
-    }
+}
+
+void TakeSource(QueryState* q, const pa_source_info* info)
+{
     SoundSource s;
     s.name = info->name ? info->name : "";
     s.description = info->description ? info->description : "";
@@ -44,6 +46,21 @@ void OnSource(pa_context*, const pa_source_info* info, int eol, void* user)
     q->out->sources.push_back(std::move(s));
     // The sink's name arrives with the sink list; keep its index for now.
     q->monitorOf.push_back(info->monitor_of_sink);
+}
+
+void OnSource(pa_context*, const pa_source_info* info, int eol, void* user)
+{
+    auto* q = static_cast<QueryState*>(user);
+    if (eol < 0) {
+        q->failed = true;
+        --q->pending;
+        return;
+    }
+    if (eol > 0) {
+        --q->pending;
+        return;
+    }
+    Guarded(q, [&] { TakeSource(q, info); });
 }
 
 struct SinkName {
@@ -66,15 +83,19 @@ void OnSink(pa_context*, const pa_sink_info* info, int eol, void* user)
         --sq->q->pending;
         return;
     }
-    sq->sinks.push_back({info->index, info->name ? info->name : "", Prop(info->proplist, "device.form_factor")});
+    Guarded(sq->q, [&] {
+        sq->sinks.push_back({info->index, info->name ? info->name : "", Prop(info->proplist, "device.form_factor")});
+    });
 }
 
 void OnServer(pa_context*, const pa_server_info* info, void* user)
 {
     auto* q = static_cast<QueryState*>(user);
     if (info) {
-        q->out->defaultSource = info->default_source_name ? info->default_source_name : "";
-        q->out->defaultSink = info->default_sink_name ? info->default_sink_name : "";
+        Guarded(q, [&] {
+            q->out->defaultSource = info->default_source_name ? info->default_source_name : "";
+            q->out->defaultSink = info->default_sink_name ? info->default_sink_name : "";
+        });
     } else {
         q->failed = true;
     }

@@ -3,9 +3,10 @@
 // (microphones and the monitors that record what an output plays) and the
 // server's default source and sink, read from PulseAudio.
 //
-// Thread-safe: each query runs on its own short-lived connection with its own
-// threaded main loop, so any thread may call it. Without a reachable server
-// the query fails quickly (no auto-spawn) and callers fall back to ALSA.
+// Thread-safe: each query runs on its own short-lived connection with a main
+// loop of its own, driven on the calling thread, so any thread may call it.
+// Without a reachable server the query fails quickly (no auto-spawn) and
+// callers fall back to ALSA.
 
 #include <string>
 #include <vector>

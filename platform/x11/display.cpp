@@ -54,11 +54,17 @@ Display* g_shared = nullptr;
 
 }  // namespace
 
-Display* OpenDisplay()
+void DisplayCloser::operator()(Display* display) const
+{
+    if (display)
+        XCloseDisplay(display);
+}
+
+DisplayConnection OpenDisplay()
 {
     static std::once_flag threadsInit;
     std::call_once(threadsInit, [] { XInitThreads(); });
-    return XOpenDisplay(nullptr);
+    return DisplayConnection(XOpenDisplay(nullptr));
 }
 
 RECT CurrentRootRect(Display* display)
@@ -73,9 +79,10 @@ RECT CurrentRootRect(Display* display)
 
 CSharedDisplay::CSharedDisplay() : m_lock(g_sharedLock)
 {
-    // Opened on first use and kept for the process; retried while absent.
+    // Opened on first use and kept open for the process (never closed, so no
+    // query at exit finds it gone); retried while absent.
     if (!g_shared)
-        g_shared = OpenDisplay();
+        g_shared = OpenDisplay().release();
     m_display = g_shared;
 }
 

@@ -7,6 +7,7 @@
 // short queries (monitors, work area, pointer) share one connection that
 // CSharedDisplay hands out under a lock. All functions here are thread-safe.
 
+#include <memory>
 #include <mutex>
 
 #include "platform/core/types.h"
@@ -15,9 +16,14 @@ typedef struct _XDisplay Display;
 
 namespace x11 {
 
-// A new connection to $DISPLAY, or null when there is none. The caller owns it
-// and closes it with XCloseDisplay.
-Display* OpenDisplay();
+// Closes a connection (XCloseDisplay).
+struct DisplayCloser {
+    void operator()(Display* display) const;
+};
+using DisplayConnection = std::unique_ptr<Display, DisplayCloser>;
+
+// A new connection to $DISPLAY, or null when there is none.
+DisplayConnection OpenDisplay();
 
 // The root window's rectangle (0, 0, width, height) as the server has it now;
 // empty when the query fails. A connection's Screen record keeps the size it

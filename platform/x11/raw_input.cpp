@@ -76,6 +76,13 @@ constexpr ScanEntry kExtendedScans[] = {
 
 bool IsKeypadSym(unsigned long keysym) { return keysym >= XK_KP_Space && keysym <= XK_KP_Equal; }
 
+// The data of a generic event, freed when it goes out of scope.
+struct EventData {
+    Display* display;
+    XGenericEventCookie* cookie;
+    ~EventData() { XFreeEventData(display, cookie); }
+};
+
 }  // namespace
 
 UINT KeySymToVirtualKey(unsigned long keysym, bool* extended)
@@ -100,6 +107,23 @@ UINT KeySymToVirtualKey(unsigned long keysym, bool* extended)
     return 0;
 }
 
+unsigned long VirtualKeyToKeySym(UINT vk)
+{
+    if (vk >= 'A' && vk <= 'Z')
+        return XK_a + (vk - 'A');
+    if (vk >= '0' && vk <= '9')
+        return XK_0 + (vk - '0');
+    if (vk >= 0x60 && vk <= 0x69)
+        return XK_KP_0 + (vk - 0x60);
+    if (vk >= 0x70 && vk <= 0x87)
+        return XK_F1 + (vk - 0x70);
+    // The table lists the unshifted symbol of each key first.
+    for (const KeyEntry& e : kKeys)
+        if (e.vk == vk)
+            return e.keysym;
+    return 0;
+}
+
 UINT KeyCodeToScanCode(unsigned int keycode)
 {
     if (keycode < 8)
@@ -112,21 +136,27 @@ UINT KeyCodeToScanCode(unsigned int keycode)
     return linuxCode & 0xFFFFu;
 }
 
+void CRawInputSource::SetErrorOwner(HWND owner)
+{
+    m_ownerThread.Check("CRawInputSource::SetErrorOwner");
+    m_error.SetOwner(owner);
+}
+
 BOOL CRawInputSource::Start(int kinds, Callback callback)
 {
+    m_ownerThread.Check("CRawInputSource::Start");
     Stop();
     if (!(kinds & (Keyboard | Mouse)) || !callback)
         return FALSE;
-    Display* dpy = OpenDisplay();
+    DisplayConnection connection = OpenDisplay();
+    Display* dpy = connection.get();
     if (!dpy)
         return FALSE;
     int event = 0, error = 0, opcode = 0;
     int major = 2, minor = 2;
     if (!XQueryExtension(dpy, "XInputExtension", &opcode, &event, &error) ||
-        XIQueryVersion(dpy, &major, &minor) != Success || major < 2 || (major == 2 && minor < 2)) {
-        XCloseDisplay(dpy);
+        XIQueryVersion(dpy, &major, &minor) != Success || major < 2 || (major == 2 && minor < 2))
         return FALSE;
-    }
     unsigned char bits[XIMaskLen(XI_LASTEVENT)];
     std::memset(bits, 0, sizeof bits);
     if (kinds & Keyboard) {
@@ -152,10 +182,10 @@ BOOL CRawInputSource::Start(int kinds, Callback callback)
     if (!selected || wakeFd < 0) {
         if (wakeFd >= 0)
             close(wakeFd);
-        XCloseDisplay(dpy);
         return FALSE;
     }
-    m_display = dpy;
+    m_error.Reset();
+    m_display = std::move(connection);
     m_opcode = opcode;
     m_wakeFd = wakeFd;
     m_callback = std::move(callback);
@@ -167,14 +197,14 @@ BOOL CRawInputSource::Start(int kinds, Callback callback)
 
 void CRawInputSource::Stop()
 {
+    m_ownerThread.Check("CRawInputSource::Stop");
     if (!m_thread.joinable())
         return;
     m_stop = true;
     std::uint64_t one = 1;
     [[maybe_unused]] ssize_t n = write(m_wakeFd, &one, sizeof one);
     m_thread.join();
-    XCloseDisplay(m_display);
-    m_display = nullptr;
+    m_display.reset();
     close(m_wakeFd);
     m_wakeFd = -1;
     m_callback = nullptr;
@@ -182,7 +212,15 @@ void CRawInputSource::Stop()
 
 void CRawInputSource::Run()
 {
-    Display* dpy = m_display;
+    RunReportingErrors(m_error, "raw input reader", [this] {
+        if (!ReadEvents())
+            m_error.Report(E_DISPLAY_CONNECTION_LOST, wxS("raw input reader: the connection to the display broke"));
+    });
+}
+
+bool CRawInputSource::ReadEvents()
+{
+    Display* dpy = m_display.get();
     Window root = DefaultRootWindow(dpy);
     unsigned int numLockMask = XkbKeysymToModifiers(dpy, XK_Num_Lock);
     bool leftAlt = false, rightAlt = false;
@@ -217,6 +255,7 @@ void CRawInputSource::Run()
             XGenericEventCookie* cookie = &xev.xcookie;
             if (cookie->type != GenericEvent || cookie->extension != m_opcode || !XGetEventData(dpy, cookie))
                 continue;
+            const EventData held{dpy, cookie};  // freed also when the callback throws
             const XIRawEvent* raw = static_cast<const XIRawEvent*>(cookie->data);
             int type = cookie->evtype;
             if (type == XI_RawMotion) {
@@ -254,7 +293,6 @@ void CRawInputSource::Run()
                 pointer(&ev.position);
                 m_callback(ev);
             }
-            XFreeEventData(dpy, cookie);
         }
         flushMotion();
         if (m_stop)
@@ -267,8 +305,9 @@ void CRawInputSource::Run()
         if (poll(fds, 2, -1) < 0)
             continue;
         if (fds[0].revents & (POLLHUP | POLLERR))
-            break;  // the server went away
+            return false;  // the server went away
     }
+    return true;
 }
 
 }  // namespace x11

@@ -4,18 +4,29 @@
 // connection read by the source's own thread. It only observes: nothing is
 // grabbed, nothing is taken away from other programs.
 //
-// Start and Stop are called by one owning thread; the callback runs on the
-// source's thread and must return quickly (it typically posts a message).
+// Start, Stop and SetErrorOwner are called by the owning thread (the one
+// that constructed the source; debug builds check it); the callback runs on
+// the source's thread and must return quickly (it typically posts a message).
+//
+// Errors: when the callback throws or the connection to the display breaks,
+// the reading thread ends; the first error is kept as a code and a text
+// (GetThreadError) and the error owner's window, when set, is told once with
+// UWM_THREAD_ERROR (platform/messages/thread_error.h). IsRunning stays TRUE
+// until Stop.
 
 #include <atomic>
 #include <functional>
 #include <thread>
 
+#include "platform/core/thread_check.h"
 #include "platform/core/types.h"
-
-typedef struct _XDisplay Display;
+#include "platform/messages/thread_error.h"
+#include "platform/x11/display.h"
 
 namespace x11 {
+
+// The code reported when the connection to the display breaks.
+constexpr HRESULT E_DISPLAY_CONNECTION_LOST = static_cast<HRESULT>(0x8004D002u);
 
 struct RawInputEvent {
     enum Kind { Key, Button, Motion };
@@ -54,10 +65,21 @@ public:
     void Stop();
     bool IsRunning() const { return m_thread.joinable(); }
 
+    // The window told with UWM_THREAD_ERROR when the reading thread fails;
+    // null (the default) keeps the error without telling anyone.
+    void SetErrorOwner(HWND owner);
+    // The first error of the current or last run; cleared by Start.
+    const CThreadErrorReport& GetThreadError() const { return m_error; }
+
 private:
     void Run();
+    // Reads and delivers events until asked to stop; FALSE when the
+    // connection broke.
+    bool ReadEvents();
 
-    Display* m_display = nullptr;
+    COwnerThreadCheck m_ownerThread;
+    CThreadErrorReport m_error;
+    DisplayConnection m_display;
     int m_opcode = 0;
     int m_wakeFd = -1;
     Callback m_callback;
@@ -68,6 +90,10 @@ private:
 // The Windows virtual-key number of an X key symbol (0 when none), and
 // whether Windows counts the key as an extended one.
 UINT KeySymToVirtualKey(unsigned long keysym, bool* extended);
+
+// The X key symbol of a Windows virtual-key number (0 when none): the
+// unshifted symbol of the key on a US layout.
+unsigned long VirtualKeyToKeySym(UINT vk);
 
 // The PC scan code of an X key code: the key code minus 8, with the extended
 // keys (whose Linux numbers differ) mapped back to their PC codes.

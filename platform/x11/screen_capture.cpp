@@ -48,15 +48,16 @@ std::uint32_t Scale8(unsigned long value, int bits)
 
 }  // namespace
 
+CScreenCapture::CScreenCapture() = default;
+
 CScreenCapture::~CScreenCapture()
 {
     ReleaseSharedMemory();
-    if (m_display)
-        XCloseDisplay(m_display);
 }
 
 BOOL CScreenCapture::Open()
 {
+    m_capturingThread.Check("CScreenCapture::Open");
     if (m_display)
         return TRUE;
     m_display = OpenDisplay();
@@ -68,13 +69,12 @@ void CScreenCapture::ReleaseSharedMemory()
     if (!m_shm)
         return;
     if (m_shmAttached && m_display) {
-        XShmDetach(m_display, &m_shm->info);
-        XSync(m_display, False);
+        XShmDetach(m_display.get(), &m_shm->info);
+        XSync(m_display.get(), False);
     }
     if (m_shm->info.shmaddr && m_shm->info.shmaddr != reinterpret_cast<char*>(-1))
         shmdt(m_shm->info.shmaddr);
-    delete m_shm;
-    m_shm = nullptr;
+    m_shm.reset();
     m_shmAttached = false;
 }
 
@@ -89,26 +89,25 @@ bool CScreenCapture::EnsureSharedImage(int width, int height, const RECT& root)
         return false;  // refused once: the server cannot reach our memory
     m_shmTried = true;
     ReleaseSharedMemory();
-    if (!XShmQueryExtension(m_display))
+    if (!XShmQueryExtension(m_display.get()))
         return false;
 
     // Room for the whole root window, so a change of capture area needs no new segment.
     size_t whole = static_cast<size_t>(root.Width()) * static_cast<size_t>(root.Height()) * 4;
     size_t capacity = whole > needed ? whole : needed;
 
-    m_shm = new Shm;
+    m_shm = std::make_unique<Shm>();
     m_shm->info.shmid = shmget(IPC_PRIVATE, capacity, IPC_CREAT | 0600);
     if (m_shm->info.shmid < 0) {
-        delete m_shm;
-        m_shm = nullptr;
+        m_shm.reset();
         return false;
     }
     m_shm->info.shmaddr = static_cast<char*>(shmat(m_shm->info.shmid, nullptr, 0));
     m_shm->info.readOnly = False;
     bool attached = false;
     if (m_shm->info.shmaddr != reinterpret_cast<char*>(-1)) {
-        CErrorTrap trap(m_display);
-        XShmAttach(m_display, &m_shm->info);
+        CErrorTrap trap(m_display.get());
+        XShmAttach(m_display.get(), &m_shm->info);
         attached = trap.Sync();
     }
     // Marked for removal at once: the segment goes when both sides detach,
@@ -155,12 +154,13 @@ bool CScreenCapture::CopyImage(XImage* image, int width, int height, std::uint8_
 
 BOOL CScreenCapture::Grab(const RECT& area, void* dstBytes, int dstStride)
 {
+    m_capturingThread.Check("CScreenCapture::Grab");
     if (!m_display || !dstBytes || area.IsEmpty() || dstStride < area.Width() * 4)
         return FALSE;
     auto* dst = static_cast<std::uint8_t*>(dstBytes);
-    int screen = DefaultScreen(m_display);
+    int screen = DefaultScreen(m_display.get());
     // Asked anew each time: the screen may have been resized since Open.
-    RECT root = CurrentRootRect(m_display);
+    RECT root = CurrentRootRect(m_display.get());
     if (root.IsEmpty())
         return FALSE;
     RECT visible;
@@ -175,18 +175,18 @@ BOOL CScreenCapture::Grab(const RECT& area, void* dstBytes, int dstStride)
                            static_cast<size_t>(visible.left - area.left) * 4;
     int width = visible.Width();
     int height = visible.Height();
-    Window rootWindow = RootWindow(m_display, screen);
-    Visual* visual = DefaultVisual(m_display, screen);
-    int depth = DefaultDepth(m_display, screen);
+    Window rootWindow = RootWindow(m_display.get(), screen);
+    Visual* visual = DefaultVisual(m_display.get(), screen);
+    int depth = DefaultDepth(m_display.get(), screen);
 
     if (EnsureSharedImage(width, height, root)) {
-        XImage* image = XShmCreateImage(m_display, visual, depth, ZPixmap, m_shm->info.shmaddr, &m_shm->info,
+        XImage* image = XShmCreateImage(m_display.get(), visual, depth, ZPixmap, m_shm->info.shmaddr, &m_shm->info,
                                         width, height);
         if (image && static_cast<size_t>(image->bytes_per_line) * height <= m_shm->capacity) {
             bool ok;
             {
-                CErrorTrap trap(m_display);
-                ok = XShmGetImage(m_display, rootWindow, image, visible.left, visible.top, AllPlanes) && trap.Sync();
+                CErrorTrap trap(m_display.get());
+                ok = XShmGetImage(m_display.get(), rootWindow, image, visible.left, visible.top, AllPlanes) && trap.Sync();
             }
             if (ok)
                 ok = CopyImage(image, width, height, target, dstStride);
@@ -202,8 +202,8 @@ BOOL CScreenCapture::Grab(const RECT& area, void* dstBytes, int dstStride)
 
     XImage* image = nullptr;
     {
-        CErrorTrap trap(m_display);
-        image = XGetImage(m_display, rootWindow, visible.left, visible.top, width, height, AllPlanes, ZPixmap);
+        CErrorTrap trap(m_display.get());
+        image = XGetImage(m_display.get(), rootWindow, visible.left, visible.top, width, height, AllPlanes, ZPixmap);
         if (!trap.Sync() && image) {
             XDestroyImage(image);
             image = nullptr;
@@ -218,12 +218,13 @@ BOOL CScreenCapture::Grab(const RECT& area, void* dstBytes, int dstStride)
 
 BOOL CScreenCapture::GetCursorImage(CursorImage* out)
 {
+    m_capturingThread.Check("CScreenCapture::GetCursorImage");
     if (!m_display)
         return FALSE;
     int eventBase = 0, errorBase = 0;
-    if (!XFixesQueryExtension(m_display, &eventBase, &errorBase))
+    if (!XFixesQueryExtension(m_display.get(), &eventBase, &errorBase))
         return FALSE;
-    XFixesCursorImage* cursor = XFixesGetCursorImage(m_display);
+    XFixesCursorImage* cursor = XFixesGetCursorImage(m_display.get());
     if (!cursor)
         return FALSE;
     out->width = cursor->width;
@@ -243,12 +244,13 @@ BOOL CScreenCapture::GetCursorImage(CursorImage* out)
 
 BOOL CScreenCapture::GetCursorPos(POINT* pos)
 {
+    m_capturingThread.Check("CScreenCapture::GetCursorPos");
     if (!m_display || !pos)
         return FALSE;
     Window root = 0, child = 0;
     int rootX = 0, rootY = 0, winX = 0, winY = 0;
     unsigned int mask = 0;
-    if (!XQueryPointer(m_display, DefaultRootWindow(m_display), &root, &child, &rootX, &rootY, &winX, &winY, &mask))
+    if (!XQueryPointer(m_display.get(), DefaultRootWindow(m_display.get()), &root, &child, &rootX, &rootY, &winX, &winY, &mask))
         return FALSE;
     pos->x = rootX;
     pos->y = rootY;

@@ -31,17 +31,10 @@ constexpr long kStateAdd = 1;
 class PrivateDisplay {
 public:
     PrivateDisplay() : m_display(OpenDisplay()) {}
-    ~PrivateDisplay()
-    {
-        if (m_display)
-            XCloseDisplay(m_display);
-    }
-    PrivateDisplay(const PrivateDisplay&) = delete;
-    PrivateDisplay& operator=(const PrivateDisplay&) = delete;
-    Display* Get() const { return m_display; }
+    Display* Get() const { return m_display.get(); }
 
 private:
-    Display* m_display;
+    DisplayConnection m_display;
 };
 
 std::vector<long> ReadLongs(Display* dpy, Window window, Atom property, Atom type)

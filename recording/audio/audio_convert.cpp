@@ -1,8 +1,11 @@
 #include "recording/audio/audio_convert.h"
 
+#include <samplerate.h>
+
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 
 int AudioBytesPerSample(int format)
 {
@@ -33,7 +36,7 @@ BOOL CAudioConvertor::Init()
         return FALSE;
     try {
         m_output.assign(m_outputElements, 0.0f);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {  // bad_alloc, or length_error beyond any size
         return FALSE;
     }
     m_initialized = TRUE;
@@ -45,27 +48,27 @@ BOOL CAudioConvertor::Init()
 CSampleRateConvertor::CSampleRateConvertor(int maxFrames, int channels, double sourceRate, double targetRate,
                                            size_t outputElements)
     : CAudioConvertor(maxFrames, channels, outputElements), m_sourceRate(sourceRate), m_targetRate(targetRate),
-      m_ratio(sourceRate > 0 ? targetRate / sourceRate : 0)
+      m_ratio(sourceRate > 0 ? targetRate / sourceRate : 0), m_converterType(SRC_SINC_MEDIUM_QUALITY)
 {
 }
 
-CSampleRateConvertor::~CSampleRateConvertor()
-{
-    if (m_state)
-        src_delete(m_state);
-}
+bool CSampleRateConvertor::IsRatioSupported(double ratio) { return ratio >= 1.0 / 256 && ratio <= 256; }
+
+CSampleRateConvertor::~CSampleRateConvertor() = default;
+
+void CSampleRateConvertor::StateDeleter::operator()(SRC_STATE_tag* state) const { src_delete(state); }
 
 BOOL CSampleRateConvertor::Init()
 {
+    m_initialized = FALSE;
+    // Before the output buffer: a ratio out of range may also have sized it absurdly.
+    if (!IsRatioSupported(m_ratio))
+        return FALSE;
     if (!CAudioConvertor::Init())
         return FALSE;
     m_initialized = FALSE;
-    if (!(m_ratio >= 1.0 / 256 && m_ratio <= 256))
-        return FALSE;
     int error = 0;
-    if (m_state)
-        src_delete(m_state);
-    m_state = src_new(m_converterType, m_channels, &error);
+    m_state.reset(src_new(m_converterType, m_channels, &error));
     if (!m_state)
         return FALSE;
     m_initialized = TRUE;
@@ -87,24 +90,25 @@ int CSampleRateConvertor::Convert(const void* input, int frames, const void** ou
     long capacity = static_cast<long>(m_output.size() / m_channels);
     if (room > capacity)
         room = capacity;
-    m_data.data_in = static_cast<const float*>(input);
-    m_data.input_frames = frames;
-    m_data.data_out = m_output.data();
-    m_data.output_frames = room;
-    m_data.src_ratio = m_ratio;
-    m_data.end_of_input = endOfInput ? 1 : 0;
+    SRC_DATA data{};
+    data.data_in = static_cast<const float*>(input);
+    data.input_frames = frames;
+    data.data_out = m_output.data();
+    data.output_frames = room;
+    data.src_ratio = m_ratio;
+    data.end_of_input = endOfInput ? 1 : 0;
     int total = 0;
     for (;;) {
-        if (src_process(m_state, &m_data) != 0)
+        if (src_process(m_state.get(), &data) != 0)
             return 0;
-        if (m_data.output_frames_gen == 0)
+        if (data.output_frames_gen == 0)
             break;
-        total += static_cast<int>(m_data.output_frames_gen);
-        m_data.data_in += m_data.input_frames_used * m_channels;
-        m_data.input_frames -= m_data.input_frames_used;
-        m_data.data_out += m_data.output_frames_gen * m_channels;
-        m_data.output_frames -= m_data.output_frames_gen;
-        if (m_data.input_frames <= 0 || m_data.output_frames <= 0)
+        total += static_cast<int>(data.output_frames_gen);
+        data.data_in += data.input_frames_used * m_channels;
+        data.input_frames -= data.input_frames_used;
+        data.data_out += data.output_frames_gen * m_channels;
+        data.output_frames -= data.output_frames_gen;
+        if (data.input_frames <= 0 || data.output_frames <= 0)
             break;
     }
     return total;
@@ -113,7 +117,7 @@ int CSampleRateConvertor::Convert(const void* input, int frames, const void** ou
 void CSampleRateConvertor::Reset()
 {
     if (m_state)
-        src_reset(m_state);
+        src_reset(m_state.get());
 }
 
 // --- format -------------------------------------------------------------

@@ -6,11 +6,12 @@
 // the owner's thread and then used by one thread at a time, usually the audio
 // host's callback thread: Convert never allocates.
 
-#include <samplerate.h>
+// libsamplerate's converter state; only the implementation knows its form.
+struct SRC_STATE_tag;
 
 #include <cstddef>
-#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/core/types.h"
@@ -69,13 +70,20 @@ public:
     // Forgets the filter's history (a stream that starts again).
     void Reset();
 
+    // The ratios (target rate / source rate) the converter accepts: 1/256 to
+    // 256. Callers check before they size buffers by the ratio.
+    static bool IsRatioSupported(double ratio);
+
 private:
     double m_sourceRate;
     double m_targetRate;
     double m_ratio;
-    int m_converterType = SRC_SINC_MEDIUM_QUALITY;
-    SRC_DATA m_data{};
-    SRC_STATE* m_state = nullptr;
+    struct StateDeleter {
+        void operator()(SRC_STATE_tag* state) const;
+    };
+
+    int m_converterType;
+    std::unique_ptr<SRC_STATE_tag, StateDeleter> m_state;
 };
 
 // Converts interleaved samples between 32-bit float and the integer formats.

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cmath>
 #include <cstring>
 
 #include "recording/audio/audio_convert.h"
@@ -14,6 +13,10 @@
 namespace {
 constexpr char kMagic[4] = {'Z', 'K', 'D', 'F'};
 constexpr DWORD kMaxChannels = 32;
+// The rates sound devices run at, with room on both sides. Playback sizes
+// its buffers by the rate, so a rate far outside would ask for absurd ones.
+constexpr double kMinSampleRate = 1000.0;
+constexpr double kMaxSampleRate = 768000.0;
 
 bool WriteAll(int fd, const void* data, size_t bytes, int* error)
 {
@@ -50,7 +53,8 @@ BOOL IsValidAudioDataFileHeader(const AudioDataFileHeader& h)
     }
     if (h.channels < 1 || h.channels > kMaxChannels)
         return FALSE;
-    return std::isfinite(h.sampleRate) && h.sampleRate > 0 ? TRUE : FALSE;
+    // Also false for NaN.
+    return h.sampleRate >= kMinSampleRate && h.sampleRate <= kMaxSampleRate ? TRUE : FALSE;
 }
 
 CAudioDataFile::~CAudioDataFile() { Close(); }

@@ -57,6 +57,6 @@ private:
 
 // TRUE when the header describes data this program can play: the magic,
 // version 1, interleaved, reserved 0, a sample format the converters handle
-// (32-bit float, 24-, 16- or 8-bit integers), 1 to 32 channels and a finite
-// positive rate.
+// (32-bit float, 24-, 16- or 8-bit integers), 1 to 32 channels and a rate
+// of 1000 to 768000 Hz.
 BOOL IsValidAudioDataFileHeader(const AudioDataFileHeader& header);

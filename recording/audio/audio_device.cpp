@@ -2,15 +2,25 @@
 
 #include <portaudio.h>
 
+#include <cassert>
 #include <cstdlib>
+#include <mutex>
 
 #include "platform/core/text.h"
+#include "platform/messages/message_loop.h"
 #include "platform/sound/sound_server.h"
+#include "recording/audio/audio_system_lifetime.h"
 
 namespace {
 
-// Weak: set by the constructor, cleared by the destructor.
-CAudioDeviceEnumerator* g_audioDeviceEnumerator = nullptr;
+// The process's audio system: open between the library's start and stop,
+// and the shared enumerator (weak: set once it has started, cleared by its
+// destructor or by the library's stop).
+std::mutex g_audioSystemLock;
+bool g_audioSystemOpen = false;
+CAudioDeviceEnumerator* g_sharedEnumerator = nullptr;
+
+void CheckUiThread() { assert(msgloop::IsUiThread() && "the audio system is used on the UI thread only"); }
 
 int FormFactorFromServer(const std::string& value)
 {
@@ -53,34 +63,67 @@ std::u16string AudioDeviceKey(const wxString& name) { return text::ToUtf16(name.
 
 // --- enumerator ----------------------------------------------------------
 
-CAudioDeviceEnumerator::CAudioDeviceEnumerator() { g_audioDeviceEnumerator = this; }
+void OpenAudioSystem()
+{
+    CheckUiThread();
+    std::lock_guard<std::mutex> lock(g_audioSystemLock);
+    g_audioSystemOpen = true;
+}
+
+void CloseAudioSystem()
+{
+    CheckUiThread();
+    CAudioDeviceEnumerator* leftover = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(g_audioSystemLock);
+        g_audioSystemOpen = false;
+        leftover = g_sharedEnumerator;
+        g_sharedEnumerator = nullptr;
+    }
+    // Somebody still holds the enumerator: its objects stay valid, but
+    // PortAudio is ended now, not in the process's exit.
+    if (leftover)
+        leftover->StopAudioSystem();
+}
+
+CAudioDeviceEnumerator::CAudioDeviceEnumerator() { CheckUiThread(); }
 
 CAudioDeviceEnumerator::~CAudioDeviceEnumerator()
 {
+    CheckUiThread();
     StopAudioSystem();
-    if (g_audioDeviceEnumerator == this)
-        g_audioDeviceEnumerator = nullptr;
+    std::lock_guard<std::mutex> lock(g_audioSystemLock);
+    if (g_sharedEnumerator == this)
+        g_sharedEnumerator = nullptr;
 }
 
 CAudioDeviceEnumerator* GetAudioDeviceEnumerator()
 {
-    if (g_audioDeviceEnumerator) {
-        g_audioDeviceEnumerator->AddRef();
-        return g_audioDeviceEnumerator;
+    CheckUiThread();
+    {
+        std::lock_guard<std::mutex> lock(g_audioSystemLock);
+        if (!g_audioSystemOpen)
+            return nullptr;
+        if (g_sharedEnumerator) {
+            g_sharedEnumerator->AddRef();
+            return g_sharedEnumerator;
+        }
     }
     CAudioDeviceEnumerator* enumerator = new (std::nothrow) CAudioDeviceEnumerator;
     if (!enumerator)
         return nullptr;
     if (!enumerator->StartAudioSystem()) {
         enumerator->Release();
-        g_audioDeviceEnumerator = nullptr;
         return nullptr;
     }
+    std::lock_guard<std::mutex> lock(g_audioSystemLock);
+    g_sharedEnumerator = enumerator;
     return enumerator;
 }
 
 BOOL CAudioDeviceEnumerator::StartAudioSystem()
 {
+    CheckUiThread();
     if (m_started)
         return TRUE;
     // The shared PortAudio library brings up every host API it was built
@@ -106,6 +149,7 @@ BOOL CAudioDeviceEnumerator::StartAudioSystem()
 
 void CAudioDeviceEnumerator::StopAudioSystem()
 {
+    CheckUiThread();
     m_nameTable.clear();
     m_devices.clear();
     m_defaultInput = m_defaultOutput = -1;
@@ -120,6 +164,7 @@ void CAudioDeviceEnumerator::StopAudioSystem()
 
 BOOL CAudioDeviceEnumerator::EnumerateDevices()
 {
+    CheckUiThread();
     m_nameTable.clear();
     m_devices.clear();
     m_defaultInput = m_defaultOutput = -1;
@@ -324,6 +369,7 @@ BOOL CAudioDeviceEnumerator::GetOpenInfo(int index, CAudioDeviceOpenInfo* info) 
 
 HRESULT CAudioDeviceEnumerator::GetDevice(const wxString& name, CAudioDevice** device)
 {
+    CheckUiThread();
     if (!device || name.empty())
         return E_POINTER;
     *device = nullptr;
@@ -363,6 +409,7 @@ HRESULT CAudioDeviceEnumerator::AppendDevice(const wxString& name, CAudioDeviceC
 
 HRESULT CAudioDeviceEnumerator::GetDeviceCollection(int directionFilter, CAudioDeviceCollection** collection)
 {
+    CheckUiThread();
     if (!collection)
         return E_POINTER;
     *collection = nullptr;
@@ -386,11 +433,13 @@ HRESULT CAudioDeviceEnumerator::GetDeviceCollection(int directionFilter, CAudioD
 
 void CAudioDeviceEnumerator::RegisterDevice(CAudioDevice* device)
 {
+    CheckUiThread();
     m_deviceTable[AudioDeviceKey(device->GetName())] = device;
 }
 
 void CAudioDeviceEnumerator::UnregisterDevice(CAudioDevice* device)
 {
+    CheckUiThread();
     auto it = m_deviceTable.find(AudioDeviceKey(device->GetName()));
     if (it != m_deviceTable.end() && it->second == device)
         m_deviceTable.erase(it);

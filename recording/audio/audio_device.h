@@ -4,7 +4,11 @@
 // One CAudioDeviceEnumerator exists per process while anybody holds a
 // reference (every device, collection and stream holds one); the device set
 // is read when it starts and stays fixed until the last reference is gone,
-// so the next GetAudioDeviceEnumerator sees the devices present then.
+// so the next GetAudioDeviceEnumerator sees the devices present then. It can
+// be had only while the audio library is started (CAudioLibraryStartup,
+// audio_library_startup.h); the library's stop ends the audio system of an
+// enumerator that somebody still holds, so PortAudio is never left running
+// into the process's exit.
 //
 // Devices are the sound server's capture sources, opened through PortAudio's
 // ALSA host by the plugin device "pulse:DEVICE=<source name>"; the monitor of
@@ -13,8 +17,9 @@
 // server the ALSA host's own devices are used, named "%s - %d".
 // Device names are compared without regard to case.
 //
-// Threads: the owner's thread (the UI thread in this program). Reference
-// counts are atomic; the tables are not locked.
+// Threads: the UI thread only (debug builds check the operations that start,
+// stop, create or hand out objects); the audio host's threads never touch
+// these objects. Reference counts are atomic; the tables are not locked.
 
 #include <string>
 #include <unordered_map>
@@ -178,7 +183,7 @@ private:
 };
 
 // The shared enumerator with one reference for the caller; NULL when the
-// audio system cannot start.
+// audio system cannot start or the audio library is not started.
 CAudioDeviceEnumerator* GetAudioDeviceEnumerator();
 
 // Upper-case key of a device name.

@@ -1,5 +1,7 @@
 #include "recording/audio/audio_player.h"
 
+#include <portaudio.h>
+
 #include "platform/messages/messages.h"
 #include "recording/audio/audio_messages.h"
 
@@ -13,6 +15,7 @@ CAudioDataFilePlayer::~CAudioDataFilePlayer()
 
 BOOL CAudioDataFilePlayer::AddNotifyWindow(HWND window)
 {
+    m_ownerThread.Check(__func__);
     std::lock_guard<std::mutex> lock(m_windowsLock);
     for (HWND w : m_windows)
         if (w == window)
@@ -23,6 +26,7 @@ BOOL CAudioDataFilePlayer::AddNotifyWindow(HWND window)
 
 BOOL CAudioDataFilePlayer::Play(const wxString& path, int framesPerBuffer)
 {
+    m_ownerThread.Check(__func__);
     StopPlayback();
     CAudioDeviceEnumerator* enumerator = GetAudioDeviceEnumerator();
     BOOL ok = FALSE;
@@ -51,6 +55,7 @@ BOOL CAudioDataFilePlayer::Play(const wxString& path, int framesPerBuffer)
 
 BOOL CAudioDataFilePlayer::StopPlayback()
 {
+    m_ownerThread.Check(__func__);
     if (IsOpen()) {
         // An abort that failed will not stop the stream: do not wait for it.
         if (!IsStopped() && (Abort() || GetLastError() == paStreamIsStopped))

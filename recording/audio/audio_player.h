@@ -4,7 +4,9 @@
 // UWM_AUDIO_PLAYBACK_FINISHED, posted from the callback thread).
 //
 // Owned and deleted by one owner, which calls Play, StopPlayback and
-// AddNotifyWindow on its own thread (the UI thread).
+// AddNotifyWindow on its own thread only (the UI thread; debug builds check
+// it). A failure on the callback thread goes to the stream's error report
+// (GetErrorReport; the owner names its window there).
 
 #include <memory>
 #include <mutex>

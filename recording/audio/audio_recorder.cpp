@@ -19,16 +19,15 @@ constexpr char kWriteFailedText[] = "Unable to write audio data!";
 CAudioRecorderInput::CAudioRecorderInput(DWORD ringSize, int channels, double sampleRate, int framesPerBuffer)
     : CAudioInStream(kSampleFloat32, channels, sampleRate, framesPerBuffer)
 {
-    m_ring = new (std::nothrow) CAudioRingBuffer;
+    m_ring.reset(new (std::nothrow) CAudioRingBuffer);
     if (m_ring && !m_ring->Init(ringSize, static_cast<DWORD>(AudioBytesPerSample(kSampleFloat32) * channels)))
-        Common::SafeRelease(m_ring);
+        m_ring.reset();
 }
 
 CAudioRecorderInput::~CAudioRecorderInput()
 {
     // Close while this object's overrides still exist.
     Close();
-    Common::SafeRelease(m_ring);
 }
 
 DWORD CAudioRecorderInput::ReadData(void* destination, DWORD bytes)
@@ -79,10 +78,42 @@ CAudioRecorder::CAudioRecorder(double sampleRate) : m_sampleRate(sampleRate) {}
 
 CAudioRecorder::~CAudioRecorder()
 {
-    Stop(TRUE);
-    for (auto& entry : m_inputs)
-        delete entry.second;
+    Stop(AudioStop::Now);
+    CSingleLock lock(m_inputLock);
     m_inputs.clear();
+}
+
+void CAudioRecorder::SetClock(IAudioClock* clock)
+{
+    m_ownerThread.Check(__func__);
+    m_clock = clock ? clock : &m_systemClock;
+}
+
+void CAudioRecorder::SetError(HRESULT code, const char* text)
+{
+    std::lock_guard<std::mutex> lock(m_errorLock);
+    m_errorCode = code;
+    m_messageText = text;
+}
+
+HRESULT CAudioRecorder::GetErrorCode()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_errorLock);
+        if (m_errorCode != S_OK)
+            return m_errorCode;
+    }
+    return m_threadErrors.GetCode();
+}
+
+wxString CAudioRecorder::GetErrorText()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_errorLock);
+        if (m_errorCode != S_OK)
+            return m_messageText;
+    }
+    return m_threadErrors.GetText();
 }
 
 DWORD CAudioRecorder::GetBlockSize() const
@@ -91,7 +122,7 @@ DWORD CAudioRecorder::GetBlockSize() const
     return 4 * static_cast<DWORD>(m_channels) * framesPerPeriod * 4;
 }
 
-std::vector<std::pair<wxString, CAudioRecorderInput*>>::iterator CAudioRecorder::FindInput(const wxString& name)
+CAudioRecorder::InputTable::iterator CAudioRecorder::FindInput(const wxString& name)
 {
     return std::find_if(m_inputs.begin(), m_inputs.end(), [&](const auto& e) { return e.first == name; });
 }
@@ -114,15 +145,13 @@ BOOL CAudioRecorder::IsInputOpen(const wxString& name)
 
 BOOL CAudioRecorder::Start(AudioDataCallback callback, void* user)
 {
+    m_ownerThread.Check(__func__);
     if (m_running)
-        Stop(TRUE);
+        Stop(AudioStop::Now);
     m_callback = callback;
     m_user = user;
-    m_errorCode = 0;
-    {
-        std::lock_guard<std::mutex> lock(m_textLock);
-        m_messageText.clear();
-    }
+    SetError(S_OK, "");
+    m_threadErrors.Reset();  // no thread of the recorder runs now
     m_bytesPerFloatFrame = 4 * m_channels;
     m_bytesPerOutputFrame = AudioBytesPerSample(m_outputSampleFormat) * m_channels;
     m_blockSize = GetBlockSize();
@@ -151,7 +180,7 @@ BOOL CAudioRecorder::Start(AudioDataCallback callback, void* user)
         m_stopNow.Reset();
         m_mixerThread = std::thread([this] { MixerThreadProc(); });
     } catch (...) {
-        Stop(TRUE);
+        Stop(AudioStop::Now);
         return FALSE;
     }
 
@@ -163,9 +192,8 @@ BOOL CAudioRecorder::Start(AudioDataCallback callback, void* user)
     // A recording whose every chosen device failed would be silent while
     // claiming success: refuse to start instead.
     if (!names.empty() && opened == 0) {
-        Stop(TRUE);
-        std::lock_guard<std::mutex> lock(m_textLock);
-        m_messageText = kStartFailedText;
+        Stop(AudioStop::Now);
+        SetError(E_FAIL, kStartFailedText);
         return FALSE;
     }
     m_running = true;
@@ -174,11 +202,12 @@ BOOL CAudioRecorder::Start(AudioDataCallback callback, void* user)
 
 BOOL CAudioRecorder::RecordToFile(const wxString& path)
 {
+    m_ownerThread.Check(__func__);
     if (m_running)
-        Stop(TRUE);
+        Stop(AudioStop::Now);
     auto file = std::make_unique<CAudioDataFile>();
     if (!file->Create(path, m_outputSampleFormat, m_sampleRate, m_channels)) {
-        Stop(TRUE);
+        Stop(AudioStop::Now);
         return FALSE;
     }
     m_dataFile = std::move(file);
@@ -193,9 +222,10 @@ BOOL CAudioRecorder::RecordToFile(const wxString& path)
 
 BOOL CAudioRecorder::OpenInput(const wxString& name)
 {
+    m_ownerThread.Check(__func__);
     StartDeviceWatcher();
     size_t removedBefore = GetRemovedSourceCount();
-    CAudioRecorderInput* input = nullptr;
+    std::unique_ptr<CAudioRecorderInput> input;
     {
         CSingleLock lock(m_inputLock);
         auto it = FindInput(name);
@@ -203,14 +233,16 @@ BOOL CAudioRecorder::OpenInput(const wxString& name)
             if (it->second->IsActive())
                 return TRUE;
             // Reopened outside the table, so the mixer never sees it half-open.
-            input = it->second;
-            it->second = nullptr;
+            input = std::move(it->second);
         }
     }
-    if (!input)
-        input = new (std::nothrow) CAudioRecorderInput(GetBlockSize(), m_channels, m_sampleRate, m_framesPerBuffer);
-    if (!input)
-        return FALSE;
+    if (!input) {
+        input.reset(new (std::nothrow)
+                        CAudioRecorderInput(GetBlockSize(), m_channels, m_sampleRate, m_framesPerBuffer));
+        if (!input)
+            return FALSE;
+        input->ReportErrorsTo(m_threadErrors);
+    }
     input->SetUserSampleFormat(kSampleFloat32);
     input->SetFramesPerBuffer(m_framesPerBuffer);
     input->SetSampleRate(m_sampleRate);
@@ -220,38 +252,38 @@ BOOL CAudioRecorder::OpenInput(const wxString& name)
     CSingleLock lock(m_inputLock);
     auto it = FindInput(name);
     if (ok && it != m_inputs.end()) {
-        it->second = input;
         // A removal that came while the input was outside the table has
         // passed the mixer by.
         if (WasRemovedSince(name, removedBefore))
-            SilenceInput(input);
+            SilenceInput(input.get());
+        it->second = std::move(input);
         return TRUE;
     }
-    delete input;
     return FALSE;
 }
 
-BOOL CAudioRecorder::CloseInput(const wxString& name, BOOL abort)
+BOOL CAudioRecorder::CloseInput(const wxString& name, AudioStop how)
 {
+    m_ownerThread.Check(__func__);
     CSingleLock lock(m_inputLock);
     auto it = FindInput(name);
     if (it == m_inputs.end())
         return FALSE;
-    if (CAudioRecorderInput* input = it->second) {
+    if (CAudioRecorderInput* input = it->second.get()) {
         if (input->IsActive()) {
-            if (abort)
+            if (how == AudioStop::Now)
                 input->Abort();
             else
                 input->Stop();
         }
-        it->second = nullptr;
-        delete input;
+        it->second.reset();
     }
     return TRUE;
 }
 
 BOOL CAudioRecorder::AddInput(const wxString& name)
 {
+    m_ownerThread.Check(__func__);
     {
         CSingleLock lock(m_inputLock);
         if (FindInput(name) == m_inputs.end())
@@ -264,7 +296,8 @@ BOOL CAudioRecorder::AddInput(const wxString& name)
 
 BOOL CAudioRecorder::RemoveInput(const wxString& name)
 {
-    CloseInput(name, TRUE);
+    m_ownerThread.Check(__func__);
+    CloseInput(name, AudioStop::Now);
     CSingleLock lock(m_inputLock);
     auto it = FindInput(name);
     if (it == m_inputs.end())
@@ -275,8 +308,9 @@ BOOL CAudioRecorder::RemoveInput(const wxString& name)
 
 BOOL CAudioRecorder::Pause()
 {
+    m_ownerThread.Check(__func__);
     if (!m_paused) {
-        m_pauseStart = GetTickCount32();
+        m_pauseStart = m_clock->NowMs();
         m_paused = true;
     }
     CSingleLock lock(m_inputLock);
@@ -288,6 +322,7 @@ BOOL CAudioRecorder::Pause()
 
 BOOL CAudioRecorder::Resume()
 {
+    m_ownerThread.Check(__func__);
     CSingleLock lock(m_inputLock);
     for (auto& e : m_inputs)
         if (e.second && !e.second->HasVanished() && !e.second->IsActive())
@@ -297,22 +332,23 @@ BOOL CAudioRecorder::Resume()
     // them for vanished and make up silence, putting the sound behind the
     // picture.
     if (m_paused) {
-        m_pausedMs += GetTickCount32() - m_pauseStart;
+        m_pausedMs += m_clock->NowMs() - m_pauseStart;
         m_paused = false;
     }
     return TRUE;
 }
 
-BOOL CAudioRecorder::Stop(BOOL immediate)
+BOOL CAudioRecorder::Stop(AudioStop how)
 {
+    m_ownerThread.Check(__func__);
     m_stopping = true;
     // First, and with no lock held: its handler must not run any more.
     m_deviceWatcher.Stop();
     m_watcherTried = false;
     for (const wxString& name : GetInputNames())
-        CloseInput(name, immediate);
+        CloseInput(name, how);
     if (m_mixerThread.joinable()) {
-        if (immediate)
+        if (how == AudioStop::Now)
             m_stopNow.Set();
         else
             m_stopAfterMix.Set();
@@ -348,15 +384,17 @@ void CAudioRecorder::StartDeviceWatcher()
     m_watcherTried = true;
     // Without a sound server there is nothing to watch; ALSA's own devices
     // end their streams when they go away.
-    m_deviceWatcher.Start([this](sound::SoundEvent event, const sound::SoundEventDevice& device) {
-        if (event != sound::SoundEvent::DeviceRemoved || !device.isSource || device.name.empty())
-            return;
-        {
-            std::lock_guard<std::mutex> lock(m_removedLock);
-            m_removedSources.push_back(text::FromUtf8(device.name));
-        }
-        m_sourceRemoved.Set();
-    });
+    m_deviceWatcher.Start(
+        [this](sound::SoundEvent event, const sound::SoundEventDevice& device) {
+            if (event != sound::SoundEvent::DeviceRemoved || !device.isSource || device.name.empty())
+                return;
+            {
+                std::lock_guard<std::mutex> lock(m_removedLock);
+                m_removedSources.push_back(text::FromUtf8(device.name));
+            }
+            m_sourceRemoved.Set();
+        },
+        m_threadErrors);
 }
 
 size_t CAudioRecorder::GetRemovedSourceCount()
@@ -405,51 +443,46 @@ void CAudioRecorder::SilenceRemovedSources()
             continue;
         for (const wxString& name : removed)
             if (e.first.CmpNoCase(name) == 0)
-                SilenceInput(e.second);
+                SilenceInput(e.second.get());
     }
 }
 
-wxString CAudioRecorder::GetErrorText()
-{
-    std::lock_guard<std::mutex> lock(m_textLock);
-    return m_messageText;
-}
+// What the mixer throws (the data callback's failures included) ends it and
+// reaches the owner's window once.
+void CAudioRecorder::MixerThreadProc() { RunReportingErrors(m_threadErrors, "Audio mixer", [this] { RunMixer(); }); }
 
-void CAudioRecorder::MixerThreadProc()
+void CAudioRecorder::RunMixer()
 {
     // The multimedia class scheduler does not exist here; the thread runs at
     // normal priority.
-    m_startTime = GetTickCount32();
+    m_startTime = m_clock->NowMs();
     m_mixedTotal = 0;
-    try {
-        // A removed source wakes the thread early; the next mix still comes
-        // a period after the last one.
-        ULONGLONG nextMix = GetTickCount64Ms() + kMixerPeriodMs;
-        for (;;) {
-            ULONGLONG now = GetTickCount64Ms();
-            DWORD timeout = nextMix > now ? static_cast<DWORD>(nextMix - now) : 0;
-            DWORD result = WaitForAnyEvent({&m_stopNow, &m_stopAfterMix, &m_sourceRemoved}, timeout);
-            if (result == WAIT_OBJECT_0)
-                break;
-            if (result == WAIT_OBJECT_0 + 1) {
-                MixInputs();
-                break;
-            }
-            if (result == WAIT_OBJECT_0 + 2)
-                SilenceRemovedSources();
-            if (result == WAIT_TIMEOUT) {
-                MixInputs();
-                nextMix = GetTickCount64Ms() + kMixerPeriodMs;
-            }
+    // The period is paced by the system's clock whatever clock the silence
+    // is made from. A removed source wakes the thread early; the next mix
+    // still comes a period after the last one.
+    ULONGLONG nextMix = GetTickCount64Ms() + kMixerPeriodMs;
+    for (;;) {
+        ULONGLONG now = GetTickCount64Ms();
+        DWORD timeout = nextMix > now ? static_cast<DWORD>(nextMix - now) : 0;
+        DWORD result = WaitForAnyEvent({&m_stopNow, &m_stopAfterMix, &m_sourceRemoved}, timeout);
+        if (result == WAIT_OBJECT_0)
+            break;
+        if (result == WAIT_OBJECT_0 + 1) {
+            MixInputs();
+            break;
         }
-    } catch (...) {
-        std::lock_guard<std::mutex> lock(m_textLock);
-        m_messageText = kWriteFailedText;
+        if (result == WAIT_OBJECT_0 + 2)
+            SilenceRemovedSources();
+        if (result == WAIT_TIMEOUT) {
+            MixInputs();
+            nextMix = GetTickCount64Ms() + kMixerPeriodMs;
+        }
     }
 }
 
 void CAudioRecorder::MixInputs()
 {
+    const ULONGLONG now = m_clock->NowMs();
     // Before anything is read: a removal noted meanwhile must not let the
     // other source's sound through.
     SilenceRemovedSources();
@@ -466,7 +499,7 @@ void CAudioRecorder::MixInputs()
         tableEmpty = m_inputs.empty();
         DWORD smallest = 0;
         for (auto& e : m_inputs) {
-            CAudioRecorderInput* input = e.second;
+            CAudioRecorderInput* input = e.second.get();
             if (!input || !input->HasRing() || input->HasVanished())
                 continue;
             anyActive = anyActive || input->IsActive();
@@ -478,7 +511,7 @@ void CAudioRecorder::MixInputs()
         if (amount > 0) {
             size_t samples = amount / 4;
             for (auto& e : m_inputs) {
-                CAudioRecorderInput* input = e.second;
+                CAudioRecorderInput* input = e.second.get();
                 if (!input || !input->HasRing() || input->HasVanished())
                     continue;
                 size_t got = input->ReadData(m_workBuffer.data(), amount) / 4;
@@ -494,7 +527,7 @@ void CAudioRecorder::MixInputs()
     // sound behind the picture).
     bool vanished = !tableEmpty && amount == 0 && !anyActive && m_running && !paused && !m_stopping;
     if (tableEmpty || vanished) {
-        ULONGLONG elapsed = static_cast<DWORD>(GetTickCount32() - m_startTime);
+        ULONGLONG elapsed = now > m_startTime ? now - m_startTime : 0;
         if (vanished)
             elapsed = elapsed > m_pausedMs ? elapsed - m_pausedMs : 0;
         auto dueBytes = static_cast<LONGLONG>(elapsed * static_cast<ULONGLONG>(std::rint(m_sampleRate)) / 1000) *
@@ -510,8 +543,8 @@ void CAudioRecorder::MixInputs()
     if (m_outputConverter)
         frames = m_outputConverter->Convert(data, frames, &data, FALSE);
     if (m_dataFile && !m_dataFile->Write(data, static_cast<DWORD>(frames))) {
-        std::lock_guard<std::mutex> lock(m_textLock);
-        m_messageText = kWriteFailedText;
+        int error = m_dataFile->GetLastError();
+        SetError(error != 0 ? HRESULT_FROM_WIN32(static_cast<DWORD>(error)) : E_FAIL, kWriteFailedText);
     }
     if (m_callback)
         m_callback(data, static_cast<DWORD>(frames) * m_bytesPerOutputFrame, m_user);

@@ -1,19 +1,21 @@
 #pragma once
 // A byte ring between one writer and one reader. It takes no lock itself:
 // the writer (an input's capture callback) and the reader (the recorder's
-// mixer thread) share their owner's lock.
+// mixer thread) share their owner's lock. Owned by the recorder's input that
+// created it.
 //
 // The indices run modulo twice the capacity, so a full ring (everything
 // waiting) and an empty one differ without a spare byte.
 
 #include <vector>
 
-#include "foundation/common/ref_count.h"
 #include "platform/core/types.h"
 
-class CAudioRingBuffer : public Common::CRefCountObj {
+class CAudioRingBuffer {
 public:
     CAudioRingBuffer() = default;
+    CAudioRingBuffer(const CAudioRingBuffer&) = delete;
+    CAudioRingBuffer& operator=(const CAudioRingBuffer&) = delete;
 
     // Capacity = size rounded up to a power of two; FALSE when it cannot be
     // allocated (the ring then holds nothing). Data moves in whole elements

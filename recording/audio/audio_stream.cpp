@@ -1,6 +1,7 @@
 #include "recording/audio/audio_stream.h"
 
 #include <pa_linux_alsa.h>
+#include <portaudio.h>
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +28,30 @@ struct CAudioStream::Parameters {
     }
 };
 
+// PortAudio calls these on the audio host's thread; no exception may cross
+// back into it.
+struct CAudioStreamCallbacks {
+    static int Stream(const void* input, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
+                      PaStreamCallbackFlags, void* user)
+    {
+        auto* self = static_cast<CAudioStream*>(user);
+        if (!self)
+            return paAbort;
+        int result = paAbort;
+        RunReportingErrors(*self->m_errors, kThreadName, [&] { result = self->OnCallback(input, output, frames); });
+        return result;
+    }
+
+    static void Finished(void* user)
+    {
+        auto* self = static_cast<CAudioStream*>(user);
+        if (self)
+            RunReportingErrors(*self->m_errors, kThreadName, [&] { self->OnFinishedCallback(); });
+    }
+
+    static constexpr char kThreadName[] = "Audio stream";
+};
+
 CAudioStream::CAudioStream(int userSampleFormat, int channels, double sampleRate, int framesPerBuffer)
     : m_userSampleFormat(userSampleFormat), m_channels(channels), m_sampleRate(sampleRate),
       m_framesPerBuffer(framesPerBuffer)
@@ -38,6 +63,7 @@ CAudioStream::~CAudioStream()
 {
     // No callback may run into a half-destroyed object: close first.
     // (Overrides are gone by now, so the base's hooks run.)
+    m_ownerThread.Check(__func__);
     if (m_stream) {
         Pa_CloseStream(m_stream);
         m_stream = nullptr;
@@ -62,8 +88,15 @@ void CAudioStream::SetError(int code)
         m_lastErrorText = text::FromUtf8(Pa_GetErrorText(code));
 }
 
+void CAudioStream::ReportErrorsTo(CThreadErrorReport& report)
+{
+    m_ownerThread.Check(__func__);
+    m_errors = &report;
+}
+
 BOOL CAudioStream::SelectDevice(const wxString& name)
 {
+    m_ownerThread.Check(__func__);
     if (!m_enumerator)
         return FALSE;
     CAudioDevice* device = nullptr;
@@ -76,6 +109,7 @@ BOOL CAudioStream::SelectDevice(const wxString& name)
 
 BOOL CAudioStream::SetDevice(CAudioDevice* device)
 {
+    m_ownerThread.Check(__func__);
     if (device)
         device->AddRef();
     Common::SafeRelease(m_device);
@@ -111,6 +145,7 @@ std::unique_ptr<CAudioStream::Parameters> CAudioStream::BuildStreamParameters()
 
 BOOL CAudioStream::CheckFormat()
 {
+    m_ownerThread.Check(__func__);
     auto p = BuildStreamParameters();
     if (!p)
         return FALSE;
@@ -128,6 +163,7 @@ void CAudioStream::FreeOpenState()
 
 BOOL CAudioStream::Open()
 {
+    m_ownerThread.Check(__func__);
     if (m_stream)
         Close();
     FreeOpenState();
@@ -136,60 +172,29 @@ BOOL CAudioStream::Open()
     std::vector<BYTE>().swap(m_staging);
 
     auto record = BuildStreamParameters();
-    if (!record || m_channels <= 0 || m_framesPerBuffer <= 0 || !(m_sampleRate > 0))
+    if (!record || m_channels <= 0 || m_framesPerBuffer <= 0 || !(m_sampleRate > 0) || !(m_deviceRate > 0))
         return FALSE;
     bool capture = m_direction == kStreamDirectionInput;
-    size_t bytesPerDeviceSample = AudioBytesPerSample(m_deviceSampleFormat);
+    // The ratio is checked before it sizes anything: a user rate far from
+    // the device's would first ask for absurd buffers.
+    double ratio = capture ? m_sampleRate / m_deviceRate : m_deviceRate / m_sampleRate;
+    if (m_deviceRate != m_sampleRate && !CSampleRateConvertor::IsRatioSupported(ratio))
+        return FALSE;
+    BOOL prepared = FALSE;
     try {
-        if (capture) {
-            m_silence.assign(bytesPerDeviceSample * m_channels * m_framesPerBuffer, 0);
-            int formatFrames = m_framesPerBuffer;
-            if (m_deviceRate != m_sampleRate) {
-                double ratio = m_sampleRate / m_deviceRate;
-                size_t elements = static_cast<size_t>(m_channels) *
-                                  static_cast<size_t>(std::rint(ratio * m_framesPerBuffer)) * 2;
-                m_rateConverter = std::make_unique<CSampleRateConvertor>(m_framesPerBuffer, m_channels, m_deviceRate,
-                                                                         m_sampleRate, elements);
-                if (!m_rateConverter->Init())
-                    throw std::bad_alloc();
-                formatFrames = static_cast<int>(std::rint(ratio * m_framesPerBuffer)) + 1;
-            }
-            if (m_userSampleFormat != m_deviceSampleFormat) {
-                m_formatConverter = std::make_unique<CSampleFormatConvertor>(formatFrames, m_channels,
-                                                                             m_deviceSampleFormat, m_userSampleFormat);
-                if (!m_formatConverter->Init())
-                    throw std::bad_alloc();
-            }
-            m_inputParameters = std::move(record);
-        } else {
-            // The user fills frames-per-buffer frames of its own rate at a
-            // time; the converted frames wait until the device takes them.
-            int userFrames = m_framesPerBuffer;
-            if (m_deviceRate != m_sampleRate) {
-                double ratio = m_deviceRate / m_sampleRate;
-                size_t elements = static_cast<size_t>(m_channels) *
-                                  (static_cast<size_t>(std::rint(userFrames * ratio)) + 2);
-                m_rateConverter = std::make_unique<CSampleRateConvertor>(userFrames, m_channels, m_sampleRate,
-                                                                         m_deviceRate, elements);
-                if (!m_rateConverter->Init())
-                    throw std::bad_alloc();
-            }
-            if (m_userSampleFormat != m_deviceSampleFormat) {
-                m_formatConverter = std::make_unique<CSampleFormatConvertor>(userFrames, m_channels,
-                                                                             m_userSampleFormat, m_deviceSampleFormat);
-                if (!m_formatConverter->Init())
-                    throw std::bad_alloc();
-            }
-            m_staging.assign(static_cast<size_t>(userFrames) * m_channels * 4, 0);
-            m_outputParameters = std::move(record);
-        }
-        m_peaks.assign(m_channels, 0.0f);
-    } catch (const std::bad_alloc&) {
+        prepared = PrepareBuffers(capture, ratio);
+    } catch (const std::exception&) {  // memory short (bad_alloc, length_error)
+    }
+    if (!prepared) {
         FreeOpenState();
         m_rateConverter.reset();
         m_formatConverter.reset();
         return FALSE;
     }
+    if (capture)
+        m_inputParameters = std::move(record);
+    else
+        m_outputParameters = std::move(record);
     if (m_inputParameters)
         m_inputParameters->Point();
     if (m_outputParameters)
@@ -203,7 +208,7 @@ BOOL CAudioStream::Open()
         deviceFrames = paFramesPerBufferUnspecified;
     PaError result = Pa_OpenStream(&m_stream, m_inputParameters ? &m_inputParameters->pa : nullptr,
                                    m_outputParameters ? &m_outputParameters->pa : nullptr, m_deviceRate,
-                                   deviceFrames, m_streamFlags, AudioStreamCallback, this);
+                                   deviceFrames, m_streamFlags, CAudioStreamCallbacks::Stream, this);
     SetError(result);
     if (result != paNoError) {
         m_stream = nullptr;
@@ -212,7 +217,7 @@ BOOL CAudioStream::Open()
         m_formatConverter.reset();
         return FALSE;
     }
-    Pa_SetStreamFinishedCallback(m_stream, AudioStreamFinishedCallback);
+    Pa_SetStreamFinishedCallback(m_stream, CAudioStreamCallbacks::Finished);
     if (!OnOpened()) {
         Close();
         return FALSE;
@@ -220,8 +225,56 @@ BOOL CAudioStream::Open()
     return TRUE;
 }
 
+// The buffers and converters of an open stream, sized once here so that the
+// callback allocates nothing. FALSE when a converter refuses.
+BOOL CAudioStream::PrepareBuffers(bool capture, double ratio)
+{
+    bool convertRate = m_deviceRate != m_sampleRate;
+    if (capture) {
+        m_silence.assign(AudioBytesPerSample(m_deviceSampleFormat) * static_cast<size_t>(m_channels) *
+                             static_cast<size_t>(m_framesPerBuffer),
+                         0);
+        int formatFrames = m_framesPerBuffer;
+        if (convertRate) {
+            auto converted = static_cast<size_t>(std::rint(ratio * m_framesPerBuffer));
+            m_rateConverter = std::make_unique<CSampleRateConvertor>(m_framesPerBuffer, m_channels, m_deviceRate,
+                                                                     m_sampleRate, m_channels * converted * 2);
+            if (!m_rateConverter->Init())
+                return FALSE;
+            formatFrames = static_cast<int>(converted) + 1;
+        }
+        if (m_userSampleFormat != m_deviceSampleFormat) {
+            m_formatConverter = std::make_unique<CSampleFormatConvertor>(formatFrames, m_channels,
+                                                                         m_deviceSampleFormat, m_userSampleFormat);
+            if (!m_formatConverter->Init())
+                return FALSE;
+        }
+    } else {
+        // The user fills frames-per-buffer frames of its own rate at a time;
+        // the converted frames wait until the device takes them.
+        int userFrames = m_framesPerBuffer;
+        if (convertRate) {
+            auto converted = static_cast<size_t>(std::rint(userFrames * ratio));
+            m_rateConverter = std::make_unique<CSampleRateConvertor>(userFrames, m_channels, m_sampleRate,
+                                                                     m_deviceRate, m_channels * (converted + 2));
+            if (!m_rateConverter->Init())
+                return FALSE;
+        }
+        if (m_userSampleFormat != m_deviceSampleFormat) {
+            m_formatConverter = std::make_unique<CSampleFormatConvertor>(userFrames, m_channels,
+                                                                         m_userSampleFormat, m_deviceSampleFormat);
+            if (!m_formatConverter->Init())
+                return FALSE;
+        }
+        m_staging.assign(static_cast<size_t>(userFrames) * m_channels * 4, 0);
+    }
+    m_peaks.assign(m_channels, 0.0f);
+    return TRUE;
+}
+
 BOOL CAudioStream::Close()
 {
+    m_ownerThread.Check(__func__);
     if (!m_stream)
         return TRUE;
     PaError result = Pa_CloseStream(m_stream);
@@ -235,6 +288,7 @@ BOOL CAudioStream::Close()
 
 BOOL CAudioStream::Start()
 {
+    m_ownerThread.Check(__func__);
     if (!m_stream || !OnStarting())
         return FALSE;
     m_running = false;
@@ -250,6 +304,7 @@ BOOL CAudioStream::Start()
 
 BOOL CAudioStream::Stop()
 {
+    m_ownerThread.Check(__func__);
     if (!m_stream)
         return FALSE;
     PaError result = Pa_StopStream(m_stream);
@@ -318,54 +373,38 @@ void CAudioStream::UpdatePeaks(const float* samples, unsigned long frames)
         }
 }
 
-int CAudioStream::AudioStreamCallback(const void* input, void* output, unsigned long frames,
-                                      const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags, void* user)
+int CAudioStream::OnCallback(const void* input, void* output, unsigned long frames)
 {
-    auto* self = static_cast<CAudioStream*>(user);
-    if (!self)
-        return paAbort;
-    try {
-        if (!self->m_running) {
-            {
-                CSingleLock lock(self->m_peaksLock);
-                std::fill(self->m_peaks.begin(), self->m_peaks.end(), 0.0f);
-                self->m_peaksValid = !self->m_peaks.empty();
-            }
-            self->OnStarted();
-            self->m_running = true;
+    if (!m_running) {
+        {
+            CSingleLock lock(m_peaksLock);
+            std::fill(m_peaks.begin(), m_peaks.end(), 0.0f);
+            m_peaksValid = !m_peaks.empty();
         }
-        if (self->m_direction == kStreamDirectionInput) {
-            if (output && self->m_outputParameters)
-                std::memset(output, 0,
-                            frames * self->m_channels * AudioBytesPerSample(self->m_deviceSampleFormat));
-            if (!input) {
-                if (self->m_silence.empty())
-                    return paContinue;
-                input = self->m_silence.data();
-                frames = self->m_framesPerBuffer;
-            }
-        }
-        return self->Process(input, output, frames);
-    } catch (...) {
-        // Nothing may cross into the host's thread.
-        return paAbort;
+        OnStarted();
+        m_running = true;
     }
+    if (m_direction == kStreamDirectionInput) {
+        if (output && m_outputParameters)
+            std::memset(output, 0, frames * m_channels * AudioBytesPerSample(m_deviceSampleFormat));
+        if (!input) {
+            if (m_silence.empty())
+                return paContinue;
+            input = m_silence.data();
+            frames = m_framesPerBuffer;
+        }
+    }
+    return Process(input, output, frames);
 }
 
-void CAudioStream::AudioStreamFinishedCallback(void* user)
+void CAudioStream::OnFinishedCallback()
 {
-    auto* self = static_cast<CAudioStream*>(user);
-    if (!self)
-        return;
-    self->m_running = false;
+    m_running = false;
     {
-        CSingleLock lock(self->m_peaksLock);
-        self->m_peaksValid = false;
+        CSingleLock lock(m_peaksLock);
+        m_peaksValid = false;
     }
-    try {
-        self->OnFinished();
-    } catch (...) {
-    }
+    OnFinished();
 }
 
 int CAudioStream::Process(const void* input, void* output, unsigned long frames)

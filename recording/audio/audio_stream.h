@@ -3,12 +3,20 @@
 //
 // The device is always opened in its own form (32-bit float at its default
 // rate); converters give the user the format, rate and channel count asked
-// for. Owned and deleted by one owner, which calls every operation on its own
-// thread; OnStarted, Process, OnInputData, OnOutputData and OnFinished run on
-// the audio host's callback thread. The peaks are guarded by the peaks lock;
-// the running flag is atomic.
-
-#include <portaudio.h>
+// for. Owned and deleted directly by one owner (a class whose objects are
+// shared adds reference counting itself). The stream holds one reference on
+// the shared enumerator and one on its device.
+//
+// Threads: the owner's thread (the thread that created the stream; debug
+// builds check it) calls every operation, except that Abort, IsActive,
+// IsStopped and GetPeakLevel may also be called from another thread while
+// the owner is kept out (the recorder's mixer does so under the recorder's
+// input lock). OnStarted, Process, OnInputData, OnOutputData and OnFinished
+// run on the audio host's callback thread. What they throw is caught there:
+// the callback aborts the stream, and the failure is kept in the stream's
+// error report (or the one given to ReportErrorsTo), whose owner window is
+// told once. The peaks are guarded by the peaks lock; the running flag is
+// atomic.
 
 #include <atomic>
 #include <memory>
@@ -17,8 +25,9 @@
 
 #include <wx/string.h>
 
-#include "foundation/common/ref_count.h"
 #include "platform/core/sync.h"
+#include "platform/messages/thread_error.h"
+#include "platform/core/thread_check.h"
 #include "recording/audio/audio_convert.h"
 #include "recording/audio/audio_device.h"
 
@@ -31,11 +40,12 @@ constexpr int kAudioContinue = 0;
 constexpr int kAudioComplete = 1;
 constexpr int kAudioAbort = 2;
 
-class CAudioStream : public Common::CRefCountObj {
+class CAudioStream {
 public:
     CAudioStream(int userSampleFormat, int channels, double sampleRate, int framesPerBuffer);
-    // Public: a stream has one owner that deletes it directly (Release works too).
-    ~CAudioStream() override;
+    virtual ~CAudioStream();
+    CAudioStream(const CAudioStream&) = delete;
+    CAudioStream& operator=(const CAudioStream&) = delete;
 
     BOOL SelectDevice(const wxString& name);
     BOOL SetDevice(CAudioDevice* device);
@@ -61,6 +71,12 @@ public:
 
     int GetLastError() const { return m_lastError; }
     wxString GetLastErrorText() const { return m_lastErrorText; }
+
+    // Where failures on the callback thread go: the stream's own report (its
+    // owner window set with GetErrorReport().SetOwner), or the owner's, which
+    // must outlive the stream. Owner's thread, while the stream is closed.
+    void ReportErrorsTo(CThreadErrorReport& report);
+    CThreadErrorReport& GetErrorReport() { return *m_errors; }
 
     // What the user sets before opening.
     void SetUserSampleFormat(int format) { m_userSampleFormat = format; }
@@ -88,21 +104,22 @@ protected:
     virtual int OnInputData(const void* samples, int frames);
     virtual int OnOutputData(void* buffer, int frames);
 
-
     int m_direction = kStreamDirectionUnset;
+    COwnerThreadCheck m_ownerThread;
 
 private:
     struct Parameters;
     std::unique_ptr<Parameters> BuildStreamParameters();
+    BOOL PrepareBuffers(bool capture, double ratio);
     void FreeOpenState();
     void UpdatePeaks(const float* samples, unsigned long frames);
     int ProcessOutput(float* output, unsigned long frames);
     int RefillOutput();
 
-    static int AudioStreamCallback(const void* input, void* output, unsigned long frames,
-                                   const PaStreamCallbackTimeInfo* timeInfo, PaStreamCallbackFlags status,
-                                   void* user);
-    static void AudioStreamFinishedCallback(void* user);
+    int OnCallback(const void* input, void* output, unsigned long frames);
+    void OnFinishedCallback();
+    // PortAudio's callbacks (implementation file) call the two above.
+    friend struct CAudioStreamCallbacks;
 
     CAudioDeviceEnumerator* m_enumerator = nullptr;
     int m_userSampleFormat;
@@ -117,7 +134,7 @@ private:
     std::unique_ptr<Parameters> m_outputParameters;
     std::unique_ptr<CSampleRateConvertor> m_rateConverter;
     std::unique_ptr<CSampleFormatConvertor> m_formatConverter;
-    PaStream* m_stream = nullptr;
+    void* m_stream = nullptr;  // PortAudio's stream handle
     std::vector<BYTE> m_silence;   // capture: one buffer of device-format silence
     std::vector<BYTE> m_staging;   // playback: the user's frames in the user's format
     // Playback: converted device frames not yet played. The device's buffers
@@ -135,6 +152,8 @@ private:
     std::vector<float> m_peaks;
     bool m_peaksValid = false;
     CCriticalSection m_peaksLock;
+    CThreadErrorReport m_ownErrors;
+    CThreadErrorReport* m_errors = &m_ownErrors;
 };
 
 // Capture: the concrete class records from its device.

@@ -3,35 +3,30 @@
 #include "platform/messages/messages.h"
 #include "recording/audio/audio_messages.h"
 
-CWndWASAPINotificationClient::CWndWASAPINotificationClient(HWND window) : m_window(window)
+CWndWASAPINotificationClient::CWndWASAPINotificationClient(HWND window) : m_window(window), m_errors(window)
 {
     if (!IsWindow(window))
         return;
     // The watcher's thread calls this handler; it only posts.
-    m_registered = m_watcher.Start([this](sound::SoundEvent event, const sound::SoundEventDevice&) {
-        switch (event) {
-        case sound::SoundEvent::DeviceAdded: OnDeviceAdded(); break;
-        case sound::SoundEvent::DeviceRemoved: OnDeviceRemoved(); break;
-        case sound::SoundEvent::DeviceChanged: OnPropertyValueChanged(); break;
-        case sound::SoundEvent::DefaultChanged: OnDefaultDeviceChanged(); break;
-        }
-    }) ? TRUE : FALSE;
+    m_registered = m_watcher.Start(
+                       [this](sound::SoundEvent event, const sound::SoundEventDevice&) {
+                           switch (event) {
+                           case sound::SoundEvent::DeviceAdded: OnDeviceAdded(); break;
+                           case sound::SoundEvent::DeviceRemoved: OnDeviceRemoved(); break;
+                           case sound::SoundEvent::DeviceChanged: OnPropertyValueChanged(); break;
+                           case sound::SoundEvent::DefaultChanged: OnDefaultDeviceChanged(); break;
+                           }
+                       },
+                       m_errors)
+                       ? TRUE
+                       : FALSE;
 }
 
 CWndWASAPINotificationClient::~CWndWASAPINotificationClient()
 {
+    m_ownerThread.Check(__func__);
     if (m_registered)
         m_watcher.Stop();
-}
-
-ULONG CWndWASAPINotificationClient::AddRef() { return ++m_refCount; }
-
-ULONG CWndWASAPINotificationClient::Release()
-{
-    ULONG now = --m_refCount;
-    if (now == 0)
-        delete this;
-    return now;
 }
 
 namespace {

@@ -1,14 +1,16 @@
 #pragma once
 // Tells one window when sound devices come and go or the default device
 // changes, by posting the audio messages (audio_messages.h). The sound
-// server's subscription runs on its own thread, which only posts.
+// server's subscription runs on its own thread, which only posts; a failure
+// there reaches the same window once as UWM_THREAD_ERROR.
 //
-// Created and deleted by its owner on the owner's thread (the owner deletes
-// it directly before the window goes away). Counts are atomic.
-
-#include <atomic>
+// Owned and deleted directly by the object that created it, on that object's
+// thread only (debug builds check it); the owner deletes it before the
+// window goes away.
 
 #include "platform/core/types.h"
+#include "platform/messages/thread_error.h"
+#include "platform/core/thread_check.h"
 #include "platform/sound/sound_events.h"
 
 class CWndWASAPINotificationClient {
@@ -20,9 +22,6 @@ public:
     CWndWASAPINotificationClient(const CWndWASAPINotificationClient&) = delete;
     CWndWASAPINotificationClient& operator=(const CWndWASAPINotificationClient&) = delete;
 
-    ULONG AddRef();
-    ULONG Release();
-
     BOOL IsRegistered() const { return m_registered; }
 
     // Each posts its message to the window while it is still a window.
@@ -33,8 +32,10 @@ public:
     HRESULT OnPropertyValueChanged();
 
 private:
-    std::atomic<ULONG> m_refCount{1};
+    COwnerThreadCheck m_ownerThread;
     HWND m_window;
     BOOL m_registered = FALSE;
+    CThreadErrorReport m_errors;
+    // Last: stopped before the members its handler uses go away.
     sound::CSoundEventWatcher m_watcher;
 };

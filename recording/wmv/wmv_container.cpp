@@ -7,13 +7,11 @@ using namespace media;
 
 namespace {
 
-// {6D7D5B6A-3C1E-4F1B-9A0E-2B7F4C9D8E01}: the status-callback protocol.
-constexpr MediaGuid IID_IWMStatusCallback = {0x6D7D5B6A, 0x3C1E, 0x4F1B, {0x9A, 0x0E, 0x2B, 0x7F, 0x4C, 0x9D, 0x8E, 0x01}};
-
 const wxString kProductWord = "Vantyra";
 constexpr DWORD kMaxStreamNumber = 127;
 constexpr size_t kMaxConnectionName = 18;
-constexpr HRESULT kUnexpectedException = static_cast<HRESULT>(0x80040205u);
+// How an exception in the status callback is named in its report.
+constexpr const char* kStatusCallbackName = "media writer status";
 
 wxString ConnectionName(DWORD number)
 {
@@ -38,32 +36,9 @@ HRESULT CreatePcmStreamConfig(const CWMProfile& profile, DWORD rate, WORD channe
 
 }  // namespace
 
-CWmvContainer::CWmvContainer() = default;
+CWmvContainer::CWmvContainer(HWND errorOwner) : m_threadErrors(errorOwner) {}
 
 CWmvContainer::~CWmvContainer() { Close(); }
-
-HRESULT CWmvContainer::QueryInterface(const MediaGuid& iid, void** out)
-{
-    if (!out)
-        return E_POINTER;
-    if (iid == IID_IWMStatusCallback || iid == IID_IUnknown) {
-        *out = static_cast<IWMStatusCallback*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-}
-
-LONG CWmvContainer::AddRef() { return m_refCount.fetch_add(1) + 1; }
-
-LONG CWmvContainer::Release()
-{
-    LONG now = m_refCount.fetch_sub(1) - 1;
-    if (now == 0)
-        delete this;
-    return now;
-}
 
 wxString CWmvContainer::StatusErrorText(HRESULT hr)
 {
@@ -99,15 +74,19 @@ wxString CWmvContainer::BeginWritingErrorText(HRESULT hr)
         return "BeginWriting failed: An unexpected error occurred with the video codec!";
     if (hr == NS_E_AUDIO_CODEC_ERROR)
         return "BeginWriting failed: An unexpected error occurred with the audio codec!";
-    if (hr == kUnexpectedException)
+    if (hr == E_UNEXPECTED_EXCEPTION)
         return "BeginWriting failed: An unexpected exception was raised!";
     return "BeginWriting failed: An unexpected internal error was detected!";
 }
 
 HRESULT CWmvContainer::OnStatus(DWORD status, HRESULT hr, void*)
 {
-    if (status == WMT_ERROR)
-        SetError(hr, StatusErrorText(hr));
+    if (status != WMT_ERROR)
+        return S_OK;
+    // The code first: it needs no memory, so the recording ends even when
+    // the text cannot be kept.
+    m_hr = hr;
+    RunReportingErrors(m_threadErrors, kStatusCallbackName, [&] { SetError(hr, StatusErrorText(hr)); });
     return S_OK;
 }
 
@@ -137,6 +116,7 @@ BOOL CWmvContainer::InitWriter(const BITMAPINFOHEADER* firstFrame, const wxStrin
 {
     SetError(S_OK, wxString());
     Close();
+    m_threadErrors.Reset();
     m_compressAudio = compressAudio;
 
     if (firstFrame) {
@@ -163,10 +143,10 @@ BOOL CWmvContainer::InitWriter(const BITMAPINFOHEADER* firstFrame, const wxStrin
             return Fail(hr, "Unable to create AudioImput!");
     }
 
-    m_pWriter = new (std::nothrow) CAsfWriter;
+    m_pWriter.reset(new (std::nothrow) CAsfWriter(&m_threadErrors));
     if (!m_pWriter)
         return Fail(E_OUTOFMEMORY, "Failed to Create WMWriter!");
-    m_pProfile = new (std::nothrow) CWMProfile;
+    m_pProfile.reset(new (std::nothrow) CWMProfile);
     if (!m_pProfile)
         return Fail(E_OUTOFMEMORY, "Failed to create empty WMProfile!");
     HRESULT hr = ConfigureProfile(compressionFactor, quality, keyFrameSpacingSec, frameIntervalMs);
@@ -194,7 +174,7 @@ BOOL CWmvContainer::InitWriter(const BITMAPINFOHEADER* firstFrame, const wxStrin
     hr = m_pWriter->SetOutputFilename(outputPath);
     if (FAILED(hr))
         return Fail(hr, "Failed to set output filename!");
-    hr = AdviseWriterSinks(TRUE);
+    hr = AdviseWriterSinks(SinkAdvice::Advise);
     if (FAILED(hr))
         return Fail(hr, "Failed to set writer callback!");
     if (m_pVideoInput) {
@@ -402,13 +382,14 @@ HRESULT CWmvContainer::UpdateWriterInputs()
     return S_OK;
 }
 
-HRESULT CWmvContainer::AdviseWriterSinks(BOOL advise)
+HRESULT CWmvContainer::AdviseWriterSinks(SinkAdvice advice)
 {
     if (!m_pWriterAdvanced)
         return E_POINTER;
     DWORD sinks = m_pWriterAdvanced->GetSinkCount();
     for (DWORD i = 0; i < sinks; ++i) {
-        HRESULT hr = advise ? m_pWriterAdvanced->AdviseSink(i, this, this) : m_pWriterAdvanced->UnadviseSink(i, this);
+        HRESULT hr = advice == SinkAdvice::Advise ? m_pWriterAdvanced->AdviseSink(i, this, this)
+                                                  : m_pWriterAdvanced->UnadviseSink(i, this);
         if (FAILED(hr))
             return hr;
     }
@@ -464,13 +445,11 @@ void CWmvContainer::Close()
         if (m_pWriter->IsWriting())
             m_pWriter->EndWriting();  // a failed write is reported through OnStatus
         if (m_pWriterAdvanced)
-            AdviseWriterSinks(FALSE);
+            AdviseWriterSinks(SinkAdvice::Unadvise);
     }
-    delete m_pProfile;
-    m_pProfile = nullptr;
+    m_pProfile.reset();
     m_pWriterAdvanced = nullptr;
-    delete m_pWriter;
-    m_pWriter = nullptr;
+    m_pWriter.reset();
     m_pVideoInput.reset();
     m_pAudioInput.reset();
     m_compressAudio = FALSE;

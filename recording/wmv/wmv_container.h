@@ -4,11 +4,20 @@
 // the output file, writes sound samples (video samples through
 // WriteVideoSample), records the writer's error reports, and ends the file.
 //
+// Ownership: the engine owns one container per recording and deletes it
+// when the recording ends; nothing else holds it (the writer it owns knows it
+// only as its status callback, withdrawn at Close). It owns the writer, the
+// profile and both input descriptions.
+//
 // Threads: every call except OnStatus comes under the engine's writer lock
 // (UI thread for set-up and Close, work thread for frames, mixer thread for
-// sound). OnStatus may come on any thread and only stores a code and a text;
-// the code is atomic and the text has its own lock, so the work thread can
-// poll GetHResult without the writer lock.
+// sound). The writer starts no thread of its own. OnStatus may come on any
+// thread and only stores a code and a text; the code is atomic and the text
+// has its own lock, so the work thread can poll GetHResult without the
+// writer lock. An exception inside the writer or inside OnStatus is caught
+// where it happens and reaches the error owner given at construction once,
+// as UWM_THREAD_ERROR with a code and a text; the recording then ends with
+// the writer's error as any failure does.
 
 #include <atomic>
 #include <memory>
@@ -17,19 +26,18 @@
 #include <wx/string.h>
 
 #include "platform/media/asf_writer.h"
+#include "platform/messages/thread_error.h"
 #include "recording/wmv/media_input.h"
 
 class CWmvContainer final : public media::IWMStatusCallback {
 public:
-    CWmvContainer();
+    // errorOwner: the window told of exceptions caught on the writer's
+    // threads (the engine's window); none to keep them in GetThreadErrors only.
+    explicit CWmvContainer(HWND errorOwner = nullptr);
     ~CWmvContainer() override;
     CWmvContainer(const CWmvContainer&) = delete;
     CWmvContainer& operator=(const CWmvContainer&) = delete;
 
-    // IUnknown and the status-callback interface: this object, with a reference added.
-    HRESULT QueryInterface(const media::MediaGuid& iid, void** out);
-    LONG AddRef();
-    LONG Release();
     HRESULT OnStatus(DWORD status, HRESULT hr, void* context) override;
 
     // firstFrame: the first frame's description, or null for sound only;
@@ -50,7 +58,10 @@ public:
     // Records a failure found by the caller (the engine's own steps).
     void SetError(HRESULT hr, const wxString& text);
 
-    media::CAsfWriter* GetWriter() const { return m_pWriter; }
+    // The first exception caught on the writer's threads since InitWriter.
+    const CThreadErrorReport& GetThreadErrors() const { return m_threadErrors; }
+
+    media::CAsfWriter* GetWriter() const { return m_pWriter.get(); }
     BOOL HasVideoInput() const { return m_pVideoInput != nullptr; }
     BOOL HasAudioInput() const { return m_pAudioInput != nullptr; }
     DWORD GetVideoInputNumber() const { return m_pVideoInput ? m_pVideoInput->inputNumber : 0; }
@@ -76,15 +87,18 @@ private:
                                   const wxString& connectionName, DWORD bitrate, const media::WM_MEDIA_TYPE* type);
     HRESULT FinishStream(media::CWMStreamConfig& config, DWORD* number, wxString* connection);
     HRESULT UpdateWriterInputs();
-    HRESULT AdviseWriterSinks(BOOL advise);
+    enum class SinkAdvice { Advise, Unadvise };
+    HRESULT AdviseWriterSinks(SinkAdvice advice);
     BOOL Fail(HRESULT hr, const wxString& text);
 
-    media::CAsfWriter* m_pWriter = nullptr;
-    media::IWMWriterAdvanced* m_pWriterAdvanced = nullptr;
-    media::CWMProfile* m_pProfile = nullptr;
+    // Declared before the writer: it reports into them until it is gone.
+    CThreadErrorReport m_threadErrors;
     std::atomic<HRESULT> m_hr{S_OK};
     mutable std::mutex m_textLock;
     wxString m_text;
+    std::unique_ptr<media::CAsfWriter> m_pWriter;
+    media::IWMWriterAdvanced* m_pWriterAdvanced = nullptr;  // the writer's own interface, not owned
+    std::unique_ptr<media::CWMProfile> m_pProfile;
     std::unique_ptr<CMediaInput> m_pVideoInput;
     std::unique_ptr<CMediaInput> m_pAudioInput;
     BOOL m_compressAudio = FALSE;
@@ -92,5 +106,4 @@ private:
     DWORD m_videoWidth = 0;
     DWORD m_videoHeight = 0;
     DWORD m_videoBits = 0;
-    std::atomic<LONG> m_refCount{1};
 };

@@ -3,11 +3,8 @@
 #include <algorithm>
 #include <new>
 
-extern "C" {
-#include <libswscale/swscale.h>
-}
-
 #include "platform/media/asf_reader.h"
+#include "platform/media/picture_scaler.h"
 
 SIZE CWmvThumbnailGenerator::FitSize(SIZE frame, SIZE wanted)
 {
@@ -15,10 +12,11 @@ SIZE CWmvThumbnailGenerator::FitSize(SIZE frame, SIZE wanted)
         return SIZE{0, 0};
     LONGLONG w = std::min(wanted.cx, frame.cx), h = std::min(wanted.cy, frame.cy);
     // scale = min(w / fw, h / fh), at most 1; in integers so that the bounding
-    // side comes out exact.
+    // side comes out exact. The other side keeps at least one pixel: a very
+    // thin frame still has a picture.
     if (w * frame.cy <= h * frame.cx)
-        return SIZE{LONG(w), LONG(LONGLONG(frame.cy) * w / frame.cx)};
-    return SIZE{LONG(LONGLONG(frame.cx) * h / frame.cy), LONG(h)};
+        return SIZE{LONG(w), std::max(LONG(1), LONG(LONGLONG(frame.cy) * w / frame.cx))};
+    return SIZE{std::max(LONG(1), LONG(LONGLONG(frame.cx) * h / frame.cy)), LONG(h)};
 }
 
 std::unique_ptr<Common::CBitmap32> CWmvThumbnailGenerator::CreateThumbnail(const wxString& path, SIZE* size)
@@ -55,24 +53,15 @@ std::unique_ptr<Common::CBitmap32> CWmvThumbnailGenerator::MakeThumbnail(const w
     auto bitmap = std::make_unique<Common::CBitmap32>(fit.cx, fit.cy, Common::CBitmap32::Format::Argb32);
     if (bitmap->IsEmpty())
         return nullptr;
-    const size_t pixelCount = size_t(fit.cx) * size_t(fit.cy);
-    // The converter reads and writes whole vectors: both sides get room past the end.
-    frame.bgra.resize(frame.bgra.size() + 64);
-    std::vector<DWORD> scaled(pixelCount + 16, 0xFFFFFFFFu);  // white
-    SwsContext* sws = sws_getContext(frame.width, frame.height, AV_PIX_FMT_BGRA, fit.cx, fit.cy, AV_PIX_FMT_BGRA,
-                                     SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (!sws)
+    std::vector<BYTE> scaled;
+    if (FAILED(media::ScaleBgraPicture(std::move(frame.bgra), frame.width, frame.height, fit.cx, fit.cy, &scaled)))
         return nullptr;
-    const uint8_t* src[1] = {frame.bgra.data()};
-    int srcStride[1] = {frame.width * 4};
-    uint8_t* dst[1] = {reinterpret_cast<uint8_t*>(scaled.data())};
-    int dstStride[1] = {fit.cx * 4};
-    sws_scale(sws, src, srcStride, 0, frame.height, dst, dstStride);
-    sws_freeContext(sws);
     // The frame is opaque: alpha is ignored, every pixel ends fully opaque.
+    const size_t pixelCount = size_t(fit.cx) * size_t(fit.cy);
+    const auto* in = reinterpret_cast<const std::uint32_t*>(scaled.data());
     auto* out = static_cast<std::uint32_t*>(bitmap->GetBits());
     for (size_t i = 0; i < pixelCount; ++i)
-        out[i] = scaled[i] | 0xFF000000u;
+        out[i] = in[i] | 0xFF000000u;
     *size = fit;
     return bitmap;
 }

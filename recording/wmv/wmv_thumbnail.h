@@ -22,7 +22,8 @@ public:
     // failure (no file, not a recording, no video stream, no decodable frame).
     std::unique_ptr<Common::CBitmap32> CreateThumbnail(const wxString& path, SIZE* size);
 
-    // The picture size for a frame of (fw, fh) in a box of wanted: aspect kept, never enlarged.
+    // The picture size for a frame of (fw, fh) in a box of wanted: aspect kept,
+    // never enlarged, at least one pixel a side.
     static SIZE FitSize(SIZE frame, SIZE wanted);
 
     LONGLONG GetDuration() const { return m_duration; }  // 100 ns

@@ -10,15 +10,32 @@
 
 #include "foundation/common/app_thread.h"
 #include "platform/core/sync.h"
-#include "tests/support/wait_for.h"
+#include "platform/messages/message_layer_startup.h"
 #include "platform/messages/message_loop.h"
 #include "platform/messages/messages.h"
+#include "tests/support/manual_clock.h"
+#include "tests/support/startup_environment.h"
+#include "tests/support/thread_error_owner.h"
+#include "tests/support/wait_for.h"
+
+VANTYRA_TEST_STARTUP(CMessageLayerStartup);
 
 namespace {
 
-using namespace std::chrono_literals;
-
+using testclock::CManualClock;
 using testwait::WaitFor;
+
+// Set as the thread that last ticked ends: a thread-local object's destructor
+// runs when its thread exits, so a test sees the end without waiting a while.
+struct ExitWitness {
+    CEvent* ended = nullptr;
+    ~ExitWitness()
+    {
+        if (ended)
+            ended->Set();
+    }
+};
+thread_local ExitWitness t_exitWitness;
 
 // Names the calling thread; unlike std::thread::id it is never reused.
 int ThreadToken()
@@ -40,6 +57,7 @@ struct TickLog {
     std::vector<Tick> ticks;
     std::atomic<int> inTick{0};
     std::atomic<int> maxInTick{0};
+    CEvent threadEnded{true, false};  // the last thread that ticked has ended
 
     size_t Count()
     {
@@ -61,12 +79,14 @@ struct TickLog {
 };
 
 // A worker whose tick records itself and then runs a behaviour chosen by the
-// test (by default: go on).
+// test (by default: go on). Its time runs on the given clock.
 class RecordingThread : public CAppThread {
 public:
-    explicit RecordingThread(TickLog& log, DWORD periodMs = 1, DWORD stopTimeoutMs = INFINITE)
+    explicit RecordingThread(TickLog& log, IWaitClock& clock = SystemWaitClock(), DWORD periodMs = 1,
+                             DWORD stopTimeoutMs = INFINITE)
         : m_log(log)
     {
+        SetWaitClock(clock);
         SetPeriod(periodMs);
         SetStopTimeout(stopTimeoutMs);
     }
@@ -74,7 +94,7 @@ public:
     ~RecordingThread() override
     {
         SetStopTimeout(INFINITE);
-        Stop(TRUE);
+        Stop(StopMode::Abort);
     }
 
     std::function<BOOL(BOOL last)> behaviour = [](BOOL) { return TRUE; };
@@ -83,6 +103,7 @@ public:
 protected:
     BOOL OnTick(BOOL last) override
     {
+        t_exitWitness.ended = &m_log.threadEnded;
         int now = ++m_log.inTick;
         int seen = m_log.maxInTick;
         while (now > seen && !m_log.maxInTick.compare_exchange_weak(seen, now)) {
@@ -119,9 +140,35 @@ struct Gate {
     }
 };
 
+// Moves the clock on one period at a time, each time once the worker has done
+// what the last move made due (or the condition holds), until the condition
+// holds.
+template <class Condition>
+bool AdvanceUntil(CManualClock& clock, Condition condition, DWORD periodMs = 1)
+{
+    for (int step = 0; step < 1000; ++step) {
+        if (!WaitFor([&] { return condition() || clock.IsSettled(1); }, 10000, 1))
+            return false;
+        if (condition())
+            return true;
+        clock.Advance(periodMs);
+    }
+    return condition();
+}
+
+// Lets `periods` periods pass, each one waited out by the worker.
+void LetPeriodsPass(CManualClock& clock, int periods, DWORD periodMs = 1)
+{
+    for (int i = 0; i < periods; ++i) {
+        ASSERT_TRUE(clock.WaitUntilSettled(1));
+        clock.Advance(periodMs);
+    }
+    ASSERT_TRUE(clock.WaitUntilSettled(1));
+}
+
 struct StopCase {
     const char* name;
-    BOOL abort;
+    StopMode mode;
     bool suspendFirst;
     size_t lastTicks;
 };
@@ -132,9 +179,10 @@ TEST_P(StopKinds, FinishMakesOneLastTickAbortMakesNoneAndNothingTicksAfterStop)
 {
     const StopCase& c = GetParam();
     TickLog log;
-    RecordingThread worker(log);
+    CManualClock clock;
+    RecordingThread worker(log, clock);
     ASSERT_TRUE(worker.Start());
-    ASSERT_TRUE(WaitFor([&] { return worker.IsRunning() && log.Count() >= 3; }));
+    ASSERT_TRUE(AdvanceUntil(clock, [&] { return worker.IsRunning() && log.Count() >= 3; }));
 
     if (c.suspendFirst) {
         ASSERT_TRUE(worker.Suspend());
@@ -142,11 +190,12 @@ TEST_P(StopKinds, FinishMakesOneLastTickAbortMakesNoneAndNothingTicksAfterStop)
         EXPECT_TRUE(worker.Suspend());  // already suspended
         // A tick in progress may complete; after that, none for many periods.
         size_t atSuspend = log.Count();
-        std::this_thread::sleep_for(50ms);
+        LetPeriodsPass(clock, 10);
+        EXPECT_EQ(clock.Waits(), std::vector<ULONGLONG>{CManualClock::kNever}) << "the loop waits for a resume";
         EXPECT_LE(log.Count(), atSuspend + 1);
     }
 
-    EXPECT_TRUE(worker.Stop(c.abort));
+    EXPECT_TRUE(worker.Stop(c.mode));
     EXPECT_FALSE(worker.IsRunning());
     EXPECT_FALSE(worker.IsSuspended());
 
@@ -156,33 +205,36 @@ TEST_P(StopKinds, FinishMakesOneLastTickAbortMakesNoneAndNothingTicksAfterStop)
         EXPECT_TRUE(ticks.back().last) << "the last tick must be the final one";
     }
 
-    std::this_thread::sleep_for(30ms);
+    EXPECT_TRUE(log.threadEnded.IsSet());
+    clock.Advance(10);
+    EXPECT_TRUE(clock.Waits().empty()) << "something still waits on the stopped thread's clock";
     EXPECT_EQ(log.Count(), ticks.size()) << "a stopped thread ticked again";
     EXPECT_EQ(log.maxInTick.load(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(AppThread, StopKinds,
-                         ::testing::Values(StopCase{"Finish", FALSE, false, 1},
-                                           StopCase{"Abort", TRUE, false, 0},
-                                           StopCase{"SuspendedFinish", FALSE, true, 1},
-                                           StopCase{"SuspendedAbort", TRUE, true, 0}),
+                         ::testing::Values(StopCase{"Finish", StopMode::Finish, false, 1},
+                                           StopCase{"Abort", StopMode::Abort, false, 0},
+                                           StopCase{"SuspendedFinish", StopMode::Finish, true, 1},
+                                           StopCase{"SuspendedAbort", StopMode::Abort, true, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AppThread, ResumeLetsASuspendedThreadTickAgain)
 {
     TickLog log;
-    RecordingThread worker(log);
+    CManualClock clock;
+    RecordingThread worker(log, clock);
     ASSERT_TRUE(worker.Start());
-    ASSERT_TRUE(WaitFor([&] { return log.Count() >= 1; }));
+    ASSERT_TRUE(AdvanceUntil(clock, [&] { return log.Count() >= 1; }));
     ASSERT_TRUE(worker.Suspend());
     size_t atSuspend = log.Count();
-    std::this_thread::sleep_for(30ms);
+    LetPeriodsPass(clock, 10);
     size_t whileSuspended = log.Count();
     EXPECT_LE(whileSuspended, atSuspend + 1);
 
     EXPECT_TRUE(worker.Resume());
     EXPECT_FALSE(worker.IsSuspended());
-    EXPECT_TRUE(WaitFor([&] { return log.Count() >= whileSuspended + 3; }));
+    EXPECT_TRUE(AdvanceUntil(clock, [&] { return log.Count() >= whileSuspended + 3; }));
     EXPECT_TRUE(worker.Resume());  // not suspended: still TRUE
     EXPECT_TRUE(worker.IsRunning());
 }
@@ -235,13 +287,12 @@ TEST(AppThread, ATickThatEndsTheLoopLeavesItRunningUntilStop)
         RecordingThread worker(log);
         worker.behaviour = c.behaviour;
         ASSERT_TRUE(worker.Start());
-        ASSERT_TRUE(WaitFor([&] { return log.Count() >= 1; }));
-        std::this_thread::sleep_for(30ms);
+        ASSERT_TRUE(log.threadEnded.Wait(10000)) << "the loop went on after its tick ended it";
         EXPECT_EQ(log.Count(), 1u) << "the loop went on after its tick ended it";
         EXPECT_TRUE(worker.IsRunning());
 
         // The thread has ended, so a finish no longer produces a last tick.
-        EXPECT_TRUE(worker.Stop(FALSE));
+        EXPECT_TRUE(worker.Stop(StopMode::Finish));
         EXPECT_FALSE(worker.IsRunning());
         EXPECT_EQ(log.Count(), 1u);
     }
@@ -253,8 +304,8 @@ TEST(AppThread, NeverStartedObjectStopsAndRefusesSuspension)
     {
         RecordingThread worker(log);
         EXPECT_FALSE(worker.IsRunning());
-        EXPECT_TRUE(worker.Stop(FALSE));
-        EXPECT_TRUE(worker.Stop(TRUE));
+        EXPECT_TRUE(worker.Stop(StopMode::Finish));
+        EXPECT_TRUE(worker.Stop(StopMode::Abort));
         EXPECT_FALSE(worker.IsRunning());
         EXPECT_FALSE(worker.Suspend());
         EXPECT_FALSE(worker.IsSuspended());
@@ -267,18 +318,18 @@ TEST(AppThread, StopThatTimesOutAbortsAndNeverOverlapsTheNextThread)
 {
     TickLog log;
     Gate gate;
-    RecordingThread worker(log, 1, 20);
+    RecordingThread worker(log, SystemWaitClock(), 1, 20);
     worker.behaviour = gate.BlockFirstTick();
     ASSERT_TRUE(worker.Start());
     ASSERT_TRUE(gate.entered.Wait(5000));
 
-    EXPECT_TRUE(worker.Stop(FALSE));  // gives up after 20 ms
+    EXPECT_TRUE(worker.Stop(StopMode::Finish));  // gives up after 20 ms
     EXPECT_FALSE(worker.IsRunning());
     EXPECT_FALSE(gate.returned);
 
     gate.open.Set();
     ASSERT_TRUE(WaitFor([&] { return gate.returned.load(); }));
-    std::this_thread::sleep_for(30ms);
+    ASSERT_TRUE(log.threadEnded.Wait(10000)) << "a thread that Stop gave up on went on";
     EXPECT_EQ(log.Count(), 1u) << "a thread that Stop gave up on ticked again";
     EXPECT_FALSE(worker.IsRunning()) << "a forgotten thread marked itself running";
 
@@ -287,7 +338,7 @@ TEST(AppThread, StopThatTimesOutAbortsAndNeverOverlapsTheNextThread)
     ASSERT_TRUE(WaitFor([&] { return log.Count() >= 3; }));
     EXPECT_EQ(log.maxInTick.load(), 1);
     worker.SetStopTimeout(INFINITE);
-    EXPECT_TRUE(worker.Stop(FALSE));
+    EXPECT_TRUE(worker.Stop(StopMode::Finish));
     EXPECT_EQ(log.LastTicks(), 1u);
 }
 
@@ -295,20 +346,26 @@ TEST(AppThread, StartWaitsForATickLeftRunningByATimedOutStop)
 {
     TickLog log;
     Gate gate;
-    RecordingThread worker(log, 1, 10);
+    CManualClock clock;
+    RecordingThread worker(log, clock, 1, 10);
     worker.behaviour = gate.BlockFirstTick();
     ASSERT_TRUE(worker.Start());
-    ASSERT_TRUE(gate.entered.Wait(5000));
-    EXPECT_TRUE(worker.Stop(TRUE));
+    ASSERT_TRUE(AdvanceUntil(clock, [&] { return gate.entered.IsSet(); }));
 
-    std::thread opener([&] {
-        std::this_thread::sleep_for(40ms);
+    // The owner's waits are the only ones on the clock while the tick is held:
+    // first Stop's 10 ms, then Start's wait without time-out for the old tick.
+    std::thread timekeeper([&] {
+        const std::vector<ULONGLONG> stopWait{10}, startWait{CManualClock::kNever};
+        ASSERT_TRUE(WaitFor([&] { return clock.Waits() == stopWait; }, 10000, 1));
+        clock.Advance(10);
+        ASSERT_TRUE(WaitFor([&] { return clock.Waits() == startWait; }, 10000, 1));
         gate.open.Set();
     });
+    EXPECT_TRUE(worker.Stop(StopMode::Abort));
     ASSERT_TRUE(worker.Start());
     EXPECT_TRUE(gate.returned) << "Start began a new thread while the old tick ran";
-    opener.join();
-    ASSERT_TRUE(WaitFor([&] { return log.Count() >= 3; }));
+    timekeeper.join();
+    ASSERT_TRUE(AdvanceUntil(clock, [&] { return log.Count() >= 3; }));
     EXPECT_EQ(log.maxInTick.load(), 1);
 }
 
@@ -316,8 +373,10 @@ TEST(AppThread, StartWaitsForATickLeftRunningByATimedOutStop)
 // so its tick may still be running when the base destructor begins.
 class ExternalStateThread : public CAppThread {
 public:
-    ExternalStateThread(Gate& gate, std::atomic<int>& ticks) : m_gate(gate), m_ticks(ticks)
+    ExternalStateThread(Gate& gate, std::atomic<int>& ticks, CEvent& ended, IWaitClock& clock)
+        : m_gate(gate), m_ticks(ticks), m_ended(ended)
     {
+        SetWaitClock(clock);
         SetPeriod(1);
         SetStopTimeout(10);
     }
@@ -327,6 +386,7 @@ protected:
     {
         Gate& gate = m_gate;
         std::atomic<int>& ticks = m_ticks;
+        t_exitWitness.ended = &m_ended;
         ++ticks;
         if (!gate.entered.IsSet()) {
             gate.entered.Set();
@@ -340,25 +400,33 @@ protected:
 private:
     Gate& m_gate;
     std::atomic<int>& m_ticks;
+    CEvent& m_ended;
 };
 
 TEST(AppThread, DestructorJoinsATickThatOutlastsTheStopTimeout)
 {
     Gate gate;
     std::atomic<int> ticks{0};
-    auto* worker = new ExternalStateThread(gate, ticks);
+    CEvent ended(true, false);
+    CManualClock clock;
+    auto* worker = new ExternalStateThread(gate, ticks, ended, clock);
     ASSERT_TRUE(worker->Start());
-    ASSERT_TRUE(gate.entered.Wait(5000));
+    ASSERT_TRUE(AdvanceUntil(clock, [&] { return gate.entered.IsSet(); }));
 
-    std::thread opener([&] {
-        std::this_thread::sleep_for(50ms);
+    // The destructor's 10 ms run out on the clock; once it no longer waits on
+    // the clock it must be joining the thread, and only then does the tick end.
+    std::thread timekeeper([&] {
+        const std::vector<ULONGLONG> destructorWait{10};
+        ASSERT_TRUE(WaitFor([&] { return clock.Waits() == destructorWait; }, 10000, 1));
+        clock.Advance(10);
+        ASSERT_TRUE(WaitFor([&] { return clock.Waits().empty(); }, 10000, 1));
         gate.open.Set();
     });
     delete worker;  // waits 10 ms, then must still wait for the tick
     EXPECT_TRUE(gate.returned) << "the object was deleted while its tick ran";
-    opener.join();
+    timekeeper.join();
     int atDelete = ticks;
-    std::this_thread::sleep_for(20ms);
+    EXPECT_TRUE(ended.IsSet()) << "the thread outlived its object";
     EXPECT_EQ(ticks.load(), atDelete);
 }
 
@@ -393,7 +461,7 @@ public:
     ~SendingThread() override
     {
         SetStopTimeout(INFINITE);
-        Stop(TRUE);
+        Stop(StopMode::Abort);
     }
 
 protected:
@@ -411,7 +479,7 @@ private:
     SendLog& m_log;
 };
 
-// The owner blocks in Stop(TRUE) without pumping while the tick waits for it
+// The owner blocks in Stop(StopMode::Abort) without pumping while the tick waits for it
 // to answer: only the abort can release the tick, and the withdrawn message
 // must never be delivered afterwards.
 TEST(AppThread, AbortReleasesATickBlockedSendingToTheOwnerWaitingInStop)
@@ -438,7 +506,7 @@ TEST(AppThread, AbortReleasesATickBlockedSendingToTheOwnerWaitingInStop)
     ASSERT_TRUE(worker.Start());
     ASSERT_TRUE(queued.Wait(10000)) << "the tick's send never reached the queue";
 
-    EXPECT_TRUE(worker.Stop(TRUE));
+    EXPECT_TRUE(worker.Stop(StopMode::Abort));
     EXPECT_TRUE(log.tickReturned.IsSet()) << "Stop gave up on a tick the abort did not release";
     EXPECT_FALSE(worker.IsRunning());
     EXPECT_EQ(log.outcome.load(), FALSE);
@@ -446,6 +514,51 @@ TEST(AppThread, AbortReleasesATickBlockedSendingToTheOwnerWaitingInStop)
 
     msgloop::DispatchPending();
     EXPECT_EQ(window.received, 0) << "the aborted send was delivered later";
+}
+
+// A tick that throws ends the loop; its owner hears of it once, with a code
+// and a text, and the object starts again afresh.
+TEST(AppThread, AnExceptionFromATickReachesTheErrorOwner)
+{
+    testthread::CErrorOwner owner;
+    TickLog log;
+    RecordingThread worker(log);
+    worker.SetErrorOwner(owner.hwnd);
+    worker.behaviour = [](BOOL) -> BOOL { throw std::runtime_error("tick failed"); };
+    ASSERT_TRUE(worker.Start());
+    ASSERT_TRUE(owner.WaitForError());
+    EXPECT_EQ(owner.errors[0].code, E_THREAD_EXCEPTION);
+    EXPECT_EQ(owner.errors[0].text, wxS("worker thread: tick failed"));
+    EXPECT_EQ(worker.GetThreadError().GetCode(), E_THREAD_EXCEPTION);
+    EXPECT_TRUE(log.threadEnded.Wait(10000));
+    EXPECT_EQ(log.Count(), 1u);
+
+    ASSERT_TRUE(worker.Stop(StopMode::Abort));
+    worker.behaviour = [](BOOL) { return TRUE; };
+    ASSERT_TRUE(worker.Start());
+    EXPECT_FALSE(worker.GetThreadError().HasError()) << "a new run starts without the old error";
+    ASSERT_TRUE(WaitFor([&] { return log.Count() >= 3; }));
+    EXPECT_TRUE(worker.Stop(StopMode::Finish));
+    msgloop::DispatchPending();
+    EXPECT_EQ(owner.errors.size(), 1u) << "the owner was told more than once";
+}
+
+// Only the owner starts, stops, suspends and resumes the thread: debug
+// builds stop the program when another thread tries.
+TEST(AppThread, OnlyTheOwnerDrivesTheThread)
+{
+#ifdef NDEBUG
+    GTEST_SKIP() << "thread checks are compiled into debug builds only";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TickLog log;
+    RecordingThread worker(log);
+    EXPECT_DEATH(std::thread([&] { worker.Start(); }).join(), "CAppThread::Start is for the owner's thread only");
+    EXPECT_DEATH(std::thread([&] { worker.Stop(StopMode::Abort); }).join(),
+                 "CAppThread::Stop is for the owner's thread only");
+    EXPECT_TRUE(worker.Start());
+    EXPECT_TRUE(worker.Stop(StopMode::Abort));
+#endif
 }
 
 }  // namespace

@@ -9,9 +9,14 @@
 #include <string>
 
 #include "foundation/common/crc32.h"
+#include "foundation/common/foundation_startup.h"
+#include "platform/messages/message_layer_startup.h"
+#include "tests/support/startup_environment.h"
 
 using Common::CBitmap32;
 using Common::CGDib;
+
+VANTYRA_TEST_STARTUP(CMessageLayerStartup, CFoundationStartup);
 
 namespace {
 

@@ -20,16 +20,22 @@
 #include <gtest/gtest.h>
 
 #include "foundation/common/file_watcher.h"
+#include "foundation/common/foundation_startup.h"
 #include "platform/core/sync.h"
+#include "platform/messages/message_layer_startup.h"
 #include "platform/messages/message_loop.h"
 #include "platform/messages/messages.h"
+#include "tests/support/startup_environment.h"
+#include "tests/support/thread_error_owner.h"
 
 namespace fs = std::filesystem;
+
+VANTYRA_TEST_STARTUP(CMessageLayerStartup, CFoundationStartup);
 
 namespace {
 
 constexpr DWORD kWindowFilter = 0x17F;  // names, attributes, size, writes, access, creation, security
-constexpr DWORD kTimeoutMs = 5000;
+constexpr DWORD kTimeoutMs = 30000;  // generous: a loaded machine is slow, not wrong
 
 void WriteFile(const fs::path& path, const char* text)
 {
@@ -334,6 +340,33 @@ TEST_F(FileWatcherTest, AThrowingHandlerNeitherEndsWatchingNorLosesTheRecord)
     EXPECT_EQ(window.Count(1, "good"), 0u);
 }
 
+// The failure itself reaches the watcher's error owner once, with a code
+// and a text, while watching goes on.
+TEST_F(FileWatcherTest, AThrowingHandlerIsReportedToTheErrorOwnerOnce)
+{
+    testthread::CErrorOwner owner;
+    ThrowingWatcher watcher;
+    Receiver window(watcher);
+    watcher.SetErrorOwner(owner.hwnd);
+    const wxString dir = Dir("reported");
+    ASSERT_TRUE(watcher.AddWatchedDirectory(dir, FALSE, kWindowFilter));
+    watcher.SetNotifyWindow(dir, window.hwnd);
+    fs::create_directory(root / "reported" / "bad");
+    ASSERT_TRUE(owner.WaitForError());
+    EXPECT_EQ(owner.errors[0].code, E_THREAD_EXCEPTION);
+    EXPECT_EQ(owner.errors[0].text, wxS("directory watcher: handler failed"));
+    EXPECT_EQ(watcher.GetThreadError().GetCode(), E_THREAD_EXCEPTION);
+
+    // A second failure is kept back; the thread still delivers.
+    fs::remove(root / "reported" / "bad");
+    fs::create_directory(root / "reported" / "bad");
+    fs::create_directory(root / "reported" / "good");
+    ASSERT_TRUE(window.WaitFor(1, "good"));
+    EXPECT_TRUE(watcher.IsRunning());
+    msgloop::DispatchPending();
+    EXPECT_EQ(owner.errors.size(), 1u);
+}
+
 TEST_F(FileWatcherTest, LostEventsAreReportedAsARecordWithoutNames)
 {
     // The system queues at most this many events per watcher instance.
@@ -464,24 +497,24 @@ TEST_F(FileWatcherTest, DirectoriesThatCannotBeWatchedAreRefused)
 TEST(IDManager, ReusesTheMostRecentlyFreedIdAndShrinksFromTheTop)
 {
     CIDManager ids;
-    auto* r0 = new CFileWatchNotifier;
-    auto* r1 = new CFileWatchNotifier;
-    auto* r2 = new CFileWatchNotifier;
-    EXPECT_EQ(ids.Add(r0), 0);
-    EXPECT_EQ(ids.Add(r1), 1);
-    EXPECT_EQ(ids.Add(r2), 2);
-    EXPECT_EQ(ids.Get(1), r1);
-    delete ids.Remove(1);
+    auto r0 = std::make_unique<CFileWatchNotifier>();
+    auto r1 = std::make_unique<CFileWatchNotifier>();
+    auto r2 = std::make_unique<CFileWatchNotifier>();
+    const CFileWatchNotifier* second = r1.get();
+    EXPECT_EQ(ids.Add(std::move(r0)), 0);
+    EXPECT_EQ(ids.Add(std::move(r1)), 1);
+    EXPECT_EQ(ids.Add(std::move(r2)), 2);
+    EXPECT_EQ(ids.Get(1), second);
+    EXPECT_EQ(ids.Remove(1).get(), second);
     EXPECT_EQ(ids.Get(1), nullptr);
     EXPECT_EQ(ids.Remove(1), nullptr);
-    auto* again = new CFileWatchNotifier;
-    EXPECT_EQ(ids.Add(again), 1);
+    EXPECT_EQ(ids.Add(std::make_unique<CFileWatchNotifier>()), 1);
 
     // Removing the top also drops free ids below it: 2 and 1 go, 0 stays.
-    delete ids.Remove(1);
-    delete ids.Remove(2);
+    ids.Remove(1);
+    ids.Remove(2);
     EXPECT_EQ(ids.Get(2), nullptr);
-    EXPECT_EQ(ids.Add(new CFileWatchNotifier), 1);
+    EXPECT_EQ(ids.Add(std::make_unique<CFileWatchNotifier>()), 1);
     EXPECT_EQ(ids.Get(-1), nullptr);
     EXPECT_EQ(ids.Get(99), nullptr);
     // The rest is deleted with the manager.

@@ -11,9 +11,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "foundation/common/foundation_startup.h"
 #include "foundation/common/path_spec.h"
 #include "foundation/common/temp_folder.h"
 #include "platform/core/text.h"
+#include "platform/messages/message_layer_startup.h"
+#include "tests/support/startup_environment.h"
+
+VANTYRA_TEST_STARTUP(CMessageLayerStartup, CFoundationStartup);
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,5 @@
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -106,7 +107,8 @@ TEST(Collections, PositionsAtTheEndAndInsertBeyondTheEnd)
 {
     Common::CCArray_T<int*> arr;
     Common::ICollection_T<int*>& coll = arr;
-    Common::CCIterPos* pos = coll.NewIterPos();
+    std::unique_ptr<Common::CCIterPos> owned = coll.NewIterPos();
+    Common::CCIterPos* pos = owned.get();
     EXPECT_EQ(coll.MoveLast(pos), -1);
     EXPECT_TRUE(coll.IsEnd(pos));
     EXPECT_EQ(coll.GetAt(pos), nullptr);
@@ -128,7 +130,6 @@ TEST(Collections, PositionsAtTheEndAndInsertBeyondTheEnd)
     EXPECT_EQ(coll.GetAt(pos), &B) << "the position then names the following element";
     coll.RemoveAll();
     EXPECT_EQ(coll.GetCount(), 0);
-    delete pos;
 }
 
 }  // namespace

@@ -54,6 +54,34 @@ TEST(ExpandFileNameMacros, ResultsLongerThan127CharactersBecomeEmpty)
     EXPECT_EQ(Expanded(years), "");
 }
 
+// The limit counts UTF-16 units: a character above U+FFFF takes two.
+TEST(ExpandFileNameMacros, TheLimitCountsUtf16UnitsNotCharacters)
+{
+    const wxString clef = text::FromUtf16(u"\U0001D11E");  // one character, two units
+    ASSERT_EQ(clef.length(), 1u);
+    auto repeated = [](const wxString& piece, int times) {
+        wxString out;
+        for (int i = 0; i < times; ++i)
+            out += piece;
+        return out;
+    };
+    struct Case {
+        const char* name;
+        wxString pattern;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"63 wide characters: 126 units", repeated(clef, 63), true},
+        {"63 wide and one narrow: 127 units", repeated(clef, 63) + wxS("x"), true},
+        {"64 wide characters: 128 units", repeated(clef, 64), false},
+        {"63 wide and two narrow: 128 units", repeated(clef, 63) + wxS("xy"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Expanded(c.pattern), c.kept ? c.pattern : wxString());
+    }
+}
+
 TEST(ReplaceMacro, ReplacesTheFirstOccurrenceInAnyCase)
 {
     struct Case {

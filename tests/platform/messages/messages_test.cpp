@@ -8,9 +8,14 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/atoms.h"
+#include "platform/messages/message_layer_startup.h"
 #include "platform/messages/message_loop.h"
 #include "platform/messages/messages.h"
 #include "platform/messages/msg_wnd.h"
+#include "tests/support/startup_environment.h"
+
+// For every test of this program (also the wx pump's and the thread errors').
+VANTYRA_TEST_STARTUP(CMessageLayerStartup);
 
 namespace {
 
@@ -202,16 +207,20 @@ TEST_F(MessageLayerTest, TimersTickRepeatedlyAndStopWhenKilled)
     Recorder target;
     HWND hwnd = CreateWindowHandle(&target);
     ASSERT_EQ(SetTimer(hwnd, 9, 10), 9u);
-    auto ticks = [&] {
+    auto ticksOf = [&](UINT_PTR id) {
         size_t n = 0;
         for (auto& m : target.received)
-            n += m.message == WM_TIMER && m.wParam == 9;
+            n += m.message == WM_TIMER && m.wParam == id;
         return n;
     };
+    auto ticks = [&] { return ticksOf(9); };
     ASSERT_TRUE(msgloop::RunUntil([&] { return ticks() >= 3; }, 5000));
     EXPECT_TRUE(KillTimer(hwnd, 9));
     size_t after = ticks();
-    msgloop::RunUntil([] { return false; }, 60);
+    // A witness timer of the same period ticking three times shows that the
+    // killed one had its chances meanwhile.
+    ASSERT_EQ(SetTimer(hwnd, 10, 10), 10u);
+    ASSERT_TRUE(msgloop::RunUntil([&] { return ticksOf(10) >= 3; }, 5000));
     EXPECT_EQ(ticks(), after);
     EXPECT_FALSE(KillTimer(hwnd, 9));
     DestroyWindowHandle(hwnd);

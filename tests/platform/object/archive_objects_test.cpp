@@ -65,6 +65,24 @@ class CTestDerivedPoint : public CTestPoint {
 };
 IMPLEMENT_DYNAMIC(CTestDerivedPoint, CTestPoint)
 
+// This program's own start-up: its serialisable classes are registered
+// explicitly, as each library's startup object registers its own.
+class TestClassRegistration : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        RegisterRuntimeClass(RUNTIME_CLASS(CTestPoint));
+        RegisterRuntimeClass(RUNTIME_CLASS(CTestLabel));
+    }
+    void TearDown() override
+    {
+        UnregisterRuntimeClass(RUNTIME_CLASS(CTestLabel));
+        UnregisterRuntimeClass(RUNTIME_CLASS(CTestPoint));
+    }
+};
+[[maybe_unused]] ::testing::Environment* const g_testClasses =
+    ::testing::AddGlobalTestEnvironment(new TestClassRegistration);
+
 std::vector<BYTE> PointBytes(LONG x, LONG y)
 {
     std::vector<BYTE> out;
@@ -94,6 +112,42 @@ TEST(RuntimeClass, KindAndRegistry)
     std::unique_ptr<CObject> made(RUNTIME_CLASS(CTestCreatable)->CreateObject());
     EXPECT_TRUE(made && made->IsKindOf(RUNTIME_CLASS(CTestCreatable)));
     EXPECT_EQ(RUNTIME_CLASS(CTestDerivedPoint)->CreateObject(), nullptr);
+}
+
+// Only registered classes are created by name; a registration can be taken
+// back, and only what may be read from an archive is registered at all.
+TEST(RuntimeClass, RegistrationIsExplicitAndCanBeTakenBack)
+{
+    std::vector<BYTE> bytes = StoreBytes([](CArchive& ar) {
+        CTestPoint point(4, 5);
+        ar << &point;
+    });
+    EXPECT_FALSE(RegisterRuntimeClass(RUNTIME_CLASS(CTestCreatable))) << "not serialisable";
+    EXPECT_FALSE(RegisterRuntimeClass(RUNTIME_CLASS(CTestDerivedPoint))) << "not creatable";
+    EXPECT_TRUE(RegisterRuntimeClass(RUNTIME_CLASS(CTestPoint))) << "registered again: no change";
+
+    ASSERT_TRUE(UnregisterRuntimeClass(RUNTIME_CLASS(CTestPoint)));
+    EXPECT_FALSE(UnregisterRuntimeClass(RUNTIME_CLASS(CTestPoint)));
+    EXPECT_EQ(CRuntimeClass::FromName("CTestPoint"), nullptr);
+    try {
+        LoadBytes(bytes, [](CArchive& ar) {
+            CTestPoint* point = nullptr;
+            ar >> point;
+            delete point;
+        });
+        ADD_FAILURE() << "an unregistered class was created by name";
+    } catch (const CArchiveException& e) {
+        EXPECT_EQ(e.m_cause, CArchiveException::badClass);
+    }
+
+    ASSERT_TRUE(RegisterRuntimeClass(RUNTIME_CLASS(CTestPoint)));
+    LoadBytes(bytes, [](CArchive& ar) {
+        CTestPoint* point = nullptr;
+        ar >> point;
+        std::unique_ptr<CTestPoint> own(point);
+        ASSERT_NE(point, nullptr);
+        EXPECT_EQ(point->y, 5);
+    });
 }
 
 TEST(ArchiveObjects, TagsForNewAndKnownClassesAndObjects)

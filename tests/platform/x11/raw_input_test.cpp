@@ -7,9 +7,15 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <stdexcept>
 #include <vector>
 
+#include "platform/messages/message_layer_startup.h"
 #include "tests/platform/x11/test_window.h"
+#include "tests/support/startup_environment.h"
+#include "tests/support/thread_error_owner.h"
+
+VANTYRA_TEST_STARTUP(CMessageLayerStartup);
 
 namespace {
 
@@ -143,6 +149,38 @@ TEST(RawInputSource, KeyboardOnlySourceIgnoresThePointer)
     ASSERT_TRUE(log.WaitFor([](const E& e) { return e.kind == E::Key && !e.pressed && e.virtualKey == 'A'; }, &ev));
     EXPECT_EQ(ev.scanCode, 0x1Eu);
     EXPECT_FALSE(log.Has([](const E& e) { return e.kind != E::Key; }));
+    XCloseDisplay(dpy);
+}
+
+// A callback that throws ends the reading thread; the error owner hears of
+// it once, with a code and a text, and the source can be started again.
+TEST(RawInputSource, AnExceptionOnTheReaderReachesTheErrorOwner)
+{
+    Display* dpy = testx11::OpenTestDisplay();
+    if (!dpy)
+        GTEST_FAIL() << "needs an X display";
+    testthread::CErrorOwner owner;
+    x11::CRawInputSource source;
+    source.SetErrorOwner(owner.hwnd);
+    ASSERT_TRUE(source.Start(x11::CRawInputSource::Keyboard,
+                             [](const x11::RawInputEvent&) { throw std::runtime_error("observer failed"); }));
+    testx11::TapKey(dpy, XK_a);
+    ASSERT_TRUE(owner.WaitForError());
+    EXPECT_EQ(owner.errors[0].code, E_THREAD_EXCEPTION);
+    EXPECT_EQ(owner.errors[0].text, wxS("raw input reader: observer failed"));
+    EXPECT_EQ(source.GetThreadError().GetCode(), E_THREAD_EXCEPTION);
+
+    source.Stop();
+    EXPECT_FALSE(source.IsRunning());
+    EventLog log;
+    ASSERT_TRUE(source.Start(x11::CRawInputSource::Keyboard, [&](const x11::RawInputEvent& ev) { log.Add(ev); }));
+    EXPECT_FALSE(source.GetThreadError().HasError()) << "a new run starts without the old error";
+    testx11::TapKey(dpy, XK_a);
+    using E = x11::RawInputEvent;
+    EXPECT_TRUE(log.WaitFor([](const E& e) { return e.kind == E::Key && !e.pressed && e.virtualKey == 'A'; }));
+    source.Stop();
+    msgloop::DispatchPending();
+    EXPECT_EQ(owner.errors.size(), 1u);
     XCloseDisplay(dpy);
 }
 

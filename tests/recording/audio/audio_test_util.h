@@ -1,6 +1,7 @@
 #pragma once
 // Helpers for the audio tests: the sound server's command-line tools, tone
-// generation into a sink, and tone detection in recorded samples.
+// generation into a sink, tone detection in recorded samples, a clock the
+// test advances itself and a window that collects thread failures.
 
 #include <signal.h>
 #include <spawn.h>
@@ -11,6 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/core/atoms.h"
+#include "platform/messages/messages.h"
+#include "platform/messages/thread_error.h"
+#include "recording/audio/audio_clock.h"
+#include "recording/audio/audio_device.h"
 #include "tests/support/wait_for.h"
 
 #include <atomic>
@@ -20,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -198,6 +205,64 @@ inline double ToneAmplitude(const std::vector<float>& interleaved, int channels,
     double power = s1 * s1 + s2 * s2 - k * s1 * s2;
     return 2 * std::sqrt(std::max(power, 0.0)) / n;
 }
+
+// Holds the shared audio system for a scope, so that streams created one
+// after another do not each start it anew (which takes seconds under the
+// sanitizers). The device set is the one present when it is taken.
+class HeldAudioSystem {
+public:
+    HeldAudioSystem() : enumerator_(GetAudioDeviceEnumerator()) {}
+    ~HeldAudioSystem()
+    {
+        if (enumerator_)
+            enumerator_->Release();
+    }
+    HeldAudioSystem(const HeldAudioSystem&) = delete;
+    HeldAudioSystem& operator=(const HeldAudioSystem&) = delete;
+    bool Held() const { return enumerator_ != nullptr; }
+
+private:
+    CAudioDeviceEnumerator* enumerator_;
+};
+
+// A clock that stands still until the test advances it, and counts how
+// often it was read (the recorder's mixer reads it once per pass).
+class ManualClock : public IAudioClock {
+public:
+    ULONGLONG NowMs() override
+    {
+        ++reads_;
+        return now_.load();
+    }
+    void Advance(ULONGLONG ms) { now_ += ms; }
+    int Reads() const { return reads_.load(); }
+
+private:
+    std::atomic<ULONGLONG> now_{1000000};
+    std::atomic<int> reads_{0};
+};
+
+// A window that keeps every UWM_THREAD_ERROR it receives (UI thread).
+class ThreadErrorWindow : public CMessageTarget {
+public:
+    struct Error {
+        HRESULT code;
+        wxString text;
+    };
+    ThreadErrorWindow() : hwnd(CreateWindowHandle(this)) {}
+    ~ThreadErrorWindow() override { DestroyWindowHandle(hwnd); }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == UWM_THREAD_ERROR) {
+            auto atom = static_cast<ATOM>(lParam);
+            errors.push_back({static_cast<HRESULT>(static_cast<DWORD>(wParam)), GlobalGetAtomName(atom)});
+            GlobalDeleteAtom(atom);
+        }
+        return 0;
+    }
+    HWND hwnd;
+    std::vector<Error> errors;
+};
 
 inline double Peak(const std::vector<float>& samples)
 {

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "foundation/common/temp_folder.h"
@@ -109,6 +111,10 @@ TEST(AudioRateConvert, RatioLimits)
         CSampleRateConvertor conv(64, 2, c.source, c.target, 2 * 2 * 64 * 300);
         EXPECT_EQ(conv.Init() == TRUE, c.ok) << c.source << " -> " << c.target;
     }
+    // A buffer sized by a ratio out of range may be beyond any allocation:
+    // the converter says no instead of failing to allocate.
+    CSampleRateConvertor absurd(1024, 32, 4.0, 48000.0, std::numeric_limits<size_t>::max() / 2);
+    EXPECT_FALSE(absurd.Init());
 }
 
 TEST(AudioRateConvert, KeepsStateAcrossBuffersAndKeepsTheTone)
@@ -159,7 +165,7 @@ TEST(AudioRingBuffer, CapacityFillAndWrap)
     // The stereo 44100 Hz mixer block asks for 282240 bytes: 2^19 is given.
     CAudioRecorder recorder(44100);
     EXPECT_EQ(recorder.GetBlockSize(), 282240u);
-    CAudioRingBuffer* ring = new CAudioRingBuffer;
+    auto ring = std::make_unique<CAudioRingBuffer>();
     ASSERT_TRUE(ring->Init(recorder.GetBlockSize()));
     EXPECT_EQ(ring->GetCapacity(), 1u << 19);
 
@@ -175,12 +181,11 @@ TEST(AudioRingBuffer, CapacityFillAndWrap)
     EXPECT_EQ(ring->Read(back.data(), back.size()), back.size());
     EXPECT_EQ(back, data);
     EXPECT_EQ(ring->Read(back.data(), 1), 0u);
-    ring->Release();
 }
 
 TEST(AudioRingBuffer, WrapsAcrossTheEndAndDropsWhatDoesNotFit)
 {
-    CAudioRingBuffer* ring = new CAudioRingBuffer;
+    auto ring = std::make_unique<CAudioRingBuffer>();
     ASSERT_TRUE(ring->Init(5));  // rounds up to 8
     EXPECT_EQ(ring->GetCapacity(), 8u);
     uint8_t out[8];
@@ -201,11 +206,10 @@ TEST(AudioRingBuffer, WrapsAcrossTheEndAndDropsWhatDoesNotFit)
     EXPECT_EQ(out[7], 8);
     ring->Flush();
     EXPECT_EQ(ring->GetBytesWaiting(), 0u);
-    ring->Release();
 
     // Three-channel 8-bit frames: a full ring takes no part of a frame, so
     // what is read later starts on a frame boundary.
-    CAudioRingBuffer* frames = new CAudioRingBuffer;
+    auto frames = std::make_unique<CAudioRingBuffer>();
     ASSERT_TRUE(frames->Init(16, 3));
     uint8_t fifteen[15];
     for (int i = 0; i < 15; ++i)
@@ -219,12 +223,34 @@ TEST(AudioRingBuffer, WrapsAcrossTheEndAndDropsWhatDoesNotFit)
     EXPECT_EQ(all[0], 3);
     EXPECT_EQ(all[11], 14);
     EXPECT_EQ(all[12], 1) << "the frame written last follows whole";
-    frames->Release();
 
-    CAudioRingBuffer* none = new CAudioRingBuffer;  // never initialised: no storage
+    auto none = std::make_unique<CAudioRingBuffer>();  // never initialised: no storage
     EXPECT_EQ(none->Write(big, 4), 0u);
     EXPECT_EQ(none->Read(out, 4), 0u);
-    none->Release();
+}
+
+// --- thread rules ----------------------------------------------------------
+
+// Debug builds stop where an operation that belongs to one thread is called
+// from another.
+TEST(AudioThreadRules, OperationsOfTheOwnerOrUiThreadStopOnAnotherThread)
+{
+#ifdef NDEBUG
+    GTEST_SKIP() << "the thread rules are checked in debug builds";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    CPersistentAudioRecorder recorder(44100);
+    auto elsewhere = [](auto&& call) { std::thread(call).join(); };
+    EXPECT_DEATH(elsewhere([&] { recorder.Pause(); }), "owner.s thread only");
+    EXPECT_DEATH(elsewhere([&] { recorder.Stop(AudioStop::Now); }), "owner.s thread only");
+    EXPECT_DEATH(elsewhere([] { GetAudioDeviceEnumerator(); }), "UI thread only");
+    // What other threads may call.
+    elsewhere([&] {
+        EXPECT_EQ(recorder.GetPeakLevel(0), 0.0f);
+        EXPECT_EQ(recorder.GetErrorCode(), S_OK);
+        EXPECT_FALSE(recorder.IsRunning());
+    });
+#endif
 }
 
 // --- audio data file -------------------------------------------------------
@@ -295,11 +321,12 @@ TEST_F(AudioDataFileTest, DamagedHeadersAreRefused)
         std::memcpy(&b[offset], value.data(), value.size());
         return b;
     };
-    auto rate = [&](double r) {
-        std::vector<uint8_t> v(8);
-        std::memcpy(v.data(), &r, 8);
-        return patched(24, v);
+    auto withRate = [](std::vector<uint8_t> b, double r) {
+        std::memcpy(&b[24], &r, 8);
+        return b;
     };
+    auto rate = [&](double r) { return withRate(good, r); };
+    const std::vector<uint8_t> channels32 = patched(16, {32, 0, 0, 0});
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
@@ -320,6 +347,12 @@ TEST_F(AudioDataFileTest, DamagedHeadersAreRefused)
         {"negative rate", rate(-44100.0)},
         {"NaN rate", rate(std::numeric_limits<double>::quiet_NaN())},
         {"infinite rate", rate(std::numeric_limits<double>::infinity())},
+        // Rates no sound device runs at; playback would size its buffers by them.
+        {"rate 1e-300", rate(1e-300)},
+        {"rate 1e-10 with 32 channels", withRate(channels32, 1e-10)},
+        {"4 Hz with 32 channels", withRate(channels32, 4.0)},
+        {"rate below 1000 Hz", rate(999.0)},
+        {"rate above 768000 Hz", rate(768001.0)},
         {"cut inside the header", std::vector<uint8_t>(good.begin(), good.begin() + 31)},
         {"empty file", {}},
     };
@@ -330,9 +363,11 @@ TEST_F(AudioDataFileTest, DamagedHeadersAreRefused)
         uint8_t sink[8];
         EXPECT_EQ(file.Read(sink, 1), 0u) << c.what;
     }
-    WriteBytes(good);
-    CAudioDataFile file;
-    EXPECT_TRUE(file.Open(path_));
+    for (const std::vector<uint8_t>& edge : {rate(1000.0), withRate(channels32, 768000.0), good}) {
+        WriteBytes(edge);
+        CAudioDataFile file;
+        EXPECT_TRUE(file.Open(path_));
+    }
     CAudioDataFile missing;
     EXPECT_FALSE(missing.Open(path_ + ".missing"));
 }

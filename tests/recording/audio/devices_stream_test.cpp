@@ -5,11 +5,15 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
 #include "platform/core/sync.h"
+#include "platform/messages/message_loop.h"
 #include "recording/audio/audio_device.h"
 #include "recording/audio/audio_stream.h"
 #include "tests/recording/audio/audio_test_util.h"
@@ -233,6 +237,8 @@ TEST(AudioStreams, CapturesAToneAndConvertsRateAndFormat)
 TEST(AudioStreams, RefusesWhatCannotBeOpened)
 {
     REQUIRE_SOUND_SERVER();
+    audiotest::HeldAudioSystem audioSystem;
+    ASSERT_TRUE(audioSystem.Held());
     auto* stream = new CollectingStream(kSampleFloat32, 2, 44100, 1024);
     EXPECT_FALSE(stream->SelectDevice("no_such_source"));
     EXPECT_FALSE(stream->Open());  // no device
@@ -240,6 +246,115 @@ TEST(AudioStreams, RefusesWhatCannotBeOpened)
     EXPECT_FALSE(stream->Stop());
     EXPECT_TRUE(stream->Close());
     delete stream;
+
+    // A user rate so far from the device's that no converter can bridge it
+    // is refused before anything is sized by it (such sizes overflowed, or
+    // asked for gigabytes, before the converter said no).
+    struct Rate {
+        bool capture;
+        double rate;
+        int channels;
+    } rates[] = {
+        {false, 1e-300, 2}, {false, 1e-10, 32}, {false, 4.0, 32}, {true, 1e-300, 2}, {true, 1e-10, 32},
+    };
+    for (const Rate& r : rates) {
+        std::unique_ptr<CAudioStream> s;
+        if (r.capture)
+            s = std::make_unique<CollectingStream>(kSampleInt16, r.channels, r.rate, 1024);
+        else
+            s = std::make_unique<ToneStream>(r.rate, 440, 0.1, 1024);
+        s->SetChannels(r.channels);
+        ASSERT_TRUE(s->SelectDevice("vantyra_sink_b.monitor"));
+        EXPECT_FALSE(s->Open()) << (r.capture ? "capture" : "playback") << " at " << r.rate << " Hz, " << r.channels
+                                << " channels";
+        EXPECT_FALSE(s->IsOpen());
+    }
+}
+
+// A capture stream whose user throws on the callback thread, and one that
+// throws in its finished notification.
+class ThrowingCapture : public CAudioInStream {
+public:
+    enum class Where { Started, InputData, Finished };
+    ThrowingCapture(Where where) : CAudioInStream(kSampleFloat32, 2, 44100, 1024), where_(where) {}
+    ~ThrowingCapture() override { Close(); }
+    std::atomic<bool> delivered{false};
+
+protected:
+    void OnStarted() override
+    {
+        if (where_ == Where::Started)
+            throw std::runtime_error("OnStarted failed");
+    }
+    int OnInputData(const void*, int) override
+    {
+        delivered = true;
+        if (where_ == Where::InputData)
+            throw std::runtime_error("OnInputData failed");
+        return kAudioContinue;
+    }
+    void OnFinished() override
+    {
+        if (where_ == Where::Finished)
+            throw std::runtime_error("OnFinished failed");
+    }
+
+private:
+    Where where_;
+};
+
+class ThrowingPlayback : public CAudioOutStream {
+public:
+    ThrowingPlayback() : CAudioOutStream(kSampleInt16, 2, 44100, 1024) {}
+    ~ThrowingPlayback() override { Close(); }
+
+protected:
+    int OnOutputData(void*, int) override { throw std::runtime_error("OnOutputData failed"); }
+};
+
+// Whatever a stream's user throws on the audio host's threads is caught
+// there: the owner window is told once with a code and a text, a failure in
+// the buffer work ends the stream, and the program goes on.
+TEST(AudioStreams, FailuresOnTheCallbackThreadReachTheOwnerWindow)
+{
+    REQUIRE_SOUND_SERVER();
+    audiotest::HeldAudioSystem audioSystem;
+    ASSERT_TRUE(audioSystem.Held());
+    using Where = ThrowingCapture::Where;
+    struct Case {
+        const char* what;
+        std::function<std::unique_ptr<CAudioStream>()> make;
+        bool endsByItself;
+    } cases[] = {
+        {"OnStarted failed", [] { return std::make_unique<ThrowingCapture>(Where::Started); }, true},
+        {"OnInputData failed", [] { return std::make_unique<ThrowingCapture>(Where::InputData); }, true},
+        {"OnFinished failed", [] { return std::make_unique<ThrowingCapture>(Where::Finished); }, false},
+        {"OnOutputData failed", [] { return std::make_unique<ThrowingPlayback>(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        audiotest::ThreadErrorWindow owner;
+        std::unique_ptr<CAudioStream> stream = c.make();
+        stream->GetErrorReport().SetOwner(owner.hwnd);
+        ASSERT_TRUE(stream->SelectDevice("vantyra_sink_b.monitor"));
+        ASSERT_TRUE(stream->Open());
+        ASSERT_TRUE(stream->Start());
+        if (c.endsByItself) {
+            EXPECT_TRUE(audiotest::WaitFor([&] { return !stream->IsActive(); }, 10000))
+                << "the failed stream kept running";
+        } else {
+            auto* capture = static_cast<ThrowingCapture*>(stream.get());
+            ASSERT_TRUE(audiotest::WaitFor([&] { return capture->delivered.load(); }, 10000));
+            EXPECT_TRUE(stream->Stop());
+        }
+        EXPECT_TRUE(msgloop::RunUntil([&] { return !owner.errors.empty(); }, 10000));
+        EXPECT_TRUE(stream->Close());
+        stream.reset();
+        msgloop::DispatchPending();
+        ASSERT_EQ(owner.errors.size(), 1u);
+        EXPECT_EQ(owner.errors[0].code, E_THREAD_EXCEPTION);
+        EXPECT_EQ(owner.errors[0].text, wxString("Audio stream: ") + c.what);
+    }
 }
 
 }  // namespace

@@ -3,17 +3,22 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "platform/messages/message_layer_startup.h"
 #include "platform/messages/message_loop.h"
 #include "platform/messages/messages.h"
+#include "platform/messages/thread_error.h"
 #include "platform/sound/sound_events.h"
 #include "recording/audio/audio_messages.h"
 #include "recording/audio/notification_client.h"
 #include "tests/recording/audio/audio_test_util.h"
+
 
 namespace {
 
@@ -58,7 +63,6 @@ TEST(AudioNotifications, MessagesAreRegisteredFromTheirGuidTexts)
 TEST(AudioNotifications, SinkLoadUnloadAndDefaultSourceChangeArePosted)
 {
     REQUIRE_SOUND_SERVER();
-    msgloop::BindCurrentThreadAsUiThread();
     CountingWindow window;
     HWND hwnd = CreateWindowHandle(&window);
     auto* client = new CWndWASAPINotificationClient(hwnd);
@@ -104,7 +108,6 @@ TEST(AudioNotifications, SinkLoadUnloadAndDefaultSourceChangeArePosted)
 
 TEST(AudioNotifications, AClientForAWindowThatIsGoneReportsNothing)
 {
-    msgloop::BindCurrentThreadAsUiThread();
     CountingWindow window;
     HWND hwnd = CreateWindowHandle(&window);
     DestroyWindowHandle(hwnd);
@@ -134,11 +137,14 @@ TEST(AudioNotifications, WatcherNamesTheDevicesThatComeAndGo)
                 return true;
         return false;
     };
+    CThreadErrorReport errors;
     sound::CSoundEventWatcher watcher;
-    ASSERT_TRUE(watcher.Start([&](sound::SoundEvent event, const sound::SoundEventDevice& device) {
-        std::lock_guard<std::mutex> lock(mutex);
-        seen.push_back({event, device.isSource, device.name});
-    }));
+    ASSERT_TRUE(watcher.Start(
+        [&](sound::SoundEvent event, const sound::SoundEventDevice& device) {
+            std::lock_guard<std::mutex> lock(mutex);
+            seen.push_back({event, device.isSource, device.name});
+        },
+        errors));
     using sound::SoundEvent;
     auto waitFor = [&](SoundEvent event, bool isSource, const std::string& name) {
         return audiotest::WaitFor([&] { return has(event, isSource, name); }, 5000);
@@ -155,16 +161,60 @@ TEST(AudioNotifications, WatcherNamesTheDevicesThatComeAndGo)
     audiotest::ScopedNullSink late("vantyra_test_named_2", 44100, "Named_2");
     ASSERT_TRUE(late.Loaded());
     sound::CSoundEventWatcher second;
-    ASSERT_TRUE(second.Start([&](sound::SoundEvent event, const sound::SoundEventDevice& device) {
-        if (event == SoundEvent::DeviceRemoved) {
-            std::lock_guard<std::mutex> lock(mutex);
-            seen.push_back({SoundEvent::DeviceRemoved, device.isSource, "second:" + device.name});
-        }
-    }));
+    ASSERT_TRUE(second.Start(
+        [&](sound::SoundEvent event, const sound::SoundEventDevice& device) {
+            if (event == SoundEvent::DeviceRemoved) {
+                std::lock_guard<std::mutex> lock(mutex);
+                seen.push_back({SoundEvent::DeviceRemoved, device.isSource, "second:" + device.name});
+            }
+        },
+        errors));
     late.Unload();
     EXPECT_TRUE(waitFor(SoundEvent::DeviceRemoved, true, "second:vantyra_test_named_2.monitor"));
     second.Stop();
     watcher.Stop();
+    EXPECT_FALSE(errors.HasError()) << errors.GetText();
+}
+
+// What the handler throws on the watcher's thread reaches the owner window
+// once, as UWM_THREAD_ERROR with a code and a text; the watcher goes on.
+TEST(AudioNotifications, AFailureOnTheWatcherThreadIsReportedOnceAndTheWatcherGoesOn)
+{
+    REQUIRE_SOUND_SERVER();
+    audiotest::ThreadErrorWindow owner;
+    CThreadErrorReport errors(owner.hwnd);
+    std::atomic<int> failed{0};
+    std::atomic<bool> markerSeen{false};
+    sound::CSoundEventWatcher watcher;
+    ASSERT_TRUE(watcher.Start(
+        [&](sound::SoundEvent, const sound::SoundEventDevice& device) {
+            if (device.name.rfind("vantyra_test_marker", 0) == 0) {
+                markerSeen = true;
+                return;
+            }
+            ++failed;
+            throw std::runtime_error("the handler failed");
+        },
+        errors));
+    {
+        audiotest::ScopedNullSink sink("vantyra_test_throwing", 44100, "Throwing");
+        ASSERT_TRUE(sink.Loaded());
+        EXPECT_TRUE(msgloop::RunUntil([&] { return !owner.errors.empty(); }, 5000));
+    }
+    // The events of one thread come in order: once the marker's arrives,
+    // every failure before it has been dealt with.
+    audiotest::ScopedNullSink marker("vantyra_test_marker", 44100, "Marker");
+    ASSERT_TRUE(marker.Loaded());
+    EXPECT_TRUE(audiotest::WaitFor([&] { return markerSeen.load(); }, 5000)) << "the watcher stopped after the failure";
+    watcher.Stop();
+    msgloop::DispatchPending();
+
+    EXPECT_GE(failed.load(), 4) << "the sink's and its monitor's addition and removal";
+    ASSERT_EQ(owner.errors.size(), 1u) << "the owner is told once";
+    EXPECT_EQ(owner.errors[0].code, E_THREAD_EXCEPTION);
+    EXPECT_EQ(owner.errors[0].text, "Sound device watcher: the handler failed");
+    EXPECT_EQ(errors.GetCode(), E_THREAD_EXCEPTION);
+    EXPECT_EQ(errors.GetText(), owner.errors[0].text);
 }
 
 // A sound server that accepts the connection but does not answer must not
@@ -175,17 +225,18 @@ TEST(AudioNotifications, WatcherGivesUpOnAServerThatDoesNotAnswer)
     REQUIRE_SOUND_SERVER();
     pid_t server = audiotest::SoundServerPid();
     ASSERT_GT(server, 0) << "the sound server's process is not known (PULSE_SERVER must name its unix socket)";
+    CThreadErrorReport errors;
     bool started;
     {
         audiotest::ScopedServerHold hold(server, 10);
         ASSERT_TRUE(hold.Held());
         sound::CSoundEventWatcher watcher;
-        started = watcher.Start([](sound::SoundEvent, const sound::SoundEventDevice&) {}, 300);
+        started = watcher.Start([](sound::SoundEvent, const sound::SoundEventDevice&) {}, errors, 300);
     }
     EXPECT_FALSE(started) << "the start waited until the server answered again";
     // Once the server answers again, so does a new watcher.
     sound::CSoundEventWatcher watcher;
-    EXPECT_TRUE(watcher.Start([](sound::SoundEvent, const sound::SoundEventDevice&) {}));
+    EXPECT_TRUE(watcher.Start([](sound::SoundEvent, const sound::SoundEventDevice&) {}, errors));
 }
 
 }  // namespace

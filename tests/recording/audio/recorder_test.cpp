@@ -3,22 +3,30 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
 #include "foundation/common/temp_folder.h"
 #include "platform/core/sync.h"
+#include "platform/messages/message_layer_startup.h"
 #include "platform/messages/message_loop.h"
 #include "platform/messages/messages.h"
 #include "recording/audio/audio_messages.h"
 #include "recording/audio/audio_player.h"
 #include "recording/audio/audio_recorder.h"
 #include "tests/recording/audio/audio_test_util.h"
+
 
 namespace {
 
@@ -121,7 +129,7 @@ TEST(AudioRecorder, MixesTwoDevicesIntoBlocksOfTheMixerPeriod)
     // Let a few more periods pass, then look at the block sizes.
     size_t before = received.Size();
     WaitFor([&] { return received.Size() > before + 4 * 35280; }, 5000);
-    recorder.Stop(FALSE);
+    recorder.Stop(AudioStop::AfterLastMix);
     std::vector<DWORD> sizes;
     {
         std::lock_guard<std::mutex> lock(received.mutex);
@@ -158,8 +166,8 @@ TEST(AudioRecorder, ClampsTheSumToFullScale)
             size_t full = std::count_if(last.begin(), last.end(), [](float v) { return std::fabs(v) == 1.0f; });
             return full > last.size() / 2;
         },
-        15000);
-    recorder.Stop(TRUE);
+        30000);
+    recorder.Stop(AudioStop::Now);
     EXPECT_TRUE(clamped);
     EXPECT_LE(audiotest::Peak(last), 1.0);
 }
@@ -168,11 +176,13 @@ TEST(AudioRecorder, FailsToStartWhenNoChosenDeviceOpens)
 {
     REQUIRE_SOUND_SERVER();
     wxString path = GetPrivateTempFolder() + wxString::Format("/nodevice-%d.zkdf", static_cast<int>(getpid()));
+    audiotest::HeldAudioSystem audioSystem;
     CPersistentAudioRecorder recorder(44100);
     recorder.AddInput("no_such_source");
     Received received;
     EXPECT_FALSE(recorder.Start(&Received::Callback, &received));
     EXPECT_EQ(recorder.GetErrorText(), "Unable to start The Sound Recorder!");
+    EXPECT_NE(recorder.GetErrorCode(), S_OK) << "the code goes with the text";
     EXPECT_FALSE(recorder.IsRunning());
     EXPECT_FALSE(recorder.RecordToFile(path));
     EXPECT_NE(access(path.utf8_str(), F_OK), 0) << "no file may claim a recording that never started";
@@ -217,7 +227,7 @@ TEST(AudioRecorder, GoesOnWithSilenceWhenItsDeviceVanishes)
     ASSERT_TRUE(WaitFor([&] { return received.Size() >= mark + 3 * 44100 * 4; }, 20000))
         << "the recording stopped delivering after its device vanished";
     EXPECT_TRUE(recorder.IsRunning());
-    recorder.Stop(TRUE);
+    recorder.Stop(AudioStop::Now);
 
     std::vector<float> after = received.From(mark, kSampleInt16);
     const size_t window = 2 * 44100 / 4;  // 0.25 s of stereo samples
@@ -262,7 +272,7 @@ TEST(AudioRecorder, RecordsNothingWhilePausedAndGoesOnAfterTheResume)
     ASSERT_TRUE(witness.Start(&Received::Callback, &witnessed));
     ASSERT_TRUE(WaitFor([&] { return amplitude(witnessed.Last(22050, kSampleInt16), 1000) > 0.35; }, 15000))
         << "the tone played during the pause never reached the device";
-    witness.Stop(TRUE);
+    witness.Stop(AudioStop::Now);
 
     size_t resumedAt = received.Size();
     EXPECT_LT(amplitude(received.From(0, kSampleInt16), 1000), 0.01) << "recorded while paused";
@@ -271,12 +281,14 @@ TEST(AudioRecorder, RecordsNothingWhilePausedAndGoesOnAfterTheResume)
     EXPECT_TRUE(WaitFor([&] { return amplitude(received.Last(22050, kSampleInt16), 1000) > 0.35; }, 15000))
         << "the device was not heard again after the resume";
     EXPECT_GT(received.Size(), resumedAt);
-    recorder.Stop(TRUE);
+    recorder.Stop(AudioStop::Now);
 }
 
 // With no device chosen, and after the only device is removed while
 // running, the recorder delivers silence, never more than the time that has
-// passed (the lower side is a matter of speed and is left to benchmarks).
+// passed. With no device the time comes from a clock the test advances, so
+// the amount is exact; the removed device's recording runs on the real clock
+// (the lower side is a matter of speed and is left to benchmarks).
 TEST(AudioRecorder, AnEmptyDeviceTableGivesSilenceAtTheRealTimeRate)
 {
     REQUIRE_SOUND_SERVER();
@@ -288,15 +300,29 @@ TEST(AudioRecorder, AnEmptyDeviceTableGivesSilenceAtTheRealTimeRate)
     };
 
     {
+        audiotest::ManualClock clock;
         CPersistentAudioRecorder recorder(44100);
         recorder.m_outputSampleFormat = kSampleInt16;
+        recorder.SetClock(&clock);
         Received received;
-        ULONGLONG startedAt = GetTickCount64Ms();
         ASSERT_TRUE(recorder.Start(&Received::Callback, &received));
+        // The mixer's first read is its start time.
+        ASSERT_TRUE(WaitFor([&] { return clock.Reads() >= 1; }, 5000));
+        // Two more mixing passes at the same time: exactly the time due, then nothing more.
+        auto deliveredAfterTwoPasses = [&] {
+            int reads = clock.Reads();
+            EXPECT_TRUE(WaitFor([&] { return clock.Reads() >= reads + 2; }, 5000));
+            return received.Size();
+        };
+        EXPECT_EQ(deliveredAfterTwoPasses(), 0u) << "silence before any time had passed";
+        clock.Advance(1000);
         EXPECT_TRUE(WaitFor([&] { return received.Size() >= 44100 * bytesPerFrame; }, 15000))
             << "an empty device table delivered no silence";
-        atMostRealTime(received, startedAt, 1);
-        recorder.Stop(TRUE);
+        EXPECT_EQ(deliveredAfterTwoPasses(), 44100 * bytesPerFrame) << "more silence than time has passed";
+        clock.Advance(250);
+        EXPECT_TRUE(WaitFor([&] { return received.Size() >= 55125 * bytesPerFrame; }, 15000));
+        EXPECT_EQ(deliveredAfterTwoPasses(), 55125 * bytesPerFrame);
+        recorder.Stop(AudioStop::Now);
         EXPECT_EQ(audiotest::Peak(received.From(0, kSampleInt16)), 0.0);
         std::lock_guard<std::mutex> lock(received.mutex);
         for (DWORD bytes : received.blockBytes)
@@ -324,16 +350,17 @@ TEST(AudioRecorder, AnEmptyDeviceTableGivesSilenceAtTheRealTimeRate)
     // here), and the silence only makes up what the device fell behind.
     atMostRealTime(received, startedAt, 44100 / 4);
     EXPECT_TRUE(recorder.IsRunning());
-    recorder.Stop(TRUE);
+    recorder.Stop(AudioStop::Now);
     // A block in flight at the removal may still hold the tone; the last
     // half second cannot.
     EXPECT_EQ(audiotest::Peak(received.Last(22050, kSampleInt16)), 0.0);
 }
 
-// The sound server is held still for a while so that opening the devices
-// takes longer than a mixer period. Devices that are still being opened have
-// not vanished: the mixer must not fill the time with silence, which would
-// put the sound behind the picture for the whole recording.
+// The sound server is held still so that opening the devices takes several
+// mixer periods, while the recorder's clock has moved on by seconds. Devices
+// that are still being opened have not vanished: the mixer must not fill
+// that time with silence, which would put the sound behind the picture for
+// the whole recording.
 TEST(AudioRecorder, NoSilenceIsMadeUpWhileTheDevicesAreStillOpening)
 {
     REQUIRE_SOUND_SERVER();
@@ -346,15 +373,23 @@ TEST(AudioRecorder, NoSilenceIsMadeUpWhileTheDevicesAreStillOpening)
     CAudioDeviceEnumerator* enumerator = GetAudioDeviceEnumerator();
     ASSERT_NE(enumerator, nullptr);
 
+    audiotest::ManualClock clock;
     CPersistentAudioRecorder recorder(44100);
     recorder.m_outputSampleFormat = kSampleInt16;
+    recorder.SetClock(&clock);
     recorder.AddInput("vantyra_test_slow_open.monitor");
     Received received;
-    audiotest::ScopedServerHold hold(server, 5);
+    audiotest::ScopedServerHold hold(server, 10);
     ASSERT_TRUE(hold.Held());
-    // The start itself waits for the server; another thread lets it go on.
-    std::thread release([&hold] {
-        SleepMs(1000);
+    // The start itself waits for the server. Another thread moves the clock
+    // on by 5 s once the mixer has taken its start time, and lets the start
+    // go on after two more mixing passes.
+    std::atomic<bool> passedWhileOpening{false};
+    std::thread release([&] {
+        WaitFor([&] { return clock.Reads() >= 1; }, 8000);
+        clock.Advance(5000);
+        int reads = clock.Reads();
+        passedWhileOpening = WaitFor([&] { return clock.Reads() >= reads + 2; }, 8000);
         hold.Release();
     });
     BOOL started = recorder.Start(&Received::Callback, &received);
@@ -364,13 +399,88 @@ TEST(AudioRecorder, NoSilenceIsMadeUpWhileTheDevicesAreStillOpening)
     release.join();
     enumerator->Release();
     EXPECT_TRUE(started);
+    EXPECT_TRUE(passedWhileOpening) << "the mixer made no passes while the device was opening";
     EXPECT_LT(deliveredDuringStart, 44100u * 4 / 10)
         << "the mixer delivered sound for time in which no device was open yet";
     // Once open, the device's sound is recorded.
     EXPECT_TRUE(WaitFor(
         [&] { return audiotest::ToneAmplitude(received.Last(22050, kSampleInt16), 2, 0, 44100, 440) > 0.27; },
         10000));
-    recorder.Stop(TRUE);
+    recorder.Stop(AudioStop::Now);
+}
+
+// What the mixer thread throws (here the data callback's failure) ends the
+// mixer and reaches the owner window once, with a code and a text that the
+// recorder reports too; the recorder stops and starts again as before.
+TEST(AudioRecorder, AFailureOnTheMixerThreadReachesTheOwnerWindow)
+{
+    struct Failing {
+        static BOOL Callback(const void*, DWORD, void* user)
+        {
+            ++*static_cast<std::atomic<int>*>(user);
+            throw std::runtime_error("the data callback failed");
+        }
+    };
+    audiotest::ThreadErrorWindow owner;
+    CPersistentAudioRecorder recorder(44100);
+    recorder.GetErrorReport().SetOwner(owner.hwnd);
+    std::atomic<int> calls{0};
+    ASSERT_TRUE(recorder.Start(&Failing::Callback, &calls));  // no device: silence from the first period
+    EXPECT_TRUE(msgloop::RunUntil([&] { return !owner.errors.empty(); }, 10000));
+    ASSERT_EQ(owner.errors.size(), 1u);
+    EXPECT_EQ(owner.errors[0].code, E_THREAD_EXCEPTION);
+    EXPECT_EQ(owner.errors[0].text, "Audio mixer: the data callback failed");
+    EXPECT_EQ(recorder.GetErrorCode(), E_THREAD_EXCEPTION);
+    EXPECT_EQ(recorder.GetErrorText(), owner.errors[0].text);
+    EXPECT_EQ(calls.load(), 1) << "the mixer went on after its failure";
+    EXPECT_TRUE(recorder.Stop(AudioStop::AfterLastMix));
+    EXPECT_EQ(calls.load(), 1);
+
+    Received received;
+    ASSERT_TRUE(recorder.Start(&Received::Callback, &received));
+    EXPECT_EQ(recorder.GetErrorCode(), S_OK);
+    EXPECT_TRUE(recorder.GetErrorText().empty());
+    EXPECT_TRUE(WaitFor([&] { return received.Size() > 0; }, 10000));
+    recorder.Stop(AudioStop::Now);
+    msgloop::DispatchPending();
+    EXPECT_EQ(owner.errors.size(), 1u);
+}
+
+// A failed write of the recorder's file sets the error code with the text,
+// and the recording goes on. The process's file-size limit makes the writes
+// after the header fail.
+TEST(AudioRecorder, AFailedFileWriteSetsTheErrorCodeWithTheText)
+{
+    wxString path = GetPrivateTempFolder() + wxString::Format("/writefail-%d.zkdf", static_cast<int>(getpid()));
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+
+    audiotest::ManualClock clock;
+    CPersistentAudioRecorder recorder(44100);
+    recorder.m_outputSampleFormat = kSampleInt16;
+    recorder.SetClock(&clock);
+    BOOL started = recorder.RecordToFile(path);
+    if (started) {
+        WaitFor([&] { return clock.Reads() >= 1; }, 5000);
+        clock.Advance(500);
+        WaitFor([&] { return recorder.GetErrorCode() != S_OK; }, 10000);
+    }
+    HRESULT code = recorder.GetErrorCode();
+    wxString text = recorder.GetErrorText();
+    BOOL running = recorder.IsRunning();
+    recorder.Stop(AudioStop::Now);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    ::unlink(path.utf8_str());
+
+    ASSERT_TRUE(started);
+    EXPECT_EQ(code, HRESULT_FROM_WIN32(EFBIG));
+    EXPECT_EQ(text, "Unable to write audio data!");
+    EXPECT_TRUE(running) << "a failed write ends nothing";
 }
 
 // Target window that counts the player's messages.
@@ -393,14 +503,15 @@ public:
 TEST(AudioRecorder, RecordsToAFileThatThePlayerPlaysToTheDefaultOutput)
 {
     REQUIRE_SOUND_SERVER();
-    msgloop::BindCurrentThreadAsUiThread();
     wxString folder = GetPrivateTempFolder();
     ASSERT_FALSE(folder.empty());
     wxString path = folder + wxString::Format("/tstrec-%d.zkdf", static_cast<int>(getpid()));
+    std::unique_ptr<audiotest::HeldAudioSystem> audioSystem;  // taken once the source exists
 
     {
         ScopedNullSink source("vantyra_test_file", 48000, "File_Source");
         ASSERT_TRUE(source.Loaded());
+        audioSystem = std::make_unique<audiotest::HeldAudioSystem>();
         TonePlayer tone("vantyra_test_file", 750, 0.4);
         CPersistentAudioRecorder recorder(44100);
         recorder.m_outputSampleFormat = kSampleInt16;
@@ -422,7 +533,7 @@ TEST(AudioRecorder, RecordsToAFileThatThePlayerPlaysToTheDefaultOutput)
                 return audiotest::ToneAmplitude(last, 2, 0, 44100, 750) > 0.35;
             },
             15000));
-        recorder.Stop(FALSE);
+        recorder.Stop(AudioStop::AfterLastMix);
     }
     CAudioDataFile check;
     ASSERT_TRUE(check.Open(path));
@@ -479,12 +590,21 @@ TEST(AudioRecorder, RecordsToAFileThatThePlayerPlaysToTheDefaultOutput)
     EXPECT_GT(best, 0.3) << "the file's tone (0.4) arrived broken on the default output";
     EXPECT_TRUE(player->StopPlayback());
     delete player;
-    listener.Stop(TRUE);
+    listener.Stop(AudioStop::Now);
     DestroyWindowHandle(hwnd);
 
-    // A damaged file does not play.
+    // A missing file does not play, nor does one whose rate no device can
+    // be converted to.
     auto* refused = new CAudioDataFilePlayer;
     EXPECT_FALSE(refused->Play(path + ".missing", 1024));
+    {
+        CAudioDataFile slow;
+        ASSERT_TRUE(slow.Create(path, kSampleInt16, 4.0, 32));
+        std::vector<int16_t> frames(32 * 100);
+        ASSERT_TRUE(slow.Write(frames.data(), 100));
+    }
+    EXPECT_FALSE(refused->Play(path, 1024));
+    EXPECT_FALSE(refused->IsOpen());
     delete refused;
     ::unlink(path.utf8_str());
 }

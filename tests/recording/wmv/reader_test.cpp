@@ -48,6 +48,25 @@ bool PatchVideoSize(std::vector<char>& bytes, uint32_t width, uint32_t height)
     return false;
 }
 
+// Where the object with this id starts in the file's bytes; npos when absent.
+size_t FindObject(const std::vector<char>& bytes, const unsigned char (&id)[16])
+{
+    auto it = std::search(bytes.begin(), bytes.end(), id, id + 16,
+                          [](char a, unsigned char b) { return static_cast<unsigned char>(a) == b; });
+    return it == bytes.end() ? std::string::npos : size_t(it - bytes.begin());
+}
+
+uint64_t LittleEndian(const std::vector<char>& bytes, size_t at, int n)
+{
+    uint64_t v = 0;
+    for (int i = n - 1; i >= 0; --i)
+        v = (v << 8) | static_cast<unsigned char>(bytes[at + size_t(i)]);
+    return v;
+}
+
+const unsigned char kFilePropertiesId[16] = {0xA1, 0xDC, 0xAB, 0x8C, 0x47, 0xA9, 0xCF, 0x11,
+                                             0x8E, 0xE4, 0x00, 0xC0, 0x0C, 0x20, 0x53, 0x65};
+
 }  // namespace
 
 // The reader lives on the caller's stack, or on the heap shared by
@@ -304,3 +323,92 @@ TEST(WmvReader, HugeFrameSizesAreRefused)
     }
 }
 
+
+// The duration and frame size come from the header alone: a recording
+// stopped before its first sample, and a file cut short behind a whole
+// header (a copy that broke off, a disk that filled up), still give them.
+TEST(WmvReader, PropertiesComeFromTheHeaderAlone)
+{
+    TempDir dir;
+    const std::string full = dir.File("full.wmv");
+    RecordingSpec spec;
+    spec.width = 640;
+    spec.height = 360;
+    spec.frames = 20;
+    spec.channels = 1;
+    ASSERT_EQ(WriteRecording(full, spec), "");
+    const std::vector<char> bytes = ReadAll(full);
+    const size_t headerSize = size_t(LittleEndian(bytes, 16, 8));
+    const size_t properties = FindObject(bytes, kFilePropertiesId);
+    ASSERT_NE(properties, std::string::npos);
+    const size_t packetSize = size_t(LittleEndian(bytes, properties + 92, 4));
+    const size_t firstPacket = headerSize + 50;
+    ASSERT_GT(bytes.size(), firstPacket + 4 * packetSize);
+
+    auto cut = [&](const std::string& name, size_t size) {
+        const std::string path = dir.File(name);
+        WriteAll(path, std::vector<char>(bytes.begin(), bytes.begin() + ptrdiff_t(size)));
+        return path;
+    };
+    auto stoppedAtOnce = [&](const std::string& name, WORD channels) {
+        const std::string path = dir.File(name);
+        RecordingSpec empty = spec;
+        empty.channels = channels;
+        empty.noSamples = true;
+        EXPECT_EQ(WriteRecording(path, empty), "");
+        return path;
+    };
+    struct Row {
+        std::string path;
+        double seconds;
+    } rows[] = {
+        {stoppedAtOnce("empty.wmv", 0), 0.0},
+        {stoppedAtOnce("empty-sound.wmv", 1), 0.0},
+        {cut("no-packets.wmv", firstPacket), 1.0},
+        {cut("mid-packet.wmv", firstPacket + 3 * packetSize + packetSize / 2), 1.0},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.path);
+        CWMVPropertiesReader reader;
+        EXPECT_TRUE(reader.ReadProperties(W(r.path))) << std::hex << reader.GetStatus();
+        EXPECT_EQ(reader.GetWidth(), 640u);
+        EXPECT_EQ(reader.GetHeight(), 360u);
+        EXPECT_NEAR(double(reader.GetDuration()) / 1e7, r.seconds, 0.05);
+    }
+}
+
+// A very wide, very low recording still gets a picture: its short side
+// keeps at least one pixel instead of rounding away to nothing.
+TEST(WmvReader, ThinRecordingsGetAThumbnail)
+{
+    struct Row {
+        SIZE frame, wanted, expected;
+    } rows[] = {{{1920, 8}, {160, 120}, {160, 1}},
+                {{8, 1920}, {160, 120}, {1, 120}},
+                {{1920, 2}, {16, 16}, {16, 1}}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.frame.cx << "x" << r.frame.cy);
+        EXPECT_EQ(CWmvThumbnailGenerator::FitSize(r.frame, r.wanted), r.expected);
+    }
+
+    TempDir dir;
+    const std::string path = dir.File("thin.wmv");
+    RecordingSpec spec;
+    spec.width = 1920;
+    spec.height = 8;
+    spec.frames = 4;
+    ASSERT_EQ(WriteRecording(path, spec), "");
+    CWmvThumbnailGenerator generator;
+    SIZE size{160, 120};
+    auto bitmap = generator.CreateThumbnail(W(path), &size);
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(size, (SIZE{160, 1}));
+    ASSERT_EQ(bitmap->GetWidth(), 160);
+    ASSERT_EQ(bitmap->GetHeight(), 1);
+    // The gradient runs from dark on the left to red on the right, opaque.
+    const DWORD left = bitmap->GetPixel(1, 0), right = bitmap->GetPixel(158, 0);
+    EXPECT_EQ(left >> 24, 0xFFu);
+    EXPECT_EQ(right >> 24, 0xFFu);
+    EXPECT_LT((left >> 16) & 0xFF, 40u);
+    EXPECT_GT((right >> 16) & 0xFF, 200u);
+}

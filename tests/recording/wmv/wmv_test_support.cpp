@@ -75,7 +75,7 @@ std::vector<BYTE> ExpectedRgb(int width, int height, int index)
 
 std::string WriteRecording(const std::string& path, const RecordingSpec& spec, HRESULT* hrOut)
 {
-    CWmvContainer container;
+    CWmvContainer container(spec.errorOwner);
     CaptureBufferPool pool;
     CCaptureBuffer* first = spec.frames ? pool.Acquire(spec.width, spec.height) : nullptr;
     if (first) {
@@ -93,6 +93,8 @@ std::string WriteRecording(const std::string& path, const RecordingSpec& spec, H
     };
     if (!ok)
         return done();
+    if (spec.afterStart)
+        spec.afterStart(container);
 
     ULONGLONG audioBytes = 0;
     ULONGLONG sampleIndex = 0;
@@ -127,7 +129,7 @@ std::string WriteRecording(const std::string& path, const RecordingSpec& spec, H
         }
     };
 
-    const int frames = !spec.frameTimes.empty() ? int(spec.frameTimes.size()) : spec.frames ? spec.frames : 20;
+    const int frames = spec.noSamples ? 0 : !spec.frameTimes.empty() ? int(spec.frameTimes.size()) : spec.frames ? spec.frames : 20;
     for (int i = 0; i < frames; ++i) {
         ULONGLONG t = !spec.frameTimes.empty() ? spec.frameTimes[size_t(i)] : ULONGLONG(i) * spec.intervalMs * 10000;
         if (spec.frames) {

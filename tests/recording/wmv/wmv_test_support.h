@@ -13,6 +13,8 @@
 
 #include "platform/core/types.h"
 
+class CWmvContainer;
+
 namespace wmvtest {
 
 // A private folder under the system's temporary folder, removed at destruction.
@@ -48,6 +50,13 @@ struct RecordingSpec {
     // The sound: silence up to this time, then a 440 Hz tone that starts at
     // its peak, so that its onset can be found in the decoded file.
     double toneStartSeconds = 0;
+    // Declares the inputs and ends the file without a single sample, as a
+    // recording stopped at once does.
+    bool noSamples = false;
+    // The window told of exceptions caught on the writer's threads.
+    HWND errorOwner = nullptr;
+    // Runs once the writer has begun, before the first sample.
+    std::function<void(CWmvContainer&)> afterStart;
     // Runs after the last sample, before the file is ended.
     std::function<void()> beforeClose;
 };

@@ -1,0 +1,61 @@
+#pragma once
+// CAsfOutputFile: the file a recording is written into, over its whole life.
+// It is created under a temporary name in the output folder (exclusively,
+// never through a link) and takes the output name only once its header is on
+// disk, so a failed start leaves no file behind and never replaces an
+// existing one; a temporary file that never got its name is removed. The
+// descriptor stays open, for reading too, until the header has been
+// completed through it: the file is finished wherever it has been moved
+// meanwhile, and nothing that has its name by then is touched.
+//
+// Owned by the writer; used on the writer's caller's thread only.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/core/types.h"
+
+namespace media {
+
+class CAsfOutputFile {
+public:
+    CAsfOutputFile() = default;
+    ~CAsfOutputFile() { Close(); }
+    CAsfOutputFile(const CAsfOutputFile&) = delete;
+    CAsfOutputFile& operator=(const CAsfOutputFile&) = delete;
+
+    // Whether path (UTF-8) names a file that can be created: the folder
+    // exists and can be written, the name fits, and it is no folder.
+    // NS_E_FILE_OPEN_FAILED otherwise. Creates nothing.
+    static HRESULT CheckTarget(const std::string& path);
+
+    // Creates the temporary file next to path; NS_E_FILE_OPEN_FAILED when it cannot.
+    HRESULT CreateTemporary(const std::string& path);
+    // Gives the temporary file its final name (replacing an older file of
+    // that name). NS_E_FILE_OPEN_FAILED when the rename fails.
+    HRESULT Publish();
+
+    // Writes all bytes at the current position. A failed or short write
+    // marks the file failed, and nothing more is written from then on.
+    bool Write(const uint8_t* data, size_t size);
+    // lseek, or the file's size for whence == AVSEEK_SIZE; a negative
+    // library error code on failure.
+    int64_t Seek(int64_t offset, int whence);
+    // Flushes the file to the disk; a failure marks the file failed.
+    bool Sync();
+
+    void MarkFailed() { m_failed = true; }
+    bool HasFailed() const { return m_failed; }
+    int Descriptor() const { return m_fd; }
+
+    // Closes the descriptor; a temporary file that was never published is removed.
+    void Close();
+
+private:
+    std::string m_path;      // the final name
+    std::string m_tempPath;  // while unpublished
+    int m_fd = -1;
+    bool m_failed = false;
+};
+
+}  // namespace media

@@ -1,0 +1,117 @@
+#include "platform/media/asf_recount.h"
+
+#include <unistd.h>
+
+#include "platform/media/media_types.h"
+
+namespace media::asf {
+
+namespace {
+
+// The muxer's packets are a few kilobytes; a larger size is damage.
+constexpr ULONGLONG kLargestPacket = 1u << 20;
+
+// A data packet as the muxer writes it: optional error-correction data,
+// then the length-type and property flags, the variable-size length fields,
+// the send time and duration, then the payloads.
+namespace PacketField {
+constexpr BYTE kErrorCorrectionPresent = 0x80;
+constexpr BYTE kErrorCorrectionAsWritten = 0x82;  // two bytes of data, no opaque data, type "none"
+constexpr size_t kErrorCorrectionSize = 3;
+constexpr BYTE kMultiplePayloads = 0x01;
+constexpr BYTE kErrorCorrectionLengthType = 0x80;
+// Byte-sized stream and object numbers and replicated-data lengths, a
+// 32-bit offset into the object.
+constexpr BYTE kPropertyFlagsAsWritten = 0x5D;
+constexpr size_t kSendTimeSize = 4;
+constexpr size_t kDurationSize = 2;
+constexpr BYTE kPayloadCountMask = 0x3F;
+constexpr BYTE kStreamNumberMask = 0x7F;
+}  // namespace PacketField
+
+// Length of a field whose size is given by a two-bit length type.
+size_t FieldLength(int lengthType) { return lengthType == 3 ? 4 : size_t(lengthType); }
+
+// Whether the bytes at p are a data packet as the muxer writes them, and
+// if so the end of its send time (send time + duration, ms). Bytes that
+// follow the last packet (an index, a partly written trailer) fail: the
+// error-correction and property flags of a packet are fixed values there.
+bool ParsePacket(const BYTE* p, size_t size, ULONGLONG* endMs)
+{
+    using namespace PacketField;
+    size_t at = 0;
+    if (size < 1)
+        return false;
+    if (p[0] & kErrorCorrectionPresent) {
+        if (p[0] != kErrorCorrectionAsWritten || size < kErrorCorrectionSize || p[1] != 0)
+            return false;
+        at = kErrorCorrectionSize;
+    }
+    if (at + 2 > size)
+        return false;
+    const BYTE lengthFlags = p[at];
+    const BYTE propertyFlags = p[at + 1];
+    if ((lengthFlags & kErrorCorrectionLengthType) || propertyFlags != kPropertyFlagsAsWritten)
+        return false;
+    at += 2;
+    const int packetLengthType = (lengthFlags >> 5) & 3, sequenceType = (lengthFlags >> 1) & 3,
+              paddingLengthType = (lengthFlags >> 3) & 3;
+    at += FieldLength(packetLengthType) + FieldLength(sequenceType) + FieldLength(paddingLengthType);
+    if (at + kSendTimeSize + kDurationSize + 2 > size)
+        return false;
+    *endMs = ReadLE(p + at, int(kSendTimeSize)) + ReadLE(p + at + kSendTimeSize, int(kDurationSize));
+    at += kSendTimeSize + kDurationSize;
+    // The first payload: with several, a count before it; its stream number is never 0.
+    if (lengthFlags & kMultiplePayloads) {
+        if ((p[at] & kPayloadCountMask) == 0)
+            return false;
+        ++at;
+    }
+    return (p[at] & kStreamNumberMask) != 0;
+}
+
+// Whole packet slots up to the end of the file; bytes written after the
+// last packet can fill some of them, so the count ends at the last slot that
+// holds a packet. Gives that count and the end of its send time.
+ULONGLONG CountPacketsOnDisk(int fd, ULONGLONG fileSize, ULONGLONG dataStart, ULONGLONG packetSize, ULONGLONG* endMs)
+{
+    ULONGLONG packets = (fileSize - dataStart) / packetSize;
+    Bytes packet(static_cast<size_t>(packetSize));
+    *endMs = 0;
+    while (packets > 0) {
+        const off_t at = off_t(dataStart + (packets - 1) * packetSize);
+        if (ReadAt(fd, packet.data(), packet.size(), at) && ParsePacket(packet.data(), packet.size(), endMs))
+            break;
+        *endMs = 0;
+        --packets;
+    }
+    return packets;
+}
+
+}  // namespace
+
+HRESULT RecountFromDisk(int fd, ULONGLONG fileSize, ULONGLONG headerSize, Object& properties, Bytes& dataOpening)
+{
+    using namespace FilePropertiesField;
+    BYTE* fp = properties.bytes.data();
+    const ULONGLONG packetSize = ReadLE(fp + kMinPacketSize, 4);
+    if (packetSize == 0 || packetSize > kLargestPacket || packetSize != ReadLE(fp + kMaxPacketSize, 4))
+        return NS_E_INVALID_DATA;
+    const ULONGLONG dataStart = headerSize + DataField::kPackets;
+    ULONGLONG endMs = 0;
+    const ULONGLONG packets = CountPacketsOnDisk(fd, fileSize, dataStart, packetSize, &endMs);
+    const ULONGLONG newSize = dataStart + packets * packetSize;
+    if (newSize != fileSize && ::ftruncate(fd, off_t(newSize)) != 0)
+        return NS_E_FILE_WRITE;
+    const ULONGLONG prerollMs = ReadLE(fp + kPreroll, 8);
+    WriteLE(fp + kFileSize, newSize, 8);
+    WriteLE(fp + kDataPackets, packets, 8);
+    // Send times in the packets leave the preroll out; the play duration includes it.
+    WriteLE(fp + kPlayDuration, (endMs + prerollMs) * 10000, 8);
+    WriteLE(fp + kSendDuration, endMs * 10000, 8);
+    WriteLE(dataOpening.data() + ObjectField::kSize, DataField::kPackets + packets * packetSize, 8);
+    WriteLE(dataOpening.data() + DataField::kTotalPackets, packets, 8);
+    return S_OK;
+}
+
+}  // namespace media::asf

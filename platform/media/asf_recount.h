@@ -1,0 +1,18 @@
+#pragma once
+// Recount of a file whose writing stopped early (a failed file write): the
+// data on disk ends somewhere inside or after a packet, so the file is cut
+// to its last whole, valid data packet and the header's sizes, packet count
+// and durations are set from what is on disk. Part of the header
+// completion; on the writer's thread.
+
+#include "platform/media/asf_objects.h"
+
+namespace media::asf {
+
+// properties: the file properties object; dataOpening: the data object up to
+// its first packet. Both are changed in place and written back by the
+// caller; the file is cut here. NS_E_INVALID_DATA for packet sizes that the
+// muxer never writes, NS_E_FILE_WRITE when the file cannot be cut.
+HRESULT RecountFromDisk(int fd, ULONGLONG fileSize, ULONGLONG headerSize, Object& properties, Bytes& dataOpening);
+
+}  // namespace media::asf

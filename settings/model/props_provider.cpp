@@ -1,0 +1,298 @@
+#include "settings/model/props_provider.h"
+
+#include <algorithm>
+
+#include "platform/core/text.h"
+#include "settings/model/leaf_props.h"
+#include "settings/model/settings_messages.h"
+#include "settings/model/xml_file.h"
+
+CPropsProvider::CPropsProvider() = default;
+
+CPropsProvider::~CPropsProvider()
+{
+    for (auto& [id, prop] : m_map)
+        prop->Release();
+    m_map.clear();
+    std::vector<CAppProp*> top;
+    top.swap(m_topLevel);
+    for (CAppProp* prop : top)
+        prop->Release();
+}
+
+BOOL CPropsProvider::Open(const wxString& path, const wxString& rootName, const wxString& version)
+{
+    if (!rootName.empty()) {
+        m_displayName = rootName;
+        m_rootName = ReplaceBlanks(rootName);
+    }
+    if (!version.empty())
+        m_version = ReplaceBlanks(version);
+    if (!CreateProps())
+        return FALSE;
+    if (!Load(path))
+        Save(path, FALSE);
+    return TRUE;
+}
+
+wxString CPropsProvider::ReplaceBlanks(const wxString& text)
+{
+    wxString copy = text;
+    copy.Replace(wxS(" "), wxS("_"));
+    return copy;
+}
+
+BOOL CPropsProvider::AddProp(CAppProp* prop, CAppProp* parent)
+{
+    if (!prop)
+        return FALSE;
+    if (prop->IsMappedById() && m_map.count(prop->GetID()))
+        return FALSE;
+    if (std::find(m_topLevel.begin(), m_topLevel.end(), prop) != m_topLevel.end())
+        return FALSE;
+    if (prop->IsMappedById())
+        m_map[prop->GetID()] = prop;
+    if (parent) {
+        if (!parent->IsVisible())
+            prop->SetVisible(FALSE);
+        prop->AddRef();
+        if (!prop->IsVisible())
+            prop->Show(FALSE);
+        parent->AppendSubItem(prop);
+        if (!prop->IsMappedById())
+            prop->Release();
+    } else {
+        m_topLevel.push_back(prop);
+    }
+    return TRUE;
+}
+
+BOOL CPropsProvider::OnPropChanged(CAppProp*, BOOL)
+{
+    m_modified = TRUE;
+    return TRUE;
+}
+
+BOOL CPropsProvider::ReadProps(pugi::xml_node root)
+{
+    for (CAppProp* prop : m_topLevel) {
+        prop->AddRef();
+        CPropRef hold(prop);
+        prop->ReadXml(this, root);
+    }
+    return TRUE;
+}
+
+BOOL CPropsProvider::WriteProps(pugi::xml_node root)
+{
+    for (CAppProp* prop : m_topLevel) {
+        prop->AddRef();
+        CPropRef hold(prop);
+        prop->WriteXml(this, root);
+    }
+    return TRUE;
+}
+
+BOOL CPropsProvider::Load(const wxString& path)
+{
+    m_filePath = path;
+    pugi::xml_document document;
+    BOOL result = FALSE;
+    if (settings_xml::LoadDocument(document, path)) {
+        const std::string rootName = text::ToUtf8(m_rootName);
+        for (pugi::xml_node node = document.first_child(); node; node = node.next_sibling()) {
+            if (node.type() == pugi::node_element && rootName == node.name()) {
+                ReadProps(node);
+                break;
+            }
+        }
+        result = TRUE;
+    }
+    AfterLoad(TRUE);
+    m_modified = FALSE;
+    return result;
+}
+
+pugi::xml_node CPropsProvider::BuildDocument(pugi::xml_document& document)
+{
+    pugi::xml_node declaration = document.append_child(pugi::node_declaration);
+    declaration.append_attribute("version") = "1.0";
+    declaration.append_attribute("encoding") = "UTF-8";
+    declaration.append_attribute("standalone") = "yes";
+    const wxString comment = GetComment();
+    if (!comment.empty())
+        document.append_child(pugi::node_comment).set_value(text::ToUtf8(comment).c_str());
+    pugi::xml_node root = document.append_child(text::ToUtf8(m_rootName).c_str());
+    SetAttrText(root, "version", m_version);
+    return root;
+}
+
+BOOL CPropsProvider::Save(const wxString& path, BOOL)
+{
+    pugi::xml_document document;
+    pugi::xml_node root = BuildDocument(document);
+    WriteProps(root);
+    if (WriteIfModified(document, path))
+        m_modified = FALSE;
+    return TRUE;
+}
+
+void CPropsProvider::SaveFile(BOOL final)
+{
+    if (!m_filePath.empty())
+        Save(m_filePath, final);
+}
+
+BOOL CPropsProvider::WriteIfModified(const pugi::xml_document& document, const wxString& path)
+{
+    if (!m_modified)
+        return TRUE;
+    return settings_xml::WriteFileAtomically(path, settings_xml::SerializeDocument(document));
+}
+
+void CPropsProvider::AfterLoad(BOOL relayout)
+{
+    CAppProp* last = nullptr;
+    for (auto& [id, prop] : m_map)
+        if (auto* group = dynamic_cast<CBoolGroupProp*>(prop))
+            group->ApplyState();
+    for (auto& [id, prop] : m_map) {
+        OnPropChanged(prop, FALSE);
+        last = prop;
+    }
+    if (relayout && last && last->GetView())
+        last->GetView()->RecalcLayout();
+}
+
+void CPropsProvider::FillList(IPropertyList* list, BOOL redraw, BOOL relayout, UINT groupId)
+{
+    if (!list)
+        return;
+    for (CAppProp* prop : m_topLevel) {
+        if (!prop->IsVisible())
+            continue;
+        bool anyVisible = false;
+        for (int i = 0; i < prop->GetSubItemsCount(); ++i)
+            anyVisible = anyVisible || prop->GetSubItem(i)->IsVisible();
+        if (!anyVisible)
+            continue;
+        if (groupId == 0) {
+            list->AddProperty(prop);
+        } else if (prop->GetID() == static_cast<WORD>(groupId)) {
+            for (int i = 0; i < prop->GetSubItemsCount(); ++i)
+                list->AddProperty(prop->GetSubItem(i));
+        }
+    }
+    if (relayout) {
+        list->RecalcLayout();
+        if (redraw && list->HasWindow())
+            list->RedrawNow();
+    }
+}
+
+CAppProp* CPropsProvider::FindProp(UINT id)
+{
+    auto it = m_map.find(static_cast<WORD>(id & 0xFFFF));
+    if (it == m_map.end())
+        return nullptr;
+    it->second->AddRef();
+    return it->second;
+}
+
+BOOL CPropsProvider::GetBool(UINT id, BOOL defaultValue)
+{
+    CPropRef hold(FindProp(id));
+    if (!hold.get())
+        return defaultValue;
+    return hold.get()->GetBool();
+}
+
+BOOL CPropsProvider::SetBool(UINT id, BOOL value)
+{
+    CPropRef hold(FindProp(id));
+    if (!hold.get())
+        return FALSE;
+    const BOOL wanted = value == 1 ? TRUE : FALSE;
+    if (wanted != hold.get()->GetBool() || hold.get()->GetValue().Type() != VT_BOOL)
+        hold.get()->SetBool(wanted);
+    return TRUE;
+}
+
+RECT CPropsProvider::GetRect(UINT id, const RECT& defaultValue)
+{
+    CPropRef hold(FindProp(id));
+    if (!dynamic_cast<CRectProp*>(hold.get()))
+        return defaultValue;
+    return hold.get()->GetRect();
+}
+
+BOOL CPropsProvider::SetRect(UINT id, const RECT& value)
+{
+    CPropRef hold(FindProp(id));
+    if (!dynamic_cast<CRectProp*>(hold.get()))
+        return FALSE;
+    hold.get()->SetRect(value);
+    return TRUE;
+}
+
+int CPropsProvider::GetOptionIndex(UINT id, int defaultIndex)
+{
+    CPropRef hold(FindProp(id));
+    if (!hold.get())
+        return defaultIndex;
+    if (hold.get()->GetValue().Type() == VT_BOOL)
+        return hold.get()->GetBool() ? 1 : 0;
+    const int index = hold.get()->FindOption(hold.get()->FormatValue());
+    return index < 0 ? defaultIndex : index;
+}
+
+wxString CPropsProvider::GetText(UINT id)
+{
+    CPropRef hold(FindProp(id));
+    return hold.get() ? hold.get()->FormatValue() : wxString();
+}
+
+BOOL CPropsProvider::IsOption(UINT id, const wxString& text)
+{
+    CPropRef hold(FindProp(id));
+    return hold.get() ? hold.get()->IsOption(text) : FALSE;
+}
+
+void CPropsProvider::CycleOption(UINT id)
+{
+    CPropRef hold(FindProp(id));
+    if (!hold.get() || hold.get()->GetOptionCount() == 0)
+        return;
+    const int current = hold.get()->FindOption(hold.get()->FormatValue());
+    const int next = current < 0 ? 0 : (current + 1) % hold.get()->GetOptionCount();
+    hold.get()->SetValue(CPropValue::Text(hold.get()->GetOption(next)));
+}
+
+void CPropsProvider::NotifyMainWnd(UINT id)
+{
+    CPropRef hold(FindProp(id));
+    if (!hold.get() || !GetSettingsMainWindow())
+        return;
+    SendToMainWindow(BCGM_PROPERTYCHANGED, hold.get()->GetID(), reinterpret_cast<LPARAM>(hold.get()));
+}
+
+void CPropsProvider::ForEachProp(const PropCallback& callback, void* user, const UINT* skip)
+{
+    auto skipped = [skip](CAppProp* prop) {
+        for (const UINT* id = skip; id && *id; ++id)
+            if (static_cast<WORD>(*id) == prop->GetID())
+                return true;
+        return false;
+    };
+    std::function<void(CAppProp*)> walk = [&](CAppProp* prop) {
+        if (!skipped(prop))
+            callback(prop, user);
+        for (int i = 0; i < prop->GetSubItemsCount(); ++i)
+            walk(prop->GetSubItem(i));
+    };
+    for (CAppProp* prop : m_topLevel) {
+        prop->AddRef();
+        CPropRef hold(prop);
+        walk(prop);
+    }
+}

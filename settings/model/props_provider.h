@@ -1,0 +1,111 @@
+#pragma once
+// CPropsProvider: one tree of settings addressed by 16-bit ids, loaded from
+// and saved to one XML file, asked before a setter changes a value, and the
+// typed accessors every subsystem reads its settings through. Derived
+// providers declare their tree in CreateProps.
+//
+// File form: a declaration, an optional comment, the root element (named by
+// the root name, with a "version" attribute) and one element per property
+// in declaration order, sub-items nested. Tags and "name" values are matched
+// without regard to case on reading, attribute names exactly; unknown
+// elements are dropped at the next save; missing ones keep their values.
+//
+// Ownership: the provider holds one reference on each top-level property and
+// one (the id map's) on each mapped property; lookups hand out one more that
+// the caller releases; the typed accessors release their own.
+//
+// Saving writes only while the provider is modified, atomically; a failed
+// write keeps the modified mark so that the next save tries again.
+//
+// Threads: UI thread only.
+
+#include <functional>
+#include <unordered_map>
+#include <vector>
+
+#include <pugixml.hpp>
+#include <wx/string.h>
+
+#include "platform/core/types.h"
+#include "settings/model/app_prop.h"
+
+// What FillList hands the properties to: the options list's adapter.
+class IPropertyList {
+public:
+    virtual ~IPropertyList() = default;
+    virtual void AddProperty(CAppProp* prop) = 0;
+    virtual void RecalcLayout() = 0;
+    virtual BOOL HasWindow() const = 0;
+    virtual void RedrawNow() = 0;
+};
+
+class CPropsProvider {
+public:
+    using PropCallback = std::function<void(CAppProp* prop, void* user)>;
+
+    CPropsProvider();
+    virtual ~CPropsProvider();
+    CPropsProvider(const CPropsProvider&) = delete;
+    CPropsProvider& operator=(const CPropsProvider&) = delete;
+
+    virtual void FillList(IPropertyList* list, BOOL redraw, BOOL relayout, UINT groupId);
+    // Asked before a setter's change (userChange TRUE) and told of every
+    // property after a load (FALSE). The base marks the provider modified and consents.
+    virtual BOOL OnPropChanged(CAppProp* prop, BOOL userChange);
+    virtual BOOL ReadProps(pugi::xml_node root);
+    virtual BOOL Load(const wxString& path);
+    virtual BOOL WriteProps(pugi::xml_node root);
+    virtual BOOL Save(const wxString& path, BOOL final);
+    virtual BOOL CreateProps() { return TRUE; }
+    virtual wxString GetComment() { return wxString(); }
+
+    // Root name and version with blanks made '_'; declares the tree, loads the
+    // file, and when that fails saves (which writes only when modified).
+    BOOL Open(const wxString& path, const wxString& rootName, const wxString& version);
+    BOOL AddProp(CAppProp* prop, CAppProp* parent = nullptr);
+    void SaveFile(BOOL final);
+    void SaveFinal() { SaveFile(TRUE); }
+    // Writes the document while modified; TRUE when nothing needed writing or the write succeeded.
+    BOOL WriteIfModified(const pugi::xml_document& document, const wxString& path);
+    void AfterLoad(BOOL relayout);
+
+    CAppProp* FindProp(UINT id);
+    BOOL GetBool(UINT id, BOOL defaultValue);
+    BOOL SetBool(UINT id, BOOL value);
+    RECT GetRect(UINT id, const RECT& defaultValue);
+    BOOL SetRect(UINT id, const RECT& value);
+    int GetOptionIndex(UINT id, int defaultIndex);
+    wxString GetText(UINT id);
+    BOOL IsOption(UINT id, const wxString& text);
+    void CycleOption(UINT id);
+    void NotifyMainWnd(UINT id);
+    // Every property, top level first, each followed by its sub-items depth
+    // first, except ids in the zero-terminated skip list (their sub-items are
+    // still visited).
+    void ForEachProp(const PropCallback& callback, void* user, const UINT* skip);
+
+    BOOL IsModified() const { return m_modified; }
+    void SetModified(BOOL modified) { m_modified = modified; }
+    const wxString& GetFilePath() const { return m_filePath; }
+    const wxString& GetRootName() const { return m_rootName; }
+    const wxString& GetVersionText() const { return m_version; }
+    // The product name as given to Open (blanks kept): descriptions and comments use it.
+    const wxString& GetDisplayName() const { return m_displayName; }
+    const std::vector<CAppProp*>& GetTopLevel() const { return m_topLevel; }
+
+    static wxString ReplaceBlanks(const wxString& text);
+
+protected:
+    // Builds the fresh document of a save: declaration, comment, root with version.
+    pugi::xml_node BuildDocument(pugi::xml_document& document);
+
+    wxString m_filePath;
+    wxString m_rootName = wxS("app");
+    wxString m_version = wxS("ver");
+    wxString m_displayName;
+    BOOL m_modified = FALSE;
+
+private:
+    std::vector<CAppProp*> m_topLevel;
+    std::unordered_map<WORD, CAppProp*> m_map;
+};

@@ -1,0 +1,385 @@
+#include "settings/model/rec_settings_props.h"
+
+#include <cstdlib>
+
+#include "foundation/common/text_routines.h"
+#include "settings/model/custom_action_prop.h"
+#include "settings/model/cursor_file_prop.h"
+#include "settings/model/highlighter_prop.h"
+#include "settings/model/hotkey_prop.h"
+#include "settings/model/key_names.h"
+#include "settings/model/naming_props.h"
+#include "settings/model/path_props.h"
+#include "settings/model/run_at_startup_prop.h"
+#include "settings/model/secret_text_prop.h"
+#include "settings/model/sound_devices_prop.h"
+#include "settings/model/source_props.h"
+
+namespace {
+
+wxString HomeFolder()
+{
+    const char* home = std::getenv("HOME");
+    return home ? wxString::FromUTF8(home) : wxString();
+}
+
+const wxChar kProduct[] = wxS("Korvel Vantyra");
+
+wxString HotKeyText(const char* function, const char* extra = "")
+{
+    return wxString::Format(wxS("A key or set of keys that perform %s function in %s.%s"), function, kProduct, extra);
+}
+
+wxString GroupText(const char* group)
+{
+    return wxString::Format(wxS("This group provides access to the %s options available in %s."), group, kProduct);
+}
+
+}  // namespace
+
+CRecSettingsProps::CRecSettingsProps()
+{
+    const wxString home = HomeFolder();
+    m_recordingsFolder = home + wxS("/Videos/Vantyra Videos");
+    m_desktopFolder = DirectoryExists(home + wxS("/Desktop")) ? home + wxS("/Desktop") : wxString();
+}
+
+void CRecSettingsProps::SetFolders(const wxString& recordingsFolder, const wxString& desktopFolder)
+{
+    m_recordingsFolder = recordingsFolder;
+    m_desktopFolder = desktopFolder;
+}
+
+BOOL CSettingsProps::CreateProps()
+{
+    try {
+        const wxString product = GetDisplayName();
+        CAppPropGroup* group = new CAppPropGroup(
+            this, wxS("Preferences"), 10000,
+            wxString::Format(wxS("This group provides access to Preferences options available in %s."), product));
+        if (CanWriteAutostartEntry())
+            AddProp(new CRunAtStartupProp(this, wxS("Run at Startup"), product,
+                                          wxString::Format(wxS("This option allows run the %s automatically each time the computer is restarted."), product)),
+                    group);
+        AddProp(new CBoolProp(this, wxS("Show Widget"), 10004, TRUE,
+                              wxS("This option sets sets the visibility state of the capture widget.")),
+                group);
+        AddProp(new CBoolProp(this, wxS("Auto-Hide Recorder Widget"), 10005, TRUE,
+                              wxString::Format(wxS("This option makes the %s disappear until you move your mouse to the edge of the screen where the %s is located (dock mode)."), product, product)),
+                group);
+        AddProp(new CBoolProp(this, wxS("Remove from Taskbar"), 10007, FALSE,
+                              wxString::Format(wxS("This option allows you to remove the %s's icon from the Windows Task-bar."), product)),
+                group);
+        CBoolGroupProp* countdown = new CBoolGroupProp(
+            this, wxS("Show Countdown Before Recording"), 10011, TRUE,
+            wxS("Uncheck this option to have recording begin immediately when the Record hot-key or button is pressed."));
+        CAppProp* duration = new CAppProp(
+            this, wxS("Duration of the Countdown"), 10012, CPropValue::Int(3),
+            wxS("The recording begin after N seconds when the Record hot-key or button is pressed."), wxS("dd    "),
+            wxS("__ sec"));
+        duration->EnableSpinControl(TRUE, 1, 99);
+        AddProp(duration, countdown);
+        AddProp(countdown, group);
+        AddProp(new CBoolProp(this, wxS("Hide when Recording"), 10010, FALSE,
+                              wxS("This setting will automatically hide the Korvel Vantyra when you start the recording.")),
+                group);
+        AddProp(new CBoolProp(this, wxS("Show Notification Messages"), 10009, TRUE,
+                              wxString::Format(wxS("These are messages that appear in the bottom right hand corner of your screen (just above the tray icons) and inform you about the actions that %s is taking."), product)),
+                group);
+        CAppProp* scheme = new CAppProp(this, wxS("UI Color Scheme"), 10002, CPropValue::Text(wxS("Light Gray")),
+                                        wxString::Format(wxS("This option  allows you to set a color scheme for the %s."), product));
+        scheme->AddOption(wxS("White"));
+        scheme->AddOption(wxS("Light Gray"));
+        scheme->AddOption(wxS("Dark Gray"));
+        scheme->AllowEdit(FALSE);
+        AddProp(scheme, group);
+        AddProp(new CAccentColorProp(this, wxS("UI Accent Color"),
+                                     wxS("The colour of the outlines and highlights of the windows.")),
+                group);
+        CRectProp* recent = new CRectProp(this, wxS("RecentRect"), 10014, RECT{}, wxString());
+        recent->SetVisible(FALSE);
+        AddProp(recent, group);
+        AddProp(group);
+        return TRUE;
+    } catch (...) {
+        return FALSE;
+    }
+}
+
+BOOL CRecSettingsProps::CreateProps()
+{
+    if (!CSettingsProps::CreateProps())
+        return FALSE;
+    try {
+        CAppPropGroup* hotKeys = new CAppPropGroup(
+            this, wxS("Hot Keys"), 1000,
+            wxS("A hot-key, also called a keyboard shortcut, shortcut key, or keystroke combination, is a key or set of keys that perform a defined function in a software application. This group provides access to the Hot-Keys options available in Korvel Vantyra."));
+        struct HotKeyRow {
+            UINT id;
+            const wxChar* name;
+            DWORD key, flags;
+            wxString description;
+        };
+        const HotKeyRow keys[] = {
+            {1001, wxS("Record-Pause"), VK_F10, 1, HotKeyText("Start/Pause Record")},
+            {1002, wxS("Record Fullscreen"), 0, 0, HotKeyText("Record Fullscreen")},
+            {1003, wxS("Record Rect Area"), 0, 0, HotKeyText("Record Rectangle Area")},
+            {1005, wxS("Stop Record"), VK_F10, 9, HotKeyText("Stop Record")},
+            {1006, wxS("Restart Record"), VK_F10, 13, HotKeyText("Restart Record")},
+            {1007, wxS("Cancel Record"), 0, 0, HotKeyText("Cancel Record")},
+            {1008, wxS("Toggle Auto-Pan"), VK_SPACE, 13, HotKeyText("Toggle AutoPan")},
+            {1009, wxS("Zoom In"), VK_OEM_PLUS, 13,
+             HotKeyText("Zoom In", " You can zoom into any area of the recording to better show the details and focus the viewer's attention.")},
+            {1010, wxS("Zoom Out"), VK_OEM_MINUS, 13, HotKeyText("Zoom Out")},
+        };
+        for (const HotKeyRow& row : keys)
+            AddProp(new CHotKeyProp(this, row.name, row.id, CAppHotKey(row.flags, row.key), row.description), hotKeys);
+        AddProp(hotKeys);
+
+        CAppPropGroup* source = new CAppPropGroup(this, wxS("Source"), 2000, GroupText("Source"));
+        CMonitorProp* display = new CMonitorProp(this, wxS("Display"), wxS("The display to record in full-screen recordings."));
+        display->SetVisible(CountMonitors() > 1);
+        AddProp(display, source);
+        AddProp(new CRecSourceProp(this, wxS("Recording Area"),
+                                   wxS("What the Record command records: the whole display or a rectangle you select.")),
+                source);
+        AddProp(new CRecRegionProp(this, wxS("Region"),
+                                   wxS("The size the rectangle selection starts with; Free Select starts from the last rectangle.")),
+                source);
+        AddProp(new CBoolProp(this, wxS("Auto-Pan"), 2004, TRUE,
+                              wxS("If this option is selected, the capture area will follow the cursor to wherever it goes during recording.")),
+                source);
+        AddProp(new CBoolProp(this, wxS("Restore Cursor Location after Pause"), 2005, TRUE,
+                              wxS("Restores the cursor to the position on the screen prior to the pause. This allows you to seamlessly continue the action in the recording prior to the pause.")),
+                source);
+        AddProp(source);
+
+        CAppPropGroup* output = new CAppPropGroup(this, wxS("Output"), 3000, GroupText("Output"));
+        AddProp(new CRecFileNamingProp(this, wxS("File Naming"),
+                                       wxS("Name each recording from the template, or ask for a name when a recording starts.")),
+                output);
+        AddProp(new CRecFolderProp(this, wxS("Recording Folder"), wxS("The folder the recordings are saved in."),
+                                   m_recordingsFolder, m_desktopFolder),
+                output);
+        AddProp(new CRecFileNameProp(this, wxS("File Name Template"),
+                                     wxS("The name of each recording: %user and %comp stand for your login and computer name, %Y %m %d for the year, month and day, %H %I %M %S %p for the time.")),
+                output);
+        AddProp(output);
+
+        CAppPropGroup* video = new CAppPropGroup(this, wxS("Video"), 4000, GroupText("Video"));
+        AddProp(new CBoolProp(this, wxS("Smoothing"), 4001, TRUE,
+                              wxS("This option reduces some of the visual distortion caused by changing the Zoom level.")),
+                video);
+        AddProp(new CBoolProp(this, wxS("Capture the Cursor"), 5001, TRUE,
+                              wxS("This option allows you to record  the movement of the mouse cursor.")),
+                video);
+        AddProp(new CBoolProp(this, wxS("Use a cursor from file "), 5002, FALSE,
+                              wxS("During recording, the system default cursor shows. The custom cursor is recorded into the movie file and appears during the recording preview.")),
+                video);
+        AddProp(new CCursorFileProp(this, wxS("Cursor File"), wxS("The cursor file (.cur) drawn in place of the real cursor.")),
+                video);
+        const CAppBrush yellow{CAppColor{1, 1, 0, 1}, CAppColor{}, 0, 0.5};
+        const CAppBrush red{CAppColor{1, 0, 0, 1}, CAppColor{}, 0, 1.0};
+        const CAppBrush blue{CAppColor{0, 0, 1, 1}, CAppColor{}, 0, 1.0};
+        AddProp(new CHighlightCursorProp(this, wxS("Highlight mouse cursor"), yellow,
+                                         wxS("The Highlight Mouse Cursor effect focuses the viewer\u2019s attention on the movement of the mouse cursor.")),
+                video);
+        AddProp(new CHighlightLClickProp(this, wxS("Highlight left mouse click"), red,
+                                         wxS("This option adds animated emphasis to mouse Left-clicks during recording.")),
+                video);
+        AddProp(new CHighlightRClickProp(this, wxS("Highlight right mouse click"), blue,
+                                         wxS("This option adds animated emphasis to mouse Right-clicks during recording.")),
+                video);
+        AddProp(video);
+
+        CAppPropGroup* sound = new CAppPropGroup(this, wxS("Sound"), 6000, GroupText("Sound"));
+        AddProp(new CBoolProp(this, wxS("Record the sound"), 6001, TRUE,
+                              wxS("While recording Windows desktop activity, Vantyra can also record the sound. This soundtrack is saved into the movie file.")),
+                sound);
+        AddProp(new CSndDevicesPropEx(this, wxS("Recording devices"),
+                                      wxS("The devices whose sound is mixed into the recording.")),
+                sound);
+        CAppProp* format = new CAppProp(this, wxS("Sound format"), 6003, CPropValue::Text(wxS("stereo")),
+                                        wxS("This option determine the audio format for the recording file. Stereo will give better sound quality than mono, but also produce larger movie files."));
+        format->AddOption(wxS("mono"));
+        format->AddOption(wxS("stereo"));
+        format->AllowEdit(FALSE);
+        AddProp(format, sound);
+        AddProp(new CBoolProp(this, wxS("Compress audio"), 6002, TRUE,
+                              wxS("Disable this option to not compress the audio. The uncompressed audio will give better sound quality than compressed, but also produce larger movie files.")),
+                sound);
+        AddProp(sound);
+
+        CAppPropGroup* after = new CAppPropGroup(this, wxS("After Recording"), 7000, GroupText("After Recording"));
+        AddProp(new CBoolProp(this, wxS("Open History window"), 7001, FALSE,
+                              wxS("After the recording is complete, a History window will be opened.")),
+                after);
+        AddProp(new CBoolProp(this, wxS("Play recorded video"), 7002, TRUE,
+                              wxS("After the recording is complete, the movie will be played using a default video player.")),
+                after);
+        AddProp(new CBoolProp(this, wxS("Open File Location"), 7004, FALSE,
+                              wxS("After the recording is complete, a recording folder will be opened.")),
+                after);
+        AddProp(new CBoolProp(this, wxS("Copy Path to Clipboard"), 7005, FALSE,
+                              wxS("After the recording is complete, the movie's file path will be copied to the Windows clipboard.")),
+                after);
+        AddProp(new CBoolProp(this, wxS("Publish to YouTube"), 7006, FALSE,
+                              wxS("After the recording is complete, the movie will be uploaded to YouTube. The first time you use this feature you'll need to give Korvel Vantyra your login details (it'll remember them for next time).")),
+                after);
+        AddProp(new CCustomActionProp(this, wxS("Custom Action"),
+                                      wxS("A command run after each recording; %OutPath stands for the recorded file.")),
+                after);
+        AddProp(after);
+
+        CAppPropGroup* upload = new CAppPropGroup(this, wxS("YouTube"), 15000, wxString());
+        upload->SetVisible(FALSE);
+        AddProp(new CBoolProp(this, wxS("yt:rememberme"), 15003, FALSE, wxString()), upload);
+        AddProp(new CCryptAppProp(this, wxS("yt:uname"), 15001, wxString(), wxString()), upload);
+        AddProp(new CSecretTextProp(this, wxS("yt:password"), 15002, 15001), upload);
+        AddProp(new CBoolProp(this, wxS("yt:useproxy"), 15004, FALSE, wxString()), upload);
+        AddProp(new CCryptAppProp(this, wxS("yt:proxy:server"), 15005, wxString(), wxString()), upload);
+        AddProp(new CCryptAppProp(this, wxS("yt:proxy:uname"), 15006, wxString(), wxString()), upload);
+        AddProp(new CSecretTextProp(this, wxS("yt:proxy:password"), 15007, 15006), upload);
+        AddProp(new CAppProp(this, wxS("yt:lknown:keywords"), 15008, CPropValue::Text(wxString()), wxString()), upload);
+        AddProp(new CAppProp(this, wxS("yt:lknown:category"), 15009, CPropValue::Text(wxS("Tech")), wxString()), upload);
+        AddProp(upload);
+        return TRUE;
+    } catch (...) {
+        return FALSE;
+    }
+}
+
+void CRecSettingsProps::EnableIfDeclared(UINT id, BOOL enable)
+{
+    CPropRef held(FindProp(id));
+    if (held.get())
+        held.get()->Enable(enable);
+}
+
+BOOL CRecSettingsProps::OnPropChanged(CAppProp* prop, BOOL userChange)
+{
+    switch (prop->GetID()) {
+    case 2002:
+        EnableIfDeclared(2003, EqualsNoCase(prop->FormatValue(), wxS("Rectangular Area")));
+        break;
+    case 3011: {
+        const BOOL automatic = prop->IsOption(wxS("Automatic naming"));
+        EnableIfDeclared(3013, automatic);
+        EnableIfDeclared(3014, automatic);
+        break;
+    }
+    case 5001:
+    case 5002: {
+        // Both rules give Cursor File the same answer, whatever the order of the reports.
+        const BOOL capture = GetBool(5001, FALSE);
+        if (prop->GetID() == 5001) {
+            for (UINT id : {5002u, 5004u, 5005u, 5006u})
+                EnableIfDeclared(id, capture);
+        }
+        EnableIfDeclared(5003, capture && GetBool(5002, FALSE));
+        break;
+    }
+    case 6001:
+        for (UINT id : {6003u, 6004u, 6002u})
+            EnableIfDeclared(id, prop->GetBool());
+        break;
+    default:
+        break;
+    }
+    if (userChange && prop->GetView())
+        prop->GetView()->RecalcLayout();
+    return CSettingsProps::OnPropChanged(prop, userChange);
+}
+
+void CRecSettingsProps::SetCountdown(int seconds)
+{
+    CPropRef duration(FindProp(10012));
+    if (duration.get())
+        duration.get()->SetInt(seconds);
+    CPropRef enabled(FindProp(10011));
+    if (enabled.get())
+        enabled.get()->SetBool(seconds > 0);
+}
+
+void CRecSettingsProps::GetOutputFileSettings(BOOL* ask, wxString* folder, wxString* name, wxString* extension)
+{
+    {
+        CPropRef naming(FindProp(3011));
+        if (naming.get())
+            *ask = naming.get()->IsOption(wxS("Automatic naming")) ? FALSE : TRUE;
+    }
+    {
+        CPropRef folderProp(FindProp(3013));
+        if (auto* f = dynamic_cast<CRecFolderProp*>(folderProp.get()))
+            *folder = f->GetPath();
+    }
+    *name = GetDefaultFileNamePrefix();
+    {
+        CPropRef templateProp(FindProp(3014));
+        if (auto* t = dynamic_cast<CRecFileNameProp*>(templateProp.get()))
+            *name = t->ExpandTemplate();
+    }
+    if (extension->empty())
+        *extension = wxS("wmv");
+}
+
+wxString CRecSettingsProps::GetRecordingFolder()
+{
+    CPropRef folder(FindProp(3013));
+    auto* f = dynamic_cast<CRecFolderProp*>(folder.get());
+    return f ? f->GetPath() : wxString();
+}
+
+BOOL CRecSettingsProps::GetCustomActionCommand(const wxString& path, std::vector<wxString>* argv)
+{
+    argv->clear();
+    CPropRef action(FindProp(7007));
+    auto* a = dynamic_cast<CCustomActionProp*>(action.get());
+    return a ? a->ExpandCommand(path, argv) : FALSE;
+}
+
+int CRecSettingsProps::GetSoundChannels()
+{
+    if (!GetBool(6001, FALSE))
+        return 0;
+    CPropRef format(FindProp(6003));
+    if (!format.get())
+        return 0;
+    return format.get()->IsOption(wxS("mono")) ? 1 : 2;
+}
+
+RECT CRecSettingsProps::GetRecordingMonitorRect()
+{
+    CPropRef display(FindProp(2001));
+    SettingsMonitor monitor;
+    if (auto* m = dynamic_cast<CMonitorProp*>(display.get())) {
+        if (m->GetMonitor(&monitor))
+            return monitor.rect;
+        return RECT{};
+    }
+    IMonitorList* list = GetMonitorList();
+    if (list)
+        for (const SettingsMonitor& m : list->GetMonitors())
+            if (m.primary)
+                return m.rect;
+    return RECT{};
+}
+
+BOOL CRecSettingsProps::CleanDocument(pugi::xml_node root)
+{
+    BOOL changed = FALSE;
+    for (pugi::xml_node profile = root.first_child(); profile; profile = profile.next_sibling()) {
+        for (pugi::xml_node group = profile.first_child(); group; group = group.next_sibling()) {
+            for (pugi::xml_node item = group.first_child(); item;) {
+                pugi::xml_node next = item.next_sibling();
+                const wxString name = wxString::FromUTF8(item.attribute("name").value());
+                if (EqualsNoCase(name, wxS("yt:password")) || EqualsNoCase(name, wxS("yt:proxy:password"))) {
+                    group.remove_child(item);
+                    changed = TRUE;
+                }
+                item = next;
+            }
+        }
+    }
+    return changed;
+}

@@ -1,0 +1,165 @@
+#include "settings/model/run_at_startup_prop.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "platform/core/text.h"
+#include "settings/model/xml_file.h"
+
+wxString GetAutostartFolder()
+{
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config && *config == '/')
+        return wxString::FromUTF8(config) + wxS("/autostart");
+    const char* home = std::getenv("HOME");
+    if (home && *home)
+        return wxString::FromUTF8(home) + wxS("/.config/autostart");
+    return wxString();
+}
+
+wxString GetAutostartEntryPath()
+{
+    const wxString folder = GetAutostartFolder();
+    return folder.empty() ? wxString() : folder + wxS("/vantyra.desktop");
+}
+
+BOOL CanWriteAutostartEntry()
+{
+    std::string path = text::ToUtf8(GetAutostartFolder());
+    if (path.empty())
+        return FALSE;
+    // The nearest existing folder of the chain decides.
+    while (!path.empty()) {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) == 0)
+            return S_ISDIR(st.st_mode) && ::access(path.c_str(), W_OK | X_OK) == 0 ? TRUE : FALSE;
+        const size_t slash = path.find_last_of('/');
+        if (slash == std::string::npos)
+            return FALSE;
+        path = slash == 0 ? std::string("/") : path.substr(0, slash);
+    }
+    return FALSE;
+}
+
+namespace {
+
+// A value of the desktop-entry "string" type: backslash and line ends escaped.
+std::string EscapeString(const std::string& value)
+{
+    std::string out;
+    for (char c : value) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\t': out += "\\t"; break;
+        case '\r': out += "\\r"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+// One Exec argument in double quotes: '"', '`', '$' and '\' escaped with a
+// backslash, '%' doubled (it starts field codes).
+std::string QuoteExecArgument(const std::string& arg)
+{
+    std::string out = "\"";
+    for (char c : arg) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\')
+            out += '\\';
+        if (c == '%')
+            out += '%';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+wxString OwnProgramPath()
+{
+    char buffer[PATH_MAX + 1];
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, PATH_MAX);
+    return n > 0 ? wxString::FromUTF8(buffer, static_cast<size_t>(n)) : wxString();
+}
+
+}  // namespace
+
+std::string BuildAutostartEntry(const wxString& displayName, const wxString& programPath)
+{
+    std::string entry = "[Desktop Entry]\n";
+    entry += "Type=Application\n";
+    entry += "Name=" + EscapeString(text::ToUtf8(displayName)) + "\n";
+    entry += "Exec=" + EscapeString(QuoteExecArgument(text::ToUtf8(programPath)) + " -nosplash") + "\n";
+    entry += "Terminal=false\n";
+    return entry;
+}
+
+BOOL ReadRunEntry(BOOL* present)
+{
+    const wxString folder = GetAutostartFolder();
+    if (folder.empty())
+        return FALSE;
+    struct stat st {};
+    const std::string entry = text::ToUtf8(GetAutostartEntryPath());
+    if (::stat(entry.c_str(), &st) == 0) {
+        *present = S_ISREG(st.st_mode) && st.st_size > 0 ? TRUE : FALSE;
+        return TRUE;
+    }
+    *present = FALSE;
+    return errno == ENOENT ? TRUE : FALSE;
+}
+
+CRunAtStartupProp::CRunAtStartupProp(CPropsProvider* provider, const wxString& name, const wxString& displayName,
+                                     const wxString& description)
+    : CBoolProp(provider, name, 10001, TRUE, description), m_displayName(displayName)
+{
+    ApplyToRegistry(GetBool());
+}
+
+BOOL CRunAtStartupProp::ApplyToRegistry(BOOL on)
+{
+    BOOL present = FALSE;
+    if (!ReadRunEntry(&present))
+        return FALSE;
+    const wxString path = GetAutostartEntryPath();
+    if (on) {
+        const wxString program = OwnProgramPath();
+        if (program.empty())
+            return FALSE;
+        // Rewritten when present too: the program may have moved.
+        const std::string wanted = BuildAutostartEntry(m_displayName, program);
+        if (!settings_xml::WriteFileAtomically(path, wanted))
+            return FALSE;
+        ::chmod(text::ToUtf8(path).c_str(), 0644);
+        return TRUE;
+    }
+    if (!present)
+        return TRUE;
+    return ::unlink(text::ToUtf8(path).c_str()) == 0 ? TRUE : FALSE;
+}
+
+BOOL CRunAtStartupProp::ReadValueAttrs(pugi::xml_node element)
+{
+    if (!CBoolProp::ReadValueAttrs(element))
+        return FALSE;
+    if (ApplyToRegistry(GetBool()))
+        return TRUE;
+    BOOL present = FALSE;
+    const BOOL readable = ReadRunEntry(&present);
+    StoreValueDirectly(CPropValue::Bool(readable && present));
+    return TRUE;
+}
+
+void CRunAtStartupProp::Toggle()
+{
+    const CPropValue before = GetValue();
+    CBoolProp::Toggle();
+    if (!(GetValue() == before) && !ApplyToRegistry(GetBool())) {
+        StoreValueDirectly(before);
+        Redraw();
+    }
+}

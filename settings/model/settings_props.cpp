@@ -1,0 +1,346 @@
+#include "settings/model/settings_props.h"
+
+#include <cstdio>
+
+#include "platform/core/text.h"
+#include "platform/messages/messages.h"
+#include "settings/model/config_file_watcher.h"
+#include "settings/model/settings_messages.h"
+#include "settings/model/xml_file.h"
+
+namespace {
+IProfileNameDialog* g_nameDialog = nullptr;
+
+bool IsProfileElement(pugi::xml_node node)
+{
+    return node.type() == pugi::node_element && EqualsNoCase(wxString::FromUTF8(node.name()), wxS("Profile"));
+}
+}  // namespace
+
+void SetProfileNameDialog(IProfileNameDialog* dialog) { g_nameDialog = dialog; }
+IProfileNameDialog* GetProfileNameDialog() { return g_nameDialog; }
+
+CSettingsProps::CSettingsProps() = default;
+
+CSettingsProps::~CSettingsProps()
+{
+    // Normally stopped by the final save; never leave the thread running.
+    if (m_watcher)
+        StopFileWatcher(TRUE);
+}
+
+wxString CSettingsProps::GetComment() { return wxString::Format(wxS("%s configuration"), GetDisplayName()); }
+
+int CSettingsProps::FindProfile(const wxString& name) const
+{
+    for (size_t i = 0; i < m_profiles.size(); ++i)
+        if (EqualsNoCase(m_profiles[i], name))
+            return static_cast<int>(i);
+    return -1;
+}
+
+pugi::xml_node CSettingsProps::FindProfileElement(const wxString& exactName) const
+{
+    const std::string name = text::ToUtf8(exactName);
+    for (pugi::xml_node node = m_root.first_child(); node; node = node.next_sibling())
+        if (IsProfileElement(node) && name == node.attribute("name").value())
+            return node;
+    return pugi::xml_node();
+}
+
+void CSettingsProps::UpdateCurrentIndex() { m_currentIndex = FindProfile(m_currentName); }
+
+void CSettingsProps::SendProfileMessages(BOOL settingsApply)
+{
+    SendToMainWindow(UWM_PROFILE_CHANGED, 0, 0);
+    if (settingsApply)
+        SendToMainWindow(UWM_SETTINGS_APPLY, 0, 0);
+}
+
+void CSettingsProps::BuildFreshDocument()
+{
+    m_document.reset();
+    m_root = BuildDocument(m_document);
+    m_currentName = wxS("Default profile");
+    pugi::xml_node profile = m_root.append_child("Profile");
+    SetAttrText(profile, "name", m_currentName);
+    m_profiles.assign(1, m_currentName);
+    AfterLoad(TRUE);
+}
+
+BOOL CSettingsProps::Load(const wxString& path)
+{
+    pugi::xml_document parsed;
+    const BOOL exists = settings_xml::FileExists(path);
+    const BOOL ok = exists && settings_xml::LoadDocument(parsed, path);
+    if (!ok && m_root) {
+        // A document is loaded already: a file that cannot be read now (an
+        // outside edit caught half written, a broken file) changes nothing.
+        return FALSE;
+    }
+    if (!ok && exists) {
+        // Keep the unreadable file aside before a save replaces it.
+        const std::string from = text::ToUtf8(path);
+        const std::string to = from + ".bad";
+        std::rename(from.c_str(), to.c_str());
+    }
+
+    m_filePath = path;
+    m_profiles.clear();
+    m_currentName.clear();
+    BOOL cleaned = FALSE;
+    if (ok) {
+        m_document.reset(parsed);
+        m_root = pugi::xml_node();
+        const std::string rootName = text::ToUtf8(m_rootName);
+        for (pugi::xml_node node = m_document.first_child(); node; node = node.next_sibling())
+            if (node.type() == pugi::node_element && rootName == node.name()) {
+                m_root = node;
+                break;
+            }
+        if (m_root) {
+            cleaned = CleanDocument(m_root);
+            m_currentName = wxString::FromUTF8(m_root.attribute("Profile").value());
+            for (pugi::xml_node node = m_root.first_child(); node; node = node.next_sibling()) {
+                const wxString name = wxString::FromUTF8(node.attribute("name").value());
+                if (IsProfileElement(node) && !name.empty())
+                    m_profiles.push_back(name);
+            }
+        }
+    }
+    if (!m_profiles.empty()) {
+        int index = FindProfile(m_currentName);
+        if (index < 0)
+            index = FindProfile(wxS("Default Profile"));
+        if (index < 0)
+            index = 0;
+        m_currentName = m_profiles[static_cast<size_t>(index)];
+    }
+    if (!m_currentName.empty())
+        LoadProfile(m_currentName);
+    else
+        BuildFreshDocument();
+    UpdateCurrentIndex();
+    StartFileWatcher();
+    m_modified = cleaned;
+    return ok;
+}
+
+BOOL CSettingsProps::Save(const wxString& path, BOOL final)
+{
+    StopFileWatcher(final);
+    SetAttrText(m_root, "version", m_version);
+    SetAttrText(m_root, "Profile", m_currentName);
+    StoreProfile(m_currentName);
+    // Every change, profile switch, rename and delete marks the provider
+    // again, so a written file needs no second write until then.
+    if (WriteIfModified(m_document, path))
+        m_modified = FALSE;
+    if (!final)
+        StartFileWatcher();
+    return TRUE;
+}
+
+BOOL CSettingsProps::LoadProfile(const wxString& name)
+{
+    pugi::xml_node element = FindProfileElement(name);
+    if (!element)
+        return FALSE;
+    ReadProps(element);
+    AfterLoad(TRUE);
+    return TRUE;
+}
+
+BOOL CSettingsProps::StoreProfile(const wxString& name)
+{
+    pugi::xml_node element = FindProfileElement(name);
+    if (!element)
+        return FALSE;
+    pugi::xml_node previous = element.previous_sibling();
+    pugi::xml_node next = element.next_sibling();
+    if (!m_root.remove_child(element))
+        return FALSE;
+    pugi::xml_node fresh;
+    if (previous)
+        fresh = m_root.insert_child_after("Profile", previous);
+    else if (next)
+        fresh = m_root.insert_child_before("Profile", next);
+    else
+        fresh = m_root.append_child("Profile");
+    if (!fresh)
+        return FALSE;
+    SetAttrText(fresh, "name", name);
+    WriteProps(fresh);
+    return TRUE;
+}
+
+void CSettingsProps::StartFileWatcher()
+{
+    if (!m_watcher)
+        m_watcher = std::make_unique<CConfigFileWatcher>();
+    m_watcher->Watch(this, m_filePath);
+}
+
+void CSettingsProps::StopFileWatcher(BOOL deleteWatcher)
+{
+    if (!m_watcher)
+        return;
+    if (deleteWatcher) {
+        m_watcher->Detach();
+        m_watcher->RemoveAllDirectories();
+        m_watcher.reset();
+    } else {
+        m_watcher->Detach();
+    }
+}
+
+BOOL CSettingsProps::PostReloadRequest()
+{
+    const HWND window = GetSettingsMainWindow();
+    if (!window)
+        return FALSE;
+    return PostMessage(window, UWM_CONFIG_FILE_CHANGED, 0, 0);
+}
+
+void CSettingsProps::FillList(IPropertyList* list, BOOL redraw, BOOL relayout, UINT groupId)
+{
+    CPropsProvider::FillList(list, redraw, relayout, groupId);
+    SendToMainWindow(UWM_PROFILE_CHANGED, 0, 0);
+}
+
+BOOL CSettingsProps::SelectProfile(const wxString& name, BOOL storeOld, BOOL force)
+{
+    if (!force && EqualsNoCase(name, m_currentName))
+        return TRUE;
+    // The element is found by its stored spelling.
+    const int index = FindProfile(name);
+    const wxString stored = index >= 0 ? m_profiles[static_cast<size_t>(index)] : name;
+    if (storeOld && !StoreProfile(m_currentName))
+        return FALSE;
+    if (!LoadProfile(stored))
+        return FALSE;
+    m_currentName = stored;
+    UpdateCurrentIndex();
+    SendProfileMessages(TRUE);
+    return TRUE;
+}
+
+wxString CSettingsProps::MakeUniqueProfileName(const wxString& name) const
+{
+    if (FindProfile(name) < 0)
+        return name;
+    for (int n = 1;; ++n) {
+        const wxString candidate = wxString::Format(wxS("%s%d"), name, n);
+        if (FindProfile(candidate) < 0)
+            return candidate;
+    }
+}
+
+BOOL CSettingsProps::CloneProfile(const wxString& requested)
+{
+    if (!StoreProfile(m_currentName))
+        return FALSE;
+    const int index = FindProfile(m_currentName);
+    pugi::xml_node element = FindProfileElement(m_currentName);
+    if (index < 0 || !element)
+        return FALSE;
+    const wxString name = MakeUniqueProfileName(requested);
+    pugi::xml_node copy = m_root.insert_copy_after(element, element);
+    if (!copy)
+        return FALSE;
+    SetAttrText(copy, "name", name);
+    m_profiles.insert(m_profiles.begin() + index + 1, name);
+    return SelectProfile(name, TRUE, FALSE);
+}
+
+BOOL CSettingsProps::RenameProfile(const wxString& requested)
+{
+    if (EqualsNoCase(requested, m_currentName))
+        return TRUE;
+    const wxString name = MakeUniqueProfileName(requested);
+    const int index = FindProfile(m_currentName);
+    pugi::xml_node element = FindProfileElement(m_currentName);
+    if (index < 0 || !element)
+        return FALSE;
+    SetAttrText(element, "name", name);
+    m_profiles[static_cast<size_t>(index)] = name;
+    m_currentName = name;
+    // The file must learn the new name at the next save.
+    m_modified = TRUE;
+    SendProfileMessages(FALSE);
+    return TRUE;
+}
+
+BOOL CSettingsProps::DeleteProfile()
+{
+    if (m_profiles.size() < 2)
+        return FALSE;
+    const int index = FindProfile(m_currentName);
+    pugi::xml_node element = FindProfileElement(m_currentName);
+    if (index < 0 || !element)
+        return FALSE;
+    const size_t successorIndex = static_cast<size_t>(index) + 1 < m_profiles.size() ? index + 1 : index - 1;
+    const wxString successor = m_profiles[successorIndex];
+    if (!m_root.remove_child(element))
+        return FALSE;
+    m_profiles.erase(m_profiles.begin() + index);
+    if (!LoadProfile(successor))
+        return FALSE;
+    m_currentName = successor;
+    UpdateCurrentIndex();
+    m_modified = TRUE;
+    SendProfileMessages(TRUE);
+    return TRUE;
+}
+
+BOOL CSettingsProps::AppendProfileMenu(IProfileMenu* menu, BOOL shortMenu)
+{
+    if (!menu)
+        return FALSE;
+    const size_t count = std::min<size_t>(m_profiles.size(), kMaxProfileMenuItems);
+    for (size_t i = 0; i < count; ++i) {
+        const BOOL current = EqualsNoCase(m_profiles[i], m_currentName) ? TRUE : FALSE;
+        menu->AppendItem(ID_PROFILE_FIRST + static_cast<UINT>(i), m_profiles[i], current, current);
+    }
+    menu->AppendSeparator();
+    if (shortMenu) {
+        menu->AppendItem(ID_PROFILE_MANAGE, wxS("Manage profiles..."), FALSE, FALSE);
+    } else {
+        if (m_profiles.size() < 19)
+            menu->AppendItem(ID_PROFILE_CLONE, wxS("Clone Current Profile As..."), FALSE, FALSE);
+        menu->AppendItem(ID_PROFILE_RENAME, wxS("Rename Current Profile.."), FALSE, FALSE);
+        if (m_profiles.size() > 1)
+            menu->AppendItem(ID_PROFILE_DELETE, wxS("Delete Current Profile"), FALSE, FALSE);
+    }
+    return TRUE;
+}
+
+int CSettingsProps::OnProfileCommand(UINT id, HWND parent)
+{
+    if (id == ID_PROFILE_MANAGE) {
+        const HWND window = GetSettingsMainWindow();
+        if (window)
+            PostMessage(window, WM_COMMAND, ID_PROFILE_MANAGE, 0);
+        return 0;
+    }
+    if (id >= ID_PROFILE_FIRST && id <= ID_PROFILE_LAST) {
+        const size_t index = id - ID_PROFILE_FIRST;
+        if (index < m_profiles.size() && !EqualsNoCase(m_profiles[index], m_currentName))
+            SelectProfile(m_profiles[index], TRUE, FALSE);
+        return 0;
+    }
+    if (id == ID_PROFILE_CLONE || id == ID_PROFILE_RENAME) {
+        IProfileNameDialog* dialog = GetProfileNameDialog();
+        wxString name;
+        if (dialog && dialog->AskProfileName(parent ? parent : GetSettingsMainWindow(), m_currentName, &name)) {
+            if (id == ID_PROFILE_CLONE)
+                CloneProfile(name);
+            else
+                RenameProfile(name);
+        }
+        return 0;
+    }
+    if (id == ID_PROFILE_DELETE)
+        DeleteProfile();
+    return 0;
+}

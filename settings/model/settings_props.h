@@ -1,0 +1,81 @@
+#pragma once
+// CSettingsProps: the provider of the recording settings, Config.xml, with
+// named profiles. The tree in memory holds the current profile's values; the
+// other profiles wait in the parsed document, which the provider keeps for
+// the whole run and writes back at each save: only the root's attributes and
+// the current profile's element are rewritten, everything else goes back as
+// it was read.
+//
+// Profile names compare without regard to case when the list is searched;
+// an element is found by its exact stored name.
+//
+// A file that exists but cannot be parsed is kept aside as "<file>.bad"
+// before anything is written over it; once a document is loaded, a load that
+// cannot parse (an outside edit half written, a broken file named on the
+// command line) changes nothing.
+//
+// Saving writes the file only when something changed since the last
+// successful write.
+//
+// Threads: UI thread, except PostReloadRequest, which the watcher's thread
+// calls and which only posts.
+
+#include <memory>
+#include <vector>
+
+#include "settings/model/profile_ui.h"
+#include "settings/model/props_provider.h"
+
+class CConfigFileWatcher;
+
+class CSettingsProps : public CPropsProvider {
+public:
+    CSettingsProps();
+    ~CSettingsProps() override;
+
+    void FillList(IPropertyList* list, BOOL redraw, BOOL relayout, UINT groupId) override;
+    BOOL Load(const wxString& path) override;
+    BOOL Save(const wxString& path, BOOL final) override;
+    BOOL CreateProps() override;
+    wxString GetComment() override;
+
+    virtual BOOL LoadProfile(const wxString& name);
+    virtual BOOL StoreProfile(const wxString& name);
+    virtual void StartFileWatcher();
+    virtual void StopFileWatcher(BOOL deleteWatcher);
+    // Posts UWM_CONFIG_FILE_CHANGED to the main window (watcher thread).
+    virtual BOOL PostReloadRequest();
+
+    BOOL SelectProfile(const wxString& name, BOOL storeOld, BOOL force);
+    BOOL CloneProfile(const wxString& requested);
+    BOOL RenameProfile(const wxString& requested);
+    BOOL DeleteProfile();
+    wxString MakeUniqueProfileName(const wxString& name) const;
+    // FALSE without a menu. At most kMaxProfileMenuItems profiles get an item.
+    BOOL AppendProfileMenu(IProfileMenu* menu, BOOL shortMenu);
+    int OnProfileCommand(UINT id, HWND parent);
+
+    const wxString& GetCurrentProfile() const { return m_currentName; }
+    int GetCurrentIndex() const { return m_currentIndex; }
+    const std::vector<wxString>& GetProfiles() const { return m_profiles; }
+    CConfigFileWatcher* GetWatcher() const { return m_watcher.get(); }
+
+protected:
+    // Called after a successful parse, before the profiles are read: a
+    // derived provider may clean the document (returns TRUE when it changed it).
+    virtual BOOL CleanDocument(pugi::xml_node) { return FALSE; }
+
+private:
+    int FindProfile(const wxString& name) const;  // case-insensitive, -1 when absent
+    pugi::xml_node FindProfileElement(const wxString& exactName) const;
+    void BuildFreshDocument();
+    void UpdateCurrentIndex();
+    void SendProfileMessages(BOOL settingsApply);
+
+    std::unique_ptr<CConfigFileWatcher> m_watcher;
+    std::vector<wxString> m_profiles;
+    int m_currentIndex = 0;
+    wxString m_currentName;
+    pugi::xml_document m_document;
+    pugi::xml_node m_root;
+};

@@ -1,0 +1,270 @@
+// Profiles of the Config provider: switching, cloning, renaming, deleting,
+// the profile menu, and files that cannot be read.
+
+#include "settings/model/rec_settings_props.h"
+#include "settings_test_support.h"
+
+using namespace settings_test;
+
+namespace {
+
+struct MenuItem {
+    UINT id;
+    wxString text;
+    BOOL checked;
+};
+
+class RecordingMenu : public IProfileMenu {
+public:
+    void AppendItem(UINT id, const wxString& text, BOOL checked, BOOL) override { items.push_back({id, text, checked}); }
+    void AppendSeparator() override { items.push_back({0, wxS("-"), FALSE}); }
+    bool Has(UINT id) const
+    {
+        for (const MenuItem& item : items)
+            if (item.id == id)
+                return true;
+        return false;
+    }
+    std::vector<MenuItem> items;
+};
+
+class ScriptedNameDialog : public IProfileNameDialog {
+public:
+    BOOL AskProfileName(HWND, const wxString& initial, wxString* name) override
+    {
+        offered = initial;
+        *name = answer;
+        return ok;
+    }
+    wxString answer;
+    wxString offered;
+    BOOL ok = TRUE;
+};
+
+// Two profiles: "Work" (Show Widget No) and "Default profile" (Yes).
+const char kTwoProfiles[] =
+    "<?xml version=\"1.0\"?>\n"
+    "<Korvel_Vantyra version=\"3.4.0\" Profile=\"%s\">\n"
+    "\t<Profile name=\"Work\">\n"
+    "\t\t<Group name=\"Preferences\">\n"
+    "\t\t\t<Param name=\"Show Widget\" value=\"No\" />\n"
+    "\t\t</Group>\n"
+    "\t</Profile>\n"
+    "\t<Profile name=\"Default profile\">\n"
+    "\t\t<Group name=\"Preferences\">\n"
+    "\t\t\t<Param name=\"Show Widget\" value=\"Yes\" />\n"
+    "\t\t\t<Param name=\"UI Accent Color\" value=\"Red\" />\n"
+    "\t\t</Group>\n"
+    "\t</Profile>\n"
+    "</Korvel_Vantyra>\n";
+
+class ProfilesTest : public SettingsTest {
+protected:
+    std::unique_ptr<CRecSettingsProps> Open(const char* profileAttribute)
+    {
+        if (profileAttribute) {
+            std::string text = kTwoProfiles;
+            text.replace(text.find("%s"), 2, profileAttribute);
+            if (!*profileAttribute)
+                text.replace(text.find(" Profile=\"\""), 11, "");
+            WriteBytes(file(), text);
+        }
+        auto props = std::make_unique<CRecSettingsProps>();
+        props->SetFolders(W(dir), wxString());
+        EXPECT_TRUE(props->Open(W(file()), wxS("Korvel Vantyra"), wxS("3.4.0")));
+        return props;
+    }
+    fs::path file() const { return dir / "Config.xml"; }
+
+    // The bytes of the named profile's element in the file.
+    std::string ProfileBytes(const std::string& name)
+    {
+        const std::string bytes = ReadBytes(file());
+        const size_t start = bytes.find("<Profile name=\"" + name + "\">");
+        const size_t end = bytes.find("</Profile>", start);
+        return start == std::string::npos ? std::string() : bytes.substr(start, end - start);
+    }
+};
+
+TEST_F(ProfilesTest, TheProfileAttributeOrDefaultProfileChoosesTheCurrentOne)
+{
+    auto named = Open("work");
+    EXPECT_EQ(named->GetCurrentProfile(), wxS("Work")) << "the stored spelling";
+    EXPECT_FALSE(named->GetBool(10004, TRUE));
+    named.reset();
+
+    auto fallback = Open("");
+    EXPECT_EQ(fallback->GetCurrentProfile(), wxS("Default profile"));
+    EXPECT_EQ(fallback->GetCurrentIndex(), 1);
+    EXPECT_EQ(fallback->GetText(10003), wxS("Red"));
+    RecordingMenu menu;
+    ASSERT_TRUE(fallback->AppendProfileMenu(&menu, TRUE));
+    ASSERT_GE(menu.items.size(), 2u);
+    EXPECT_FALSE(menu.items[0].checked);
+    EXPECT_TRUE(menu.items[1].checked);
+}
+
+TEST_F(ProfilesTest, AfterASwitchTheOtherProfilesAreByteIdenticalAndInPlace)
+{
+    auto props = Open("Default profile");
+    props->SetModified(TRUE);
+    props->SaveFile(FALSE);
+    const std::string workBefore = ProfileBytes("Work");
+    ASSERT_FALSE(workBefore.empty());
+
+    ASSERT_TRUE(props->SelectProfile(wxS("work"), TRUE, FALSE));
+    EXPECT_EQ(sink->profileChanged, 1);
+    EXPECT_EQ(sink->settingsApply, 1);
+    EXPECT_FALSE(props->GetBool(10004, TRUE));
+    props->SetBool(10009, FALSE);
+    const std::string defaultBefore = ProfileBytes("Default profile");
+    props->SaveFile(FALSE);
+
+    const std::string saved = ReadBytes(file());
+    EXPECT_NE(saved.find("Profile=\"Work\""), std::string::npos);
+    EXPECT_EQ(ProfileBytes("Default profile"), defaultBefore);
+    EXPECT_LT(saved.find("name=\"Work\""), saved.find("name=\"Default profile\"")) << "order kept";
+    EXPECT_NE(ProfileBytes("Work").find("name=\"Show Notification Messages\" value=\"No\""), std::string::npos);
+    props->SaveFinal();
+}
+
+TEST_F(ProfilesTest, CloneRenameAndDelete)
+{
+    auto props = Open("Default profile");
+    ScriptedNameDialog dialog;
+    SetProfileNameDialog(&dialog);
+
+    dialog.answer = wxS("Default profile");
+    props->OnProfileCommand(ID_PROFILE_CLONE, nullptr);
+    EXPECT_EQ(dialog.offered, wxS("Default profile"));
+    EXPECT_EQ(props->GetProfiles(), (std::vector<wxString>{wxS("Work"), wxS("Default profile"), wxS("Default profile1")}));
+    EXPECT_EQ(props->GetCurrentProfile(), wxS("Default profile1"));
+    EXPECT_EQ(props->GetText(10003), wxS("Red")) << "identical values";
+
+    const int messagesBefore = sink->profileChanged;
+    dialog.answer = wxS("DEFAULT PROFILE1");
+    props->OnProfileCommand(ID_PROFILE_RENAME, nullptr);
+    EXPECT_EQ(props->GetCurrentProfile(), wxS("Default profile1")) << "a change of case alone is no rename";
+    EXPECT_EQ(sink->profileChanged, messagesBefore);
+
+    dialog.answer = wxS("work");
+    const int applyBefore = sink->settingsApply;
+    props->OnProfileCommand(ID_PROFILE_RENAME, nullptr);
+    EXPECT_EQ(props->GetCurrentProfile(), wxS("work1"));
+    EXPECT_EQ(sink->settingsApply, applyBefore) << "a rename loads no values";
+
+    dialog.ok = FALSE;
+    props->OnProfileCommand(ID_PROFILE_RENAME, nullptr);
+    EXPECT_EQ(props->GetCurrentProfile(), wxS("work1"));
+
+    // Deleting the last profile makes the one before it current.
+    props->OnProfileCommand(ID_PROFILE_DELETE, nullptr);
+    EXPECT_EQ(props->GetProfiles(), (std::vector<wxString>{wxS("Work"), wxS("Default profile")}));
+    EXPECT_EQ(props->GetCurrentProfile(), wxS("Default profile"));
+    props->OnProfileCommand(ID_PROFILE_FIRST, nullptr);
+    EXPECT_EQ(props->GetCurrentProfile(), wxS("Work"));
+    props->OnProfileCommand(ID_PROFILE_DELETE, nullptr);
+    EXPECT_EQ(props->GetCurrentProfile(), wxS("Default profile")) << "the next one takes over";
+    EXPECT_FALSE(props->DeleteProfile()) << "the last remaining profile stays";
+
+    props->SaveFile(FALSE);
+    const std::string saved = ReadBytes(file());
+    EXPECT_EQ(saved.find("name=\"Work\""), std::string::npos);
+    EXPECT_EQ(saved.find("work1"), std::string::npos);
+    SetProfileNameDialog(nullptr);
+    props->SaveFinal();
+}
+
+TEST_F(ProfilesTest, TheMenuOffersCloneBelowNineteenAndListsAtMostTwenty)
+{
+    auto props = Open("Default profile");
+    for (int i = 0; i < 16; ++i)
+        ASSERT_TRUE(props->CloneProfile(wxS("P")));
+    ASSERT_EQ(props->GetProfiles().size(), 18u);
+    RecordingMenu full;
+    props->AppendProfileMenu(&full, FALSE);
+    EXPECT_TRUE(full.Has(ID_PROFILE_CLONE));
+    EXPECT_TRUE(full.Has(ID_PROFILE_DELETE));
+
+    props->CloneProfile(wxS("P"));
+    RecordingMenu nineteen;
+    props->AppendProfileMenu(&nineteen, FALSE);
+    EXPECT_FALSE(nineteen.Has(ID_PROFILE_CLONE));
+
+    props->CloneProfile(wxS("P"));
+    props->CloneProfile(wxS("P"));
+    ASSERT_EQ(props->GetProfiles().size(), 21u);
+    RecordingMenu shortMenu;
+    props->AppendProfileMenu(&shortMenu, TRUE);
+    int profileItems = 0;
+    for (const MenuItem& item : shortMenu.items)
+        if (item.id >= ID_PROFILE_FIRST && item.id <= ID_PROFILE_LAST)
+            ++profileItems;
+    EXPECT_EQ(profileItems, 20) << "the 21st profile gets no item";
+    EXPECT_TRUE(shortMenu.Has(ID_PROFILE_MANAGE));
+    props->SaveFinal();
+}
+
+TEST_F(ProfilesTest, AnUnreadableFileAtStartIsKeptAsideBeforeAnySave)
+{
+    WriteBytes(file(), "<Korvel_Vantyra><Profile name=\"Mine\">");
+    auto props = Open(nullptr);
+    EXPECT_EQ(props->GetCurrentProfile(), wxS("Default profile"));
+    EXPECT_EQ(ReadBytes(dir / "Config.xml.bad"), "<Korvel_Vantyra><Profile name=\"Mine\">");
+    props->SetBool(10004, FALSE);
+    props->SaveFinal();
+    EXPECT_EQ(ReadBytes(dir / "Config.xml.bad"), "<Korvel_Vantyra><Profile name=\"Mine\">");
+    EXPECT_NE(ReadBytes(file()).find("<!--Korvel Vantyra configuration-->"), std::string::npos)
+        << "a fresh document carries the full declaration and the comment";
+}
+
+TEST_F(ProfilesTest, AReloadThatCannotParseChangesNothing)
+{
+    auto props = Open("Work");
+    props->SetBool(10009, FALSE);
+    WriteBytes(file(), "<Korvel_Vantyra version=\"3.4.0\"><Profile name=\"Work\">");
+    EXPECT_FALSE(props->Load(props->GetFilePath()));
+    EXPECT_EQ(props->GetProfiles(), (std::vector<wxString>{wxS("Work"), wxS("Default profile")}));
+    EXPECT_FALSE(props->GetBool(10009, TRUE)) << "values in memory stay";
+    EXPECT_FALSE(fs::exists(dir / "Config.xml.bad"));
+    props->SaveFinal();
+}
+
+TEST_F(ProfilesTest, PasswordElementsOfOlderFilesAreDroppedFromEveryProfile)
+{
+    std::string text = kTwoProfiles;
+    text.replace(text.find("%s"), 2, "Work");
+    const std::string legacy = "\t\t<Group name=\"YouTube\">\n\t\t\t<Param name=\"yt:password\" value=\"secret\" />\n"
+                               "\t\t\t<Param name=\"YT:PROXY:PASSWORD\" value=\"other\" />\n\t\t</Group>\n";
+    size_t at = text.find("\t</Profile>");
+    text.insert(at, legacy);
+    at = text.find("\t</Profile>", at + legacy.size() + 5);
+    text.insert(at, legacy);
+    WriteBytes(file(), text);
+    auto props = Open(nullptr);
+    props->SaveFile(FALSE);
+    const std::string saved = ReadBytes(file());
+    EXPECT_EQ(saved.find("password"), std::string::npos);
+    EXPECT_EQ(saved.find("secret"), std::string::npos);
+    props->SaveFinal();
+}
+
+TEST_F(ProfilesTest, AFileNamedOnTheCommandLineTakesOverAndOnlyItIsWrittenAfterwards)
+{
+    auto props = Open("Default profile");
+    const std::string before = ReadBytes(file());
+    std::string other = kTwoProfiles;
+    other.replace(other.find("%s"), 2, "Work");
+    WriteBytes(dir / "Other.xml", other);
+
+    props->SaveFinal();  // the present file first
+    ASSERT_TRUE(props->Load(W(dir / "Other.xml")));
+    EXPECT_EQ(props->GetCurrentProfile(), wxS("Work"));
+    EXPECT_FALSE(props->GetBool(10004, TRUE));
+    props->SetBool(10009, FALSE);
+    props->SaveFinal();
+    EXPECT_EQ(ReadBytes(file()), before);
+    EXPECT_NE(ReadBytes(dir / "Other.xml").find("name=\"Show Notification Messages\" value=\"No\""), std::string::npos);
+}
+
+}  // namespace

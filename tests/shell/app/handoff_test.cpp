@@ -1,0 +1,409 @@
+// Single instance and hand-over: a second start, as a process of its own,
+// gives its command line to the running instance's window through the local
+// socket or the hand-over files; lines arrive whole and once, and nothing from
+// another user or from an incomplete file is taken.
+
+#include <fcntl.h>
+#include <grp.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/core/atoms.h"
+#include "platform/ipc/file_lock.h"
+#include "platform/ipc/local_socket.h"
+#include "platform/messages/message_layer_startup.h"
+#include "platform/messages/message_loop.h"
+#include "platform/messages/msg_wnd.h"
+#include "shell/app/handoff_files.h"
+#include "shell/app/handoff_format.h"
+#include "shell/app/handoff_receiver.h"
+#include "shell/app/handoff_sender.h"
+#include "shell/app/rec_app_cmd_line.h"
+#include "shell/app/shell_messages.h"
+#include "shell/app/single_instance.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kExitDelivered = 10 + static_cast<int>(HandOverResult::kDelivered);
+constexpr int kExitNotTaken = 10 + static_cast<int>(HandOverResult::kNotTaken);
+constexpr int kExitFailed = 10 + static_cast<int>(HandOverResult::kFailed);
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kNoGroup = 65534;
+
+// The running instance's main window, as far as hand-overs go: it keeps each
+// line that UWM_COMMAND_LINE brings and deletes the atom.
+class CommandLineWindow : public CMsgWnd {
+public:
+    CommandLineWindow()
+    {
+        OnMessage(UWM_COMMAND_LINE, [this](WPARAM wParam, LPARAM) {
+            lines.push_back(GlobalGetAtomName(static_cast<ATOM>(wParam)));
+            EXPECT_EQ(GlobalDeleteAtom(static_cast<ATOM>(wParam)), 0);
+            return 0;
+        });
+        CreateHandle();
+    }
+    ~CommandLineWindow() override { DestroyHandle(); }
+
+    bool WaitForLines(size_t count) { return msgloop::RunUntil([&] { return lines.size() >= count; }, 20000); }
+
+    std::vector<wxString> lines;
+};
+
+// A folder short enough for a socket's address, removed afterwards.
+class TempFolder {
+public:
+    TempFolder()
+    {
+        char name[] = "/tmp/vantyra-ho-XXXXXX";
+        path = ::mkdtemp(name);
+    }
+    ~TempFolder() { fs::remove_all(path); }
+    wxString Text() const { return wxString::FromUTF8(path); }
+    std::string path;
+};
+
+class HandOverTest : public ::testing::Test {
+protected:
+    HandOverTest()
+    {
+        fs::create_directory(m_data.path + "/data");
+        m_places.keyFolder = m_key.Text();
+        m_places.dataFolder = m_data.Text() + "/data";
+    }
+
+    // Runs the helper program as a second start and returns its process id.
+    pid_t StartHelper(const char* mode, const std::vector<std::string>& arguments)
+    {
+        std::vector<std::string> all = {VANTYRA_SECOND_START_HELPER, mode, text(m_places.keyFolder),
+                                        text(m_places.dataFolder)};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& a : all)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = -1;
+        EXPECT_EQ(::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+        return pid;
+    }
+
+    // Waits for the helper while the UI thread keeps delivering messages.
+    int WaitForHelper(pid_t pid)
+    {
+        int status = -1;
+        pid_t done = 0;
+        msgloop::RunUntil([&] { return (done = ::waitpid(pid, &status, WNOHANG)) != 0; }, 30000);
+        EXPECT_EQ(done, pid);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    int RunHelper(const char* mode, const std::vector<std::string>& arguments)
+    {
+        return WaitForHelper(StartHelper(mode, arguments));
+    }
+
+    static std::string text(const wxString& s) { return s.utf8_string(); }
+
+    enum class Channels { kFilesOnly, kSocketAndFiles };
+    // A receiver at the fixture's places, delivering to the window.
+    std::unique_ptr<CCommandLineReceiver> StartReceiver(Channels channels)
+    {
+        auto receiver = std::make_unique<CCommandLineReceiver>(m_places);
+        if (channels == Channels::kSocketAndFiles) {
+            EXPECT_TRUE(receiver->Listen());
+        }
+        EXPECT_TRUE(receiver->Start(m_window.GetSafeHwnd()));
+        return receiver;
+    }
+
+    // Hands a good line over and expects it to be the only line the window
+    // got: the receiver deals with hand-overs in order, so whatever came
+    // before it has been dealt with once it is in.
+    void ExpectOnlyThisLineAfterwards(const wxString& line, HandOverResult how)
+    {
+        const HandOverResult result = how == HandOverResult::kWrittenToFiles
+                                          ? (WriteCommandLineHandOff(m_places, line) ? how : HandOverResult::kFailed)
+                                          : HandOverCommandLine(m_places, line);
+        EXPECT_EQ(result, how);
+        ASSERT_TRUE(m_window.WaitForLines(1));
+        EXPECT_EQ(m_window.lines, std::vector<wxString>{line});
+    }
+
+    std::string ParamsFile() const { return text(m_places.ParamsPath()); }
+
+    CMessageLayerStartup m_messageLayer;
+    CShellStartup m_shellMessages;
+    TempFolder m_key;
+    TempFolder m_data;
+    CHandOverPlaces m_places;
+    CommandLineWindow m_window;
+};
+
+TEST_F(HandOverTest, ASecondStartHandsALongDirectoryOverWhole)
+{
+    CSingleInstance instance(m_places);
+    ASSERT_EQ(instance.ClaimOrHandOver("-nosplash"), InstanceRole::kFirstInstance);
+    ASSERT_TRUE(instance.StartReceiving(m_window.GetSafeHwnd()));
+
+    std::string dir = "/home/user/Recordings/a=b c/it's \xc3\xa4 here  two blanks/";
+    while (dir.size() < 300)
+        dir += "deeper folder/";
+    dir.resize(300);
+    EXPECT_EQ(RunHelper("second-start", {"-dir", dir, "-quiet", "yes", "-stop"}), kExitDelivered);
+
+    ASSERT_TRUE(m_window.WaitForLines(1));
+    ASSERT_EQ(m_window.lines.size(), 1u);
+    CRecAppCmdLineOptions options;
+    ASSERT_TRUE(ProcessCommandLine(options, m_window.lines[0].Strip(wxString::both), nullptr, nullptr));
+    EXPECT_EQ(options.GetOptionValue("dir"), wxString::FromUTF8(dir));
+    EXPECT_TRUE(options.HasOption("stop"));
+    EXPECT_EQ(options.GetOptionValue("quiet"), "yes");
+    EXPECT_FALSE(fs::exists(ParamsFile())) << "the socket carried it";
+}
+
+TEST_F(HandOverTest, TwoSecondStartsAtOnceBothArrive)
+{
+    CSingleInstance instance(m_places);
+    ASSERT_EQ(instance.ClaimOrHandOver(""), InstanceRole::kFirstInstance);
+    ASSERT_TRUE(instance.StartReceiving(m_window.GetSafeHwnd()));
+
+    const pid_t first = StartHelper("second-start", {"-stop"});
+    const pid_t second = StartHelper("second-start", {});
+    EXPECT_EQ(WaitForHelper(first), kExitDelivered);
+    EXPECT_EQ(WaitForHelper(second), kExitDelivered);
+
+    ASSERT_TRUE(m_window.WaitForLines(2));
+    std::vector<wxString> lines = m_window.lines;
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<wxString>{"-panel", "-stop"})) << "no arguments are handed over as -panel";
+}
+
+TEST_F(HandOverTest, LinesOfAnyLengthArriveWhole)
+{
+    auto receiver = StartReceiver(Channels::kSocketAndFiles);
+
+    std::vector<wxString> sent;
+    for (size_t length : {255u, 256u, 521u, 70000u, 1u << 20}) {
+        wxString line = "-file ";
+        for (size_t i = 0; line.length() < length; ++i)
+            line += wxUniChar(i % 3 == 0 ? 0x00E4 : 'a' + i % 26);
+        EXPECT_EQ(HandOverCommandLine(m_places, line), HandOverResult::kDelivered) << length;
+        sent.push_back(line);
+    }
+    ASSERT_TRUE(m_window.WaitForLines(sent.size()));
+    EXPECT_EQ(m_window.lines, sent);
+}
+
+TEST_F(HandOverTest, AnotherUsersHandOverIsRefused)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to start a sender as another user";
+    auto receiver = StartReceiver(Channels::kSocketAndFiles);
+    // Open the way to the socket, so that only the receiver's own check stands.
+    ASSERT_EQ(::chmod(m_key.path.c_str(), 0711), 0);
+    ASSERT_EQ(::chmod(text(m_places.SocketPath()).c_str(), 0666), 0);
+
+    std::string helper = VANTYRA_SECOND_START_HELPER;
+    std::string key = text(m_places.keyFolder), data = text(m_places.dataFolder);
+    char* argv[] = {helper.data(), const_cast<char*>("send"), key.data(), data.data(), const_cast<char*>("-exit"),
+                    nullptr};
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kNoGroup) != 0 || ::setuid(kNobody) != 0)
+            ::_exit(3);
+        ::execv(argv[0], argv);
+        ::_exit(4);
+    }
+    const int foreign = WaitForHelper(pid);
+    EXPECT_TRUE(foreign == kExitNotTaken || foreign == kExitFailed) << foreign;
+
+    ExpectOnlyThisLineAfterwards("-stop", HandOverResult::kDelivered);
+}
+
+TEST_F(HandOverTest, IncompleteOrForeignFramesAreDropped)
+{
+    auto receiver = StartReceiver(Channels::kSocketAndFiles);
+
+    const std::string good = EncodeHandOverFrame("-exit");
+    std::string wrongTag = good;
+    wrongTag[0] = 'X';
+    std::string tooLong = good.substr(0, kHandOverTagSize) + std::string("\xff\xff\xff\x7f", 4);
+    std::string notUtf8 = EncodeHandOverFrame("ab");
+    notUtf8.back() = '\xff';
+    const std::string cases[] = {wrongTag, tooLong, notUtf8, good.substr(0, good.size() - 1), good.substr(0, 10)};
+    for (const std::string& bytes : cases) {
+        CLocalSocket socket = CLocalSocket::Connect(m_places.SocketPath(), DeadlineAfterMs(5000), nullptr);
+        ASSERT_TRUE(socket.IsOpen());
+        ASSERT_TRUE(socket.SendAll(bytes.data(), bytes.size(), DeadlineAfterMs(5000), nullptr));
+        ::shutdown(socket.Fd(), SHUT_WR);
+        char answer = 'x';
+        EXPECT_FALSE(socket.ReceiveExact(&answer, 1, DeadlineAfterMs(10000), nullptr) &&
+                     answer == kHandOverAccepted);
+    }
+    ExpectOnlyThisLineAfterwards("-stop", HandOverResult::kDelivered);
+}
+
+TEST_F(HandOverTest, AStalledSenderDoesNotHoldUpTheNext)
+{
+    auto receiver = StartReceiver(Channels::kSocketAndFiles);
+
+    CLocalSocket stalled = CLocalSocket::Connect(m_places.SocketPath(), DeadlineAfterMs(5000), nullptr);
+    ASSERT_TRUE(stalled.IsOpen());
+    // Sent while the listener still waits on the stalled connection: the line
+    // waits in the queue and is taken once that connection is dropped.
+    const pid_t pid = StartHelper("send", {"-stop"});
+    ASSERT_TRUE(m_window.WaitForLines(1));
+    EXPECT_EQ(m_window.lines, std::vector<wxString>{"-stop"});
+    WaitForHelper(pid);
+}
+
+TEST_F(HandOverTest, WithoutASocketTheFilesCarryTheLine)
+{
+    // The running instance holds the key but has no socket (its address did
+    // not fit, for example): the second start falls back to the files.
+    CFileLock key;
+    ASSERT_EQ(key.TryAcquire(m_places.LockPath()), CFileLock::Result::kAcquired);
+    auto receiver = StartReceiver(Channels::kFilesOnly);
+
+    EXPECT_EQ(RunHelper("second-start", {"-options", "-dir", "/a=b c"}),
+              10 + static_cast<int>(HandOverResult::kWrittenToFiles));
+    ASSERT_TRUE(m_window.WaitForLines(1));
+    EXPECT_EQ(m_window.lines, std::vector<wxString>{"-options -dir \"/a=b c\""});
+    EXPECT_FALSE(fs::exists(ParamsFile()));
+    EXPECT_FALSE(fs::exists(text(m_places.FlagPath())));
+    for (const auto& entry : fs::directory_iterator(text(m_places.dataFolder)))
+        ADD_FAILURE() << "left behind: " << entry.path();
+}
+
+TEST_F(HandOverTest, FileHandOversInARowAreEachTakenOnce)
+{
+    auto receiver = StartReceiver(Channels::kFilesOnly);
+    const pid_t first = StartHelper("send", {"-pause"});
+    const pid_t second = StartHelper("send", {"-resume"});
+    const int codes[] = {WaitForHelper(first), WaitForHelper(second)};
+    for (int code : codes)
+        EXPECT_EQ(code, 10 + static_cast<int>(HandOverResult::kWrittenToFiles));
+    ASSERT_TRUE(m_window.WaitForLines(2));
+    std::vector<wxString> lines = m_window.lines;
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<wxString>{"-pause", "-resume"}));
+}
+
+TEST_F(HandOverTest, IncompleteOrForeignParameterFilesAreIgnored)
+{
+    auto receiver = StartReceiver(Channels::kFilesOnly);
+    const std::string params = ParamsFile();
+    const std::string complete = EncodeHandOverFile("-exit");
+    const std::string elsewhere = m_key.path + "/elsewhere.txt";
+    std::ofstream(elsewhere) << complete;
+
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+    } cases[] = {
+        {"cut in the middle of a character", [&] { std::ofstream(params) << complete.substr(0, 5); }},
+        {"a link to a complete file", [&] { fs::create_symlink(elsewhere, params); }},
+        {"larger than any command line",
+         [&] {
+             std::ofstream(params) << complete;
+             fs::resize_file(params, kMaxHandOverBytes + 2);
+         }},
+        {"another user's file",
+         [&] {
+             std::ofstream(params) << complete;
+             if (::geteuid() == 0)
+                 EXPECT_EQ(::chown(params.c_str(), kNobody, kNoGroup), 0);
+             else
+                 fs::remove(params);  // cannot be made without root; the case is skipped
+         }},
+        {"only the temporary file of a writer that stopped",
+         [&] { std::ofstream(params + ".Ab12Cd") << complete; }},
+    };
+    for (Case& c : cases) {
+        m_window.lines.clear();
+        c.plant();
+        // The signal, as a writer gives it once its file is in place.
+        const std::string flag = text(m_places.FlagPath());
+        std::ofstream(flag).close();
+        fs::remove(flag);
+        // The next hand-over waits until the planted file is dealt with.
+        SCOPED_TRACE(c.what);
+        ExpectOnlyThisLineAfterwards("-stop", HandOverResult::kWrittenToFiles);
+    }
+    EXPECT_TRUE(fs::exists(params + ".Ab12Cd")) << "another writer's temporary file is not touched";
+    EXPECT_TRUE(fs::exists(elsewhere)) << "a link is removed, not what it points to";
+}
+
+TEST_F(HandOverTest, AFileLeftFromAnEarlierRunIsNotRead)
+{
+    std::ofstream(ParamsFile()) << EncodeHandOverFile("-exit");
+    auto receiver = StartReceiver(Channels::kFilesOnly);
+    EXPECT_FALSE(fs::exists(ParamsFile()));
+    ExpectOnlyThisLineAfterwards("-panel", HandOverResult::kWrittenToFiles);
+}
+
+TEST_F(HandOverTest, TheKeyIsHeldUntilTheInstanceEnds)
+{
+    auto first = std::make_unique<CSingleInstance>(m_places);
+    ASSERT_EQ(first->ClaimOrHandOver(""), InstanceRole::kFirstInstance);
+    ASSERT_TRUE(first->StartReceiving(m_window.GetSafeHwnd()));
+
+    CSingleInstance second(m_places);
+    EXPECT_EQ(second.ClaimOrHandOver("-history"), InstanceRole::kSecondStart);
+    EXPECT_EQ(second.GetHandOverResult(), HandOverResult::kDelivered);
+    ASSERT_TRUE(m_window.WaitForLines(1));
+    EXPECT_EQ(m_window.lines, std::vector<wxString>{"-history"});
+
+    first.reset();
+    EXPECT_EQ(RunHelper("second-start", {"-stop"}), 2) << "after the instance ended the next start is the first";
+}
+
+TEST_F(HandOverTest, ASocketLeftByACrashIsReplacedAndOtherFilesAreKept)
+{
+    {
+        // A socket file without a listener, as an ended process leaves it.
+        CLocalSocket old = CLocalSocket::Listen(m_places.SocketPath(), nullptr);
+        ASSERT_TRUE(old.IsOpen());
+    }
+    auto receiver = StartReceiver(Channels::kSocketAndFiles);
+    ExpectOnlyThisLineAfterwards("-stop", HandOverResult::kDelivered);
+    receiver->Stop();
+
+    const std::string socketPath = text(m_places.SocketPath());
+    fs::remove(socketPath);
+    std::ofstream(socketPath) << "not a socket";
+    CCommandLineReceiver blocked(m_places);
+    EXPECT_FALSE(blocked.Listen());
+    EXPECT_EQ(blocked.GetListenError(), EEXIST);
+    EXPECT_TRUE(fs::is_regular_file(socketPath));
+}
+
+TEST_F(HandOverTest, APostToAWindowThatIsGoneIsNotTakenAndItsAtomFreed)
+{
+    CCommandLineReceiver receiver(m_places);
+    ASSERT_TRUE(receiver.Listen());
+    CommandLineWindow gone;
+    const HWND stale = gone.GetSafeHwnd();
+    gone.DestroyHandle();
+    ASSERT_TRUE(receiver.Start(stale));
+    EXPECT_EQ(HandOverCommandLine(m_places, "-unique-line-xyz"), HandOverResult::kNotTaken);
+    EXPECT_EQ(GlobalFindAtom("-unique-line-xyz"), 0);
+}
+
+}  // namespace
