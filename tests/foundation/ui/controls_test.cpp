@@ -10,10 +10,13 @@
 
 #include "foundation/ui/adv_list_box.h"
 #include "foundation/ui/audio_meter.h"
+#include "foundation/ui/image_list.h"
 #include "foundation/ui/link_button.h"
 #include "foundation/ui/themed_combo.h"
 #include "foundation/ui/tooltip.h"
 #include "foundation/ui/visual_manager.h"
+#include "foundation/ui/window_messages.h"
+#include "platform/messages/msg_wnd.h"
 #include "tests/foundation/ui/ui_test_support.h"
 
 using namespace uitest;
@@ -343,6 +346,77 @@ TEST_F(ControlsTest, InstallColoursPropertyListsAndGrids)
     EXPECT_EQ(Rgb(panel->GetBackgroundColour()), Rgb(look.GetColour(ColorRole::Face)));
     CModernVisualManager::Install(0, 0);
     EXPECT_EQ(Rgb(panel->GetBackgroundColour()), Rgb(look.GetColour(ColorRole::Face)));
+}
+
+// ---- window tree and image lists ----------------------------------------
+
+// A panel that is a message target and notes its name when the message
+// arrives.
+class CListeningPanel : public wxPanel, public CMsgWnd {
+public:
+    CListeningPanel(wxWindow* parent, std::string name, std::vector<std::string>& log) : wxPanel(parent)
+    {
+        CreateHandle();
+        OnMessage(kTestMessage, [this, name = std::move(name), &log](WPARAM, LPARAM) {
+            log.push_back(name);
+            return LRESULT{0};
+        });
+    }
+    ~CListeningPanel() override { DestroyHandle(); }
+    static constexpr UINT kTestMessage = WM_USER + 77;
+};
+
+// Children are created bottom to top, so the last one is on top. Hidden B
+// and everything in it hear nothing; a child that is no message target is
+// still walked into.
+TEST_F(ControlsTest, MessageGoesToShownChildrenTopFirstAndDepthFirst)
+{
+    std::vector<std::string> log;
+    auto* a = new CListeningPanel(panel, "A", log);
+    new CListeningPanel(a, "A1", log);
+    new CListeningPanel(a, "A2", log);
+    (new CListeningPanel(a, "A3", log))->Hide();
+    auto* b = new CListeningPanel(panel, "B", log);
+    new CListeningPanel(b, "B1", log);
+    b->Hide();
+    auto* plain = new wxPanel(panel);
+    new CListeningPanel(plain, "P1", log);
+    new CListeningPanel(panel, "C", log);
+
+    SendMessageToVisibleChildren(panel, CListeningPanel::kTestMessage, 0, 0, FALSE);
+    EXPECT_EQ(log, (std::vector<std::string>{"C", "A"}));
+    log.clear();
+    SendMessageToVisibleChildren(panel, CListeningPanel::kTestMessage, 0, 0, TRUE);
+    EXPECT_EQ(log, (std::vector<std::string>{"C", "P1", "A", "A2", "A1"}));
+}
+
+TEST(ImageListFromResource, SquareImagesCutFromTheStrip)
+{
+    struct Case {
+        UINT id;
+        BOOL ok;
+        int count;
+        int side;
+    };
+    const Case cases[] = {
+        {233, TRUE, 8, 16},   // a BITMAP strip of eight
+        {297, TRUE, 25, 16},  // a PNG strip of 25
+        {128, FALSE, 0, 0},   // an icon is neither picture kind
+        {9999, FALSE, 0, 0},  // missing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        wxImageList list(4, 4);
+        list.Add(wxBitmap(4, 4));
+        SIZE size{-1, -1};
+        const BOOL ok = AddBitmapToImageList(c.id, list, &size);
+        EXPECT_EQ(ok, c.ok);
+        EXPECT_EQ(size.cx, c.side);
+        EXPECT_EQ(size.cy, c.side);
+        if (ok) {
+            EXPECT_EQ(list.GetImageCount(), c.count);
+        }
+    }
 }
 
 }  // namespace
