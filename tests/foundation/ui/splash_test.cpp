@@ -33,8 +33,6 @@ TEST_F(SplashTest, CentredPictureThatClosesItself)
     wxWeakRef<CSplashWnd> splash(GetSplashWindow());
     ASSERT_TRUE(splash);
     ASSERT_TRUE(WaitViewable(splash.get()));
-    ASSERT_TRUE(PumpUntil([&] { return splash && IsWindowViewable(splash.get()); }));
-    PumpFor(200);
 
     const wxRect work = GetKitWorkArea(POINT{0, 0});
     const wxRect r = splash->GetScreenRect();
@@ -42,12 +40,13 @@ TEST_F(SplashTest, CentredPictureThatClosesItself)
     EXPECT_EQ(r.GetSize(), picture.GetSize());
     EXPECT_LE(std::abs((r.x + r.width / 2) - (work.x + work.width / 2)), 1);
     EXPECT_LE(std::abs((r.y + r.height / 2) - (work.y + work.height / 2)), 1);
-    // The middle of the window shows the middle of the picture.
+    // The window shows the picture once it has painted.
+    const auto at = [](const wxImage& i, wxPoint p) { return std::vector<int>{i.GetRed(p.x, p.y), i.GetGreen(p.x, p.y), i.GetBlue(p.x, p.y)}; };
+    const wxPoint middle(r.width / 2, r.height / 2);
+    ASSERT_TRUE(PumpUntil([&] { return splash && at(GrabScreen(r), middle) == at(picture, middle); }, 3000));
     const wxImage shot = GrabScreen(r);
-    for (wxPoint p : {wxPoint(r.width / 2, r.height / 2), wxPoint(120, 135), wxPoint(10, r.height - 3)}) {
-        const auto at = [&](const wxImage& i) { return std::vector<int>{i.GetRed(p.x, p.y), i.GetGreen(p.x, p.y), i.GetBlue(p.x, p.y)}; };
-        EXPECT_EQ(at(shot), at(picture)) << p.x << "," << p.y;
-    }
+    for (wxPoint p : {wxPoint(120, 135), wxPoint(10, r.height - 3)})
+        EXPECT_EQ(at(shot, p), at(picture, p)) << p.x << "," << p.y;
     if (!gtkwin::IsCompositing()) {
         EXPECT_EQ(splash->GetShadow(), nullptr) << "no shadow without a compositor";
     }

@@ -262,7 +262,20 @@ const std::vector<Item>& Items()
          [](const wxString& p) {
              if (!ShowSplashScreen(IDR_SPLASH) || !uitest::WaitViewable(GetSplashWindow()))
                  return false;
-             uitest::PumpFor(300);
+             // Wait for its first paint: the middle shows the picture's middle.
+             const wxImage shown = LoadResourceImage(IDR_SPLASH);
+             const wxPoint middle(shown.GetWidth() / 2, shown.GetHeight() / 2);
+             const auto painted = [&] {
+                 if (!GetSplashWindow())
+                     return false;
+                 const wxImage grab = uitest::GrabScreen(wxRect(GetSplashWindow()->GetScreenPosition() + middle, wxSize(1, 1)));
+                 return grab.GetRed(0, 0) == shown.GetRed(middle.x, middle.y) &&
+                        grab.GetGreen(0, 0) == shown.GetGreen(middle.x, middle.y) &&
+                        grab.GetBlue(0, 0) == shown.GetBlue(middle.x, middle.y);
+             };
+             if (!uitest::PumpUntil(painted, 3000))
+                 return false;
+             uitest::PumpFor(100);
              wxRect r = GetSplashWindow()->GetScreenRect();
              r.Inflate(12);
              wxImage picture = uitest::GrabScreen(r);
