@@ -35,7 +35,9 @@ TEST_F(SplashTest, CentredPictureThatClosesItself)
     ASSERT_TRUE(WaitViewable(splash.get()));
 
     const wxRect work = GetKitWorkArea(POINT{0, 0});
-    const wxRect r = splash->GetScreenRect();
+    // Where the X server has it: the toolkit's own idea of a top-level
+    // window's place can lag behind the window manager's.
+    const wxRect r = ScreenRectOf(splash.get());
     const wxImage picture = LoadResourceImage(IDR_SPLASH);
     EXPECT_EQ(r.GetSize(), picture.GetSize());
     EXPECT_LE(std::abs((r.x + r.width / 2) - (work.x + work.width / 2)), 1);

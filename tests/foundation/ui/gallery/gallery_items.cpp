@@ -268,7 +268,7 @@ const std::vector<Item>& Items()
              const auto painted = [&] {
                  if (!GetSplashWindow())
                      return false;
-                 const wxImage grab = uitest::GrabScreen(wxRect(GetSplashWindow()->GetScreenPosition() + middle, wxSize(1, 1)));
+                 const wxImage grab = uitest::GrabScreen(wxRect(GetSplashWindow()->ClientToScreen(middle), wxSize(1, 1)));
                  return grab.GetRed(0, 0) == shown.GetRed(middle.x, middle.y) &&
                         grab.GetGreen(0, 0) == shown.GetGreen(middle.x, middle.y) &&
                         grab.GetBlue(0, 0) == shown.GetBlue(middle.x, middle.y);
@@ -276,7 +276,7 @@ const std::vector<Item>& Items()
              if (!uitest::PumpUntil(painted, 3000))
                  return false;
              uitest::PumpFor(100);
-             wxRect r = GetSplashWindow()->GetScreenRect();
+             wxRect r = uitest::ScreenRectOf(GetSplashWindow());
              r.Inflate(12);
              wxImage picture = uitest::GrabScreen(r);
              CloseSplashScreen();
