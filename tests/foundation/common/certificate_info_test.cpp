@@ -14,74 +14,15 @@
 
 #include "foundation/common/certificate_info.h"
 #include "foundation/common/transfer_error.h"
+#include "tests/support/minimal_pe.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-void Put16(std::vector<BYTE>& b, size_t at, unsigned v)
-{
-    b[at] = static_cast<BYTE>(v);
-    b[at + 1] = static_cast<BYTE>(v >> 8);
-}
-void Put32(std::vector<BYTE>& b, size_t at, unsigned v)
-{
-    Put16(b, at, v & 0xFFFF);
-    Put16(b, at + 2, v >> 16);
-}
-void Put64(std::vector<BYTE>& b, size_t at, unsigned long long v)
-{
-    Put32(b, at, static_cast<unsigned>(v));
-    Put32(b, at + 4, static_cast<unsigned>(v >> 32));
-}
-
-constexpr size_t kOptionalHeader = 0x58;
-constexpr size_t kCodeOffset = 0x200;
-
-// A minimal valid PE32+ program: headers, one .text section holding "ret".
-std::vector<BYTE> MinimalPe()
-{
-    std::vector<BYTE> b(0x400, 0);
-    b[0] = 'M';
-    b[1] = 'Z';
-    Put32(b, 0x3C, 0x40);
-    b[0x40] = 'P';
-    b[0x41] = 'E';
-    Put16(b, 0x44, 0x8664);  // x86-64
-    Put16(b, 0x46, 1);       // one section
-    Put16(b, 0x54, 0xF0);    // optional header size
-    Put16(b, 0x56, 0x22);    // executable, large-address aware
-    const size_t o = kOptionalHeader;
-    Put16(b, o, 0x20B);
-    b[o + 2] = 14;
-    Put32(b, o + 4, 0x200);      // size of code
-    Put32(b, o + 16, 0x1000);    // entry point
-    Put32(b, o + 20, 0x1000);    // base of code
-    Put64(b, o + 24, 0x140000000ull);
-    Put32(b, o + 32, 0x1000);    // section alignment
-    Put32(b, o + 36, 0x200);     // file alignment
-    Put16(b, o + 40, 6);         // OS version
-    Put16(b, o + 48, 6);         // subsystem version
-    Put32(b, o + 56, 0x2000);    // size of image
-    Put32(b, o + 60, 0x200);     // size of headers
-    Put16(b, o + 68, 3);         // console subsystem
-    Put16(b, o + 70, 0x8160);
-    Put64(b, o + 72, 0x100000);
-    Put64(b, o + 80, 0x1000);
-    Put64(b, o + 88, 0x100000);
-    Put64(b, o + 96, 0x1000);
-    Put32(b, o + 108, 16);       // data directories
-    const size_t s = o + 0xF0;
-    const char name[8] = {'.', 't', 'e', 'x', 't'};
-    std::copy(name, name + 8, b.begin() + s);
-    Put32(b, s + 8, 0x10);
-    Put32(b, s + 12, 0x1000);
-    Put32(b, s + 16, 0x200);
-    Put32(b, s + 20, kCodeOffset);
-    Put32(b, s + 36, 0x60000020);
-    b[kCodeOffset] = 0xC3;
-    return b;
-}
+using testsupport::MinimalPe;
+constexpr size_t kOptionalHeader = testsupport::kMinimalPeOptionalHeader;
+constexpr size_t kCodeOffset = testsupport::kMinimalPeCodeOffset;
 
 std::vector<BYTE> ReadFile(const fs::path& path)
 {
@@ -271,7 +212,7 @@ TEST_F(SignedFileTest, RefusesAnyChangeToTheSignedFile)
 
     // A security directory pointing outside the file, and a truncated file.
     std::vector<BYTE> broken = signedFile;
-    Put32(broken, kOptionalHeader + 144 + 4, 0x7FFFFFF0);
+    testsupport::PutLE32(broken, kOptionalHeader + 144 + 4, 0x7FFFFFF0);
     WriteFile(dir / "changed.exe", broken);
     EXPECT_FALSE(CheckSignerCertificate(Path("changed.exe"), pin256));
     EXPECT_FALSE(CCertificateInfo().Load(Path("changed.exe")));
