@@ -78,6 +78,7 @@ void CAppWizardSheet::BuildSheet()
     // The header band, painted by the sheet.
     m_header = new CPaintedWindow<wxWindow>(
         [this](wxDC& hdc, const wxRect& rect) { OnDrawPageHeader(hdc, GetActiveIndex(), rect); }, this, wxID_ANY);
+    AddDragSurface(m_header);
 
     auto* book = new wxSimplebook(this, wxID_ANY);
     CreatePages(book);
