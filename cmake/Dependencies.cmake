@@ -21,3 +21,6 @@ target_link_libraries(vantyra_wx_base INTERFACE ${VANTYRA_WX_BASE_LIBRARIES})
 
 add_library(vantyra_wx_gui INTERFACE)
 target_link_libraries(vantyra_wx_gui INTERFACE vantyra_wx_base ${VANTYRA_WX_GUI_LIBRARIES})
+
+add_library(vantyra_wx_propgrid INTERFACE)
+target_link_libraries(vantyra_wx_propgrid INTERFACE vantyra_wx_gui ${VANTYRA_WX_PROPGRID_LIBRARIES})

@@ -15,12 +15,12 @@ function(vantyra_library name)
   target_link_libraries(${name} ${scope} ${ARG_DEPS})
 endfunction()
 
-# vantyra_test(NAME LABEL label [SOURCES a.cpp ...] [LOCK resource] [TIMEOUT s] [NO_DISPLAY] DEPS ...):
+# vantyra_test(NAME LABEL label [SOURCES a.cpp ...] [LOCK resource ...] [TIMEOUT s] [NO_DISPLAY] DEPS ...):
 # one GoogleTest program, each test case registered with CTest under the label.
 # Without SOURCES it takes every .cpp file of the calling folder. Tests that
 # share a LOCK (a sound server's sinks, the X screen's monitor layout) never
-# run at the same time; a test may hold several (LOCK x11 pulse). NO_DISPLAY
-# runs the program with DISPLAY unset, which shows that it needs no display.
+# run at the same time; a program may hold several. NO_DISPLAY runs the
+# program with DISPLAY unset, which shows that it needs no display.
 function(vantyra_test name)
   cmake_parse_arguments(ARG "NO_DISPLAY" "LABEL;TIMEOUT" "DEPS;SOURCES;LOCK" ${ARGN})
   if(ARG_SOURCES)
@@ -41,21 +41,22 @@ function(vantyra_test name)
     set(ARG_TIMEOUT 300)
   endif()
   set(props LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT})
+  list(LENGTH ARG_LOCK lock_count)
+  if(lock_count EQUAL 1)
+    list(APPEND props RESOURCE_LOCK ${ARG_LOCK})
+  endif()
   if(ARG_NO_DISPLAY)
     list(APPEND props ENVIRONMENT_MODIFICATION "DISPLAY=unset:")
   endif()
-  list(LENGTH ARG_LOCK lock_count)
-  if(lock_count GREATER 1)
-    # The test discovery cannot pass a list of locks on: a program that
-    # holds several runs as one test.
-    add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES ${props} RESOURCE_LOCK "${ARG_LOCK}")
-    return()
-  endif()
-  if(ARG_LOCK)
-    list(APPEND props RESOURCE_LOCK ${ARG_LOCK})
-  endif()
   gtest_discover_tests(${name} PROPERTIES ${props} DISCOVERY_TIMEOUT 60)
+  if(lock_count GREATER 1)
+    # A list cannot pass through the discovery's properties: set it on the
+    # discovered tests afterwards, from a script CTest reads after theirs.
+    set(lock_script ${CMAKE_CURRENT_BINARY_DIR}/${name}_locks.cmake)
+    file(WRITE ${lock_script}
+         "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES RESOURCE_LOCK \"${ARG_LOCK}\")\nendif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${lock_script})
+  endif()
 endfunction()
 
 # vantyra_check_display_free(PROGRAM target ...): a CTest test per program

@@ -1,0 +1,10 @@
+#pragma once
+// The work area the kit's windows keep inside: that of the monitor nearest
+// the point ((-1, -1): the pointer), joined with the main window's rectangle
+// while it is docked at that edge as a desktop toolbar. UI thread.
+
+#include <wx/gdicmn.h>
+
+#include "platform/core/types.h"
+
+wxRect GetKitWorkArea(POINT point);

@@ -1,0 +1,197 @@
+#include "platform/gtk/window_bridge.h"
+
+#include <cctype>
+#include <vector>
+
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+#include <X11/Xlib.h>
+
+#include <wx/window.h>
+
+namespace gtkwin {
+
+namespace {
+
+GtkWidget* TopLevelWidget(wxWindow* window)
+{
+    if (!window)
+        return nullptr;
+    GtkWidget* widget = static_cast<GtkWidget*>(window->GetHandle());
+    return widget ? gtk_widget_get_toplevel(widget) : nullptr;
+}
+
+}  // namespace
+
+bool IsCompositing()
+{
+    GdkScreen* screen = gdk_screen_get_default();
+    return screen && gdk_screen_is_composited(screen);
+}
+
+bool SetWindowOpacity(wxWindow* window, unsigned char alpha)
+{
+    GtkWidget* widget = TopLevelWidget(window);
+    if (!widget || !IsCompositing())
+        return false;
+    gtk_widget_set_opacity(widget, alpha / 255.0);
+    return true;
+}
+
+wxString GetDesktopThemeName()
+{
+    GtkSettings* settings = gtk_settings_get_default();
+    if (!settings)
+        return wxString();
+    gchar* name = nullptr;
+    g_object_get(settings, "gtk-theme-name", &name, nullptr);
+    wxString result = name ? wxString::FromUTF8(name) : wxString();
+    g_free(name);
+    return result;
+}
+
+bool BeginKeyboardMove(wxWindow* window)
+{
+    GtkWidget* widget = TopLevelWidget(window);
+    GdkWindow* gdkWindow = widget ? gtk_widget_get_window(widget) : nullptr;
+    if (!gdkWindow || !GDK_IS_X11_WINDOW(gdkWindow) || !gtk_widget_get_visible(widget))
+        return false;
+    Display* display = GDK_WINDOW_XDISPLAY(gdkWindow);
+    const Window xid = GDK_WINDOW_XID(gdkWindow);
+    int x = 0, y = 0;
+    gdk_window_get_origin(gdkWindow, &x, &y);
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = xid;
+    request.xclient.message_type = XInternAtom(display, "_NET_WM_MOVERESIZE", False);
+    request.xclient.format = 32;
+    request.xclient.data.l[0] = x;
+    request.xclient.data.l[1] = y;
+    request.xclient.data.l[2] = 10;  // _NET_WM_MOVERESIZE_MOVE_KEYBOARD
+    request.xclient.data.l[3] = 0;
+    request.xclient.data.l[4] = 1;   // from an application
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &request);
+    XFlush(display);
+    return true;
+}
+
+bool StackAbove(wxWindow* upper, wxWindow* lower)
+{
+    GtkWidget* up = TopLevelWidget(upper);
+    GtkWidget* down = TopLevelWidget(lower);
+    GdkWindow* upWindow = up ? gtk_widget_get_window(up) : nullptr;
+    GdkWindow* downWindow = down ? gtk_widget_get_window(down) : nullptr;
+    if (!upWindow || !downWindow || !gdk_window_is_visible(upWindow) || !gdk_window_is_visible(downWindow))
+        return false;
+    gdk_window_restack(upWindow, downWindow, TRUE);
+    return true;
+}
+
+std::string MakeCaseBlindPattern(const std::string& pattern)
+{
+    std::string out;
+    bool inBracket = false;
+    for (char c : pattern) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (inBracket) {
+            out += c;
+            if (c == ']')
+                inBracket = false;
+        } else if (c == '[') {
+            inBracket = true;
+            out += c;
+        } else if (std::isalpha(u) && u < 0x80) {
+            out += '[';
+            out += static_cast<char>(std::tolower(u));
+            out += static_cast<char>(std::toupper(u));
+            out += ']';
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+void MakeFileFiltersCaseBlind(wxWindow* fileDialog)
+{
+    GtkWidget* widget = fileDialog ? static_cast<GtkWidget*>(fileDialog->GetHandle()) : nullptr;
+    if (!widget || !GTK_IS_FILE_CHOOSER(widget))
+        return;
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(widget);
+    GSList* filters = gtk_file_chooser_list_filters(chooser);
+    GtkFileFilter* current = gtk_file_chooser_get_filter(chooser);
+    const int currentIndex = current ? g_slist_index(filters, current) : -1;
+
+    struct Rebuilt {
+        std::string name;
+        std::vector<std::string> patterns;
+        std::vector<std::string> mimeTypes;
+    };
+    std::vector<Rebuilt> rebuilt;
+    for (GSList* it = filters; it; it = it->next) {
+        GtkFileFilter* filter = GTK_FILE_FILTER(it->data);
+        Rebuilt r;
+        if (const gchar* name = gtk_file_filter_get_name(filter))
+            r.name = name;
+        // The serialised form "(sa(us))": the name and (kind, text) rules,
+        // kind 0 a glob pattern, kind 1 a MIME type.
+        GVariant* form = gtk_file_filter_to_gvariant(filter);
+        GVariantIter* rules = nullptr;
+        const gchar* ignoredName = nullptr;
+        g_variant_get(form, "(&sa(us))", &ignoredName, &rules);
+        guint32 kind;
+        const gchar* text;
+        while (g_variant_iter_loop(rules, "(u&s)", &kind, &text)) {
+            if (kind == 0)
+                r.patterns.push_back(MakeCaseBlindPattern(text));
+            else
+                r.mimeTypes.push_back(text);
+        }
+        g_variant_iter_free(rules);
+        g_variant_unref(form);
+        rebuilt.push_back(std::move(r));
+        gtk_file_chooser_remove_filter(chooser, filter);
+    }
+    g_slist_free(filters);
+
+    GtkFileFilter* select = nullptr;
+    for (size_t i = 0; i < rebuilt.size(); ++i) {
+        GtkFileFilter* filter = gtk_file_filter_new();
+        gtk_file_filter_set_name(filter, rebuilt[i].name.c_str());
+        for (const std::string& p : rebuilt[i].patterns)
+            gtk_file_filter_add_pattern(filter, p.c_str());
+        for (const std::string& m : rebuilt[i].mimeTypes)
+            gtk_file_filter_add_mime_type(filter, m.c_str());
+        gtk_file_chooser_add_filter(chooser, filter);
+        if (static_cast<int>(i) == currentIndex)
+            select = filter;
+    }
+    if (select)
+        gtk_file_chooser_set_filter(chooser, select);
+}
+
+namespace {
+
+void OnPopupShown(GObject* object, GParamSpec*, gpointer data)
+{
+    gboolean shown = FALSE;
+    g_object_get(object, "popup-shown", &shown, nullptr);
+    (*static_cast<std::function<void(bool)>*>(data))(shown != FALSE);
+}
+
+void FreeWatcher(gpointer data, GClosure*) { delete static_cast<std::function<void(bool)>*>(data); }
+
+}  // namespace
+
+bool WatchDropDown(wxWindow* comboOrChoice, std::function<void(bool shown)> shown)
+{
+    GtkWidget* widget = comboOrChoice ? static_cast<GtkWidget*>(comboOrChoice->GetHandle()) : nullptr;
+    if (!widget || !GTK_IS_COMBO_BOX(widget))
+        return false;
+    g_signal_connect_data(widget, "notify::popup-shown", G_CALLBACK(OnPopupShown),
+                          new std::function<void(bool)>(std::move(shown)), FreeWatcher, GConnectFlags(0));
+    return true;
+}
+
+}  // namespace gtkwin

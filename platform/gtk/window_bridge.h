@@ -1,0 +1,53 @@
+#pragma once
+// What the UI kit needs of the desktop toolkit and the X server below
+// wxWidgets: window opacity, the compositor, the desktop theme's name, the
+// window manager's keyboard move, and case-blind filters in the desktop's
+// file chooser. Windows are the kit's wx windows; everything here works on
+// their native widgets. UI thread only (the toolkit's thread).
+
+#include <functional>
+#include <string>
+
+#include <wx/string.h>
+
+class wxWindow;
+
+namespace gtkwin {
+
+// Whether a compositing manager runs on the screen: without one, windows can
+// be neither translucent nor shaped by alpha.
+bool IsCompositing();
+
+// Gives the top-level window the opacity alpha/255. FALSE (and the window
+// stays opaque) when no compositing manager runs.
+bool SetWindowOpacity(wxWindow* window, unsigned char alpha);
+
+// The name of the desktop's widget theme (for example "Adwaita" or
+// "HighContrast"); empty when it cannot be read.
+wxString GetDesktopThemeName();
+
+// Asks the window manager to move the top-level window with the keyboard
+// and the mouse, as its window menu's Move does. FALSE when the window is not
+// shown or no window manager takes such requests.
+bool BeginKeyboardMove(wxWindow* window);
+
+// Puts the top-level window upper directly above lower in the stacking
+// order (asking the window manager when there is one). FALSE when either is
+// not shown.
+bool StackAbove(wxWindow* upper, wxWindow* lower);
+
+// The glob pattern matching the same names without regard to letter case:
+// each letter outside a bracket expression becomes "[xX]".
+std::string MakeCaseBlindPattern(const std::string& pattern);
+
+// Replaces the patterns of every filter of the file chooser dialog (a
+// wxFileDialog's native window) by their case-blind form, keeping names and
+// order, and keeps the current filter selected.
+void MakeFileFiltersCaseBlind(wxWindow* fileDialog);
+
+// Calls shown(true) when the drop-down list of a wxChoice or wxComboBox
+// opens and shown(false) when it closes, for the control's life. FALSE when
+// the control is no drop-down list of the desktop toolkit.
+bool WatchDropDown(wxWindow* comboOrChoice, std::function<void(bool shown)> shown);
+
+}  // namespace gtkwin

@@ -1,0 +1,24 @@
+#pragma once
+// The gallery's pictures: one entry per dialog or control of the kit.
+
+#include <functional>
+#include <vector>
+
+#include <wx/string.h>
+
+class wxWindow;
+
+namespace gallery {
+
+struct Item {
+    const char* name;
+    // Shows the item, saves its picture to the path; false when it failed.
+    std::function<bool(const wxString& path)> render;
+};
+
+const std::vector<Item>& Items();
+
+// Saves the window's frame (decorations included) as it is on the screen.
+bool SaveWindowPicture(wxWindow* window, const wxString& path);
+
+}  // namespace gallery

@@ -1,0 +1,195 @@
+#include <wx/frame.h>
+#include <wx/weakref.h>
+
+#include "foundation/ui/kit_startup.h"
+#include "foundation/ui/notification.h"
+#include "foundation/ui/work_area.h"
+#include "platform/core/sync.h"
+#include "platform/messages/msg_wnd.h"
+#include "tests/foundation/ui/ui_test_support.h"
+
+using namespace uitest;
+
+namespace {
+
+// The main window's message side: records UWM_TRAY_NOTIFY.
+class CTrayTarget : public CMsgWnd {
+public:
+    CTrayTarget()
+    {
+        CreateHandle();
+        OnMessage(UWM_TRAY_NOTIFY, [this](WPARAM w, LPARAM l) {
+            received.emplace_back(w, l);
+            return 0;
+        });
+    }
+    ~CTrayTarget() override { DestroyHandle(); }
+    std::vector<std::pair<WPARAM, LPARAM>> received;
+};
+
+class NotificationTest : public CUiTestWithMainWindow {
+protected:
+    void SetUp() override
+    {
+        CUiTestWithMainWindow::SetUp();
+        TestHost().mainWindowHandle = tray.GetSafeHwnd();
+    }
+    void TearDown() override
+    {
+        CloseNotification();
+        PumpFor(50);
+        CUiTest::TearDown();
+    }
+    CNotificationPopup* ShowAndWait(const wxString& text)
+    {
+        EXPECT_EQ(ShowNotificationText(text, text), 1);
+        CNotificationPopup* popup = GetCurrentNotification();
+        EXPECT_NE(popup, nullptr);
+        if (popup) {
+            EXPECT_TRUE(WaitViewable(popup));
+        }
+        // The slide-in is over once the popup has its full height.
+        PumpUntil([&] { return GetCurrentNotification() == popup && popup->GetSize().y > 60; }, 2000);
+        PumpFor(250);
+        return popup;
+    }
+    CTrayTarget tray;
+};
+
+wxPoint BodyPoint(CNotificationPopup* popup) { return popup->ClientToScreen(wxPoint(60, 30)); }
+
+}  // namespace
+
+TEST_F(NotificationTest, NothingIsShownWhenSwitchedOff)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> set;
+        wxString text;
+        int expected;
+    };
+    const Case cases[] = {
+        {"setting off", [] { TestHost().showNotifications = FALSE; }, "Started", 1},
+        {"quiet", [] { g_bQuietNotifications = TRUE; }, "Started", 1},
+        {"area selection open", [] { TestHost().areaSelectionActive = TRUE; }, "Started", 1},
+        {"empty text", [] {}, "", 0},
+        {"format switched off", [] { TestLists().notify.insert("Started"); }, "Started", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestHost().Reset();
+        TestLists().Reset();
+        g_bQuietNotifications = FALSE;
+        c.set();
+        EXPECT_EQ(ShowNotificationText("Started", c.text), c.expected);
+        EXPECT_EQ(GetCurrentNotification(), nullptr);
+    }
+}
+
+// Placed at the bottom-right corner of the work area, drawn opaque without a
+// compositor, and the active window keeps the focus.
+TEST_F(NotificationTest, AppearsBottomRightWithoutTakingTheFocus)
+{
+    main->Raise();
+    ASSERT_TRUE(PumpUntil([&] { return main->IsActive(); }));
+    CNotificationPopup* popup = ShowAndWait("The recording has been started");
+    ASSERT_NE(popup, nullptr);
+    const wxRect work = GetKitWorkArea(POINT{-1, -1});
+    const wxRect r = popup->GetScreenRect();
+    EXPECT_EQ(r.GetRight(), work.GetRight());
+    EXPECT_EQ(r.GetBottom(), work.GetBottom());
+    PumpFor(200);
+    EXPECT_TRUE(main->IsActive());
+    // The caption strip in the accent colour (Blue until installed otherwise).
+    wxImage shot = GrabScreen(wxRect(r.x + 5, r.y + 5, 1, 1));
+    EXPECT_EQ(wxColour(shot.GetRed(0, 0), shot.GetGreen(0, 0), shot.GetBlue(0, 0)), wxColour(43, 87, 154));
+}
+
+TEST_F(NotificationTest, ClosesItselfAfterThreeSeconds)
+{
+    const ULONGLONG start = GetTickCount64Ms();
+    ASSERT_EQ(ShowNotificationText("k", "Closing soon"), 1);
+    wxWeakRef<CNotificationPopup> popup(GetCurrentNotification());
+    ASSERT_TRUE(PumpUntil([&] { return GetCurrentNotification() == nullptr; }, 8000));
+    const ULONGLONG elapsed = GetTickCount64Ms() - start;
+    EXPECT_GE(elapsed, 2990u);
+    EXPECT_LE(elapsed, 3500u);
+    EXPECT_TRUE(PumpUntil([&] { return !popup; }, 2000)) << "deleted once closed";
+}
+
+TEST_F(NotificationTest, SecondReplacesTheFirstAtOnce)
+{
+    wxWeakRef<CNotificationPopup> first(ShowAndWait("First"));
+    ASSERT_TRUE(first);
+    ASSERT_EQ(ShowNotificationText("Second", "Second"), 1);
+    CNotificationPopup* second = GetCurrentNotification();
+    EXPECT_NE(second, first.get());
+    EXPECT_TRUE(!first || !first->IsShown()) << "the first is hidden before the second shows";
+    EXPECT_TRUE(PumpUntil([&] { return !first; }, 2000));
+    EXPECT_EQ(GetCurrentNotification(), second);
+}
+
+TEST_F(NotificationTest, LinkSwitchesOffThatFormatOnly)
+{
+    CXInput input;
+    ASSERT_EQ(ShowNotification("Saved %s", "a.wmv"), 1);
+    CNotificationPopup* popup = GetCurrentNotification();
+    ASSERT_TRUE(WaitViewable(popup));
+    PumpFor(300);
+    input.Click(popup->ClientToScreen(popup->GetLinkRect().GetPosition() + wxPoint(10, 3)));
+    ASSERT_TRUE(PumpUntil([] { return GetCurrentNotification() == nullptr; }));
+    EXPECT_EQ(TestLists().notify.count("Saved %s"), 1u);
+
+    EXPECT_EQ(ShowNotification("Saved %s", "b.wmv"), 1);
+    EXPECT_EQ(GetCurrentNotification(), nullptr);
+    EXPECT_EQ(ShowNotification("Stopped after %d s", 5), 1);
+    EXPECT_NE(GetCurrentNotification(), nullptr);
+}
+
+// Dragged to the screen's top-left corner it stops at the work area's
+// corner, and the next one opens there; dragged past the right edge it stays
+// inside.
+TEST_F(NotificationTest, DroppedPlaceIsRememberedAndKeptInside)
+{
+    CXInput input;
+    CNotificationPopup* popup = ShowAndWait("Drag me");
+    ASSERT_NE(popup, nullptr);
+    const wxRect work = GetKitWorkArea(POINT{-1, -1});
+    input.MoveTo(BodyPoint(popup));
+    input.Press();
+    ASSERT_TRUE(PumpUntil([&] { return popup->HasCapture(); }));
+    input.MoveTo(wxPoint(work.x + 200, work.y + 200));
+    PumpFor(50);
+    input.MoveTo(wxPoint(0, 0));
+    ASSERT_TRUE(PumpUntil([&] { return popup->GetPosition() == work.GetTopLeft(); }))
+        << popup->GetPosition().x << "," << popup->GetPosition().y;
+    input.Release();
+    ASSERT_TRUE(PumpUntil([&] { return TestHost().notificationPosition.left == work.x; }));
+    EXPECT_EQ(TestHost().notificationPosition.top, work.y);
+    CloseNotification();
+
+    CNotificationPopup* next = ShowAndWait("Here again");
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->GetPosition(), work.GetTopLeft());
+
+    input.MoveTo(BodyPoint(next));
+    input.Press();
+    ASSERT_TRUE(PumpUntil([&] { return next->HasCapture(); }));
+    input.MoveTo(wxPoint(work.GetRight() + 400, work.y + 300));
+    ASSERT_TRUE(PumpUntil([&] { return next->GetScreenRect().GetRight() == work.GetRight(); }));
+    input.Release();
+    PumpFor(50);
+    EXPECT_LE(next->GetScreenRect().GetRight(), work.GetRight());
+}
+
+TEST_F(NotificationTest, DoubleClickShowsTheWidget)
+{
+    CXInput input;
+    CNotificationPopup* popup = ShowAndWait("Double-click me");
+    ASSERT_NE(popup, nullptr);
+    input.DoubleClick(BodyPoint(popup));
+    ASSERT_TRUE(PumpUntil([&] { return !tray.received.empty(); }));
+    EXPECT_EQ(tray.received[0], std::make_pair(WPARAM{0}, LPARAM{513}));
+    // A click without moving pins nothing.
+    EXPECT_EQ(TestHost().notificationPosition, RECT{});
+}

@@ -1,0 +1,32 @@
+// The main function of the UI kit's test programs: a real wx application
+// on the session's display, the message layer, the kit, the test host and
+// lists, then the tests on this (the UI) thread.
+
+#include <cstdio>
+
+#include <gtest/gtest.h>
+
+#include "tests/foundation/ui/ui_test_support.h"
+
+namespace {
+
+// A failed toolkit check is a test failure (and never a blocking dialog).
+void OnToolkitAssert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg)
+{
+    ADD_FAILURE() << "toolkit assertion at " << file << ":" << line << " in " << func << ": " << cond << " " << msg;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    if (GTEST_FLAG_GET(list_tests))
+        return RUN_ALL_TESTS();
+    uitest::CToolkitSession session(argc, argv, &OnToolkitAssert);
+    if (!session.IsStarted()) {
+        std::fprintf(stderr, "the UI tests need an X display (run them inside tools/test-env)\n");
+        return 1;
+    }
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,418 @@
+#include "tests/foundation/ui/ui_test_support.h"
+
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <wx/app.h>
+#include <wx/dialog.h>
+#include <wx/frame.h>
+#include <wx/init.h>
+#include <wx/log.h>
+#include <wx/evtloop.h>
+#include <wx/popupwin.h>
+#include <wx/toplevel.h>
+#include <wx/window.h>
+
+#include "foundation/ui/dialog_ids.h"
+#include "foundation/ui/modal_registry.h"
+#include "foundation/ui/kit_startup.h"
+#include "platform/core/sync.h"
+#include "platform/messages/message_layer_startup.h"
+#include "platform/messages/wx_pump.h"
+
+namespace uitest {
+
+void CTestHost::Reset()
+{
+    applicationName = "Vantyra Test";
+    mainWindow = nullptr;
+    mainWindowHandle = nullptr;
+    modalLog.clear();
+    mainAlwaysOnTop = FALSE;
+    docked = FALSE;
+    dockedRect = RECT{};
+    areaSelectionActive = FALSE;
+    showNotifications = TRUE;
+    notificationPosition = RECT{};
+}
+
+void CTestHost::OnModalStateChanged(BOOL opened) { modalLog.emplace_back(opened, g_OpenModalWindows.GetCount()); }
+
+BOOL CTestHost::GetDockedToolbarRect(RECT* rect)
+{
+    if (!docked)
+        return FALSE;
+    *rect = dockedRect;
+    return TRUE;
+}
+
+CTestHost& TestHost()
+{
+    static CTestHost host;
+    return host;
+}
+
+CTestLists& TestLists()
+{
+    static CTestLists lists;
+    return lists;
+}
+
+namespace {
+
+void PumpOnce()
+{
+    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
+        loop->YieldFor(wxEVT_CATEGORY_ALL);
+}
+
+Display* GdkXDisplay() { return gdk_x11_display_get_xdisplay(gdk_display_get_default()); }
+
+GtkWidget* VisibleFileChooser()
+{
+    GList* toplevels = gtk_window_list_toplevels();
+    GtkWidget* found = nullptr;
+    for (GList* it = toplevels; it; it = it->next)
+        if (GTK_IS_FILE_CHOOSER_DIALOG(it->data) && gtk_widget_get_visible(GTK_WIDGET(it->data)))
+            found = GTK_WIDGET(it->data);
+    g_list_free(toplevels);
+    return found;
+}
+
+}  // namespace
+
+bool PumpUntil(const std::function<bool()>& condition, unsigned timeoutMs)
+{
+    const ULONGLONG deadline = GetTickCount64Ms() + timeoutMs;
+    for (;;) {
+        PumpOnce();
+        if (condition())
+            return true;
+        if (GetTickCount64Ms() >= deadline)
+            return false;
+        SleepMs(2);
+    }
+}
+
+void PumpFor(unsigned ms)
+{
+    const ULONGLONG until = GetTickCount64Ms() + ms;
+    while (GetTickCount64Ms() < until) {
+        PumpOnce();
+        SleepMs(2);
+    }
+}
+
+unsigned long XWindowOf(wxWindow* window)
+{
+    GtkWidget* widget = window ? static_cast<GtkWidget*>(window->GetHandle()) : nullptr;
+    if (!widget)
+        return 0;
+    // Only top-level windows are asked for their X window: asking a child's
+    // would make the toolkit give it a native window of its own.
+    widget = gtk_widget_get_toplevel(widget);
+    GdkWindow* gdkWindow = gtk_widget_get_window(widget);
+    return gdkWindow && GDK_IS_X11_WINDOW(gdkWindow) ? GDK_WINDOW_XID(gdkWindow) : 0;
+}
+
+bool IsWindowViewable(wxWindow* window)
+{
+    GtkWidget* widget = window ? static_cast<GtkWidget*>(window->GetHandle()) : nullptr;
+    if (!widget || !gtk_widget_get_mapped(widget))
+        return false;
+    const unsigned long xid = XWindowOf(window);
+    if (!xid)
+        return false;
+    XWindowAttributes attributes;
+    Display* display = GdkXDisplay();
+    XSync(display, False);
+    return XGetWindowAttributes(display, xid, &attributes) && attributes.map_state == IsViewable;
+}
+
+bool WaitViewable(wxWindow* window, unsigned timeoutMs)
+{
+    return PumpUntil([&] { return IsWindowViewable(window); }, timeoutMs);
+}
+
+bool IsPlaced(wxWindow* control)
+{
+    GtkWidget* widget = control ? static_cast<GtkWidget*>(control->GetHandle()) : nullptr;
+    if (!widget || !gtk_widget_get_mapped(widget) || !IsWindowViewable(control))
+        return false;
+    GtkAllocation a;
+    gtk_widget_get_allocation(widget, &a);
+    return wxRect(a.x, a.y, a.width, a.height) == wxRect(control->GetPosition(), control->GetSize());
+}
+
+CXInput::CXInput() : m_display(XOpenDisplay(nullptr)) {}
+
+CXInput::~CXInput()
+{
+    if (m_display)
+        XCloseDisplay(m_display);
+}
+
+void CXInput::MoveTo(wxPoint screen)
+{
+    XTestFakeMotionEvent(m_display, -1, screen.x, screen.y, CurrentTime);
+    XSync(m_display, False);
+}
+
+void CXInput::Press(int button)
+{
+    XTestFakeButtonEvent(m_display, button, True, CurrentTime);
+    XSync(m_display, False);
+}
+
+void CXInput::Release(int button)
+{
+    XTestFakeButtonEvent(m_display, button, False, CurrentTime);
+    XSync(m_display, False);
+}
+
+void CXInput::Click(wxPoint screen, int button)
+{
+    MoveTo(screen);
+    Press(button);
+    Release(button);
+}
+
+void CXInput::DoubleClick(wxPoint screen)
+{
+    Click(screen);
+    Click(screen);
+}
+
+void CXInput::ClickWindow(wxWindow* window, int button)
+{
+    wxRect r = window->GetScreenRect();
+    Click(wxPoint(r.x + r.width / 2, r.y + r.height / 2), button);
+}
+
+void CXInput::ClickClient(wxWindow* window, wxPoint client, int button)
+{
+    Click(window->ClientToScreen(client), button);
+}
+
+void CXInput::Key(const char* keysym, std::initializer_list<const char*> modifiers)
+{
+    std::vector<KeyCode> held;
+    for (const char* m : modifiers) {
+        const char* name = std::string(m) == "ctrl" ? "Control_L" : std::string(m) == "alt" ? "Alt_L" : "Shift_L";
+        KeyCode code = XKeysymToKeycode(m_display, XStringToKeysym(name));
+        XTestFakeKeyEvent(m_display, code, True, CurrentTime);
+        held.push_back(code);
+    }
+    KeyCode code = XKeysymToKeycode(m_display, XStringToKeysym(keysym));
+    XTestFakeKeyEvent(m_display, code, True, CurrentTime);
+    XTestFakeKeyEvent(m_display, code, False, CurrentTime);
+    for (auto it = held.rbegin(); it != held.rend(); ++it)
+        XTestFakeKeyEvent(m_display, *it, False, CurrentTime);
+    XSync(m_display, False);
+}
+
+void CXInput::Type(const std::string& ascii)
+{
+    for (char c : ascii) {
+        std::string name;
+        bool shift = false;
+        switch (c) {
+        case '/': name = "slash"; break;
+        case '.': name = "period"; break;
+        case '-': name = "minus"; break;
+        case '_': name = "underscore"; shift = true; break;
+        case ' ': name = "space"; break;
+        case '~': name = "asciitilde"; shift = true; break;
+        default:
+            name = std::string(1, c);
+            shift = c >= 'A' && c <= 'Z';
+        }
+        if (shift)
+            Key(name.c_str(), {"shift"});
+        else
+            Key(name.c_str());
+    }
+}
+
+CUiScript::CUiScript() { m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Tick(); }); }
+
+CUiScript::~CUiScript() { m_timer.Stop(); }
+
+CUiScript& CUiScript::Then(const char* what, std::function<bool()> ready, std::function<void()> action)
+{
+    m_steps.push_back(Step{what, std::move(ready), std::move(action)});
+    return *this;
+}
+
+CUiScript& CUiScript::Then(const char* what, std::function<void()> action)
+{
+    return Then(what, [] { return true; }, std::move(action));
+}
+
+void CUiScript::Start(unsigned timeoutMs)
+{
+    m_timeoutMs = timeoutMs;
+    m_deadline = GetTickCount64Ms() + timeoutMs;
+    m_timer.Start(10);
+}
+
+void CUiScript::Tick()
+{
+    if (!m_failure.empty()) {
+        m_timer.Stop();
+        return;
+    }
+    if (Done()) {
+        // A dialog the last step should have ended must not hang the test.
+        if (GetTickCount64Ms() > m_deadline) {
+            m_timer.Stop();
+            for (wxWindow* window : wxTopLevelWindows)
+                if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal())
+                    m_failure = "a dialog stayed open after the last step";
+            if (VisibleFileChooser())
+                m_failure = "a file chooser stayed open after the last step";
+            CloseAllWindows();
+        }
+        return;
+    }
+    Step& step = m_steps[m_next];
+    if (step.ready()) {
+        ++m_next;
+        m_deadline = GetTickCount64Ms() + m_timeoutMs;
+        step.action();
+        return;
+    }
+    if (GetTickCount64Ms() > m_deadline) {
+        m_failure = step.what;
+        m_timer.Stop();
+        CloseAllWindows();
+    }
+}
+
+bool IsFileChooserShown() { return VisibleFileChooser() != nullptr; }
+
+bool IsFileChooserReady()
+{
+    GtkWidget* chooser = VisibleFileChooser();
+    if (!chooser || !gtk_window_is_active(GTK_WINDOW(chooser)))
+        return false;
+    GdkWindow* window = gtk_widget_get_window(chooser);
+    XWindowAttributes attributes;
+    Display* display = GdkXDisplay();
+    XSync(display, False);
+    return window && XGetWindowAttributes(display, GDK_WINDOW_XID(window), &attributes) &&
+           attributes.map_state == IsViewable;
+}
+
+void CloseAllWindows()
+{
+    if (GtkWidget* chooser = VisibleFileChooser())
+        gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
+    std::vector<wxWindow*> windows(wxTopLevelWindows.begin(), wxTopLevelWindows.end());
+    for (wxWindow* window : windows)
+        if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal())
+            dialog->EndModal(IDCANCEL);
+}
+
+wxImage GrabScreen(const wxRect& wanted)
+{
+    Display* display = GdkXDisplay();
+    XSync(display, False);
+    // Only what is on the screen can be read.
+    XWindowAttributes root;
+    XGetWindowAttributes(display, DefaultRootWindow(display), &root);
+    const wxRect rect = wanted.Intersect(wxRect(0, 0, root.width, root.height));
+    if (rect.IsEmpty())
+        return wxImage();
+    XImage* ximage = XGetImage(display, DefaultRootWindow(display), rect.x, rect.y, rect.width, rect.height,
+                               AllPlanes, ZPixmap);
+    wxImage image(rect.width, rect.height);
+    if (!ximage)
+        return image;
+    for (int y = 0; y < rect.height; ++y)
+        for (int x = 0; x < rect.width; ++x) {
+            unsigned long p = XGetPixel(ximage, x, y);
+            image.SetRGB(x, y, (p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+        }
+    XDestroyImage(ximage);
+    return image;
+}
+
+wxRect ScreenRectOf(wxWindow* window)
+{
+    wxPoint origin = window->ClientToScreen(wxPoint(0, 0));
+    return wxRect(origin, window->GetClientSize());
+}
+
+void CUiTest::SetUp()
+{
+    TestHost().Reset();
+    TestLists().Reset();
+    g_bQuietMode = FALSE;
+    g_bQuietNotifications = FALSE;
+}
+
+void CUiTest::TearDown()
+{
+    CloseAllWindows();
+    std::vector<wxWindow*> windows(wxTopLevelWindows.begin(), wxTopLevelWindows.end());
+    for (wxWindow* window : windows)
+        window->Destroy();
+    PumpUntil([] { return wxTopLevelWindows.empty(); }, 5000);
+    EXPECT_EQ(g_OpenModalWindows.GetCount(), 0);
+    EXPECT_EQ(g_nModalLoops, 0);
+}
+
+void CUiTestWithMainWindow::SetUp()
+{
+    CUiTest::SetUp();
+    main = new wxFrame(nullptr, wxID_ANY, "main", wxPoint(100, 100), wxSize(300, 200));
+    main->Show();
+    TestHost().mainWindow = main;
+    ASSERT_TRUE(WaitViewable(main));
+}
+
+struct CToolkitSession::Parts {
+    CMessageLayerStartup messageLayer;
+    CUiKitStartup kit;
+    wxGUIEventLoop loop;
+    wxEventLoopActivator activate{&loop};
+};
+
+CToolkitSession::CToolkitSession(int argc, char** argv, wxAssertHandler_t onAssert)
+{
+    (void)argc;
+    wxApp::SetInstance(new wxApp);
+    int wxArgc = 1;
+    char* wxArgv[] = {argv[0], nullptr};
+    if (!wxEntryStart(wxArgc, wxArgv))
+        return;
+    m_started = true;
+    wxSetAssertHandler(onAssert);
+    wxTheApp->CallOnInit();
+    // The toolkit's own error reports go to the terminal, never into a box.
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+    wxInitAllImageHandlers();
+    m_parts = new Parts;
+    InstallWxMessagePump();
+    SetUiHost(&TestHost());
+    SetDoNotShowLists(&TestLists());
+    TestHost().Reset();
+}
+
+CToolkitSession::~CToolkitSession()
+{
+    if (!m_started)
+        return;
+    SetDoNotShowLists(nullptr);
+    SetUiHost(nullptr);
+    RemoveWxMessagePump();
+    delete m_parts;
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+}
+
+}  // namespace uitest

@@ -1,0 +1,200 @@
+#pragma once
+// Support for the UI kit's tests: a real wx application on the session's X
+// display, a host that records what the kit tells the application, simple
+// do-not-show lists, input injected through XTest, screen grabs, and
+// scripts that act inside modal loops.
+//
+// Each test program links ui_test_main.cpp, which starts wx, the message
+// layer and the kit, installs TestHost() and TestLists() and runs the tests
+// on the UI thread. Tests derive their fixture from CUiTest, which resets
+// the host and the lists and closes leftover windows.
+
+#include <functional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/gdicmn.h>
+#include <wx/image.h>
+#include <wx/string.h>
+#include <wx/debug.h>
+#include <wx/timer.h>
+
+#include "foundation/common/do_not_show.h"
+#include "foundation/ui/ui_host.h"
+
+class wxWindow;
+class wxFrame;
+typedef struct _XDisplay Display;
+
+namespace uitest {
+
+class CTestHost : public IUiHost {
+public:
+    void Reset();
+
+    wxString GetApplicationName() override { return applicationName; }
+    wxWindow* GetMainWindow() override { return mainWindow; }
+    HWND GetMainWindowHandle() override { return mainWindowHandle; }
+    void OnModalStateChanged(BOOL opened) override;
+    BOOL IsMainWindowAlwaysOnTop() override { return mainAlwaysOnTop; }
+    BOOL GetDockedToolbarRect(RECT* rect) override;
+    BOOL IsAreaSelectionActive() override { return areaSelectionActive; }
+    BOOL GetShowNotifications() override { return showNotifications; }
+    RECT GetNotificationPosition() override { return notificationPosition; }
+    void SetNotificationPosition(const RECT& rect) override { notificationPosition = rect; }
+
+    wxString applicationName;
+    wxWindow* mainWindow = nullptr;
+    HWND mainWindowHandle = nullptr;
+    // (opened, the list's count at the call) per OnModalStateChanged.
+    std::vector<std::pair<BOOL, int>> modalLog;
+    BOOL mainAlwaysOnTop = FALSE;
+    BOOL docked = FALSE;
+    RECT dockedRect{};
+    BOOL areaSelectionActive = FALSE;
+    BOOL showNotifications = TRUE;
+    RECT notificationPosition{};
+};
+
+class CTestLists : public IDoNotShowLists {
+public:
+    void Reset() { ask.clear(); notify.clear(); }
+    BOOL IsAskEnabled(const wxString& format) override { return ask.count(format) == 0; }
+    void DisableAsk(const wxString& format) override { ask.insert(format); }
+    BOOL IsNotifyEnabled(const wxString& format) override { return notify.count(format) == 0; }
+    void DisableNotify(const wxString& format) override { notify.insert(format); }
+
+    std::set<wxString> ask;
+    std::set<wxString> notify;
+};
+
+CTestHost& TestHost();
+CTestLists& TestLists();
+
+// Handles events until the condition holds; FALSE when it still fails after
+// timeoutMs.
+bool PumpUntil(const std::function<bool()>& condition, unsigned timeoutMs = 10000);
+// Handles the events that arrive within the time (for "nothing happens"
+// checks only: the time is a bound, not a wait for a state).
+void PumpFor(unsigned ms);
+
+// Whether the window is mapped and its native top-level window is viewable
+// on the X server.
+bool IsWindowViewable(wxWindow* window);
+bool WaitViewable(wxWindow* window, unsigned timeoutMs = 10000);
+// Whether a control shown or moved lately is where its window puts it: the
+// toolkit has mapped it and given it its place and size (for a control whose
+// parent is a window of the program, such as a dialog's button). Clicks are
+// aimed from that place.
+bool IsPlaced(wxWindow* control);
+// The X id of the native window of the window's top-level window.
+unsigned long XWindowOf(wxWindow* window);
+
+// Input through XTest on a connection of its own; each call is flushed to
+// the server at once.
+class CXInput {
+public:
+    CXInput();
+    ~CXInput();
+    CXInput(const CXInput&) = delete;
+    CXInput& operator=(const CXInput&) = delete;
+
+    void MoveTo(wxPoint screen);
+    void Press(int button = 1);
+    void Release(int button = 1);
+    void Click(wxPoint screen, int button = 1);
+    void DoubleClick(wxPoint screen);
+    // The centre of the window, or a point in its client area.
+    void ClickWindow(wxWindow* window, int button = 1);
+    void ClickClient(wxWindow* window, wxPoint client, int button = 1);
+    // One key with modifiers held (keysym names as X spells them: "Escape",
+    // "Return", "c", "Tab", "space"; modifiers "ctrl", "alt", "shift").
+    void Key(const char* keysym, std::initializer_list<const char*> modifiers = {});
+    void Type(const std::string& ascii);
+
+private:
+    Display* m_display;
+};
+
+// A script that acts inside modal loops: each step runs once its condition
+// holds, in order, polled by a timer on the UI thread. When a step does not
+// become ready within the time-out, or a modal dialog is still open that long
+// after the last step, the script records it and ends every running modal
+// dialog, so the test fails instead of hanging.
+class CUiScript {
+public:
+    CUiScript();
+    ~CUiScript();
+    CUiScript& Then(const char* what, std::function<bool()> ready, std::function<void()> action);
+    CUiScript& Then(const char* what, std::function<void()> action);
+    void Start(unsigned timeoutMs = 20000);
+    bool Done() const { return m_next == m_steps.size(); }
+    // The step that timed out, or empty.
+    std::string Failure() const { return m_failure; }
+
+private:
+    struct Step {
+        std::string what;
+        std::function<bool()> ready;
+        std::function<void()> action;
+    };
+    void Tick();
+
+    std::vector<Step> m_steps;
+    size_t m_next = 0;
+    std::string m_failure;
+    unsigned long long m_deadline = 0;
+    unsigned m_timeoutMs = 20000;
+    wxTimer m_timer;
+};
+
+// Ends every running modal dialog with IDCANCEL, the desktop's file
+// choosers among them.
+void CloseAllWindows();
+
+// Whether the desktop's file chooser (which wx keeps out of its list of
+// top-level windows) is shown and has the keyboard.
+bool IsFileChooserReady();
+bool IsFileChooserShown();
+
+// A copy of the screen's rectangle (the X server's pixels), cut to the
+// screen.
+wxImage GrabScreen(const wxRect& rect);
+// The window's rectangle on the screen (for top-levels: its client area).
+wxRect ScreenRectOf(wxWindow* window);
+
+class CUiTest : public testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
+// A test with the program's main window: a plain frame, shown, that the
+// host gives as the main window.
+class CUiTestWithMainWindow : public CUiTest {
+protected:
+    void SetUp() override;
+    wxFrame* main = nullptr;
+};
+
+// The toolkit for a test program or the gallery: wx on the session's
+// display, the message layer, the kit, the toolkit's log to the terminal,
+// and the test host and lists installed; everything undone in reverse.
+class CToolkitSession {
+public:
+    CToolkitSession(int argc, char** argv, wxAssertHandler_t onAssert);
+    ~CToolkitSession();
+    CToolkitSession(const CToolkitSession&) = delete;
+    CToolkitSession& operator=(const CToolkitSession&) = delete;
+    bool IsStarted() const { return m_started; }
+
+private:
+    struct Parts;
+    bool m_started = false;
+    Parts* m_parts = nullptr;
+};
+
+}  // namespace uitest
