@@ -1,5 +1,7 @@
 #include "foundation/ui/app_dialog.h"
 
+#include <wx/utils.h>
+
 #include "foundation/ui/caption_menu.h"
 #include "foundation/ui/dialog_ids.h"
 #include "foundation/ui/kit_images.h"
@@ -22,11 +24,18 @@ bool CAppDialog::Create(wxWindow* parent, const wxString& title, long style, con
 
 void CAppDialog::Init()
 {
-    Bind(wxEVT_LEFT_DOWN, &CAppDialog::OnLeftDown, this);
-    Bind(wxEVT_MOTION, &CAppDialog::OnMotion, this);
-    Bind(wxEVT_LEFT_UP, &CAppDialog::OnLeftUp, this);
-    Bind(wxEVT_MOUSE_CAPTURE_LOST, &CAppDialog::OnCaptureLost, this);
+    AddDragSurface(this);
     Bind(wxEVT_CHAR_HOOK, &CAppDialog::OnCharHook, this);
+}
+
+void CAppDialog::AddDragSurface(wxWindow* surface)
+{
+    // Mouse events do not climb to the parent: a press on a control never
+    // reaches these handlers.
+    surface->Bind(wxEVT_LEFT_DOWN, &CAppDialog::OnLeftDown, this);
+    surface->Bind(wxEVT_MOTION, &CAppDialog::OnMotion, this);
+    surface->Bind(wxEVT_LEFT_UP, &CAppDialog::OnLeftUp, this);
+    surface->Bind(wxEVT_MOUSE_CAPTURE_LOST, &CAppDialog::OnCaptureLost, this);
 }
 
 int CAppDialog::DoModal()
@@ -77,31 +86,35 @@ bool CAppDialog::IsModal() const { return m_loop.IsRunning(); }
 void CAppDialog::OnLeftDown(wxMouseEvent& event)
 {
     event.Skip();
-    if (!m_clientDrag || event.GetEventObject() != this)
+    auto* surface = dynamic_cast<wxWindow*>(event.GetEventObject());
+    if (!m_clientDrag || !surface || m_dragSurface)
         return;
-    m_dragging = true;
-    m_dragOffset = ClientToScreen(event.GetPosition()) - GetPosition();
-    CaptureMouse();
+    m_dragSurface = surface;
+    m_dragOffset = surface->ClientToScreen(event.GetPosition()) - GetPosition();
+    surface->CaptureMouse();
 }
 
 void CAppDialog::OnMotion(wxMouseEvent& event)
 {
     event.Skip();
-    if (m_dragging && event.LeftIsDown())
-        Move(ClientToScreen(event.GetPosition()) - m_dragOffset);
+    // The pointer's place now, read from the server: the event's own place is
+    // relative to where the window was, which the last Move may have changed.
+    if (m_dragSurface && event.GetEventObject() == m_dragSurface && event.LeftIsDown())
+        Move(wxGetMousePosition() - m_dragOffset);
 }
 
 void CAppDialog::OnLeftUp(wxMouseEvent& event)
 {
     event.Skip();
-    if (!m_dragging)
+    wxWindow* surface = m_dragSurface.get();
+    if (!surface || event.GetEventObject() != surface)
         return;
-    m_dragging = false;
-    if (HasCapture())
-        ReleaseMouse();
+    m_dragSurface = nullptr;
+    if (surface->HasCapture())
+        surface->ReleaseMouse();
 }
 
-void CAppDialog::OnCaptureLost(wxMouseCaptureLostEvent&) { m_dragging = false; }
+void CAppDialog::OnCaptureLost(wxMouseCaptureLostEvent&) { m_dragSurface = nullptr; }
 
 void CAppDialog::OnCharHook(wxKeyEvent& event)
 {

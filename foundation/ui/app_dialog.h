@@ -20,6 +20,7 @@
 // or, created with new, until its parent goes. UI thread only.
 
 #include <wx/dialog.h>
+#include <wx/weakref.h>
 
 #include "foundation/ui/owner_modal_loop.h"
 #include "platform/core/types.h"
@@ -49,6 +50,10 @@ public:
 
     // Dragging the window by a press on its own client area.
     void EnableClientAreaDrag(bool enable) { m_clientDrag = enable; }
+    // A child that counts as client area for dragging: a press on its own
+    // background (not on one of its controls) moves the dialog too. For
+    // pages and painted panels that cover the dialog's background.
+    void AddDragSurface(wxWindow* surface);
 
 protected:
     // The modal run itself, modal to the parent's top-level window only.
@@ -69,6 +74,7 @@ private:
     bool m_initDone = false;
     bool m_autoCentre = true;
     bool m_clientDrag = false;
-    bool m_dragging = false;
+    // The surface that holds the mouse while a drag runs; null otherwise.
+    wxWeakRef<wxWindow> m_dragSurface;
     wxPoint m_dragOffset;
 };

@@ -8,7 +8,7 @@ BOOL AddBitmapToImageList(UINT resourceId, wxImageList& list, SIZE* size)
         *size = SIZE{};
     wxImage image = LoadResourceImage(resourceId, kResourceTypePng);
     if (!image.IsOk())
-        image = LoadResourceImage(resourceId, kResourceTypeIcon);
+        image = LoadResourceImage(resourceId, kResourceTypeBitmap);
     if (!image.IsOk())
         return FALSE;
     const int side = image.GetHeight();

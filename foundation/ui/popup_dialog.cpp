@@ -44,7 +44,7 @@ public:
         const bool press = type == wxEVT_LEFT_DOWN || type == wxEVT_RIGHT_DOWN || type == wxEVT_MIDDLE_DOWN ||
                            type == wxEVT_LEFT_DCLICK || type == wxEVT_RIGHT_DCLICK;
         if (press) {
-            auto* window = wxDynamicCast(event.GetEventObject(), wxWindow);
+            auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
             if (window && !InChain(wxGetTopLevelParent(window)))
                 Close();
         } else if (type == wxEVT_ACTIVATE_APP && !static_cast<wxActivateEvent&>(event).GetActive()) {
@@ -75,7 +75,7 @@ void UpdateCloser()
 void WatchDropDowns(wxWindow* window)
 {
     for (wxWindow* child : window->GetChildren()) {
-        if (wxDynamicCast(child, wxChoice) || wxDynamicCast(child, wxComboBox))
+        if (dynamic_cast<wxChoice*>(child) || dynamic_cast<wxComboBox*>(child))
             gtkwin::WatchDropDown(child, [](bool shown) { g_bPopupComboDropped = shown ? TRUE : FALSE; });
         WatchDropDowns(child);
     }

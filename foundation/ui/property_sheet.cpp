@@ -51,6 +51,7 @@ void CAppPropertySheet::CreatePages(wxBookCtrlBase* book)
         if (!page->GetHandle())
             page->CreatePage(book);
         book->AddPage(page, text);
+        AddDragSurface(page);
     }
 }
 

@@ -6,7 +6,8 @@
 // and added before the sheet runs; their windows are made when the sheet
 // builds itself, inside its book, and then belong to the sheet: a page made
 // with new is deleted with the sheet. The plain sheet shows the pages as
-// tabs with OK and Cancel. UI thread only.
+// tabs with OK and Cancel. The pages' backgrounds drag the sheet as its own
+// does. UI thread only.
 
 #include <utility>
 #include <vector>

@@ -252,7 +252,7 @@ void CModernVisualManager::ApplyTo(wxWindow* window) const
         grid->ForceRefresh();
         return;
     }
-    if (dynamic_cast<wxTopLevelWindow*>(window) || (dynamic_cast<wxPanel*>(window) && !window->IsKindOf(wxCLASSINFO(wxControl))))
+    if (dynamic_cast<wxTopLevelWindow*>(window) || (dynamic_cast<wxPanel*>(window) && !dynamic_cast<wxControl*>(window)))
         window->SetBackgroundColour(GetColour(ColorRole::Face));
     for (wxWindow* child : window->GetChildren())
         if (!child->IsTopLevel())

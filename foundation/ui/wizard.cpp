@@ -8,6 +8,7 @@
 
 #include "foundation/ui/dialog_ids.h"
 #include "foundation/ui/image_list.h"
+#include "foundation/ui/painted_window.h"
 #include "foundation/ui/visual_manager.h"
 
 namespace {
@@ -17,23 +18,6 @@ constexpr int kButtonGap = 6;
 constexpr int kFinishShift = 40;
 constexpr int kFinishSpacing = 10;
 const wxSize kMinPageSize(420, 260);
-
-// The header band: painted by its sheet.
-class CWizardHeader : public wxWindow {
-public:
-    CWizardHeader(wxWindow* parent, std::function<void(wxDC&, const wxRect&)> paint)
-        : wxWindow(parent, wxID_ANY), m_paint(std::move(paint))
-    {
-        SetBackgroundStyle(wxBG_STYLE_PAINT);
-        Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
-            wxAutoBufferedPaintDC dc(this);
-            m_paint(dc, wxRect(GetClientSize()));
-        });
-    }
-
-private:
-    std::function<void(wxDC&, const wxRect&)> m_paint;
-};
 
 }  // namespace
 
@@ -91,9 +75,10 @@ void CAppWizardSheet::BuildSheet()
     wxClientDC dc(this);
     dc.SetFont(GetFont());
     m_headerHeight = dc.GetCharHeight() * 7 / 2;
-    m_header = new CWizardHeader(this, [this](wxDC& hdc, const wxRect& rect) {
-        OnDrawPageHeader(hdc, GetActiveIndex(), rect);
-    });
+    // The header band, painted by the sheet.
+    m_header = new CPaintedWindow<wxWindow>(
+        [this](wxDC& hdc, const wxRect& rect) { OnDrawPageHeader(hdc, GetActiveIndex(), rect); }, this, wxID_ANY);
+    AddDragSurface(m_header);
 
     auto* book = new wxSimplebook(this, wxID_ANY);
     CreatePages(book);

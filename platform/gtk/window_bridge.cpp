@@ -134,6 +134,18 @@ bool BeginKeyboardMove(wxWindow* window)
     return true;
 }
 
+bool StackAbove(wxWindow* upper, wxWindow* lower)
+{
+    GtkWidget* up = TopLevelWidget(upper);
+    GtkWidget* down = TopLevelWidget(lower);
+    GdkWindow* upWindow = up ? gtk_widget_get_window(up) : nullptr;
+    GdkWindow* downWindow = down ? gtk_widget_get_window(down) : nullptr;
+    if (!upWindow || !downWindow || !gdk_window_is_visible(upWindow) || !gdk_window_is_visible(downWindow))
+        return false;
+    gdk_window_restack(upWindow, downWindow, TRUE);
+    return true;
+}
+
 std::string MakeCaseBlindPattern(const std::string& pattern)
 {
     std::string out;

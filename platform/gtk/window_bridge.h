@@ -50,6 +50,11 @@ bool SetWindowInstanceName(wxWindow* window, const char* instanceName);
 // that a caller can line the menu up on its right edge; 0 when unknown.
 int GetMenuNaturalWidth(wxMenu* menu);
 
+// Puts the top-level window upper directly above lower in the stacking
+// order (asking the window manager when there is one). FALSE when either is
+// not shown.
+bool StackAbove(wxWindow* upper, wxWindow* lower);
+
 // The glob pattern matching the same names without regard to letter case:
 // each letter outside a bracket expression becomes "[xX]".
 std::string MakeCaseBlindPattern(const std::string& pattern);

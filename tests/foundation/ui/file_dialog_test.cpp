@@ -83,21 +83,31 @@ std::string ChooserFolder()
     return folder;
 }
 
-class FileDialogTest : public CUiTest {
+// While the chooser still completes a typed name it may take a Return for
+// the completion: the user presses Return until the chooser accepts.
+std::function<bool()> ReturnUntilAccepted(CXInput& input)
+{
+    return [&input, lastPress = GetTickCount64Ms()]() mutable {
+        if (!IsFileChooserShown())
+            return true;
+        if (GetTickCount64Ms() - lastPress > 500) {
+            input.Key("Return");
+            lastPress = GetTickCount64Ms();
+        }
+        return false;
+    };
+}
+
+class FileDialogTest : public CUiTestWithMainWindow {
 protected:
     void SetUp() override
     {
-        CUiTest::SetUp();
-        main = new wxFrame(nullptr, wxID_ANY, "main", wxPoint(50, 50), wxSize(300, 200));
-        main->Show();
-        TestHost().mainWindow = main;
-        ASSERT_TRUE(WaitViewable(main));
+        CUiTestWithMainWindow::SetUp();
         folder = wxGetHomeDir() + "/recordings";
         if (!wxDirExists(folder))
             wxMkdir(folder);
         std::ofstream(wxString(folder + "/clip.WMV").fn_str().data()) << "x";
     }
-    wxFrame* main = nullptr;
     wxString folder;
 };
 
@@ -143,23 +153,11 @@ TEST_F(FileDialogTest, TypedPathIsReturned)
               [&] {
                   input.Type(typed);
               })
-        // The chooser has followed the typed path into its folder. While it
-        // still completes the name it may take a Return for the completion:
-        // the user presses Return until the chooser accepts.
+        // The chooser has followed the typed path into its folder.
         .Then("path in the location field",
               [&] { return FocusedChooserText() == typed && ChooserFolder() == folder.utf8_string(); },
               [&] { input.Key("Return"); })
-        .Then("accepted",
-              [&, lastPress = GetTickCount64Ms()]() mutable {
-                  if (!IsFileChooserShown())
-                      return true;
-                  if (GetTickCount64Ms() - lastPress > 500) {
-                      input.Key("Return");
-                      lastPress = GetTickCount64Ms();
-                  }
-                  return false;
-              },
-              [] {});
+        .Then("accepted", ReturnUntilAccepted(input), [] {});
     script.Start();
     EXPECT_TRUE(BrowseForFile(path, TRUE, "wmv", "Screen Recordings (*.wmv)|*.wmv||", main, "Open a Recording"));
     msgloop::RemoveIdleHandler(cookie);
@@ -212,17 +210,7 @@ TEST_F(FileDialogTest, SaveAddsTheDefaultExtension)
                     input.Type("fresh");
                 })
         .Then("name typed", [] { return FocusedChooserText() == "fresh"; }, [&] { input.Key("Return"); })
-        .Then("accepted",
-              [&, lastPress = GetTickCount64Ms()]() mutable {
-                  if (!IsFileChooserShown())
-                      return true;
-                  if (GetTickCount64Ms() - lastPress > 500) {
-                      input.Key("Return");
-                      lastPress = GetTickCount64Ms();
-                  }
-                  return false;
-              },
-              [] {});
+        .Then("accepted", ReturnUntilAccepted(input), [] {});
     script.Start();
     EXPECT_TRUE(BrowseForFile(path, FALSE, "wmv", "Screen Recordings (*.wmv)|*.wmv||", options));
     EXPECT_EQ(script.Failure(), "");

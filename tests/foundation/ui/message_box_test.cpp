@@ -156,18 +156,7 @@ TEST(MessageBoxLayout, ButtonWidthsAndPlacement)
     EXPECT_EQ(layout.text.x, m.marginLeft + 32 + 16);
 }
 
-class MessageBoxTest : public CUiTest {
-protected:
-    void SetUp() override
-    {
-        CUiTest::SetUp();
-        main = new wxFrame(nullptr, wxID_ANY, "main", wxPoint(50, 50), wxSize(300, 200));
-        main->Show();
-        TestHost().mainWindow = main;
-        ASSERT_TRUE(WaitViewable(main));
-    }
-    wxFrame* main = nullptr;
-};
+class MessageBoxTest : public CUiTestWithMainWindow {};
 
 CAppMessageBox* OpenBox()
 {

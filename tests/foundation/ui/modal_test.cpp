@@ -42,18 +42,7 @@ private:
     std::function<void()> m_onClick;
 };
 
-class ModalTest : public CUiTest {
-protected:
-    void SetUp() override
-    {
-        CUiTest::SetUp();
-        main = new wxFrame(nullptr, wxID_ANY, "main", wxPoint(100, 100), wxSize(300, 200));
-        main->Show();
-        TestHost().mainWindow = main;
-        ASSERT_TRUE(WaitViewable(main));
-    }
-    wxFrame* main = nullptr;
-};
+class ModalTest : public CUiTestWithMainWindow {};
 
 bool Shown(wxWindow* w) { return w && IsWindowViewable(w); }
 

@@ -27,16 +27,12 @@ public:
     std::vector<std::pair<WPARAM, LPARAM>> received;
 };
 
-class NotificationTest : public CUiTest {
+class NotificationTest : public CUiTestWithMainWindow {
 protected:
     void SetUp() override
     {
-        CUiTest::SetUp();
-        main = new wxFrame(nullptr, wxID_ANY, "main", wxPoint(100, 100), wxSize(300, 200));
-        main->Show();
-        TestHost().mainWindow = main;
+        CUiTestWithMainWindow::SetUp();
         TestHost().mainWindowHandle = tray.GetSafeHwnd();
-        ASSERT_TRUE(WaitViewable(main));
     }
     void TearDown() override
     {
@@ -57,7 +53,6 @@ protected:
         PumpFor(250);
         return popup;
     }
-    wxFrame* main = nullptr;
     CTrayTarget tray;
 };
 

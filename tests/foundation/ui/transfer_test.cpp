@@ -44,15 +44,11 @@ CAppProgressDlg* OpenProgress()
     return nullptr;
 }
 
-class TransferTest : public CUiTest {
+class TransferTest : public CUiTestWithMainWindow {
 protected:
     void SetUp() override
     {
-        CUiTest::SetUp();
-        main = new wxFrame(nullptr, wxID_ANY, "main", wxPoint(50, 50), wxSize(300, 200));
-        main->Show();
-        TestHost().mainWindow = main;
-        ASSERT_TRUE(WaitViewable(main));
+        CUiTestWithMainWindow::SetUp();
         ASSERT_TRUE(server.IsListening());
         transfer.SetWriteFunction([this](const char* data, size_t size) {
             body.append(data, size);
@@ -65,7 +61,6 @@ protected:
         server.Release();
         CUiTest::TearDown();
     }
-    wxFrame* main = nullptr;
     testhttp::CHttpTestServer server;
     net::CHttpTransfer transfer;
     std::string body;

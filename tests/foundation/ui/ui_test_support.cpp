@@ -6,7 +6,11 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <wx/app.h>
 #include <wx/dialog.h>
+#include <wx/frame.h>
+#include <wx/init.h>
+#include <wx/log.h>
 #include <wx/evtloop.h>
 #include <wx/popupwin.h>
 #include <wx/toplevel.h>
@@ -14,7 +18,10 @@
 
 #include "foundation/ui/dialog_ids.h"
 #include "foundation/ui/modal_registry.h"
+#include "foundation/ui/kit_startup.h"
 #include "platform/core/sync.h"
+#include "platform/messages/message_layer_startup.h"
+#include "platform/messages/wx_pump.h"
 
 namespace uitest {
 
@@ -104,14 +111,18 @@ unsigned long XWindowOf(wxWindow* window)
     GtkWidget* widget = window ? static_cast<GtkWidget*>(window->GetHandle()) : nullptr;
     if (!widget)
         return 0;
-    if (window->IsTopLevel())
-        widget = gtk_widget_get_toplevel(widget);
+    // Only top-level windows are asked for their X window: asking a child's
+    // would make the toolkit give it a native window of its own.
+    widget = gtk_widget_get_toplevel(widget);
     GdkWindow* gdkWindow = gtk_widget_get_window(widget);
     return gdkWindow && GDK_IS_X11_WINDOW(gdkWindow) ? GDK_WINDOW_XID(gdkWindow) : 0;
 }
 
 bool IsWindowViewable(wxWindow* window)
 {
+    GtkWidget* widget = window ? static_cast<GtkWidget*>(window->GetHandle()) : nullptr;
+    if (!widget || !gtk_widget_get_mapped(widget))
+        return false;
     const unsigned long xid = XWindowOf(window);
     if (!xid)
         return false;
@@ -306,10 +317,16 @@ void CloseAllWindows()
             dialog->EndModal(IDCANCEL);
 }
 
-wxImage GrabScreen(const wxRect& rect)
+wxImage GrabScreen(const wxRect& wanted)
 {
     Display* display = GdkXDisplay();
     XSync(display, False);
+    // Only what is on the screen can be read.
+    XWindowAttributes root;
+    XGetWindowAttributes(display, DefaultRootWindow(display), &root);
+    const wxRect rect = wanted.Intersect(wxRect(0, 0, root.width, root.height));
+    if (rect.IsEmpty())
+        return wxImage();
     XImage* ximage = XGetImage(display, DefaultRootWindow(display), rect.x, rect.y, rect.width, rect.height,
                                AllPlanes, ZPixmap);
     wxImage image(rect.width, rect.height);
@@ -347,6 +364,55 @@ void CUiTest::TearDown()
     PumpUntil([] { return wxTopLevelWindows.empty(); }, 5000);
     EXPECT_EQ(g_OpenModalWindows.GetCount(), 0);
     EXPECT_EQ(g_nModalLoops, 0);
+}
+
+void CUiTestWithMainWindow::SetUp()
+{
+    CUiTest::SetUp();
+    main = new wxFrame(nullptr, wxID_ANY, "main", wxPoint(100, 100), wxSize(300, 200));
+    main->Show();
+    TestHost().mainWindow = main;
+    ASSERT_TRUE(WaitViewable(main));
+}
+
+struct CToolkitSession::Parts {
+    CMessageLayerStartup messageLayer;
+    CUiKitStartup kit;
+    wxGUIEventLoop loop;
+    wxEventLoopActivator activate{&loop};
+};
+
+CToolkitSession::CToolkitSession(int argc, char** argv, wxAssertHandler_t onAssert)
+{
+    (void)argc;
+    wxApp::SetInstance(new wxApp);
+    int wxArgc = 1;
+    char* wxArgv[] = {argv[0], nullptr};
+    if (!wxEntryStart(wxArgc, wxArgv))
+        return;
+    m_started = true;
+    wxSetAssertHandler(onAssert);
+    wxTheApp->CallOnInit();
+    // The toolkit's own error reports go to the terminal, never into a box.
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+    wxInitAllImageHandlers();
+    m_parts = new Parts;
+    InstallWxMessagePump();
+    SetUiHost(&TestHost());
+    SetDoNotShowLists(&TestLists());
+    TestHost().Reset();
+}
+
+CToolkitSession::~CToolkitSession()
+{
+    if (!m_started)
+        return;
+    SetDoNotShowLists(nullptr);
+    SetUiHost(nullptr);
+    RemoveWxMessagePump();
+    delete m_parts;
+    wxTheApp->OnExit();
+    wxEntryCleanup();
 }
 
 }  // namespace uitest

@@ -19,12 +19,14 @@
 #include <wx/gdicmn.h>
 #include <wx/image.h>
 #include <wx/string.h>
+#include <wx/debug.h>
 #include <wx/timer.h>
 
 #include "foundation/common/do_not_show.h"
 #include "foundation/ui/ui_host.h"
 
 class wxWindow;
+class wxFrame;
 typedef struct _XDisplay Display;
 
 namespace uitest {
@@ -79,8 +81,8 @@ bool PumpUntil(const std::function<bool()>& condition, unsigned timeoutMs = 1000
 // checks only: the time is a bound, not a wait for a state).
 void PumpFor(unsigned ms);
 
-// Whether the window's native top-level window is viewable on the X server
-// and the window manager has given it its place.
+// Whether the window is mapped and its native top-level window is viewable
+// on the X server.
 bool IsWindowViewable(wxWindow* window);
 bool WaitViewable(wxWindow* window, unsigned timeoutMs = 10000);
 // Whether a control shown or moved lately is where its window puts it: the
@@ -88,7 +90,7 @@ bool WaitViewable(wxWindow* window, unsigned timeoutMs = 10000);
 // parent is a window of the program, such as a dialog's button). Clicks are
 // aimed from that place.
 bool IsPlaced(wxWindow* control);
-// The X id of the window's native window (its top-level's for top-levels).
+// The X id of the native window of the window's top-level window.
 unsigned long XWindowOf(wxWindow* window);
 
 // Input through XTest on a connection of its own; each call is flushed to
@@ -158,7 +160,8 @@ void CloseAllWindows();
 bool IsFileChooserReady();
 bool IsFileChooserShown();
 
-// A copy of the screen's rectangle (the X server's pixels).
+// A copy of the screen's rectangle (the X server's pixels), cut to the
+// screen.
 wxImage GrabScreen(const wxRect& rect);
 // The window's rectangle on the screen (for top-levels: its client area).
 wxRect ScreenRectOf(wxWindow* window);
@@ -167,6 +170,31 @@ class CUiTest : public testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+};
+
+// A test with the program's main window: a plain frame, shown, that the
+// host gives as the main window.
+class CUiTestWithMainWindow : public CUiTest {
+protected:
+    void SetUp() override;
+    wxFrame* main = nullptr;
+};
+
+// The toolkit for a test program or the gallery: wx on the session's
+// display, the message layer, the kit, the toolkit's log to the terminal,
+// and the test host and lists installed; everything undone in reverse.
+class CToolkitSession {
+public:
+    CToolkitSession(int argc, char** argv, wxAssertHandler_t onAssert);
+    ~CToolkitSession();
+    CToolkitSession(const CToolkitSession&) = delete;
+    CToolkitSession& operator=(const CToolkitSession&) = delete;
+    bool IsStarted() const { return m_started; }
+
+private:
+    struct Parts;
+    bool m_started = false;
+    Parts* m_parts = nullptr;
 };
 
 }  // namespace uitest

@@ -63,18 +63,7 @@ protected:
     }
 };
 
-class WizardTest : public CUiTest {
-protected:
-    void SetUp() override
-    {
-        CUiTest::SetUp();
-        main = new wxFrame(nullptr, wxID_ANY, "main", wxPoint(50, 50), wxSize(300, 200));
-        main->Show();
-        TestHost().mainWindow = main;
-        ASSERT_TRUE(WaitViewable(main));
-    }
-    wxFrame* main = nullptr;
-};
+class WizardTest : public CUiTestWithMainWindow {};
 
 bool HeaderShows(CTestWizard& wizard, int page)
 {
@@ -191,4 +180,37 @@ TEST_F(WizardTest, PageCanRefuseToMoveOn)
     EXPECT_EQ(wizard.DoModal(), ID_WIZFINISH);
     EXPECT_EQ(stayed, 0);
     EXPECT_EQ(moved, 2) << "a page id jumps to that page";
+}
+
+// A press on the header band or on a page's background drags the whole
+// wizard, as its own background does.
+TEST_F(WizardTest, HeaderAndPagesDragTheWizard)
+{
+    CXInput input;
+    CTestWizard wizard(main);
+    wxPoint before, start;
+    const auto press = [&](wxWindow* surface) {
+        before = ScreenRectOf(&wizard).GetTopLeft();
+        start = surface->ClientToScreen(wxPoint(surface->GetClientSize().x - 20, 5));
+        input.MoveTo(start);
+        input.Press();
+    };
+    const auto movedBy = [&](wxPoint delta) { return ScreenRectOf(&wizard).GetTopLeft() == before + delta; };
+    const auto holds = [](wxWindow* surface) { return wxWindow::GetCapture() == surface; };
+    const auto moveTo = [&](wxPoint delta) { return [&input, &start, delta] { input.MoveTo(start + delta); }; };
+    CUiScript script;
+    script.Then("shown", [&] { return IsWindowViewable(&wizard) && IsPlaced(wizard.GetHeader()); },
+                [&] { press(wizard.GetHeader()); })
+        .Then("header pressed", [&] { return holds(wizard.GetHeader()); }, moveTo(wxPoint(30, 20)))
+        .Then("header half way", [&] { return movedBy(wxPoint(30, 20)); }, moveTo(wxPoint(60, 40)))
+        .Then("dragged by the header", [&] { return movedBy(wxPoint(60, 40)); }, [&] { input.Release(); })
+        .Then("header released", [&] { return !holds(wizard.GetHeader()); }, [&] { press(&wizard.first); })
+        .Then("page pressed", [&] { return holds(&wizard.first); }, moveTo(wxPoint(30, 20)))
+        .Then("page half way", [&] { return movedBy(wxPoint(30, 20)); }, moveTo(wxPoint(60, 40)))
+        .Then("dragged by the page", [&] { return movedBy(wxPoint(60, 40)); }, [&] { input.Release(); })
+        .Then("page released", [&] { return !holds(&wizard.first); }, [&] { wizard.EndModal(IDCANCEL); });
+    script.Start();
+    wizard.DoModal();
+    EXPECT_EQ(script.Failure(), "") << "from " << before.x << "," << before.y << " to " << ScreenRectOf(&wizard).x
+                                    << "," << ScreenRectOf(&wizard).y;
 }

@@ -20,6 +20,7 @@ extern "C" {
 #include "platform/core/text.h"
 #include "platform/messages/message_loop.h"
 #include "recording/engine/engine_messages.h"
+#include "tests/recording/wmv/wmv_test_support.h"
 
 namespace enginetest {
 
@@ -288,32 +289,10 @@ bool Pointer::CursorImage(std::vector<std::uint32_t>* pixels, int* width, int* h
 
 // --- read-backs -------------------------------------------------------------
 
-namespace {
-
-struct Input {
-    AVFormatContext* fmt = nullptr;
-    explicit Input(const std::string& path)
-    {
-        if (avformat_open_input(&fmt, path.c_str(), nullptr, nullptr) < 0)
-            fmt = nullptr;
-        else if (avformat_find_stream_info(fmt, nullptr) < 0) {
-            avformat_close_input(&fmt);
-            fmt = nullptr;
-        }
-    }
-    ~Input()
-    {
-        if (fmt)
-            avformat_close_input(&fmt);
-    }
-};
-
-}  // namespace
-
 Recording ReadRecording(const std::string& path)
 {
     Recording r;
-    Input in(path);
+    wmvtest::OpenedFile in(path);
     if (!in.fmt)
         return r;
     r.opened = true;
@@ -347,7 +326,7 @@ Recording ReadRecording(const std::string& path)
 bool DecodeFrames(const std::string& path,
                   const std::function<bool(double, const std::vector<BYTE>&, int, int)>& callback)
 {
-    Input in(path);
+    wmvtest::OpenedFile in(path);
     if (!in.fmt)
         return false;
     int vs = av_find_best_stream(in.fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);

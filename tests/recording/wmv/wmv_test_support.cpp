@@ -152,31 +152,24 @@ std::string WriteRecording(const std::string& path, const RecordingSpec& spec, H
     return done();
 }
 
-namespace {
+OpenedFile::OpenedFile(const std::string& path)
+{
+    if (avformat_open_input(&fmt, path.c_str(), av_find_input_format("asf"), nullptr) < 0)
+        fmt = nullptr;
+    else if (avformat_find_stream_info(fmt, nullptr) < 0)
+        avformat_close_input(&fmt);
+}
 
-struct Input {
-    AVFormatContext* fmt = nullptr;
-    explicit Input(const std::string& path)
-    {
-        if (avformat_open_input(&fmt, path.c_str(), av_find_input_format("asf"), nullptr) < 0)
-            fmt = nullptr;
-        else if (avformat_find_stream_info(fmt, nullptr) < 0) {
-            avformat_close_input(&fmt);
-        }
-    }
-    ~Input()
-    {
-        if (fmt)
-            avformat_close_input(&fmt);
-    }
-};
-
-}  // namespace
+OpenedFile::~OpenedFile()
+{
+    if (fmt)
+        avformat_close_input(&fmt);
+}
 
 FileInfo Probe(const std::string& path)
 {
     FileInfo info;
-    Input in(path);
+    OpenedFile in(path);
     if (!in.fmt)
         return info;
     info.opened = true;
@@ -217,7 +210,7 @@ FileInfo Probe(const std::string& path)
 
 bool DecodeFrameAt(const std::string& path, double seconds, std::vector<BYTE>* rgb, int* width, int* height)
 {
-    Input in(path);
+    OpenedFile in(path);
     if (!in.fmt)
         return false;
     int vs = av_find_best_stream(in.fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
@@ -274,7 +267,7 @@ bool DecodeFrameAt(const std::string& path, double seconds, std::vector<BYTE>* r
 
 bool DecodeAudio(const std::string& path, std::vector<int16_t>* samples, int* rate, int* channels)
 {
-    Input in(path);
+    OpenedFile in(path);
     if (!in.fmt)
         return false;
     int as = av_find_best_stream(in.fmt, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
@@ -322,7 +315,7 @@ bool DecodeAudio(const std::string& path, std::vector<int16_t>* samples, int* ra
 
 double FirstLoudSampleSeconds(const std::string& path, int threshold)
 {
-    Input in(path);
+    OpenedFile in(path);
     if (!in.fmt)
         return -1;
     int as = av_find_best_stream(in.fmt, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);

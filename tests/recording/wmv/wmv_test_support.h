@@ -14,6 +14,7 @@
 #include "platform/core/types.h"
 
 class CWmvContainer;
+struct AVFormatContext;
 
 namespace wmvtest {
 
@@ -59,6 +60,16 @@ struct RecordingSpec {
     std::function<void(CWmvContainer&)> afterStart;
     // Runs after the last sample, before the file is ended.
     std::function<void()> beforeClose;
+};
+
+// A recording opened for reading with libavformat (as ASF) with its streams
+// found; fmt stays null when the file cannot be read.
+struct OpenedFile {
+    AVFormatContext* fmt = nullptr;
+    explicit OpenedFile(const std::string& path);
+    ~OpenedFile();
+    OpenedFile(const OpenedFile&) = delete;
+    OpenedFile& operator=(const OpenedFile&) = delete;
 };
 
 // Writes a recording; returns the container's error text (empty on success)

@@ -9,7 +9,16 @@
 #include "foundation/ui/notification.h"
 #include "foundation/ui/popup_dialog.h"
 #include "foundation/ui/progress_dialog.h"
+#include "foundation/ui/splash.h"
+#include "foundation/ui/kit_images.h"
 #include "foundation/ui/wizard.h"
+#include "foundation/ui/adv_list_box.h"
+#include "foundation/ui/audio_meter.h"
+#include "foundation/ui/image_list.h"
+#include "foundation/ui/link_button.h"
+#include "foundation/ui/themed_combo.h"
+#include "foundation/ui/tooltip.h"
+#include "foundation/ui/visual_manager.h"
 #include "tests/foundation/ui/ui_test_support.h"
 
 // X headers last.
@@ -17,6 +26,7 @@
 #include <gtk/gtk.h>
 #include <X11/Xlib.h>
 
+#include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
@@ -247,6 +257,82 @@ const std::vector<Item>& Items()
              sheet.AddPage(&a, "General");
              sheet.AddPage(&b, "Advanced");
              return RenderModal(sheet, p);
+         }},
+        {"splash",
+         [](const wxString& p) {
+             if (!ShowSplashScreen(IDR_SPLASH) || !uitest::WaitViewable(GetSplashWindow()))
+                 return false;
+             // Wait for its first paint: the middle shows the picture's middle.
+             const wxImage shown = LoadResourceImage(IDR_SPLASH);
+             const wxPoint middle(shown.GetWidth() / 2, shown.GetHeight() / 2);
+             const auto painted = [&] {
+                 if (!GetSplashWindow())
+                     return false;
+                 const wxImage grab = uitest::GrabScreen(wxRect(GetSplashWindow()->ClientToScreen(middle), wxSize(1, 1)));
+                 return grab.GetRed(0, 0) == shown.GetRed(middle.x, middle.y) &&
+                        grab.GetGreen(0, 0) == shown.GetGreen(middle.x, middle.y) &&
+                        grab.GetBlue(0, 0) == shown.GetBlue(middle.x, middle.y);
+             };
+             if (!uitest::PumpUntil(painted, 3000))
+                 return false;
+             uitest::PumpFor(100);
+             wxRect r = uitest::ScreenRectOf(GetSplashWindow());
+             r.Inflate(12);
+             wxImage picture = uitest::GrabScreen(r);
+             CloseSplashScreen();
+             return picture.SaveFile(p, wxBITMAP_TYPE_PNG);
+         }},
+        {"controls",
+         [](const wxString& p) {
+             auto* frame = new wxFrame(nullptr, wxID_ANY, "Controls", wxPoint(200, 150), wxSize(560, 380));
+             auto* panel = new wxPanel(frame);
+             CModernVisualManager::Get().ApplyTo(frame);
+             static wxImageList images(32, 32, true, 0);
+             images.RemoveAll();
+             for (UINT id : {IDI_QUESTION, IDI_EXCLAMATION, IDI_ASTERISK})
+                 images.Add(LoadResourceBitmap(id, kResourceTypeIcon));
+             auto* list = new CAdvListBox(panel, wxID_ANY, wxPoint(10, 10), wxSize(260, 220));
+             const char* rows[] = {"Microphone (USB Audio Device) - the default recording device",
+                                   "Monitor of Built-in Audio", "Line In (disconnected)"};
+             for (int i = 0; i < 3; ++i) {
+                 list->AddString(rows[i]);
+                 list->SetItemInfo(i, nullptr, i, kInfoPicture);
+             }
+             list->SetImageList(&images);
+             list->SetRowGreyed(2, true);
+             list->SetSelection(1);
+             auto* meter = new CAudioMeterCtrl(panel, wxID_ANY, wxPoint(290, 20), wxSize(240, 20));
+             meter->CreateIndicators();
+             meter->SetLevel(0, 100);
+             meter->SetLevel(1, 55);
+             auto* tall = new CAudioMeterCtrl(panel, wxID_ANY, wxPoint(500, 60), wxSize(20, 160));
+             tall->CreateIndicators();
+             tall->SetLevel(0, 80);
+             tall->SetLevel(1, 35);
+             auto* link = new CLinkStyleButton(panel, wxID_ANY, "Open the recordings folder", wxPoint(290, 60));
+             link->SizeToContent(false, false);
+             auto* always = new CLinkStyleButton(panel, wxID_ANY, "Always underlined", wxPoint(290, 90));
+             always->SetAlwaysUnderline(true);
+             always->SizeToContent(false, false);
+             auto* combo = new CThemedComboBox(panel, wxID_ANY, true, wxPoint(290, 130), wxSize(190, -1));
+             for (const char* shape : {"Circle", "arrow", "Square", "none"})
+                 combo->AddString(shape);
+             combo->SetSelection(0);
+             auto* tipped = new wxButton(panel, wxID_ANY, "Hover me", wxPoint(290, 180));
+             frame->Show();
+             uitest::WaitViewable(frame);
+             CAppToolTipCtrl tips;
+             tips.SetDelay(100);
+             tips.AddTool(tipped, "Starts a recording of the chosen area");
+             uitest::CXInput input;
+             input.MoveTo(tipped->ClientToScreen(wxPoint(10, 10)));
+             uitest::PumpUntil([&] { return tips.GetTipWindow() != nullptr; }, 3000);
+             uitest::PumpFor(300);
+             wxRect r = FrameRect(frame);
+             r.height += 40;  // the tip may hang below
+             wxImage picture = uitest::GrabScreen(r);
+             input.MoveTo(wxPoint(0, 0));
+             return picture.SaveFile(p, wxBITMAP_TYPE_PNG);
          }},
     };
     return items;

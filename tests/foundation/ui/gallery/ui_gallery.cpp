@@ -11,17 +11,10 @@
 #include <string>
 #include <vector>
 
-#include <wx/app.h>
-#include <wx/evtloop.h>
 #include <wx/filename.h>
-#include <wx/init.h>
-#include <wx/log.h>
 #include <wx/toplevel.h>
 
-#include "foundation/ui/kit_startup.h"
 #include "foundation/ui/visual_manager.h"
-#include "platform/messages/message_layer_startup.h"
-#include "platform/messages/wx_pump.h"
 #include "tests/foundation/ui/gallery/gallery_items.h"
 #include "tests/foundation/ui/ui_test_support.h"
 
@@ -46,30 +39,14 @@ int main(int argc, char** argv)
     const wxString folder = wxString::FromUTF8(argv[1]);
     wxFileName::Mkdir(folder, 0755, wxPATH_MKDIR_FULL);
 
-    wxApp::SetInstance(new wxApp);
-    int wxArgc = 1;
-    char* wxArgv[] = {argv[0], nullptr};
-    if (!wxEntryStart(wxArgc, wxArgv)) {
-        std::fprintf(stderr, "needs an X display (run it inside tools/test-env)\n");
-        return 1;
-    }
-    wxSetAssertHandler(&IgnoreAssert);
-    wxTheApp->CallOnInit();
-    // The toolkit's own error reports go to the terminal, never into a box.
-    delete wxLog::SetActiveTarget(new wxLogStderr);
-    wxInitAllImageHandlers();
     int failures = 0;
     {
-        CMessageLayerStartup messageLayer;
-        CUiKitStartup kit;
-        wxGUIEventLoop loop;
-        wxEventLoopActivator activate(&loop);
-        InstallWxMessagePump();
-        SetUiHost(&uitest::TestHost());
-        SetDoNotShowLists(&uitest::TestLists());
-        uitest::TestHost().Reset();
+        uitest::CToolkitSession session(argc, argv, &IgnoreAssert);
+        if (!session.IsStarted()) {
+            std::fprintf(stderr, "needs an X display (run it inside tools/test-env)\n");
+            return 1;
+        }
         uitest::TestHost().applicationName = "Korvel Vantyra (64-bit)";
-
         for (int scheme = 0; scheme < 3; ++scheme) {
             CModernVisualManager::Install(scheme, 0);
             for (const gallery::Item& item : gallery::Items()) {
@@ -85,11 +62,6 @@ int main(int argc, char** argv)
                 uitest::PumpUntil([] { return wxTopLevelWindows.empty(); }, 5000);
             }
         }
-        SetDoNotShowLists(nullptr);
-        SetUiHost(nullptr);
-        RemoveWxMessagePump();
     }
-    wxTheApp->OnExit();
-    wxEntryCleanup();
     return failures == 0 ? 0 : 1;
 }

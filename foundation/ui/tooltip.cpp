@@ -1,0 +1,174 @@
+#include "foundation/ui/tooltip.h"
+
+#include <wx/dcbuffer.h>
+#include <wx/popupwin.h>
+#include <wx/settings.h>
+#include <wx/utils.h>
+
+#include "foundation/ui/painted_window.h"
+#include "foundation/ui/text_wrap.h"
+#include "foundation/ui/ui_host.h"
+#include "foundation/ui/visual_manager.h"
+#include "foundation/ui/work_area.h"
+
+namespace {
+
+constexpr int kPadding = 4;
+constexpr int kBelowCursor = 20;
+constexpr int kInsideRightEdge = 4;
+constexpr int kMaxTipWidth = 400;
+
+}  // namespace
+
+bool PlaceToolTip(const wxRect& tip, const wxRect* mainWindow, int cursorX, wxPoint* moved)
+{
+    if (!mainWindow || mainWindow->Contains(tip.GetTopLeft()))
+        return false;
+    int x = cursorX;
+    const int mainRight = mainWindow->GetRight() + 1;
+    if (tip.x < mainWindow->x && x + tip.width > mainRight)
+        x = mainRight - tip.width - kInsideRightEdge;
+    *moved = wxPoint(x, tip.y);
+    return true;
+}
+
+CAppToolTipCtrl::CAppToolTipCtrl() { m_delay.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { ShowTip(); }); }
+
+CAppToolTipCtrl::~CAppToolTipCtrl()
+{
+    m_delay.Stop();
+    HideTip();
+    for (auto& [tool, text] : m_tools) {
+        tool->Unbind(wxEVT_ENTER_WINDOW, &CAppToolTipCtrl::OnEnter, this);
+        tool->Unbind(wxEVT_LEAVE_WINDOW, &CAppToolTipCtrl::OnLeave, this);
+        tool->Unbind(wxEVT_LEFT_DOWN, &CAppToolTipCtrl::OnDismiss, this);
+        tool->Unbind(wxEVT_KEY_DOWN, &CAppToolTipCtrl::OnDismiss, this);
+        tool->Unbind(wxEVT_DESTROY, &CAppToolTipCtrl::OnToolDestroyed, this);
+    }
+}
+
+void CAppToolTipCtrl::AddTool(wxWindow* tool, const wxString& text)
+{
+    if (m_tools.count(tool) == 0) {
+        tool->Bind(wxEVT_ENTER_WINDOW, &CAppToolTipCtrl::OnEnter, this);
+        tool->Bind(wxEVT_LEAVE_WINDOW, &CAppToolTipCtrl::OnLeave, this);
+        tool->Bind(wxEVT_LEFT_DOWN, &CAppToolTipCtrl::OnDismiss, this);
+        tool->Bind(wxEVT_KEY_DOWN, &CAppToolTipCtrl::OnDismiss, this);
+        tool->Bind(wxEVT_DESTROY, &CAppToolTipCtrl::OnToolDestroyed, this);
+    }
+    m_tools[tool] = text;
+}
+
+void CAppToolTipCtrl::RemoveTool(wxWindow* tool)
+{
+    if (m_tools.erase(tool) == 0)
+        return;
+    tool->Unbind(wxEVT_ENTER_WINDOW, &CAppToolTipCtrl::OnEnter, this);
+    tool->Unbind(wxEVT_LEAVE_WINDOW, &CAppToolTipCtrl::OnLeave, this);
+    tool->Unbind(wxEVT_LEFT_DOWN, &CAppToolTipCtrl::OnDismiss, this);
+    tool->Unbind(wxEVT_KEY_DOWN, &CAppToolTipCtrl::OnDismiss, this);
+    tool->Unbind(wxEVT_DESTROY, &CAppToolTipCtrl::OnToolDestroyed, this);
+    if (m_hot.get() == tool)
+        HideTip();
+}
+
+void CAppToolTipCtrl::OnToolDestroyed(wxWindowDestroyEvent& event)
+{
+    event.Skip();
+    m_tools.erase(static_cast<wxWindow*>(event.GetEventObject()));
+}
+
+wxWindow* CAppToolTipCtrl::GetTipWindow() const { return m_tip.get(); }
+
+void CAppToolTipCtrl::OnEnter(wxMouseEvent& event)
+{
+    event.Skip();
+    m_hot = dynamic_cast<wxWindow*>(event.GetEventObject());
+    m_delay.StartOnce(m_delayMs);
+}
+
+void CAppToolTipCtrl::OnLeave(wxMouseEvent& event)
+{
+    event.Skip();
+    m_delay.Stop();
+    HideTip();
+    m_hot = nullptr;
+}
+
+void CAppToolTipCtrl::OnDismiss(wxEvent& event)
+{
+    event.Skip();
+    m_delay.Stop();
+    HideTip();
+}
+
+void CAppToolTipCtrl::HideTip()
+{
+    if (wxPopupWindow* tip = m_tip.get()) {
+        m_tip = nullptr;
+        tip->Hide();
+        tip->Destroy();
+    }
+    m_shownText.clear();
+}
+
+wxSize CAppToolTipCtrl::MeasureTip(wxDC& dc, const wxString& text) const
+{
+    const CWrappedText wrapped = WrapText(dc, text, kMaxTipWidth);
+    return wxSize(wrapped.extent.x + 2 * kPadding, wrapped.extent.y + 2 * kPadding);
+}
+
+void CAppToolTipCtrl::DrawTip(wxDC& dc, const wxRect& rect, const wxString& text) const
+{
+    const CModernVisualManager& look = CModernVisualManager::Get();
+    dc.SetBrush(wxBrush(look.GetColour(ColorRole::Window)));
+    dc.SetPen(wxPen(look.GetColour(ColorRole::Border)));
+    dc.DrawRectangle(rect);
+    dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+    dc.SetTextForeground(look.GetColour(ColorRole::WindowText));
+    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    DrawWrappedText(dc, WrapText(dc, text, kMaxTipWidth), wxRect(rect).Deflate(kPadding));
+}
+
+bool CAppToolTipCtrl::OnShow(wxWindow* tip)
+{
+    wxWindow* main = GetAppMainWindow();
+    if (!main)
+        return false;
+    const wxRect mainRect = main->GetScreenRect();
+    wxPoint moved;
+    if (!PlaceToolTip(tip->GetScreenRect(), &mainRect, wxGetMousePosition().x, &moved))
+        return false;
+    tip->Move(moved);
+    return true;
+}
+
+void CAppToolTipCtrl::ShowTip()
+{
+    wxWindow* tool = m_hot.get();
+    if (!tool || m_tools.count(tool) == 0)
+        return;
+    HideTip();
+    const wxString text = m_tools[tool];
+    if (text.empty())
+        return;
+    auto* tip = new CPaintedWindow<wxPopupWindow>(
+        [this, text](wxDC& dc, const wxRect& rect) { DrawTip(dc, rect, text); }, tool, wxBORDER_NONE);
+    wxClientDC dc(tip);
+    dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+    const wxSize size = MeasureTip(dc, text);
+    // Below the pointer, inside the work area there.
+    const wxPoint pointer = wxGetMousePosition();
+    const wxRect work = GetKitWorkArea(POINT{pointer.x, pointer.y});
+    wxPoint at(pointer.x, pointer.y + kBelowCursor);
+    if (at.x + size.x > work.GetRight() + 1)
+        at.x = work.GetRight() + 1 - size.x;
+    if (at.y + size.y > work.GetBottom() + 1)
+        at.y = pointer.y - size.y - kPadding;
+    at.x = std::max(at.x, work.x);
+    tip->SetSize(wxRect(at, size));
+    m_tip = tip;
+    m_shownText = text;
+    OnShow(tip);
+    tip->Show();
+}

@@ -1,0 +1,64 @@
+#pragma once
+// CAppToolTipCtrl: the program's tooltips. Tools (windows) register with a
+// text; resting the pointer on one shows the tip after a short delay, below
+// the pointer inside the work area; leaving, pressing or typing hides it.
+//
+// The program's rule then moves the tip (OnShow): a tip whose top-left corner
+// lies outside the main window starts at the pointer's x instead, at the same
+// height, and one that began left of the main window and would pass its
+// right edge ends 4 pixels inside that edge. Subclasses (the history's tips)
+// draw their own content.
+//
+// UI thread only.
+
+#include <map>
+
+#include <wx/event.h>
+#include <wx/gdicmn.h>
+#include <wx/timer.h>
+#include <wx/weakref.h>
+
+class wxPopupWindow;
+class wxWindow;
+class wxDC;
+
+// The program's placement rule for a tip at `tip` (screen coordinates). FALSE
+// when the tip stays where it is (no main window, or its top-left corner lies
+// in it); TRUE with the new top-left corner otherwise.
+bool PlaceToolTip(const wxRect& tip, const wxRect* mainWindow, int cursorX, wxPoint* moved);
+
+class CAppToolTipCtrl : public wxEvtHandler {
+public:
+    CAppToolTipCtrl();
+    ~CAppToolTipCtrl() override;
+
+    void AddTool(wxWindow* tool, const wxString& text);
+    void RemoveTool(wxWindow* tool);
+    void SetDelay(int ms) { m_delayMs = ms; }
+
+    // The tip being shown, or null; its text.
+    wxWindow* GetTipWindow() const;
+    wxString GetShownText() const { return m_shownText; }
+    void HideTip();
+
+protected:
+    virtual wxSize MeasureTip(wxDC& dc, const wxString& text) const;
+    virtual void DrawTip(wxDC& dc, const wxRect& rect, const wxString& text) const;
+    // Called once the tip stands where the toolkit's placement put it;
+    // applies the program's rule. TRUE when it moved the tip.
+    virtual bool OnShow(wxWindow* tip);
+
+private:
+    void OnEnter(wxMouseEvent& event);
+    void OnLeave(wxMouseEvent& event);
+    void OnDismiss(wxEvent& event);
+    void OnToolDestroyed(wxWindowDestroyEvent& event);
+    void ShowTip();
+
+    std::map<wxWindow*, wxString> m_tools;
+    wxWeakRef<wxWindow> m_hot;
+    wxWeakRef<wxPopupWindow> m_tip;
+    wxString m_shownText;
+    wxTimer m_delay;
+    int m_delayMs = 500;
+};
