@@ -2,6 +2,7 @@
 // driven by its command line, second starts and hot keys typed with XTest,
 // and its recordings read back.
 
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -112,6 +113,24 @@ bool RecordingFinished(const std::string& path)
     return info.opened && info.durationSeconds > 0;
 }
 
+// The only recording, once its file is final, and its picture's size.
+void ExpectOneFinishedRecording(CProgramSession& session, int width, int height)
+{
+    const auto files = session.Recordings();
+    ASSERT_EQ(files.size(), 1u);
+    ASSERT_TRUE(testwait::WaitFor([&] { return RecordingFinished(files[0]); }, 30000));
+    ExpectScreenRecording(files[0], width, height);
+}
+
+// A second start ends the program, which ends cleanly.
+void ExitThroughASecondStart(CProgramSession& session, pid_t first)
+{
+    EXPECT_EQ(session.RunSecondStart({"-exit"}), 0);
+    int code = -1;
+    ASSERT_TRUE(session.WaitForExit(first, 30000, &code));
+    EXPECT_EQ(code, 0);
+}
+
 TEST(Program, RecordsFromTheCommandLineAndStopsWhenASecondStartSaysSo)
 {
     CProgramSession session;
@@ -121,15 +140,9 @@ TEST(Program, RecordsFromTheCommandLineAndStopsWhenASecondStartSaysSo)
         << "no recording appeared in " << session.RecordingsFolder();
 
     EXPECT_EQ(session.RunSecondStart({"-stop"}), 0) << "the second start hands over and ends";
+    ExpectOneFinishedRecording(session, 1920, 1080);
     const auto files = session.Recordings();
-    ASSERT_EQ(files.size(), 1u);
-    ASSERT_TRUE(testwait::WaitFor([&] { return RecordingFinished(files[0]); }, 30000));
-    ExpectScreenRecording(files[0], 1920, 1080);
-
-    EXPECT_EQ(session.RunSecondStart({"-exit"}), 0);
-    int code = -1;
-    ASSERT_TRUE(session.WaitForExit(first, 30000, &code));
-    EXPECT_EQ(code, 0);
+    ExitThroughASecondStart(session, first);
     EXPECT_EQ(session.Recordings(), files) << "an idle exit keeps the recording";
 
     // The folders the program made are its user's alone, and both settings
@@ -187,15 +200,8 @@ TEST(Program, TheTrayMenuStartsAndStopsARecording)
     ASSERT_EQ(clickTrayIcon("3"), 0);
     ASSERT_TRUE(testwait::WaitFor([&] { return TrayMenuShown(session); }, 10000));
     ASSERT_EQ(session.RunTool({"xdotool", "key", "Down", "Down", "Return"}), 0);
-    const auto files = session.Recordings();
-    ASSERT_EQ(files.size(), 1u);
-    ASSERT_TRUE(testwait::WaitFor([&] { return RecordingFinished(files[0]); }, 30000));
-    ExpectScreenRecording(files[0], 1920, 1080);
-
-    EXPECT_EQ(session.RunSecondStart({"-exit"}), 0);
-    int code = -1;
-    ASSERT_TRUE(session.WaitForExit(first, 30000, &code));
-    EXPECT_EQ(code, 0);
+    ExpectOneFinishedRecording(session, 1920, 1080);
+    ExitThroughASecondStart(session, first);
 }
 
 TEST(Program, ARectangleDraggedInTheSelectionIsRecordedWithEvenSides)
@@ -217,14 +223,8 @@ TEST(Program, ARectangleDraggedInTheSelectionIsRecordedWithEvenSides)
     ASSERT_TRUE(testwait::WaitFor([&] { return fs::file_size(session.Recordings()[0], ignored) > appeared + 4096; },
                                   30000));
     EXPECT_EQ(session.RunSecondStart({"-stop"}), 0);
-    const auto files = session.Recordings();
-    ASSERT_TRUE(testwait::WaitFor([&] { return RecordingFinished(files[0]); }, 30000));
-    ExpectScreenRecording(files[0], 102, 52);
-
-    EXPECT_EQ(session.RunSecondStart({"-exit"}), 0);
-    int code = -1;
-    ASSERT_TRUE(session.WaitForExit(first, 30000, &code));
-    EXPECT_EQ(code, 0);
+    ExpectOneFinishedRecording(session, 102, 52);
+    ExitThroughASecondStart(session, first);
 }
 
 TEST(Program, ExitWhileRecordingInQuietModeDiscardsTheRecordingAndEnds)
@@ -234,11 +234,22 @@ TEST(Program, ExitWhileRecordingInQuietModeDiscardsTheRecordingAndEnds)
     ASSERT_GT(first, 0);
     ASSERT_TRUE(testwait::WaitFor([&] { return RecordingUnderWay(session); }, 30000));
 
-    EXPECT_EQ(session.RunSecondStart({"-exit"}), 0);
+    ExitThroughASecondStart(session, first);
+    EXPECT_TRUE(session.Recordings().empty()) << "the quiet answer to the question deletes the recording";
+}
+
+TEST(Program, TheSessionsEndStopsAndKeepsARecordingAndEndsTheProgram)
+{
+    CProgramSession session;
+    const pid_t first = session.Start(Quiet({"-screen"}));
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(testwait::WaitFor([&] { return RecordingUnderWay(session); }, 30000));
+
+    ASSERT_EQ(kill(first, SIGTERM), 0);
     int code = -1;
     ASSERT_TRUE(session.WaitForExit(first, 30000, &code));
     EXPECT_EQ(code, 0);
-    EXPECT_TRUE(session.Recordings().empty()) << "the quiet answer to the question deletes the recording";
+    ExpectOneFinishedRecording(session, 1920, 1080);
 }
 
 }  // namespace
