@@ -44,3 +44,4 @@ constexpr UINT kWorkspaceNotificationRect = 11005;
 constexpr UINT kIconTrayPaused = 294;
 constexpr UINT kIconTrayRecording = 295;
 constexpr UINT kIconTrayIdle = 306;
+constexpr UINT kSplashPicture = 236;

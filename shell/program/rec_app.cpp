@@ -6,6 +6,7 @@
 #include "foundation/ui/message_box_wrappers.h"
 #include "foundation/ui/modal_registry.h"
 #include "foundation/ui/notification.h"
+#include "foundation/ui/splash.h"
 #include "foundation/ui/visual_manager.h"
 #include "platform/messages/messages.h"
 #include "recording/highlight/highlight_images.h"
@@ -79,12 +80,15 @@ BOOL CRecApp::InitInstance(int argc, const char* const* argv)
     g_HighlightImages.Init();
 
     ProcessCommandLine(commandLine);
+    if (!m_options.HasOption(wxS("nosplash")))
+        ShowSplashScreen(kSplashPicture);
 
     m_bFirstRun = m_workspace->GetBool(kWorkspaceFirstRun, TRUE);
     m_workspace->SetBool(kWorkspaceFirstRun, FALSE);
 
     m_mainWnd = new CRecMainWnd(*this);
     if (!m_mainWnd->Create()) {
+        CloseSplashScreen();
         if (m_mainWnd)
             m_mainWnd->Destroy();
         ReportStartFailure();
@@ -92,6 +96,7 @@ BOOL CRecApp::InitInstance(int argc, const char* const* argv)
     }
     m_mainWnd->LoadBarState();
     ApplyVisualStyle(FALSE);
+    CloseSplashScreen();
 
     const BOOL showWidget = m_config->GetBool(kSettingShowWidget, TRUE);
     if (showWidget)
