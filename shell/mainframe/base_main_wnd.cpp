@@ -1,5 +1,7 @@
 #include "shell/mainframe/base_main_wnd.h"
 
+#include <cstdio>
+
 #include <wx/app.h>
 
 #include "foundation/desktop/window_routines.h"
@@ -7,7 +9,9 @@
 #include "foundation/ui/kit_startup.h"
 #include "foundation/ui/notification.h"
 #include "platform/gtk/window_bridge.h"
+#include "platform/core/atoms.h"
 #include "platform/messages/message_loop.h"
+#include "platform/messages/thread_error.h"
 #include "recording/engine/base_engine.h"
 #include "settings/model/rec_settings_props.h"
 #include "settings/model/settings_messages.h"
@@ -99,6 +103,19 @@ void CBaseMainWnd::MapMessages()
         return LRESULT{0};
     });
     OnMessage(WM_HOTKEY, [this](WPARAM id, LPARAM) { return OnHotKey(static_cast<UINT>(id)); });
+    // A worker thread of the program failed (the hand-over's listener, the
+    // key watch, the session watch): the program goes on without it, and
+    // the failure is told where a user starting it from a terminal sees it.
+    OnMessage(UWM_THREAD_ERROR, [](WPARAM code, LPARAM atom) {
+        wxString text;
+        if (atom) {
+            text = GlobalGetAtomName(static_cast<ATOM>(atom));
+            GlobalDeleteAtom(static_cast<ATOM>(atom));
+        }
+        std::fprintf(stderr, "vantyra: a background task failed (0x%08lX): %s\n", static_cast<unsigned long>(code),
+                     static_cast<const char*>(text.utf8_str()));
+        return LRESULT{0};
+    });
     OnMessage(UWM_TRAY_NOTIFY, [this](WPARAM, LPARAM mouse) { return OnTrayNotify(mouse); });
     OnMessage(UWM_SESSION_ENDING, [this](WPARAM, LPARAM) {
         OnSessionEnding();

@@ -136,6 +136,10 @@ int CRecApp::ExitInstance()
     SetHotKeyService(nullptr);
     m_hotKeys.reset();
     SetUiHost(nullptr);
+    // Everything that needs the libraries goes before they stop.
+    m_config.reset();
+    m_workspace.reset();
+    m_instance.reset();
     return m_exitCode;
 }
 
@@ -151,10 +155,9 @@ void CRecApp::ImportConfigFile(const wxString& path)
     if (!m_config)
         return;
     m_config->SaveFile(FALSE);
-    const wxString profile = m_config->GetCurrentProfile();
+    // The named file's settings apply at once, as after a reload.
     if (m_config->Load(path) && m_mainWnd)
         m_config->SelectProfile(m_config->GetCurrentProfile(), FALSE, TRUE);
-    (void)profile;
 }
 
 void CRecApp::ApplyVisualStyle(BOOL force)

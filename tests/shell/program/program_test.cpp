@@ -238,6 +238,32 @@ TEST(Program, ExitWhileRecordingInQuietModeDiscardsTheRecordingAndEnds)
     EXPECT_TRUE(session.Recordings().empty()) << "the quiet answer to the question deletes the recording";
 }
 
+std::string ReadText(const std::string& path)
+{
+    const std::vector<char> bytes = wmvtest::ReadAll(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+TEST(Program, SettingsSwitchesOfASecondStartReachConfigXmlWhole)
+{
+    CProgramSession session;
+    const pid_t first = session.Start(Quiet({}));
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(testwait::WaitFor([&] { return WidgetShown(session); }, 30000));
+
+    // A folder name of 300 characters with blanks in it travels whole.
+    std::string folder = session.Home() + "/recordings here";
+    while (folder.size() < 300)
+        folder += "/level with blanks";
+    folder.resize(300);
+    EXPECT_EQ(session.RunSecondStart({"-dir", folder, "-file", "take %Date"}), 0);
+    const std::string config = session.DataFolder() + "/Config.xml";
+    EXPECT_TRUE(testwait::WaitFor([&] { return ReadText(config).find(folder) != std::string::npos; }, 20000))
+        << "the folder never reached Config.xml";
+    EXPECT_NE(ReadText(config).find("take %Date"), std::string::npos);
+    ExitThroughASecondStart(session, first);
+}
+
 TEST(Program, TheSessionsEndStopsAndKeepsARecordingAndEndsTheProgram)
 {
     CProgramSession session;
