@@ -12,6 +12,7 @@
 #include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 
 #include "foundation/desktop/monitors.h"
 #include "foundation/ui/kit_images.h"
@@ -471,14 +472,23 @@ TEST_F(WidgetWindowTest, SystemMenuKeepsTheWidgetFromHidingWhileOpen)
 
     CTestWidget* w = MakeWidget(600, 300, FALSE);
     EXPECT_TRUE(w->CanHideNow());
+    // While the menu is open: note whether the widget could hide, then
+    // press Escape (again until the menu has the keyboard and closes).
     bool couldHide = true;
-    CUiScript script;
-    script.Then("the system menu is open", [&] { return IsPopupMenuOpen(); },
-                [&] { couldHide = w->CanHideNow() != FALSE; })
-        .Then("dismiss it", [&] { input.Key("Escape"); });
-    script.Start();
+    bool sawMenu = false;
+    wxTimer escape;
+    escape.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (!IsPopupMenuOpen())
+            return;
+        if (!sawMenu)
+            couldHide = w->CanHideNow() != FALSE;
+        sawMenu = true;
+        input.Key("Escape");
+    });
+    escape.Start(300);
     PostMessage(w->GetSafeHwnd(), WM_SYSCOMMAND, SC_KEYMENU, 0);
-    ASSERT_TRUE(PumpUntil([&] { return script.Done() && !IsPopupMenuOpen(); })) << script.Failure();
+    ASSERT_TRUE(PumpUntil([&] { return sawMenu && !IsPopupMenuOpen(); }));
+    escape.Stop();
     EXPECT_FALSE(couldHide);
     EXPECT_TRUE(w->CanHideNow());
     EXPECT_TRUE(w->commands.empty());
@@ -489,9 +499,16 @@ TEST_F(WidgetWindowTest, DraggingByTheCaptionMovesTheFloatingRectangle)
     CTestWidget* w = MakeWidget(600, 300, FALSE);
     const RECT caption = w->GetCaptionRect();
     const wxPoint grab = w->GetScreenPosition() + wxPoint(caption.left + 40, (caption.top + caption.bottom) / 2);
-    input.MoveTo(grab);
-    input.Press();
-    ASSERT_TRUE(PumpUntil([&] { return w->IsDragging(); }));
+    // The press is repeated when the window did not see it.
+    bool dragging = false;
+    for (int attempt = 0; attempt < 5 && !dragging; ++attempt) {
+        input.MoveTo(grab);
+        input.Press();
+        dragging = PumpUntil([&] { return w->IsDragging(); }, 1000);
+        if (!dragging)
+            input.Release();
+    }
+    ASSERT_TRUE(dragging);
     input.MoveTo(grab + wxPoint(60, 20));
     input.MoveTo(grab + wxPoint(120, 40));
     ASSERT_TRUE(PumpUntil([&] { return w->GetPosition() == wxPoint(720, 340); }));
