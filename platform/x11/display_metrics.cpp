@@ -1,12 +1,8 @@
 #include "platform/x11/display_metrics.h"
 
-#include <X11/Xlib.h>
-#include <X11/Xresource.h>
-
 #include <cmath>
-#include <cstdlib>
 
-#include "platform/x11/display.h"
+#include "platform/x11/xft_dpi.h"
 
 namespace x11 {
 
@@ -16,33 +12,12 @@ namespace {
 constexpr int kMinDpi = 48;
 constexpr int kMaxDpi = 960;
 
-int ReadXftDpi()
-{
-    CSharedDisplay display;
-    if (!display)
-        return 0;
-    const char* resources = XResourceManagerString(display.Get());
-    if (!resources)
-        return 0;
-    static std::once_flag init;
-    std::call_once(init, [] { XrmInitialize(); });
-    XrmDatabase database = XrmGetStringDatabase(resources);
-    if (!database)
-        return 0;
-    char* type = nullptr;
-    XrmValue value{};
-    int dpi = 0;
-    if (XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr)
-        dpi = static_cast<int>(std::lround(std::atof(value.addr)));
-    XrmDestroyDatabase(database);
-    return dpi;
-}
-
 }  // namespace
 
 int GetDisplayDpi()
 {
-    int dpi = ReadXftDpi();
+    const double announced = ReadXftDpi();
+    const int dpi = std::isfinite(announced) ? static_cast<int>(std::lround(announced)) : 0;
     return dpi >= kMinDpi && dpi <= kMaxDpi ? dpi : kBaseDpi;
 }
 
