@@ -264,6 +264,28 @@ TEST(Program, SettingsSwitchesOfASecondStartReachConfigXmlWhole)
     ExitThroughASecondStart(session, first);
 }
 
+TEST(Program, AnOutsideEditOfConfigXmlIsAppliedLive)
+{
+    CProgramSession session;
+    const pid_t first = session.Start(Quiet({}));
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(testwait::WaitFor([&] { return WidgetShown(session); }, 30000));
+
+    // Another program turns Show Widget off, writing the file anew.
+    const std::string config = session.DataFolder() + "/Config.xml";
+    std::string text = ReadText(config);
+    const std::string shown = "name=\"Show Widget\" value=\"Yes\"";
+    const size_t at = text.find(shown);
+    ASSERT_NE(at, std::string::npos) << text;
+    text.replace(at, shown.size(), "name=\"Show Widget\" value=\"No\"");
+    wmvtest::WriteAll(config + ".edit", std::vector<char>(text.begin(), text.end()));
+    fs::rename(config + ".edit", config);
+
+    EXPECT_TRUE(testwait::WaitFor([&] { return !WidgetShown(session); }, 20000)) << "the widget stayed";
+    ExitThroughASecondStart(session, first);
+    EXPECT_NE(ReadText(config).find("name=\"Show Widget\" value=\"No\""), std::string::npos);
+}
+
 TEST(Program, TheSessionsEndStopsAndKeepsARecordingAndEndsTheProgram)
 {
     CProgramSession session;
