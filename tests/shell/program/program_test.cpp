@@ -286,6 +286,39 @@ TEST(Program, AnOutsideEditOfConfigXmlIsAppliedLive)
     EXPECT_NE(ReadText(config).find("name=\"Show Widget\" value=\"No\""), std::string::npos);
 }
 
+TEST(Program, TheExitQuestionHoldsOffHotKeysAndYesDeletesTheRecording)
+{
+    CProgramSession session;
+    // Not quiet: the question is asked.
+    const pid_t first = session.Start({"-initdelay", "0", "-preview", "no", "-nosplash", "-screen"});
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(testwait::WaitFor([&] { return RecordingUnderWay(session); }, 30000));
+
+    EXPECT_EQ(session.RunSecondStart({"-exit"}), 0);
+    std::string box;
+    ASSERT_TRUE(testwait::WaitFor(
+        [&] {
+            box = session.ToolOutput({"xdotool", "search", "--onlyvisible", "--name", "64-bit"});
+            return !box.empty();
+        },
+        30000))
+        << "no question";
+    box = box.substr(0, box.find('\n'));
+
+    // Record-Pause would resume the paused recording; with the question open
+    // it does not, and the question stays.
+    ASSERT_EQ(session.RunTool({"xdotool", "key", "F10"}), 0);
+    ASSERT_EQ(session.RunSecondStart({"-panel"}), 0);  // handled after the key: the key was seen first
+    EXPECT_FALSE(session.ToolOutput({"xdotool", "search", "--onlyvisible", "--name", "64-bit"}).empty());
+
+    // Yes, the default: the recording is deleted and the program ends.
+    ASSERT_EQ(session.RunTool({"xdotool", "windowactivate", "--sync", box, "key", "Return"}), 0);
+    int code = -1;
+    ASSERT_TRUE(session.WaitForExit(first, 30000, &code));
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(session.Recordings().empty());
+}
+
 TEST(Program, TheSessionsEndStopsAndKeepsARecordingAndEndsTheProgram)
 {
     CProgramSession session;
