@@ -1,8 +1,8 @@
 // Records 60 s of the whole 1920x1080 screen through the recording engine
 // while a moving picture plays, the pointer circles and clicks, and a tone
 // plays into a null sink recorded in stereo; then records the same for the
-// same time with ffmpeg's X11 grabber into ASF with wmv2 at the same bit
-// rate and key-frame spacing. Both are held to the same two cores. Prints
+// same time with ffmpeg's X11 grabber and the same sound into ASF with wmv2
+// at the same bit rate, key-frame spacing and quantiser bounds. Both are held to the same two cores. Prints
 // the share of expected frames written, the gaps between frame times, CPU
 // seconds per recorded second (ours beside ffmpeg's), memory, the end gap
 // between sound and picture, and how long start and stop took; then the same
@@ -437,22 +437,26 @@ int main(int argc, char** argv)
     }
 
     if (ffmpeg) {
-        // The same bit rate and key-frame spacing as the engine's profile.
+        // The same recording as the engine's: the picture at the same bit
+        // rate, key-frame spacing and quantiser bounds (the engine's default
+        // quality allows 2 to 8), and the same sound source kept as 16-bit
+        // stereo PCM at 44.1 kHz, as the engine stores it by default.
         const long bitRate = 24L * kWidth * kHeight / 25 * 20 + 1024;
         const char* display = std::getenv("DISPLAY");
         rusage before{};
         getrusage(RUSAGE_CHILDREN, &before);
         const std::string progress = dir + "/engine_bench_ffmpeg.progress";
-        pid_t pid = Spawn({"ffmpeg", "-nostdin", "-loglevel", "error", "-progress", progress, "-y", "-f", "x11grab", "-framerate", "20",
-                           "-video_size", std::to_string(kWidth) + "x" + std::to_string(kHeight), "-draw_mouse", "1",
-                           "-i", std::string(display ? display : ":0") + "+0,0", "-t", std::to_string(seconds),
-                           "-c:v", "wmv2", "-b:v", std::to_string(bitRate), "-g", "60", "-f", "asf",
-                           theirs},
+        pid_t pid = Spawn({"ffmpeg", "-nostdin", "-loglevel", "error", "-progress", progress, "-y", "-f", "x11grab",
+                           "-framerate", "20", "-video_size", std::to_string(kWidth) + "x" + std::to_string(kHeight),
+                           "-draw_mouse", "1", "-i", std::string(display ? display : ":0") + "+0,0", "-f", "pulse",
+                           "-i", std::string(kSink) + ".monitor", "-t", std::to_string(seconds), "-c:v", "wmv2",
+                           "-b:v", std::to_string(bitRate), "-g", "60", "-qmin", "2", "-qmax", "8", "-c:a",
+                           "pcm_s16le", "-ar", "44100", "-ac", "2", "-f", "asf", theirs},
                           &recorderCores);
         int status = 0;
         rusage usage{};
         wait4(pid, &status, 0, &usage);
-        std::printf("\nffmpeg -f x11grab, wmv2 into ASF\n");
+        std::printf("\nffmpeg -f x11grab and -f pulse, wmv2 and PCM into ASF\n");
         FileFigures f = ReadFile(theirs);
         if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && f.ok) {
             // ffmpeg keeps a steady rate by repeating and dropping grabs

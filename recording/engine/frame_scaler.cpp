@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -106,11 +111,35 @@ void CFrameScaler::Nearest(const std::uint32_t* src, int, int srcHeight, int src
     }
 }
 
+namespace {
+
+#if defined(__SSE2__)
+
+// One output pixel of the horizontal pass: four source pixels (0x??RRGGBB)
+// weighted in pairs, rounded to 6 fraction bits, as four 16-bit lanes in the
+// low half. Exactly the integer sums of the plain loop below.
+inline __m128i FilterAcross(const std::uint32_t* s, const int* idx, const int16_t* w, __m128i round, int shift)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i p01 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(s[idx[0]])), _mm_cvtsi32_si128(int(s[idx[1]])));
+    const __m128i p23 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(s[idx[2]])), _mm_cvtsi32_si128(int(s[idx[3]])));
+    const __m128i w01 = _mm_set1_epi32(int(std::uint16_t(w[0])) | int(std::uint32_t(std::uint16_t(w[1])) << 16));
+    const __m128i w23 = _mm_set1_epi32(int(std::uint16_t(w[2])) | int(std::uint32_t(std::uint16_t(w[3])) << 16));
+    __m128i sum = _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(p01, zero), w01),
+                                _mm_madd_epi16(_mm_unpacklo_epi8(p23, zero), w23));
+    sum = _mm_srai_epi32(_mm_add_epi32(sum, round), shift);
+    return _mm_packs_epi32(sum, sum);
+}
+
+#endif
+
+}  // namespace
+
 void CFrameScaler::Smooth(const std::uint32_t* src, int, int srcHeight, int srcStride, BYTE* dst, int dstWidth,
                           int dstHeight, int dstStride)
 {
     // Four lanes a pixel (blue, green, red and the unused byte), so that the
-    // filter loops work on whole pixels and the compiler can vectorise them.
+    // filter loops work on whole pixels.
     const size_t rowLength = size_t(dstWidth) * 4;
     m_rows.resize(rowLength * srcHeight);
     m_line.resize(rowLength);
@@ -119,7 +148,20 @@ void CFrameScaler::Smooth(const std::uint32_t* src, int, int srcHeight, int srcS
     for (int y = 0; y < srcHeight; ++y) {
         const BYTE* s = reinterpret_cast<const BYTE*>(src) + size_t(y) * srcStride;
         int16_t* out = &m_rows[rowLength * y];
-        for (int x = 0; x < dstWidth; ++x) {
+        int x = 0;
+#if defined(__SSE2__)
+        // Two pixels a step: a zoomed frame spends most of its time here.
+        const auto* pixels = reinterpret_cast<const std::uint32_t*>(s);
+        const __m128i round = _mm_set1_epi32(1 << (shift - 1));
+        for (; x + 2 <= dstWidth; x += 2) {
+            const size_t at = size_t(x) * 4;
+            const __m128i a = FilterAcross(pixels, &m_horizontal.index[at], &m_horizontal.weight[at], round, shift);
+            const __m128i b =
+                FilterAcross(pixels, &m_horizontal.index[at + 4], &m_horizontal.weight[at + 4], round, shift);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm_unpacklo_epi64(a, b));
+        }
+#endif
+        for (; x < dstWidth; ++x) {
             const int* idx = &m_horizontal.index[size_t(x) * 4];
             const int16_t* w = &m_horizontal.weight[size_t(x) * 4];
             const BYTE* p0 = s + idx[0] * 4;
@@ -143,13 +185,41 @@ void CFrameScaler::Smooth(const std::uint32_t* src, int, int srcHeight, int srcS
         const int16_t* r2 = &m_rows[rowLength * idx[2]];
         const int16_t* r3 = &m_rows[rowLength * idx[3]];
         const int w0 = w[0], w1 = w[1], w2 = w[2], w3 = w[3];
-        for (size_t i = 0; i < rowLength; ++i) {
+        BYTE* d = dst + size_t(dstHeight - 1 - y) * dstStride;
+        int x = 0;
+#if defined(__SSE2__)
+        // Four pixels a step, packed straight into the 24-bit row.
+        const __m128i w01 = _mm_set1_epi32(int(std::uint16_t(w0)) | int(std::uint32_t(std::uint16_t(w1)) << 16));
+        const __m128i w23 = _mm_set1_epi32(int(std::uint16_t(w2)) | int(std::uint32_t(std::uint16_t(w3)) << 16));
+        const __m128i round = _mm_set1_epi32(1 << (finalShift - 1));
+        auto eightLanes = [&](size_t i) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + i));
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r2 + i));
+            const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r3 + i));
+            __m128i low = _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(a, b), w01),
+                                        _mm_madd_epi16(_mm_unpacklo_epi16(c, e), w23));
+            __m128i high = _mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(a, b), w01),
+                                         _mm_madd_epi16(_mm_unpackhi_epi16(c, e), w23));
+            low = _mm_srai_epi32(_mm_add_epi32(low, round), finalShift);
+            high = _mm_srai_epi32(_mm_add_epi32(high, round), finalShift);
+            return _mm_packs_epi32(low, high);
+        };
+        for (; x + 4 <= dstWidth; x += 4) {
+            const size_t i = size_t(x) * 4;
+            alignas(16) std::uint32_t p[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(eightLanes(i), eightLanes(i + 8)));
+            const std::uint32_t words[3] = {(p[0] & 0xFFFFFF) | p[1] << 24, (p[1] >> 8 & 0xFFFF) | p[2] << 16,
+                                            (p[2] >> 16 & 0xFF) | p[3] << 8};
+            std::memcpy(d + 3 * x, words, sizeof words);
+        }
+#endif
+        for (size_t i = size_t(x) * 4; i < rowLength; ++i) {
             int sum = w0 * r0[i] + w1 * r1[i] + w2 * r2[i] + w3 * r3[i] + (1 << (finalShift - 1));
             sum >>= finalShift;
             line[i] = sum < 0 ? 0 : sum > 255 ? 255 : sum;
         }
-        BYTE* d = dst + size_t(dstHeight - 1 - y) * dstStride;
-        for (int x = 0; x < dstWidth; ++x) {
+        for (; x < dstWidth; ++x) {
             d[3 * x] = static_cast<BYTE>(line[4 * x]);
             d[3 * x + 1] = static_cast<BYTE>(line[4 * x + 1]);
             d[3 * x + 2] = static_cast<BYTE>(line[4 * x + 2]);

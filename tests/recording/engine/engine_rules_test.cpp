@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -220,6 +222,57 @@ TEST(FrameScaler, SmoothKeepsFlatAreasAndInterpolatesRamps)
     for (int x = 4; x < W - 4; ++x) {
         const double expected = ((x + 0.5) / 2 - 0.5) * 4;
         EXPECT_NEAR(double((At(dst, H, stride, x, 9) >> 8) & 0xFF), expected, 1.0) << x;
+    }
+}
+
+// Cubic convolution (a = -0.5) in floating point, edges clamped: what the
+// smooth filter approximates in fixed point.
+double CubicReference(const std::vector<std::uint32_t>& src, int w, int h, int W, int H, int x, int y, int shift)
+{
+    auto weight = [](double t) {
+        t = std::fabs(t);
+        return t < 1 ? (1.5 * t - 2.5) * t * t + 1 : t < 2 ? ((-0.5 * t + 2.5) * t - 4) * t + 2 : 0.0;
+    };
+    const double cx = (x + 0.5) * w / W - 0.5, cy = (y + 0.5) * h / H - 0.5;
+    const int bx = int(std::floor(cx)), by = int(std::floor(cy));
+    double sum = 0;
+    for (int j = -1; j <= 2; ++j)
+        for (int i = -1; i <= 2; ++i) {
+            const int sx = std::clamp(bx + i, 0, w - 1), sy = std::clamp(by + j, 0, h - 1);
+            sum += weight(cx - (bx + i)) * weight(cy - (by + j)) * double((src[size_t(sy) * w + sx] >> shift) & 0xFF);
+        }
+    return std::clamp(sum, 0.0, 255.0);
+}
+
+TEST(FrameScaler, SmoothMatchesTheCubicFilterOnNoiseForAnySize)
+{
+    // Noise shows any mixed-up colour or pixel; odd widths leave ends that
+    // are not whole groups of pixels; the unused top byte is set and must
+    // not leak into the colours.
+    struct Case {
+        int w, h, W, H;
+    };
+    for (const Case c : {Case{16, 9, 32, 18}, Case{37, 23, 101, 59}, Case{5, 3, 7, 5}, Case{120, 2, 241, 3}}) {
+        std::vector<std::uint32_t> src(size_t(c.w) * c.h);
+        std::uint32_t state = 12345;
+        for (std::uint32_t& p : src)
+            p = (state = state * 1664525u + 1013904223u) | 0xFF000000u;
+        const int stride = (c.W * 3 + 3) & ~3;
+        std::vector<BYTE> dst(size_t(stride) * c.H, 0xAB);
+        CFrameScaler scaler;
+        scaler.Convert(src.data(), c.w, c.h, c.w * 4, dst.data(), c.W, c.H, stride, ScaleFilter::Smooth);
+        for (int y = 0; y < c.H; ++y) {
+            for (int x = 0; x < c.W; ++x) {
+                const std::uint32_t got = At(dst, c.H, stride, x, y);
+                for (int shift : {0, 8, 16})
+                    ASSERT_NEAR(double((got >> shift) & 0xFF), CubicReference(src, c.w, c.h, c.W, c.H, x, y, shift),
+                                1.0)
+                        << c.w << "x" << c.h << " to " << c.W << "x" << c.H << " at " << x << "," << y << " shift "
+                        << shift;
+            }
+            for (int pad = c.W * 3; pad < stride; ++pad)
+                ASSERT_EQ(dst[size_t(c.H - 1 - y) * stride + pad], 0xAB) << "row padding written";
+        }
     }
 }
 
