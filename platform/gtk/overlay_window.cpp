@@ -1,4 +1,5 @@
 #include "platform/gtk/overlay_window.h"
+#include "platform/gtk/top_level_widget.h"
 
 #include <algorithm>
 #include <vector>
@@ -14,14 +15,6 @@
 namespace gtkwin {
 
 namespace {
-
-GtkWidget* TopLevelWidget(wxWindow* window)
-{
-    if (!window)
-        return nullptr;
-    GtkWidget* widget = static_cast<GtkWidget*>(window->GetHandle());
-    return widget ? gtk_widget_get_toplevel(widget) : nullptr;
-}
 
 GdkWindow* NativeWindow(wxWindow* window)
 {

@@ -1,4 +1,5 @@
 #include "platform/gtk/window_bridge.h"
+#include "platform/gtk/top_level_widget.h"
 
 #include <cctype>
 #include <string>
@@ -13,18 +14,6 @@
 #include <wx/window.h>
 
 namespace gtkwin {
-
-namespace {
-
-GtkWidget* TopLevelWidget(wxWindow* window)
-{
-    if (!window)
-        return nullptr;
-    GtkWidget* widget = static_cast<GtkWidget*>(window->GetHandle());
-    return widget ? gtk_widget_get_toplevel(widget) : nullptr;
-}
-
-}  // namespace
 
 bool IsCompositing()
 {
