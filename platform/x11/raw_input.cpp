@@ -124,6 +124,26 @@ unsigned long VirtualKeyToKeySym(UINT vk)
     return 0;
 }
 
+UINT KeyCodeToVirtualKey(unsigned int keycode)
+{
+    CSharedDisplay shared;
+    if (!shared || keycode < 8 || keycode > 255)
+        return 0;
+    Display* dpy = shared.Get();
+    KeySym sym = XkbKeycodeToKeysym(dpy, static_cast<KeyCode>(keycode), 0, 0);
+    if (IsKeypadSym(sym)) {
+        const unsigned int numLockMask = XkbKeysymToModifiers(dpy, XK_Num_Lock);
+        XkbStateRec state;
+        if (numLockMask && XkbGetState(dpy, XkbUseCoreKbd, &state) == Success && (state.locked_mods & numLockMask)) {
+            const KeySym numeric = XkbKeycodeToKeysym(dpy, static_cast<KeyCode>(keycode), 0, 1);
+            if (IsKeypadSym(numeric))
+                sym = numeric;
+        }
+    }
+    bool extended = false;
+    return KeySymToVirtualKey(sym, &extended);
+}
+
 UINT KeyCodeToScanCode(unsigned int keycode)
 {
     if (keycode < 8)

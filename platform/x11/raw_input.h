@@ -95,6 +95,11 @@ UINT KeySymToVirtualKey(unsigned long keysym, bool* extended);
 // unshifted symbol of the key on a US layout.
 unsigned long VirtualKeyToKeySym(UINT vk);
 
+// The Windows virtual-key number of an X key code, read as the key watch
+// reads it (the key's unshifted symbol; a keypad key by the Num Lock state);
+// 0 when the key has none or no display can be reached. Thread-safe.
+UINT KeyCodeToVirtualKey(unsigned int keycode);
+
 // The PC scan code of an X key code: the key code minus 8, with the extended
 // keys (whose Linux numbers differ) mapped back to their PC codes.
 UINT KeyCodeToScanCode(unsigned int keycode);
