@@ -29,7 +29,7 @@ wxString FitText(wxDC& dc, const wxString& text, int width)
 }  // namespace
 
 CRecentFoldersListBox::CRecentFoldersListBox(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
-    : CAdvListBox(parent, id, pos, size, wxBORDER_THEME | wxWANTS_CHARS)
+    : CAdvListBox(parent, id, pos, size, wxBORDER_SIMPLE | wxWANTS_CHARS)
 {
     const int iconSize = FromDIP(kIconSize);
     m_folderIcon = wxArtProvider::GetBitmap(wxART_FOLDER, wxART_OTHER, wxSize(iconSize, iconSize));

@@ -3,8 +3,6 @@
 // carries its own copy of the path, Browse cancelled keeping the dialog, and
 // a browsed folder that is already listed keeping its pinned flag.
 
-#include <cstdlib>
-
 #include <wx/button.h>
 
 #include "platform/core/sync.h"
@@ -30,13 +28,6 @@ bool DialogReady()
 {
     CSelectFolderDlg* dialog = OpenDialog();
     return dialog && dialog->IsActive() && IsPlaced(dialog->GetList()) && IsPlaced(dialog->GetBrowseButton());
-}
-
-// Pictures of what the tests show, when asked for.
-void SavePicture(wxWindow* window, const char* name)
-{
-    if (const char* folder = std::getenv("VANTYRA_TEST_PICTURES"))
-        GrabScreen(ScreenRectOf(window)).SaveFile(wxString::FromUTF8(folder) + "/" + name, wxBITMAP_TYPE_PNG);
 }
 
 class FolderEditorTest : public RowEditorTest {

@@ -139,6 +139,8 @@ TEST_F(HotKeyEditorTest, ATypedChordIsStoredAndWorksAtOnce)
     input.Key("F9", {"ctrl", "shift"});
     ASSERT_TRUE(WaitForText(popup.get(), "Ctrl+Shift+F9"));
     EXPECT_EQ(popup->GetAssignButton()->GetLabel(), "Assign");
+    PumpFor(100);
+    SavePicture(popup.get(), "hotkey-editor.png");
     input.Key("Return");
     ASSERT_TRUE(PumpUntil([&] { return !popup; }));
 

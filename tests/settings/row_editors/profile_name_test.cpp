@@ -5,7 +5,7 @@
 #include <wx/textctrl.h>
 
 #include "settings/row_editors/profile_name_dlg.h"
-#include "tests/foundation/ui/ui_test_support.h"
+#include "tests/settings/row_editors/row_editor_test_support.h"
 
 using namespace uitest;
 
@@ -45,6 +45,10 @@ TEST_F(ProfileNameTest, OkFollowsTheTrimmedTextAndTheNameComesBackAsTyped)
         .Then("blanks typed", [] { return Typed() == "   "; },
               [&] {
                   enabledForBlanks = OkEnabled();
+              })
+        .Then("blanks drawn", [] { PumpFor(150); return true; },
+              [&] {
+                  rowtest::SavePicture(OpenDialog(), "profile-name-blank.png");
                   input.Type("a");
               })
         .Then("letter typed", [] { return Typed() == "   a"; },

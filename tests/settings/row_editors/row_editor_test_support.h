@@ -29,6 +29,14 @@ inline std::string ReadBytes(const fs::path& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Pictures of what the tests show, when VANTYRA_TEST_PICTURES names a folder.
+inline void SavePicture(wxWindow* window, const char* name)
+{
+    if (const char* folder = std::getenv("VANTYRA_TEST_PICTURES"))
+        uitest::GrabScreen(uitest::ScreenRectOf(window))
+            .SaveFile(wxString::FromUTF8(folder) + "/" + name, wxBITMAP_TYPE_PNG);
+}
+
 class RowEditorTest : public uitest::CUiTest {
 protected:
     void SetUp() override
