@@ -145,20 +145,6 @@ CSndDeviceRowLayout ComputeSndDeviceRowLayout(int clientWidth, int scrollBarWidt
     return layout;
 }
 
-// ---- notices ----
-
-CSndDeviceLB::NoticeTarget::NoticeTarget(CSndDeviceLB* list_) : list(list_), hwnd(CreateWindowHandle(this)) {}
-
-CSndDeviceLB::NoticeTarget::~NoticeTarget() { DestroyWindowHandle(hwnd); }
-
-LRESULT CSndDeviceLB::NoticeTarget::WindowProc(UINT message, WPARAM, LPARAM)
-{
-    if (message == UWM_AUDIO_DEFAULT_DEVICE_CHANGED || message == UWM_AUDIO_DEVICE_ADDED ||
-        message == UWM_AUDIO_DEVICE_REMOVED || message == UWM_AUDIO_DEVICE_STATE_CHANGED)
-        list->m_devicesChanged = true;  // the device timer rebuilds once
-    return 0;
-}
-
 // ---- the list ----
 
 CSndDeviceLB::CSndDeviceLB(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
@@ -174,6 +160,13 @@ CSndDeviceLB::CSndDeviceLB(wxWindow* parent, wxWindowID id, const wxPoint& pos, 
     Bind(wxEVT_ERASE_BACKGROUND, &CSndDeviceLB::OnEraseBackground, this);
     Bind(wxEVT_SIZE, &CSndDeviceLB::OnSized, this);
     UpdateLayout();
+    // A notice only marks the list stale: the device timer rebuilds once.
+    for (UINT notice : {UINT(UWM_AUDIO_DEFAULT_DEVICE_CHANGED), UINT(UWM_AUDIO_DEVICE_ADDED),
+                        UINT(UWM_AUDIO_DEVICE_REMOVED), UINT(UWM_AUDIO_DEVICE_STATE_CHANGED)})
+        m_notices.OnMessage(notice, [this](WPARAM, LPARAM) -> LRESULT {
+            m_devicesChanged = true;
+            return 0;
+        });
 }
 
 CSndDeviceLB::~CSndDeviceLB()
@@ -295,7 +288,7 @@ BOOL CSndDeviceLB::FillList(int rowToSelect)
     m_deviceTimer.Start(kDeviceTimerMs);
     if (GetCount() > 0)
         SetSelection(std::clamp(rowToSelect, 0, GetCount() - 1));
-    m_notificationClient = std::make_unique<CWndWASAPINotificationClient>(m_notices.hwnd);
+    m_notificationClient = std::make_unique<CWndWASAPINotificationClient>(m_notices.GetSafeHwnd());
     return TRUE;
 }
 

@@ -21,7 +21,7 @@
 #include <wx/timer.h>
 
 #include "foundation/ui/adv_list_box.h"
-#include "platform/messages/messages.h"
+#include "recording/device_picker/message_window.h"
 #include "recording/audio/audio_device.h"
 #include "recording/audio/audio_stream.h"
 
@@ -109,7 +109,7 @@ public:
     void ReleaseDevices();
 
     // Where the audio library's device notices go.
-    HWND GetNoticeWindow() const { return m_notices.hwnd; }
+    HWND GetNoticeWindow() const { return m_notices.GetSafeHwnd(); }
     int GetRebuildCount() const { return m_rebuildCount; }
     const CSndDeviceRowLayout& GetRowLayout() const { return m_layout; }
     CSndRecDeviceLBItem* GetRow(int row) const;
@@ -136,15 +136,6 @@ private:
         wxColour secondLineSelected;
         wxColour unlitMeter;
     };
-    class NoticeTarget : public CMessageTarget {
-    public:
-        explicit NoticeTarget(CSndDeviceLB* list);
-        ~NoticeTarget() override;
-        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-        CSndDeviceLB* list;
-        HWND hwnd;
-    };
-
     void UpdateLayout() const;
     void DeleteRows();
     void StopTimers();
@@ -162,7 +153,7 @@ private:
     CSndDevicesPropEx* m_prop = nullptr;
     IDeviceTestRecording* m_owner = nullptr;
     mutable CSndDeviceRowLayout m_layout;
-    NoticeTarget m_notices{this};
+    CPickerMessageWindow m_notices;
     std::unique_ptr<CWndWASAPINotificationClient> m_notificationClient;
     wxTimer m_meterTimer;
     wxTimer m_deviceTimer;

@@ -22,27 +22,18 @@ const wxString kStopPlayback = wxS("Stop Playback");
 
 }  // namespace
 
-CSndDevicesDialog::MessageTarget::MessageTarget(CSndDevicesDialog* dialog_)
-    : dialog(dialog_), hwnd(CreateWindowHandle(this))
-{
-}
-
-CSndDevicesDialog::MessageTarget::~MessageTarget() { DestroyWindowHandle(hwnd); }
-
-LRESULT CSndDevicesDialog::MessageTarget::WindowProc(UINT message, WPARAM, LPARAM)
-{
-    // The file has played to its end.
-    if (message == UWM_AUDIO_PLAYBACK_FINISHED && dialog->m_player)
-        dialog->StopPlayback();
-    return 0;
-}
-
 CSndDevicesDialog::CSndDevicesDialog(wxWindow* list, CAppProp* prop)
     : CPropEditDialog(list, prop, wxS("Sound Recording Devices")), m_secondsTimer(this), m_meterTimer(this)
 {
     Bind(wxEVT_TIMER, &CSndDevicesDialog::OnSecondsTimer, this, m_secondsTimer.GetId());
     Bind(wxEVT_TIMER, &CSndDevicesDialog::OnMeterTimer, this, m_meterTimer.GetId());
     BuildControls();
+    // The file has played to its end.
+    m_messages.OnMessage(UWM_AUDIO_PLAYBACK_FINISHED, [this](WPARAM, LPARAM) -> LRESULT {
+        if (m_player)
+            StopPlayback();
+        return 0;
+    });
 }
 
 CSndDevicesDialog::~CSndDevicesDialog() { Shutdown(); }
@@ -224,7 +215,7 @@ void CSndDevicesDialog::OnPlayback()
     if (m_testFile.empty())
         return;
     m_player = std::make_unique<CAudioDataFilePlayer>();
-    m_player->AddNotifyWindow(m_messages.hwnd);
+    m_player->AddNotifyWindow(m_messages.GetSafeHwnd());
     if (m_player->Play(m_testFile, kTestFramesPerBuffer) && StartTimers()) {
         SecondsTick();
         m_playback->SetLabel(kStopPlayback);

@@ -21,7 +21,7 @@
 
 #include <wx/timer.h>
 
-#include "platform/messages/messages.h"
+#include "recording/device_picker/message_window.h"
 #include "recording/device_picker/snd_device_list.h"
 #include "recording/device_picker/test_recording_folder.h"
 #include "settings/editors/prop_edit_dialog.h"
@@ -73,15 +73,6 @@ public:
     BOOL IsPlaying() const;
 
 private:
-    class MessageTarget : public CMessageTarget {
-    public:
-        explicit MessageTarget(CSndDevicesDialog* dialog);
-        ~MessageTarget() override;
-        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-        CSndDevicesDialog* dialog;
-        HWND hwnd;
-    };
-
     void BuildControls();
     void OnSecondsTimer(wxTimerEvent& event);
     void OnMeterTimer(wxTimerEvent& event);
@@ -105,5 +96,5 @@ private:
     wxTimer m_meterTimer;
     int m_seconds = 0;
     std::vector<std::string> m_settingsCommand;
-    MessageTarget m_messages{this};
+    CPickerMessageWindow m_messages;
 };
