@@ -8,6 +8,7 @@
 #include <wx/renderer.h>
 #include <wx/settings.h>
 
+#include "foundation/ui/image_list.h"
 #include "foundation/ui/visual_manager.h"
 #include "recording/audio/audio_messages.h"
 #include "recording/audio/audio_recorder.h"
@@ -119,18 +120,38 @@ BOOL CSndRecDeviceLBItem::UpdateLevel()
 
 // ---- layout ----
 
+int GetDeviceIconIndex(int formFactor)
+{
+    switch (formFactor) {
+    case kFormFactorSpeakers: return 1;
+    case kFormFactorLineLevel: return 3;
+    case kFormFactorHeadphones: return 2;
+    case kFormFactorMicrophone: return 5;
+    case kFormFactorHeadset: return 6;
+    case kFormFactorHandset: return 7;
+    case kFormFactorDigitalPassthrough:
+    case kFormFactorSpdif: return 4;
+    case kFormFactorDigitalDisplay: return 8;
+    default: return 9;  // the sound card
+    }
+}
+
 CSndDeviceRowLayout ComputeSndDeviceRowLayout(int clientWidth, int scrollBarWidth, int textHeight,
-                                              const wxSize& checkSize)
+                                              const wxSize& checkSize, const wxSize& iconSize)
 {
     CSndDeviceRowLayout layout;
     const int h = textHeight;
     const int checkHeight = std::max(checkSize.x, checkSize.y);
-    layout.height = std::max(kMinRowHeight, std::max(2 * h + kLineGap, checkHeight) + kPad);
+    layout.height = std::max(kMinRowHeight, std::max({2 * h + kLineGap, checkHeight, iconSize.y}) + kPad);
     const int inner = layout.height - kPad;  // everything sits 4 pixels in from top and bottom
     const int top = kPad / 2;
 
     layout.check = wxRect(kPad, top + (inner - checkHeight) / 2, checkHeight, checkHeight);
-    const int textLeft = layout.check.GetRight() + 1 + kPad;
+    int textLeft = layout.check.GetRight() + 1 + kPad;
+    if (iconSize.x > 0 && iconSize.y > 0) {
+        layout.icon = wxRect(textLeft, top + (inner - iconSize.y) / 2, iconSize.x, iconSize.y);
+        textLeft = layout.icon.GetRight() + 1 + kPad;
+    }
 
     const int right = clientWidth - scrollBarWidth;
     const int meterWidth = inner / 2;
@@ -151,6 +172,9 @@ CSndDeviceLB::CSndDeviceLB(wxWindow* parent, wxWindowID id, const wxPoint& pos, 
     : CAdvListBox(parent, id, pos, size, wxBORDER_THEME), m_meterTimer(this), m_deviceTimer(this)
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
+    SIZE iconSize{};
+    if (AddBitmapToImageList(IDB_SOUND_DEVICE_ICONS, m_icons, &iconSize))
+        m_iconSize = wxSize(iconSize.cx, iconSize.cy);
     InitColors();
     Bind(wxEVT_TIMER, &CSndDeviceLB::OnMeterTimer, this, m_meterTimer.GetId());
     Bind(wxEVT_TIMER, &CSndDeviceLB::OnDeviceTimer, this, m_deviceTimer.GetId());
@@ -206,7 +230,7 @@ void CSndDeviceLB::UpdateLayout() const
     const int h = dc.GetTextExtent(wxS("ygaQ!|")).y;
     const wxSize check = wxRendererNative::Get().GetCheckBoxSize(const_cast<CSndDeviceLB*>(this));
     m_layout = ComputeSndDeviceRowLayout(GetClientSize().x, wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this), h,
-                                         check);
+                                         check, m_iconSize);
 }
 
 void CSndDeviceLB::OnSized(wxSizeEvent& event)
@@ -277,7 +301,8 @@ BOOL CSndDeviceLB::FillList(int rowToSelect)
     for (int i = 0; i < collection->GetSize(); ++i) {
         CAudioDevice* device = collection->GetDevice(i);
         const int row = AddString(wxS("x"));  // everything is drawn
-        SetItemInfo(row, new CSndRecDeviceLBItem(device), 0, kInfoUserPointer | kInfoPicture);
+        SetItemInfo(row, new CSndRecDeviceLBItem(device), GetDeviceIconIndex(device->GetFormFactor()),
+                    kInfoUserPointer | kInfoPicture);
         if (rowToSelect < 0 && enumerator.p->IsDefaultDevice(device->GetName()))
             rowToSelect = row;
     }
@@ -482,6 +507,23 @@ void CSndDeviceLB::OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const
     if (disabled)
         checkFlags |= wxCONTROL_DISABLED;
     wxRendererNative::Get().DrawCheckBox(self, dc, Moved(m_layout.check, origin), checkFlags);
+
+    const CAdvListBoxRecord* record = GetItemRecord(static_cast<int>(n));
+    if (m_iconSize.x > 0 && record && record->picture >= 0 &&
+        record->picture < m_icons.GetImageCount()) {
+        wxBitmap icon = m_icons.GetBitmap(record->picture);
+        if (disabled && !selected) {
+            // A quarter of its strength on a disabled list.
+            wxImage faded = icon.ConvertToImage();
+            if (!faded.HasAlpha())
+                faded.InitAlpha();
+            unsigned char* alpha = faded.GetAlpha();
+            for (int i = 0; i < faded.GetWidth() * faded.GetHeight(); ++i)
+                alpha[i] = static_cast<unsigned char>(alpha[i] / 4);
+            icon = wxBitmap(faded);
+        }
+        dc.DrawBitmap(icon, Moved(m_layout.icon, origin).GetTopLeft(), true);
+    }
 
     if (item->IsMeterActive())
         DrawMeter(dc, Moved(m_layout.meter, origin), item->level);

@@ -70,15 +70,23 @@ public:
 struct CSndDeviceRowLayout {
     int height = 0;
     wxRect check;
+    wxRect icon;  // empty without icons
     wxRect firstLine;
     wxRect secondLine;
     wxRect meter;
 };
 
-// The layout for a client width, text height and check-box size (one for
-// all rows). The meter keeps clear of a vertical scroll bar of that width.
+// The layout for a client width, text height, check-box size and icon size
+// (0 x 0 without icons); one for all rows. The meter keeps clear of a
+// vertical scroll bar of that width.
 CSndDeviceRowLayout ComputeSndDeviceRowLayout(int clientWidth, int scrollBarWidth, int textHeight,
-                                              const wxSize& checkSize);
+                                              const wxSize& checkSize, const wxSize& iconSize);
+
+// The picture of the icon strip for a device's form factor.
+int GetDeviceIconIndex(int formFactor);
+
+// Resource id of the icon strip (24 x 24 pictures).
+constexpr UINT IDB_SOUND_DEVICE_ICONS = 242;
 
 class CSndDeviceLB : public CAdvListBox {
 public:
@@ -160,4 +168,6 @@ private:
     bool m_devicesChanged = false;
     int m_rebuildCount = 0;
     Colours m_colours;
+    wxImageList m_icons;
+    wxSize m_iconSize;  // 0 x 0 when the strip could not be loaded
 };

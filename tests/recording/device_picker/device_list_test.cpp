@@ -106,6 +106,33 @@ TEST(DeviceMeterTest, LightsWholeSegmentsUpToTheLevelAndPartOfTheNext)
     EXPECT_EQ(image.GetRed(5, sixth.GetBottom() - 1), 200);
 }
 
+TEST(DeviceRowLayoutTest, PlacesCheckBoxIconTextsAndMeter)
+{
+    struct Case {
+        wxSize icon;
+        int textHeight;
+        int height;
+        int textLeft;
+    };
+    // A 16-pixel check box at x 8; an icon 8 pixels right of it; texts 8
+    // pixels right of whichever comes last; rows at least 38 high.
+    for (const Case& c : {Case{wxSize(), 10, 38, 32}, Case{wxSize(24, 24), 10, 38, 64},
+                          Case{wxSize(), 17, 44, 32}, Case{wxSize(24, 40), 10, 48, 64}}) {
+        const CSndDeviceRowLayout layout = ComputeSndDeviceRowLayout(400, 20, c.textHeight, wxSize(16, 16), c.icon);
+        EXPECT_EQ(layout.height, c.height);
+        EXPECT_EQ(layout.check, wxRect(8, (c.height - 8 - 16) / 2 + 4, 16, 16));
+        EXPECT_EQ(layout.firstLine.x, c.textLeft);
+        EXPECT_EQ(layout.secondLine.y, layout.firstLine.y + c.textHeight + 2);
+        EXPECT_EQ(layout.icon.IsEmpty(), c.icon.x == 0);
+        // The meter: half as wide as high, at the right edge left of the scroll bar.
+        EXPECT_EQ(layout.meter, wxRect(380 - (c.height - 8) / 2, 4, (c.height - 8) / 2, c.height - 8));
+        EXPECT_EQ(layout.firstLine.GetRight() + 1, layout.meter.x - 8);
+    }
+    EXPECT_EQ(GetDeviceIconIndex(kFormFactorHeadphones), 2);
+    EXPECT_EQ(GetDeviceIconIndex(kFormFactorSpdif), 4);
+    EXPECT_EQ(GetDeviceIconIndex(kFormFactorUnknown), 9);
+}
+
 TEST_F(DeviceListTest, ShowsBothMonitorsWithMetersThatFollowTheSound)
 {
     ASSERT_TRUE(list->FillList(-1));
