@@ -394,8 +394,11 @@ protected:
     void SetUp() override
     {
         CUiTestWithMainWindow::SetUp();
-        preview = new CHighlighterPreviewCtrl(main, wxID_ANY, wxPoint(0, 0), wxSize(120, 100), [this] { return now; });
+        // On a panel: a frame would stretch its only child over its client area.
+        panel = new wxPanel(main);
+        preview = new CHighlighterPreviewCtrl(panel, wxID_ANY, wxPoint(0, 0), wxSize(120, 100), [this] { return now; });
         ASSERT_TRUE(uitest::PumpUntil([&] { return uitest::IsPlaced(preview); }));
+        ASSERT_EQ(preview->GetClientSize(), wxSize(120, 100));
         full = static_cast<float>(HighlightBaseSize(GetSmallIconWidth()));
     }
 
@@ -408,6 +411,7 @@ protected:
     static wxColour Board(int x, int y) { return ((x / 8) % 2) == ((y / 8) % 2) ? wxColour(192, 192, 192) : *wxWHITE; }
 
     DWORD now = 1000;
+    wxPanel* panel = nullptr;
     CHighlighterPreviewCtrl* preview = nullptr;
     float full = 48;
     static constexpr int cx = 60, cy = 50;
@@ -488,4 +492,15 @@ TEST_F(HighlightPreviewTest, StillMarksAndEmptyMarksNeedNoTimer)
         EXPECT_FALSE(preview->HasPainter()) << c.shape;
         EXPECT_EQ(At(cx - inside, cy - inside), Board(cx - inside, cy - inside)) << c.shape;
     }
+}
+
+// On its own timer and the system's clock the preview loops: a run ends,
+// the board shows alone for a while, the next run starts.
+TEST_F(HighlightPreviewTest, LoopsOnItsOwnTimer)
+{
+    auto* live = new CHighlighterPreviewCtrl(panel, wxID_ANY, wxPoint(130, 0), wxSize(120, 100));
+    live->SetHighlighter(CHighlightBrush{1, 0, 0, 1}, 2, 1.0, 1.0, FALSE);  // 200 ms a run
+    EXPECT_TRUE(live->IsTimerRunning());
+    EXPECT_TRUE(uitest::PumpUntil([&] { return !live->HasPainter(); }, 5000)) << "the run never ended";
+    EXPECT_TRUE(uitest::PumpUntil([&] { return live->HasPainter(); }, 5000)) << "no next run";
 }
