@@ -1,8 +1,9 @@
 // Draws the UI kit's pictures into resources/images: the message-box icons,
-// the notification icon and the splash picture. They are the project's own
-// drawings; run this again after changing one and commit the PNG files.
+// the notification icon, the splash picture and the highlighter preview's
+// arrow. They are the project's own drawings; run this again after changing
+// one and commit the PNG files.
 //
-//   g++ -std=c++20 tools/kit-pictures/kit_pictures.cpp $(pkg-config --cflags --libs cairo) -o /tmp/kit_pictures
+//   g++ -std=c++20 tools/kit-pictures/*.cpp $(pkg-config --cflags --libs cairo) -o /tmp/kit_pictures
 //   /tmp/kit_pictures resources/images
 
 #include <cairo.h>
@@ -10,6 +11,8 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+
+bool DrawPreviewArrow(const std::string& dir);
 
 namespace {
 
@@ -180,5 +183,6 @@ int main(int argc, char** argv)
         ok &= Save(s, dir, "splash.png");
         cairo_surface_destroy(s);
     }
+    ok &= DrawPreviewArrow(dir);
     return ok ? 0 : 1;
 }
