@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -371,6 +372,36 @@ TEST(Program, TheSessionsEndStopsAndKeepsARecordingAndEndsTheProgram)
     ASSERT_TRUE(session.WaitForExit(first, 30000, &code));
     EXPECT_EQ(code, 0);
     ExpectOneFinishedRecording(session, 1920, 1080);
+}
+
+TEST(Program, TheInfoSwitchShowsTheInfoFrameAndItsPlaceIsSavedAtExit)
+{
+    constexpr const char* kInfoFrameClass = "F1ECC9FD-4B3C-4AAA-BC86-5A5897BE2A8D";
+    CProgramSession session;
+    const pid_t first = session.Start(Quiet({"-info"}));
+    ASSERT_GT(first, 0);
+    std::string frame;
+    ASSERT_TRUE(testwait::WaitFor(
+        [&] {
+            frame = session.ToolOutput({"xdotool", "search", "--onlyvisible", "--classname", kInfoFrameClass});
+            return !frame.empty();
+        },
+        30000))
+        << "the Info frame never showed";
+    frame = frame.substr(0, frame.find('\n'));
+    EXPECT_EQ(session.ToolOutput({"xdotool", "getwindowname", frame}), "Info - Korvel Vantyra\n");
+
+    ExitThroughASecondStart(session, first);
+    std::ifstream in(session.DataFolder() + "/Workspace.xml");
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string workspace = text.str();
+    const size_t info = workspace.find("\"Info\"");
+    ASSERT_NE(info, std::string::npos) << workspace;
+    const size_t rect = workspace.find("WndPos", info);
+    ASSERT_NE(rect, std::string::npos) << workspace;
+    EXPECT_EQ(workspace.find("left=\"0\" top=\"0\" right=\"0\"", info), std::string::npos)
+        << "the shown frame's place is stored: " << workspace.substr(info, 200);
 }
 
 }  // namespace
