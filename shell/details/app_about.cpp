@@ -9,6 +9,7 @@
 #include "foundation/ui/dialog_ids.h"
 #include "foundation/ui/kit_images.h"
 #include "foundation/ui/ui_host.h"
+#include "foundation/ui/visual_manager.h"
 #include "platform/messages/messages.h"
 #include "shell/app/command_ids.h"
 #include "shell/details/support_actions.h"
@@ -113,7 +114,7 @@ void CAppAbout::OnCommandButton(int buttonId, UINT command)
 void CAppAbout::OnPaint(wxPaintEvent&)
 {
     wxAutoBufferedPaintDC dc(this);
-    dc.SetBackground(wxBrush(GetBackgroundColour()));
+    dc.SetBackground(wxBrush(CModernVisualManager::Get().GetColour(ColorRole::Face)));
     dc.Clear();
     if (!m_picture.IsOk() || m_pictureRect.IsEmpty())
         return;
