@@ -59,6 +59,15 @@ void SetKeepAbove(wxWindow* window, bool above)
         gtk_window_set_keep_above(GTK_WINDOW(widget), above ? TRUE : FALSE);
 }
 
+void SetUrgencyHint(wxWindow* window, bool urgent)
+{
+    GtkWidget* widget = TopLevelWidget(window);
+    if (!widget || !GTK_IS_WINDOW(widget))
+        return;
+    gtk_window_set_urgency_hint(GTK_WINDOW(widget), urgent ? TRUE : FALSE);
+    gdk_display_flush(gtk_widget_get_display(widget));
+}
+
 bool SetWindowInstanceName(wxWindow* window, const char* instanceName)
 {
     GtkWidget* widget = TopLevelWidget(window);

@@ -41,6 +41,10 @@ unsigned long GetTopLevelXWindow(wxWindow* window);
 // harmless: it re-asserts a state another program may have changed.
 void SetKeepAbove(wxWindow* window, bool above);
 
+// Sets or clears the urgency hint of the top-level window (the desktop's
+// "wants attention" mark), at once, also while the window has the focus.
+void SetUrgencyHint(wxWindow* window, bool urgent);
+
 // Gives the top-level window the instance name of its WM_CLASS (the class
 // name stays the program's). Call before the window is first shown: window
 // managers read it when they take the window on. FALSE off X11.

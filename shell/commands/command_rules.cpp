@@ -8,15 +8,9 @@ namespace {
 bool OpensAWindowNotBuiltYet(UINT id)
 {
     switch (id) {
-    case ID_SHOW_OPTIONS:
     case ID_SHOW_HISTORY:
-    case ID_SHOW_INFO:
     case ID_SHOW_HELP:
-    case ID_SHOW_ABOUT:
     case ID_CHECK_FOR_UPDATES:
-    case ID_CONTACT_US:
-    case ID_SHOW_LICENSE:
-    case ID_SYSTEM_INFO:
     case ID_PROFILE_MANAGE: return true;
     default: return false;
     }

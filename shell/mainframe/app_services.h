@@ -9,6 +9,7 @@
 #include <wx/string.h>
 
 #include "platform/core/types.h"
+#include "shell/details/options_content.h"
 
 class CRecAppCmdLineOptions;
 class CRecSettingsProps;
@@ -20,6 +21,8 @@ public:
 
     // "Korvel Vantyra": the caption, the tray tip's first line, the notices.
     virtual wxString GetProductName() const = 0;
+    // "3.4.0": the Info frame's caption and the About box.
+    virtual wxString GetProductVersion() const = 0;
     virtual CRecSettingsProps& GetConfig() = 0;
     virtual CWorkspaceProps& GetWorkspace() = 0;
     // The switches parsed last; each is forgotten once acted on.
@@ -30,4 +33,7 @@ public:
     // Applies the colour scheme and accent settings when they changed since
     // the last time, or always with force.
     virtual void ApplyVisualStyle(BOOL force) = 0;
+    // Makes the Options frame's content, the options view; an empty factory
+    // leaves the Options frame without content and its command disabled.
+    virtual OptionsContentFactory GetOptionsContentFactory() = 0;
 };

@@ -41,6 +41,7 @@ CBaseMainWnd::CBaseMainWnd(IAppServices& app)
     MapCommands();
     MapRecordingFlow();
     MapSettingsMessages();
+    MapDetailCommands();
 }
 
 CBaseMainWnd::~CBaseMainWnd() = default;
@@ -56,6 +57,8 @@ BOOL CBaseMainWnd::Create()
     if (!m_engine)
         return FALSE;
     SetSettingsMainWindow(m_hWnd);
+    if (!CreateDetailFrames())
+        return FALSE;
 
     m_iconIdle = LoadIconResource(kIconTrayIdle);
     m_iconRecording = LoadIconResource(kIconTrayRecording);
@@ -87,6 +90,7 @@ void CBaseMainWnd::MapMessages()
             KillTimer(m_hWnd, id);
         EndCountdown(TRUE);
         EndAreaSelection();
+        m_details.DestroyFrames();
         if (m_idleCookie)
             msgloop::RemoveIdleHandler(m_idleCookie);
         m_idleCookie = 0;

@@ -28,6 +28,7 @@
 #include "shell/commands/command_rules.h"
 #include "shell/commands/recording_requests.h"
 #include "shell/commands/tray_tip.h"
+#include "shell/details/detail_manager.h"
 #include "shell/mainframe/app_services.h"
 #include "shell/mainframe/child_process.h"
 #include "shell/mainwnd/widget_frame.h"
@@ -65,6 +66,11 @@ public:
     wxString GetStateText() const;
     wxString GetBarTitle() const override { return m_app.GetProductName(); }
     wxString GetBarClassName() const override;
+    CDetailManager& GetDetailManager() { return m_details; }
+
+    // The widget's place and the detail frames' places.
+    BOOL LoadBarState() override;
+    BOOL SaveBarState() override;
 
     // --- Commands (commands.cpp) ---------------------------------------
     BOOL IsCommandEnabled(UINT id);
@@ -131,6 +137,7 @@ protected:
     virtual void OnProfileChanged(const wxString& profile) { (void)profile; }
     // The widget's controls take the commands' labels with their keys.
     virtual void UpdateButtonMenuLabels() {}
+    void OnTaskbarPresenceChanged() override;
 
     // --- The recording flow (recording_flow.cpp) -------------------------
     void RecordFullScreen();
@@ -167,12 +174,16 @@ private:
     void OnSessionEnding();
     void RunIdleSave();
     void SaveWorkspaceNow();
+    BOOL CreateDetailFrames();
+    void MapDetailCommands();
+    void ShowAbout();
 
     std::unique_ptr<CBaseEngine> m_engine;
     std::unique_ptr<CTrayIcon> m_tray;
     wxString m_trayTip;
     CHotKeyDebounce m_hotKeyDebounce;
     CChildProcesses m_children;
+    CDetailManager m_details;
     RECT m_selectionStart{};
     BOOL m_bSelectionHasStart = FALSE;
     BOOL m_bSessionEnding = FALSE;

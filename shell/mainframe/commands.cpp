@@ -9,6 +9,7 @@
 #include "settings/model/hotkey_prop.h"
 #include "settings/model/rec_settings_props.h"
 #include "shell/app/command_ids.h"
+#include "shell/details/options_frame.h"
 #include "shell/mainframe/base_main_wnd.h"
 #include "shell/mainframe/main_settings_ids.h"
 #include "shell/mainwnd/popup_menus.h"
@@ -77,7 +78,12 @@ CommandState CBaseMainWnd::GetCommandState(UINT id)
     CommandState state;
     if (!context.selectionOpen && !context.countdownOpen && !context.modalOpen && GetRecordCommandState(id, &state))
         return state;
-    return DecideCommandState(id, context);
+    state = DecideCommandState(id, context);
+    // Without its content (no options view in this build) the Options frame
+    // is not offered.
+    if (id == ID_SHOW_OPTIONS && (!m_details.GetOptionsFrame() || !m_details.GetOptionsFrame()->GetOptionsContent()))
+        state.enabled = FALSE;
+    return state;
 }
 
 void CBaseMainWnd::OnUpdateCommandRange(CCmdUI& ui)

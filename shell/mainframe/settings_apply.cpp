@@ -39,6 +39,7 @@ void CBaseMainWnd::MapSettingsMessages()
     });
     OnMessage(UWM_PROFILE_CHANGED, [this](WPARAM, LPARAM) {
         OnProfileChanged(m_app.GetConfig().GetCurrentProfile());
+        m_details.OnProfileChanged(m_app.GetConfig().GetCurrentProfile());
         return LRESULT{0};
     });
     OnMessage(UWM_CONFIG_FILE_CHANGED, [this](WPARAM, LPARAM) {
@@ -77,6 +78,8 @@ void CBaseMainWnd::ApplySettings()
     ReportHotKeyConflicts();
     RefreshStateUI(TRUE);
     m_app.ApplyVisualStyle(FALSE);
+    m_details.UpdateMetrics();
+    m_details.OnSettingsApplied();
 }
 
 void CBaseMainWnd::OnPropertyChanged(CAppProp* prop)
@@ -105,7 +108,10 @@ void CBaseMainWnd::OnPropertyChanged(CAppProp* prop)
             GetEngine()->m_bDrawCursor = on;
         break;
     case kSettingColorScheme:
-    case kSettingAccentColor: m_app.ApplyVisualStyle(FALSE); break;
+    case kSettingAccentColor:
+        m_app.ApplyVisualStyle(FALSE);
+        m_details.UpdateMetrics();
+        break;
     case kSettingShowWidget:
         if (on == m_bShowWidget)
             break;

@@ -180,6 +180,13 @@ void CRecApp::ApplyVisualStyle(BOOL force)
         m_mainWnd->Refresh();
 }
 
+OptionsContentFactory CRecApp::GetOptionsContentFactory()
+{
+    // The options view is not part of this build yet: the Options frame stays
+    // empty and its command disabled.
+    return {};
+}
+
 // --- The UI kit's host -----------------------------------------------------------
 
 wxWindow* CRecApp::GetMainWindow() { return m_mainWnd.get(); }

@@ -52,11 +52,13 @@ public:
 
     // IAppServices
     wxString GetProductName() const override { return m_identity.productName; }
+    wxString GetProductVersion() const override { return m_identity.productVersion; }
     CRecSettingsProps& GetConfig() override { return *m_config; }
     CWorkspaceProps& GetWorkspace() override { return *m_workspace; }
     CRecAppCmdLineOptions& GetCommandLine() override { return m_options; }
     BOOL ProcessCommandLine(const wxString& text) override;
     void ApplyVisualStyle(BOOL force) override;
+    OptionsContentFactory GetOptionsContentFactory() override;
 
     // IUiHost
     wxString GetApplicationName() override { return m_identity.applicationName; }

@@ -54,11 +54,18 @@ TEST(CommandRules, EnablingFollowsTheEngineAndTheOpenWindows)
         {"idle", Idle(), ID_TOGGLE_AUTO_PAN, TRUE},
         {"idle", Idle(), ID_SHOW_WIDGET, TRUE},
         {"idle", Idle(), ID_PROFILE_MENU, TRUE},
+        // The detail frames and the About box with its commands exist.
+        {"idle", Idle(), ID_SHOW_OPTIONS, TRUE},
+        {"idle", Idle(), ID_SHOW_INFO, TRUE},
+        {"idle", Idle(), ID_SHOW_ABOUT, TRUE},
+        {"idle", Idle(), ID_CONTACT_US, TRUE},
+        {"idle", Idle(), ID_SHOW_LICENSE, TRUE},
+        {"idle", Idle(), ID_SYSTEM_INFO, TRUE},
+        {"recording", Recording(), ID_SHOW_INFO, TRUE},
         // The windows of later parts of the program do not exist yet.
-        {"idle", Idle(), ID_SHOW_OPTIONS, FALSE},
         {"idle", Idle(), ID_SHOW_HISTORY, FALSE},
-        {"idle", Idle(), ID_SHOW_ABOUT, FALSE},
         {"idle", Idle(), ID_SHOW_HELP, FALSE},
+        {"idle", Idle(), ID_CHECK_FOR_UPDATES, FALSE},
         {"idle", Idle(), ID_PROFILE_MANAGE, FALSE},
         {"recording", Recording(), ID_RECORD_START, FALSE},
         {"recording", Recording(), ID_RECORD_FULL_SCREEN, FALSE},
@@ -81,6 +88,7 @@ TEST(CommandRules, EnablingFollowsTheEngineAndTheOpenWindows)
         {"countdown open", countdown, ID_TOGGLE_AUTO_PAN, FALSE},
         {"modal window open", modal, ID_RECORD_STOP, FALSE},
         {"modal window open", modal, ID_TOGGLE_AUTO_PAN, FALSE},
+        {"modal window open", modal, ID_SHOW_OPTIONS, FALSE},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DecideCommandState(c.id, c.context).enabled, c.enabled) << c.state << ", command " << c.id;

@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -371,6 +373,62 @@ TEST(Program, TheSessionsEndStopsAndKeepsARecordingAndEndsTheProgram)
     ASSERT_TRUE(session.WaitForExit(first, 30000, &code));
     EXPECT_EQ(code, 0);
     ExpectOneFinishedRecording(session, 1920, 1080);
+}
+
+TEST(Program, TheInfoSwitchShowsTheInfoFrameItsContactTileReachesTheBrowserAndItsPlaceIsSaved)
+{
+    constexpr const char* kInfoFrameClass = "F1ECC9FD-4B3C-4AAA-BC86-5A5897BE2A8D";
+    CProgramSession session;
+    const fs::path bin = fs::path(session.Home()) / "bin";
+    const fs::path browserLog = fs::path(session.Home()) / "browser.log";
+    fs::create_directories(bin);
+    {
+        std::ofstream script(bin / "xdg-open");
+        script << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << browserLog.string() << ".part'\nmv '"
+               << browserLog.string() << ".part' '" << browserLog.string() << "'\n";
+    }
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+    const pid_t first = session.Start(Quiet({"-info"}));
+    ASSERT_GT(first, 0);
+    std::string frame;
+    ASSERT_TRUE(testwait::WaitFor(
+        [&] {
+            frame = session.ToolOutput({"xdotool", "search", "--onlyvisible", "--classname", kInfoFrameClass});
+            return !frame.empty();
+        },
+        30000))
+        << "the Info frame never showed";
+    frame = frame.substr(0, frame.find('\n'));
+    EXPECT_EQ(session.ToolOutput({"xdotool", "getwindowname", frame}), "Info - Korvel Vantyra\n");
+
+    // The Contact Us tile (the lower left one of the four) opens the support
+    // page in the browser: a fake one first in PATH logs what it was given.
+    int width = 0, height = 0;
+    const std::string geometry = session.ToolOutput({"xdotool", "getwindowgeometry", frame});
+    ASSERT_EQ(std::sscanf(geometry.c_str() + geometry.find("Geometry:"), "Geometry: %dx%d", &width, &height), 2);
+    ASSERT_EQ(session.RunTool({"xdotool", "mousemove", "--window", frame, std::to_string(width / 4),
+                               std::to_string(height * 84 / 100), "click", "1"}),
+              0);
+    ASSERT_TRUE(testwait::WaitFor([&] { return fs::exists(browserLog); }, 10000)) << "the browser never started";
+    std::ifstream log(browserLog);
+    std::string address;
+    std::getline(log, address);
+    EXPECT_EQ(address, "https://www.korvel.example/support/index.htm");
+
+    ExitThroughASecondStart(session, first);
+    std::ifstream in(session.DataFolder() + "/Workspace.xml");
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string workspace = text.str();
+    const size_t info = workspace.find("\"Info\"");
+    ASSERT_NE(info, std::string::npos) << workspace;
+    const size_t rect = workspace.find("WndPos", info);
+    ASSERT_NE(rect, std::string::npos) << workspace;
+    EXPECT_EQ(workspace.find("left=\"0\" top=\"0\" right=\"0\"", info), std::string::npos)
+        << "the shown frame's place is stored: " << workspace.substr(info, 200);
+    setenv("PATH", path.c_str(), 1);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "tests/foundation/ui/gallery/gallery_items.h"
+#include "tests/foundation/ui/gallery/gallery_detail_frames.h"
 
 #include <wx/app.h>
 #include <wx/toplevel.h>
@@ -335,7 +336,8 @@ const std::vector<Item>& Items()
              return picture.SaveFile(p, wxBITMAP_TYPE_PNG);
          }},
     };
-    return items;
+    static const std::vector<Item> all = WithDetailFrameItems(items);
+    return all;
 }
 
 }  // namespace gallery

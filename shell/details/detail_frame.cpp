@@ -1,0 +1,151 @@
+#include "shell/details/detail_frame.h"
+
+#include "foundation/desktop/window_routines.h"
+#include "foundation/ui/kit_images.h"
+#include "foundation/ui/visual_manager.h"
+#include "platform/gtk/window_bridge.h"
+#include "platform/metrics/system_metrics.h"
+
+namespace {
+
+// The detail frames' own window class.
+constexpr const char* kDetailFrameClassName = "81E4128B-4BA5-4484-BF75-7943D8B5D441";
+// How long a frame that is shown again while it has the keyboard asks for
+// attention: three flashes of the caption.
+constexpr int kFlashMs = 3 * 2 * 100;
+
+}  // namespace
+
+CBaseDetailsWindow::CBaseDetailsWindow(const CDetailFrameContext& context) : m_context(context)
+{
+    m_flashTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { gtkwin::SetUrgencyHint(this, false); });
+}
+
+CBaseDetailsWindow::~CBaseDetailsWindow() { m_flashTimer.Stop(); }
+
+void CBaseDetailsWindow::GetClassAndTitle(wxString* className, wxString* caption)
+{
+    *className = wxString::FromUTF8(kDetailFrameClassName);
+    *caption = m_context.productName;
+}
+
+BOOL CBaseDetailsWindow::CreateFrame(BOOL removeFromTaskbar)
+{
+    wxString className, caption;
+    GetClassAndTitle(&className, &caption);
+    // No minimise or maximise: a detail frame is closed (hidden) or shown.
+    long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER | wxCLIP_CHILDREN;
+    if (removeFromTaskbar)
+        style |= wxFRAME_NO_TASKBAR;
+    if (!wxFrame::Create(nullptr, wxID_ANY, caption, wxDefaultPosition, wxDefaultSize, style))
+        return FALSE;
+    SetIcons(GetAppIconBundle());
+    gtkwin::SetWindowInstanceName(this, className.utf8_str());
+    SetMinSize(wxSize(GetSystemMetrics(SM_CXMINTRACK) * 3 / 2, GetSystemMetrics(SM_CYMINTRACK) * 3 / 2));
+    Bind(wxEVT_CLOSE_WINDOW, &CBaseDetailsWindow::OnCloseWindow, this);
+    Bind(wxEVT_SIZE, &CBaseDetailsWindow::OnSize, this);
+    CModernVisualManager::Get().ApplyTo(this);
+
+    Freeze();
+    const BOOL made = OnBeforeCreateView() && CreateView() && OnAfterCreateView();
+    Thaw();
+    if (!made)
+        return FALSE;
+    // A frame lays its only child over its whole client area.
+    Layout();
+    if (m_content)
+        m_content->Show();
+    return TRUE;
+}
+
+void CBaseDetailsWindow::OnCloseWindow(wxCloseEvent& event)
+{
+    // Closing hides; only the detail manager destroys the frame.
+    if (event.CanVeto()) {
+        event.Veto();
+        Hide();
+        return;
+    }
+    Destroy();
+}
+
+BOOL CBaseDetailsWindow::SetRemoveFromTaskbar(BOOL remove)
+{
+    const long style = GetWindowStyleFlag();
+    SetWindowStyleFlag(remove ? style | wxFRAME_NO_TASKBAR : style & ~wxFRAME_NO_TASKBAR);
+    return TRUE;
+}
+
+bool CBaseDetailsWindow::HasFocusInside() const
+{
+    wxWindow* focus = wxWindow::FindFocus();
+    return (focus && wxGetTopLevelParent(focus) == this) || const_cast<CBaseDetailsWindow*>(this)->IsActive();
+}
+
+void CBaseDetailsWindow::ShowDetailFrame()
+{
+    if (IsIconized()) {
+        Iconize(false);
+    } else if (!IsShown()) {
+        Show();
+    } else if (HasFocusInside()) {
+        Flash();
+        return;
+    }
+    ForceForegroundWindow(gtkwin::GetTopLevelXWindow(this));
+}
+
+void CBaseDetailsWindow::Flash()
+{
+    gtkwin::SetUrgencyHint(this, true);
+    m_flashTimer.StartOnce(kFlashMs);
+}
+
+RECT CBaseDetailsWindow::GetFrameRect() const
+{
+    const wxRect r = GetRect();
+    return RECT{r.x, r.y, r.x + r.width, r.y + r.height};
+}
+
+wxSize CBaseDetailsWindow::GetDecorationSize() const { return GetSize() - GetClientSize(); }
+
+void CBaseDetailsWindow::PlaceFrame(const RECT& outer)
+{
+    const wxSize decorations = GetDecorationSize();
+    SetClientSize(wxSize(outer.Width() - decorations.x, outer.Height() - decorations.y));
+    Move(outer.left, outer.top);
+    m_placedDecorations = decorations;
+    m_checkDecorations = !IsShown();
+}
+
+void CBaseDetailsWindow::OnSize(wxSizeEvent& event)
+{
+    event.Skip();
+    if (!m_checkDecorations || !IsShown())
+        return;
+    // The window manager tells the decorations' size once the frame is first
+    // shown: a place worked out without them is worked out again, once.
+    const wxSize decorations = GetDecorationSize();
+    if (decorations == wxSize(0, 0))
+        return;
+    m_checkDecorations = false;
+    if (decorations != m_placedDecorations)
+        CallAfter([this] {
+            LoadState();
+            m_checkDecorations = false;
+        });
+}
+
+RECT CBaseDetailsWindow::GetWorkAreaUnderPointer()
+{
+    RECT workArea{};
+    GetWorkAreaNearPoint(&workArea, POINT{-1, -1});
+    return workArea;
+}
+
+RECT CBaseDetailsWindow::CentreIn(const RECT& workArea, wxSize size)
+{
+    const LONG left = workArea.left + (workArea.Width() - size.x) / 2;
+    const LONG top = workArea.top + (workArea.Height() - size.y) / 2;
+    return RECT{left, top, left + size.x, top + size.y};
+}

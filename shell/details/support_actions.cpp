@@ -1,0 +1,72 @@
+#include "shell/details/support_actions.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/stdpaths.h>
+#include <wx/tokenzr.h>
+
+namespace {
+
+constexpr const char* kSupportPage = "https://www.korvel.example/support/index.htm";
+constexpr const char* kLicenseFileName = "License.txt";
+
+// Programs that show the computer's hardware and system, with the arguments
+// that open their overview, in the order they are tried.
+const std::vector<std::vector<const char*>> kSystemInfoPrograms = {
+    {"hardinfo2"},
+    {"hardinfo"},
+    {"kinfocenter"},
+    {"gnome-control-center", "info-overview"},
+};
+
+bool IsExecutableInPath(const wxString& name)
+{
+    const char* path = std::getenv("PATH");
+    if (!path)
+        return false;
+    wxStringTokenizer folders(wxString::FromUTF8(path), wxS(":"), wxTOKEN_STRTOK);
+    while (folders.HasMoreTokens()) {
+        const wxString candidate = folders.GetNextToken() + wxS("/") + name;
+        if (::access(candidate.utf8_str(), X_OK) == 0 && !wxDirExists(candidate))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+wxString GetSupportPageAddress() { return wxString::FromUTF8(kSupportPage); }
+
+std::vector<wxString> MakeOpenCommand(const wxString& target) { return {wxS("xdg-open"), target}; }
+
+wxString FindLicenseFile(const wxString& programPath)
+{
+    const wxFileName program(programPath);
+    wxFileName beside(program.GetPath(), wxString::FromUTF8(kLicenseFileName));
+    if (beside.FileExists())
+        return beside.GetFullPath();
+    wxFileName installed(program.GetPath() + wxS("/../share/doc/vantyra"), wxString::FromUTF8(kLicenseFileName));
+    installed.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
+    if (installed.FileExists())
+        return installed.GetFullPath();
+    return wxString();
+}
+
+wxString FindLicenseFile() { return FindLicenseFile(wxStandardPaths::Get().GetExecutablePath()); }
+
+std::vector<wxString> FindSystemInfoCommand()
+{
+    for (const auto& program : kSystemInfoPrograms) {
+        if (!IsExecutableInPath(wxString::FromUTF8(program.front())))
+            continue;
+        std::vector<wxString> argv;
+        for (const char* part : program)
+            argv.push_back(wxString::FromUTF8(part));
+        return argv;
+    }
+    return {};
+}

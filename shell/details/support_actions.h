@@ -1,0 +1,28 @@
+#pragma once
+// Where the About box and the Info tiles send the user: the maker's support
+// page, the licence terms installed with the program and the desktop's
+// system-information program. Each is opened by an argument vector, never
+// through a shell, so no name can change what runs.
+//
+// Plain functions; UI thread (they read the file system and PATH).
+
+#include <vector>
+
+#include <wx/string.h>
+
+// The maker's support page.
+wxString GetSupportPageAddress();
+
+// The desktop's opener for a document or an address: {"xdg-open", target}.
+std::vector<wxString> MakeOpenCommand(const wxString& target);
+
+// The licence terms: "License.txt" beside the program, else in the shared
+// documentation folder of an installed program (<prefix>/share/doc/vantyra).
+// Empty when neither exists.
+wxString FindLicenseFile(const wxString& programPath);
+// The same for the running program.
+wxString FindLicenseFile();
+
+// The first system-information program found in PATH, as the argument
+// vector that starts it; empty when none is installed.
+std::vector<wxString> FindSystemInfoCommand();

@@ -1,0 +1,74 @@
+// The main window and its detail frames: making them, showing them, their
+// places saved with the widget's, and the commands of the About box and the
+// Info tiles (licence terms, system information, the support page).
+
+#include "settings/model/rec_settings_props.h"
+#include "settings/model/workspace_props.h"
+#include "shell/app/command_ids.h"
+#include "shell/details/app_about.h"
+#include "shell/details/options_frame.h"
+#include "shell/details/support_actions.h"
+#include "shell/mainframe/base_main_wnd.h"
+
+BOOL CBaseMainWnd::CreateDetailFrames()
+{
+    CDetailFrameContext context;
+    context.productName = m_app.GetProductName();
+    context.productVersion = m_app.GetProductVersion();
+    context.workspace = &m_app.GetWorkspace();
+    context.startProgram = [this](const std::vector<wxString>& argv) { return m_children.Start(argv); };
+    return m_details.CreateFrames(context, m_app.GetOptionsContentFactory(),
+                                  m_app.GetConfig().GetBool(kSettingRemoveFromTaskbar, FALSE));
+}
+
+BOOL CBaseMainWnd::LoadBarState()
+{
+    const BOOL loaded = CWidgetFrame::LoadBarState();
+    m_details.LoadState();
+    return loaded;
+}
+
+BOOL CBaseMainWnd::SaveBarState()
+{
+    const BOOL saved = CWidgetFrame::SaveBarState();
+    m_details.SaveState();
+    return saved;
+}
+
+void CBaseMainWnd::OnTaskbarPresenceChanged() { m_details.CanChangeTaskbarPresence(m_bRemoveFromTaskbar); }
+
+void CBaseMainWnd::MapDetailCommands()
+{
+    OnCommand(ID_SHOW_OPTIONS, [this] {
+        if (IsCommandEnabled(ID_SHOW_OPTIONS))
+            m_details.ShowFrame(DetailFrame::kOptions);
+    });
+    OnCommand(ID_SHOW_INFO, [this] {
+        if (IsCommandEnabled(ID_SHOW_INFO))
+            m_details.ShowFrame(DetailFrame::kInfo);
+    });
+    OnCommand(ID_SHOW_ABOUT, [this] {
+        if (IsCommandEnabled(ID_SHOW_ABOUT))
+            ShowAbout();
+    });
+    OnCommand(ID_CONTACT_US, [this] {
+        if (IsCommandEnabled(ID_CONTACT_US))
+            m_children.Start(MakeOpenCommand(GetSupportPageAddress()));
+    });
+    OnCommand(ID_SHOW_LICENSE, [this] {
+        const wxString license = FindLicenseFile();
+        if (IsCommandEnabled(ID_SHOW_LICENSE) && !license.empty())
+            m_children.Start(MakeOpenCommand(license));
+    });
+    OnCommand(ID_SYSTEM_INFO, [this] {
+        const std::vector<wxString> command = FindSystemInfoCommand();
+        if (IsCommandEnabled(ID_SYSTEM_INFO) && !command.empty())
+            m_children.Start(command);
+    });
+}
+
+void CBaseMainWnd::ShowAbout()
+{
+    CAppAbout about(this, m_app.GetProductName(), m_app.GetProductVersion());
+    about.DoModal();
+}

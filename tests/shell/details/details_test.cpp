@@ -1,0 +1,408 @@
+// The detail frames as real windows on the test display: the Info frame's
+// size and place from its tiles, its tiles' actions (the About box over it,
+// the support page in a fake browser), the frames' places across closing
+// and showing and in Workspace.xml, stored rectangles that need mending, and
+// a second show of a focused frame asking for attention.
+
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <wx/button.h>
+#include <wx/panel.h>
+
+#include "foundation/desktop/monitors.h"
+#include "foundation/desktop/window_routines.h"
+#include "foundation/ui/visual_manager.h"
+#include "platform/messages/msg_wnd.h"
+#include "settings/model/custom_action_prop.h"
+#include "settings/model/workspace_props.h"
+#include "shell/app/command_ids.h"
+#include "shell/details/app_about.h"
+#include "shell/details/detail_manager.h"
+#include "shell/details/history_frame.h"
+#include "shell/details/info_tiles.h"
+#include "shell/details/options_frame.h"
+#include "shell/details/resources_frame.h"
+#include "shell/details/support_actions.h"
+#include "tests/foundation/ui/ui_test_support.h"
+
+bool HasUrgencyHint(unsigned long xid);
+std::string WindowInstanceName(unsigned long xid);
+bool SkipsTaskbar(unsigned long xid);
+
+using namespace uitest;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A small options content: a profile button on a panel, and a record of
+// what the frame asked of it.
+class CTestOptionsContent : public wxPanel, public IOptionsContent {
+public:
+    explicit CTestOptionsContent(wxWindow* frame) : wxPanel(frame, wxID_ANY)
+    {
+        profileButton = new wxButton(this, wxID_ANY, "Default", wxPoint(10, 10));
+    }
+    wxWindow* GetWindow() override { return this; }
+    void SetProfileButtonText(const wxString& text) override { profileButton->SetLabel(text); }
+    void ReloadPages() override { ++reloads; }
+    void ShowProfiles() override { profileButton->SetFocus(); }
+    wxSize GetIdealSize() override { return wxSize(520, 440); }
+
+    wxButton* profileButton = nullptr;
+    int reloads = 0;
+};
+
+// The program's main window as the About box sees it: it takes commands.
+class CCommandSink : public CMsgWnd {
+public:
+    CCommandSink()
+    {
+        CreateHandle();
+        OnCommandRange(1, 0xFFFF, [this](UINT id) { commands.push_back(id); });
+    }
+    ~CCommandSink() override { DestroyHandle(); }
+    std::vector<UINT> commands;
+};
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A script that logs its arguments, one a line, and ends.
+void WriteLoggingProgram(const fs::path& path, const fs::path& log)
+{
+    std::ofstream out(path);
+    out << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '" << log.string() << "'\n";
+    out.close();
+    fs::permissions(path, fs::perms::owner_all);
+}
+
+RECT WorkAreaAt(POINT point)
+{
+    RECT area{};
+    GetWorkAreaNearPoint(&area, point);
+    return area;
+}
+
+wxRect ToWx(const RECT& r) { return wxRect(r.left, r.top, r.Width(), r.Height()); }
+
+class DetailFramesTest : public CUiTest {
+protected:
+    void SetUp() override
+    {
+        CUiTest::SetUp();
+        folder = fs::temp_directory_path() / ("vantyra-details-" + std::to_string(getpid()) + "-" +
+                                              testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder / "bin");
+        ASSERT_TRUE(workspace.Open(wxString(folder.string() + "/Workspace.xml"), "Korvel Vantyra", "3.4.0"));
+        savedPath = getenv("PATH") ? getenv("PATH") : "";
+        setenv("PATH", ((folder / "bin").string() + ":" + savedPath).c_str(), 1);
+        TestHost().mainWindowHandle = sink.GetSafeHwnd();
+        // Frames open where the pointer is: the middle of the primary monitor.
+        RECT primary{};
+        CMonitor().GetWorkAreaRect(&primary);
+        input.MoveTo(wxPoint(primary.left + primary.Width() / 2, primary.top + primary.Height() / 2));
+    }
+
+    void TearDown() override
+    {
+        manager.DestroyFrames();
+        for (pid_t pid : children)
+            waitpid(pid, nullptr, 0);
+        setenv("PATH", savedPath.c_str(), 1);
+        CUiTest::TearDown();
+        fs::remove_all(folder);
+    }
+
+    CDetailFrameContext Context()
+    {
+        CDetailFrameContext context;
+        context.productName = "Korvel Vantyra";
+        context.productVersion = "3.4.0";
+        context.workspace = &workspace;
+        context.startProgram = [this](const std::vector<wxString>& argv) {
+            pid_t pid = 0;
+            if (!StartCommand(argv, &pid))
+                return FALSE;
+            children.push_back(pid);
+            return TRUE;
+        };
+        return context;
+    }
+
+    void CreateFrames(BOOL removeFromTaskbar = FALSE)
+    {
+        ASSERT_TRUE(manager.CreateFrames(
+            Context(),
+            [this](wxWindow* frame) {
+                options = new CTestOptionsContent(frame);
+                return static_cast<IOptionsContent*>(options);
+            },
+            removeFromTaskbar));
+    }
+
+    // Shows the frame and waits until the window manager has placed it.
+    CBaseDetailsWindow* Show(DetailFrame which)
+    {
+        manager.ShowFrame(which);
+        CBaseDetailsWindow* frame = manager.GetFrame(which);
+        EXPECT_TRUE(WaitViewable(frame));
+        PumpFor(200);
+        return frame;
+    }
+
+    fs::path folder;
+    std::string savedPath;
+    CWorkspaceProps workspace;
+    CCommandSink sink;
+    CXInput input;
+    CDetailManager manager;
+    CTestOptionsContent* options = nullptr;
+    std::vector<pid_t> children;
+};
+
+TEST(InfoTileMetrics, FollowTheFontAndTheSmallIconSize)
+{
+    const struct {
+        int fontHeight, smallIcon;
+        int width, height, margin, sizeClass;
+    } cases[] = {
+        {12, 16, 130, 118, 16, 16},
+        {-12, 16, 130, 118, 16, 16},  // a height given as negative counts by its size
+        {15, 20, 160, 145, 20, 20},
+        {12, 18, 130, 118, 16, 16},   // between classes: the smaller
+        {18, 24, 190, 172, 24, 24},
+        {12, 12, 130, 118, 16, 16},
+    };
+    for (const auto& c : cases) {
+        const CInfoTileMetrics m = MakeInfoTileMetrics(c.fontHeight, c.smallIcon);
+        EXPECT_EQ(m.tileWidth, c.width) << c.fontHeight;
+        EXPECT_EQ(m.tileHeight, c.height) << c.fontHeight;
+        EXPECT_EQ(m.margin, c.margin) << c.smallIcon;
+        EXPECT_EQ(m.sizeClass, c.sizeClass) << c.smallIcon;
+    }
+}
+
+TEST_F(DetailFramesTest, InfoFrameIsSizedByItsTilesAndCentredUnderThePointer)
+{
+    CreateFrames();
+    manager.LoadState();
+    CBaseDetailsWindow* frame = Show(DetailFrame::kInfo);
+    CInfoTilesCtrl* tiles = manager.GetInfoFrame()->GetTiles();
+    ASSERT_NE(tiles, nullptr);
+
+    EXPECT_EQ(frame->GetTitle(), "Info - Korvel Vantyra");
+    EXPECT_EQ(WindowInstanceName(XWindowOf(frame)), "F1ECC9FD-4B3C-4AAA-BC86-5A5897BE2A8D");
+    EXPECT_EQ(tiles->GetCaption(), "Korvel Vantyra, ver 3.4.0");
+    std::vector<wxString> names;
+    std::vector<UINT> commands;
+    for (const CInfoTile& tile : tiles->GetTiles()) {
+        names.push_back(tile.name);
+        commands.push_back(tile.command);
+        EXPECT_TRUE(tile.image.IsOk()) << tile.name;
+        EXPECT_EQ(tile.image.GetWidth(), tiles->GetMetrics().sizeClass * 3) << tile.name;
+    }
+    EXPECT_EQ(names, (std::vector<wxString>{"About", "Check For Updates", "Contact Us", "Help"}));
+    EXPECT_EQ(commands, (std::vector<UINT>{ID_SHOW_ABOUT, ID_CHECK_FOR_UPDATES, ID_CONTACT_US, ID_SHOW_HELP}));
+
+    // Four tiles and four margins wide, three and a half tiles high.
+    const CInfoTileMetrics& m = tiles->GetMetrics();
+    EXPECT_EQ(frame->GetClientSize(), wxSize(4 * m.tileWidth + 4 * m.margin, m.tileHeight * 7 / 2));
+    // The frame, decorations included, sits in the middle of the work area.
+    const wxRect outer = frame->GetRect();
+    const wxRect area = ToWx(WorkAreaAt(POINT{outer.x + outer.width / 2, outer.y + outer.height / 2}));
+    EXPECT_NEAR(outer.x + outer.width / 2, area.x + area.width / 2, 2);
+    EXPECT_NEAR(outer.y + outer.height / 2, area.y + area.height / 2, 2);
+    // Every tile lies inside the control, below the caption.
+    for (const CInfoTile& tile : tiles->GetTiles())
+        EXPECT_TRUE(wxRect(tiles->GetClientSize()).Contains(tile.rect)) << tile.name;
+}
+
+TEST_F(DetailFramesTest, ContactUsOpensTheSupportPageAndAboutOpensOverTheFrame)
+{
+    WriteLoggingProgram(folder / "bin" / "xdg-open", folder / "browser.log");
+    CreateFrames();
+    manager.LoadState();
+    Show(DetailFrame::kInfo);
+    CResourcesFrameWnd* info = manager.GetInfoFrame();
+    CInfoTilesCtrl* tiles = info->GetTiles();
+    const auto tileCentre = [tiles](UINT command) {
+        for (const CInfoTile& tile : tiles->GetTiles())
+            if (tile.command == command)
+                return tiles->ClientToScreen(wxPoint(tile.rect.x + tile.rect.width / 2, tile.rect.y + 8));
+        return wxPoint();
+    };
+
+    input.Click(tileCentre(ID_CONTACT_US));
+    ASSERT_TRUE(PumpUntil([&] { return !ReadFile(folder / "browser.log").empty(); }));
+    EXPECT_EQ(ReadFile(folder / "browser.log"), GetSupportPageAddress().ToStdString() + "\n");
+    EXPECT_TRUE(GetSupportPageAddress().EndsWith("/support/index.htm"));
+
+    // About comes up modal over the Info frame; Tech Support closes it and
+    // hands the command to the main window.
+    CAppAbout* about = nullptr;
+    CUiScript script;
+    script
+        .Then("About is up",
+              [&] {
+                  for (wxWindow* w : wxTopLevelWindows)
+                      if (auto* box = dynamic_cast<CAppAbout*>(w); box && IsWindowViewable(box))
+                          about = box;
+                  return about && IsPlaced(about->FindWindow(IDC_ABOUT_TECH_SUPPORT));
+              },
+              [&] {
+                  EXPECT_EQ(about->GetParent(), info);
+                  EXPECT_EQ(about->GetTitle(), "About Korvel Vantyra");
+                  EXPECT_TRUE(about->GetText().Contains("Korvel Vantyra"));
+                  EXPECT_TRUE(about->GetText().Contains("3.4.0"));
+                  EXPECT_TRUE(about->HasPicture());
+                  input.ClickWindow(about->FindWindow(IDC_ABOUT_TECH_SUPPORT));
+              });
+    script.Start();
+    input.Click(tileCentre(ID_SHOW_ABOUT));
+    ASSERT_TRUE(PumpUntil([&] { return script.Done(); })) << script.Failure();
+    ASSERT_TRUE(PumpUntil([&] { return !sink.commands.empty(); }));
+    EXPECT_EQ(sink.commands, std::vector<UINT>{ID_CONTACT_US});
+}
+
+TEST_F(DetailFramesTest, SystemInfoIsOfferedOnlyWhenAProgramForItIsInstalled)
+{
+    // Only the test's own folder in PATH: no system-information program.
+    setenv("PATH", (folder / "bin").c_str(), 1);
+    for (bool installed : {false, true}) {
+        if (installed)
+            WriteLoggingProgram(folder / "bin" / "hardinfo", folder / "info.log");
+        CAppAbout about(nullptr, "Korvel Vantyra", "3.4.0");
+        about.OnInitDialog();
+        EXPECT_EQ(about.FindWindow(IDC_ABOUT_SYSTEM_INFO)->IsEnabled(), installed);
+        EXPECT_EQ(FindSystemInfoCommand().empty(), !installed);
+        about.Destroy();
+    }
+}
+
+TEST_F(DetailFramesTest, FramesKeepTheirPlaceAcrossCloseAndShowAndSaveIt)
+{
+    CreateFrames();
+    manager.LoadState();
+    for (DetailFrame which : {DetailFrame::kOptions, DetailFrame::kHistory}) {
+        CBaseDetailsWindow* frame = Show(which);
+        const wxPoint client = frame->ClientToScreen(wxPoint(0, 0));
+        frame->Move(frame->GetPosition() + wxPoint(37, 23));
+        ASSERT_TRUE(PumpUntil([&] { return frame->ClientToScreen(wxPoint(0, 0)) == client + wxPoint(37, 23); }));
+        const wxRect placed = frame->GetRect();
+
+        frame->Close();  // as the window manager's close button does
+        ASSERT_TRUE(PumpUntil([&] { return !IsWindowViewable(frame); }));
+        EXPECT_FALSE(frame->IsBeingDeleted());
+        Show(which);
+        EXPECT_EQ(frame->GetRect(), placed);
+    }
+    EXPECT_EQ(manager.GetOptionsFrame()->GetTitle(), "Options - Korvel Vantyra");
+    EXPECT_EQ(manager.GetHistoryFrame()->GetTitle(), "Capture History - Korvel Vantyra");
+
+    // Saved with the main window's state, read back from the file.
+    manager.SaveState();
+    workspace.SaveFile(FALSE);
+    CWorkspaceProps reread;
+    ASSERT_TRUE(reread.Open(wxString(folder.string() + "/Workspace.xml"), "Korvel Vantyra", "3.4.0"));
+    for (const auto& [id, which] :
+         {std::pair{kWorkspaceOptionsWndPos, DetailFrame::kOptions}, {kWorkspaceHistoryWndPos, DetailFrame::kHistory}}) {
+        const RECT stored = reread.GetRect(id, RECT{});
+        EXPECT_EQ(ToWx(stored), manager.GetFrame(which)->GetRect()) << id;
+    }
+}
+
+TEST_F(DetailFramesTest, StoredRectanglesAreMendedBeforeUse)
+{
+    RECT primary{};
+    CMonitor().GetWorkAreaRect(&primary);
+    const LONG cx = primary.left + primary.Width() / 2, cy = primary.top + primary.Height() / 2;
+    // History: stored upside down and right to left.
+    workspace.SetRect(kWorkspaceHistoryWndPos, RECT{cx + 200, cy + 150, cx - 300, cy - 250});
+    // Options: a corner at (0, 0) means no place was stored.
+    workspace.SetRect(kWorkspaceOptionsWndPos, RECT{0, 0, 300, 200});
+    // Info: far off every monitor.
+    workspace.SetRect(kWorkspaceInfoWndPos, RECT{-30000, -30000, -29000, -29500});
+    CreateFrames();
+    manager.LoadState();
+
+    CBaseDetailsWindow* history = Show(DetailFrame::kHistory);
+    EXPECT_EQ(history->GetRect(), wxRect(cx - 300, cy - 250, 500, 400));
+
+    CBaseDetailsWindow* optionsFrame = Show(DetailFrame::kOptions);
+    const wxRect o = optionsFrame->GetRect();
+    EXPECT_EQ(o.GetSize(), wxSize(520, 440)) << "the content's ideal size, not the stored one";
+    EXPECT_NEAR(o.x + o.width / 2, cx, 2);
+    EXPECT_NEAR(o.y + o.height / 2, cy, 2);
+
+    CBaseDetailsWindow* info = Show(DetailFrame::kInfo);
+    const wxRect i = info->GetRect();
+    EXPECT_NEAR(i.x + i.width / 2, cx, 2);
+    EXPECT_NEAR(i.y + i.height / 2, cy, 2);
+}
+
+TEST_F(DetailFramesTest, ShowingAFocusedFrameAgainAsksForAttentionInstead)
+{
+    CreateFrames();
+    manager.LoadState();
+    CBaseDetailsWindow* frame = Show(DetailFrame::kHistory);
+    ASSERT_TRUE(PumpUntil([&] { return frame->HasFocusInside(); })) << "the shown frame takes the keyboard";
+    EXPECT_FALSE(HasUrgencyHint(XWindowOf(frame)));
+
+    manager.ShowFrame(DetailFrame::kHistory);
+    EXPECT_TRUE(frame->IsFlashing());
+    EXPECT_TRUE(HasUrgencyHint(XWindowOf(frame)));
+    // The request lasts as long as the caption's three flashes.
+    EXPECT_TRUE(PumpUntil([&] { return !HasUrgencyHint(XWindowOf(frame)); }, 3000));
+
+    // A hidden frame is shown and activated, without asking for attention.
+    frame->Close();
+    ASSERT_TRUE(PumpUntil([&] { return !IsWindowViewable(frame); }));
+    manager.ShowFrame(DetailFrame::kHistory);
+    EXPECT_FALSE(frame->IsFlashing());
+    EXPECT_TRUE(PumpUntil([&] { return frame->HasFocusInside(); }));
+}
+
+TEST_F(DetailFramesTest, OptionsFrameHandsProfileAndSettingsChangesToItsContent)
+{
+    CreateFrames();
+    ASSERT_NE(options, nullptr);
+    EXPECT_EQ(manager.GetOptionsFrame()->GetContent(), options);
+    manager.OnProfileChanged("Tutorials");
+    EXPECT_EQ(options->profileButton->GetLabel(), "Tutorials");
+    manager.OnSettingsApplied();
+    EXPECT_EQ(options->reloads, 1);
+}
+
+TEST_F(DetailFramesTest, FramesFollowTheTaskbarPresence)
+{
+    CreateFrames(TRUE);
+    manager.LoadState();
+    CBaseDetailsWindow* frame = Show(DetailFrame::kInfo);
+    EXPECT_TRUE(PumpUntil([&] { return SkipsTaskbar(XWindowOf(frame)); }));
+    manager.CanChangeTaskbarPresence(FALSE);
+    EXPECT_TRUE(PumpUntil([&] { return !SkipsTaskbar(XWindowOf(frame)); }));
+}
+
+TEST_F(DetailFramesTest, AFailedOptionsContentKeepsNoFrame)
+{
+    EXPECT_FALSE(manager.CreateFrames(Context(), [](wxWindow*) { return static_cast<IOptionsContent*>(nullptr); },
+                                      FALSE));
+    for (DetailFrame which : {DetailFrame::kOptions, DetailFrame::kHistory, DetailFrame::kInfo})
+        EXPECT_EQ(manager.GetFrame(which), nullptr);
+}
+
+}  // namespace
