@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "platform/core/text.h"
+#include "settings/model/desktop_entry_text.h"
 #include "settings/model/xml_file.h"
 
 wxString GetAutostartFolder()
@@ -47,38 +48,6 @@ BOOL CanWriteAutostartEntry()
 
 namespace {
 
-// A value of the desktop-entry "string" type: backslash and line ends escaped.
-std::string EscapeString(const std::string& value)
-{
-    std::string out;
-    for (char c : value) {
-        switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\t': out += "\\t"; break;
-        case '\r': out += "\\r"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
-// One Exec argument in double quotes: '"', '`', '$' and '\' escaped with a
-// backslash, '%' doubled (it starts field codes).
-std::string QuoteExecArgument(const std::string& arg)
-{
-    std::string out = "\"";
-    for (char c : arg) {
-        if (c == '"' || c == '`' || c == '$' || c == '\\')
-            out += '\\';
-        if (c == '%')
-            out += '%';
-        out += c;
-    }
-    out += '"';
-    return out;
-}
-
 wxString OwnProgramPath()
 {
     char buffer[PATH_MAX + 1];
@@ -92,8 +61,8 @@ std::string BuildAutostartEntry(const wxString& displayName, const wxString& pro
 {
     std::string entry = "[Desktop Entry]\n";
     entry += "Type=Application\n";
-    entry += "Name=" + EscapeString(text::ToUtf8(displayName)) + "\n";
-    entry += "Exec=" + EscapeString(QuoteExecArgument(text::ToUtf8(programPath)) + " -nosplash") + "\n";
+    entry += "Name=" + EscapeDesktopString(text::ToUtf8(displayName)) + "\n";
+    entry += "Exec=" + EscapeDesktopString(QuoteExecArgument(text::ToUtf8(programPath)) + " -nosplash") + "\n";
     entry += "Terminal=false\n";
     return entry;
 }

@@ -1,5 +1,7 @@
 #include "shell/program/rec_app.h"
 
+#include <cstdio>
+
 #include <wx/filefn.h>
 
 #include "foundation/common/do_not_show.h"
@@ -21,6 +23,7 @@
 #include "shell/app/shell_messages.h"
 #include "shell/mainframe/main_settings_ids.h"
 #include "shell/selection/getting_area_wnd.h"
+#include "shell/taskbar/jump_list.h"
 
 CRecApp::CRecApp() = default;
 
@@ -94,6 +97,7 @@ BOOL CRecApp::InitInstance(int argc, const char* const* argv)
         ReportStartFailure();
         return FALSE;
     }
+    m_bLeaveJumpList = TRUE;
     m_mainWnd->LoadBarState();
     ApplyVisualStyle(FALSE);
     CloseSplashScreen();
@@ -124,6 +128,8 @@ int CRecApp::ExitInstance()
     m_sessionEnd.Stop();
     if (m_instance)
         m_instance->StopReceiving();
+    if (m_bLeaveJumpList)
+        LeaveJumpList();
     if (m_settingsOpen) {
         m_config->StopFileWatcher(TRUE);
         m_config->SaveFinal();
@@ -141,6 +147,15 @@ int CRecApp::ExitInstance()
     m_workspace.reset();
     m_instance.reset();
     return m_exitCode;
+}
+
+void CRecApp::LeaveJumpList()
+{
+    CJumpList jumpList(m_identity.productName, m_identity.productVersion,
+                       LocateJumpListPlaces(m_environment, m_folders, m_identity));
+    jumpList.CommitAtExit();
+    for (const wxString& message : jumpList.GetMessages())
+        std::fprintf(stderr, "vantyra: %s\n", static_cast<const char*>(message.utf8_str()));
 }
 
 BOOL CRecApp::ProcessCommandLine(const wxString& text)

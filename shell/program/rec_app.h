@@ -74,6 +74,9 @@ public:
 private:
     void ImportConfigFile(const wxString& path);
     void ReportStartFailure();
+    // The tasks of Tasks.xml become the desktop entry's actions, which stay
+    // while the program is not running.
+    void LeaveJumpList();
 
     CAppIdentity m_identity;
     CUserEnvironment m_environment;
@@ -90,5 +93,8 @@ private:
     wxWeakRef<CRecMainWnd> m_mainWnd;
     CSessionEndWatch m_sessionEnd;
     BOOL m_bFirstRun = FALSE;
+    // Set once the main window exists: only a program that ran leaves its
+    // jump list (never a second start or a failed start).
+    BOOL m_bLeaveJumpList = FALSE;
     int m_exitCode = 0;
 };
