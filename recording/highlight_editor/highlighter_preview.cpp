@@ -7,6 +7,7 @@
 
 #include "foundation/common/png_resource.h"
 #include "platform/graphics/canvas.h"
+#include "recording/highlight/highlight_images.h"
 
 CHighlighterPreviewCtrl::CHighlighterPreviewCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos,
                                                  const wxSize& size, HighlightClock clock)
@@ -56,6 +57,26 @@ void CHighlighterPreviewCtrl::NewPainter()
     m_painter.reset(new (std::nothrow) CHighlighPainter(m_brush, m_shape, m_scale, m_speed, m_reverse, m_clock));
 }
 
+namespace {
+
+// The opaque pixels as the toolkit's picture.
+wxImage ToImage(const Common::CBitmap32& pixels)
+{
+    wxImage picture(pixels.GetWidth(), pixels.GetHeight(), false);
+    unsigned char* rgb = picture.GetData();
+    for (int y = 0; y < pixels.GetHeight(); ++y) {
+        const std::uint32_t* row = pixels.Row(y);
+        for (int x = 0; x < pixels.GetWidth(); ++x, rgb += 3) {
+            rgb[0] = static_cast<unsigned char>(row[x] >> 16);
+            rgb[1] = static_cast<unsigned char>(row[x] >> 8);
+            rgb[2] = static_cast<unsigned char>(row[x]);
+        }
+    }
+    return picture;
+}
+
+}  // namespace
+
 void CHighlighterPreviewCtrl::Render()
 {
     const wxSize size = GetClientSize();
@@ -72,54 +93,43 @@ void CHighlighterPreviewCtrl::Render()
         for (int y = 0, row = 0; y < size.y; y += kSquare, ++row)
             for (int x = (row % 2) * kSquare; x < size.x; x += 2 * kSquare)
                 canvas.FillRectangle(kSquareColour, gfx::RectF{float(x), float(y), float(kSquare), float(kSquare)});
-
         const POINT centre{size.x / 2, size.y / 2};
-        if (m_shape != 0) {
-            if (m_scale == 0) {
-                // Nothing to see: no run and no timer until the size changes.
-                StopTimer();
-                m_painter.reset();
-            } else {
-                if (!m_painter && m_pause == 0)
-                    NewPainter();
-                if (m_painter)
-                    m_painter->Draw(canvas, centre);
-                if (m_painter && m_speed != 0) {
-                    if (m_painter->m_bFinished) {
-                        StopTimer();
-                        m_painter.reset();
-                        m_pause = 0;
-                    } else {
-                        StartTimer();
-                    }
-                }
-            }
-        }
-        if (m_arrow && !m_arrow->IsEmpty()) {
-            gfx::ImageView view;
-            view.pixels = m_arrow->Row(0);
-            view.width = m_arrow->GetWidth();
-            view.height = m_arrow->GetHeight();
-            view.stride = m_arrow->GetStride();
-            view.alpha = gfx::ImageView::Alpha::Straight;
-            canvas.DrawImage(view,
-                             gfx::RectF{float(centre.x - kPreviewArrowHotSpot.x), float(centre.y - kPreviewArrowHotSpot.y),
-                                        float(view.width), float(view.height)},
-                             1.0f);
-        }
+        if (m_shape != 0)
+            DrawMark(canvas, centre);
+        // The pointer's picture is drawn as the painter draws its mouse pictures.
+        if (m_arrow)
+            CHighlighPainterImages::DrawImage(canvas, m_arrow.get(),
+                                              gfx::RectF{float(centre.x - kPreviewArrowHotSpot.x),
+                                                         float(centre.y - kPreviewArrowHotSpot.y),
+                                                         float(m_arrow->GetWidth()), float(m_arrow->GetHeight())},
+                                              1.0f);
         canvas.Flush();
     }
-    wxImage picture(size.x, size.y, false);
-    unsigned char* rgb = picture.GetData();
-    for (int y = 0; y < size.y; ++y) {
-        const std::uint32_t* row = m_pixels.Row(y);
-        for (int x = 0; x < size.x; ++x, rgb += 3) {
-            rgb[0] = static_cast<unsigned char>(row[x] >> 16);
-            rgb[1] = static_cast<unsigned char>(row[x] >> 8);
-            rgb[2] = static_cast<unsigned char>(row[x]);
-        }
+    m_picture = ToImage(m_pixels);
+}
+
+void CHighlighterPreviewCtrl::DrawMark(gfx::CCanvas& canvas, POINT centre)
+{
+    if (m_scale == 0) {
+        // Nothing to see: no run and no timer until the size changes.
+        StopTimer();
+        m_painter.reset();
+        return;
     }
-    m_picture = std::move(picture);
+    if (!m_painter && m_pause == 0)
+        NewPainter();
+    if (!m_painter)
+        return;
+    m_painter->Draw(canvas, centre);
+    if (m_speed == 0)
+        return;  // a still mark keeps its painter and needs no timer
+    if (m_painter->m_bFinished) {
+        StopTimer();
+        m_painter.reset();
+        m_pause = 0;
+    } else {
+        StartTimer();
+    }
 }
 
 void CHighlighterPreviewCtrl::OnAnimationTick()

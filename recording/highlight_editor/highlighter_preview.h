@@ -55,7 +55,10 @@ public:
     const wxImage& GetPicture() const { return m_picture; }
 
 private:
+    // Draws the picture into the pixels and keeps it.
     void Render();
+    // The mark's part of a picture: starts, draws and ends the runs.
+    void DrawMark(gfx::CCanvas& canvas, POINT centre);
     void StartTimer();
     void StopTimer();
     void NewPainter();
