@@ -10,8 +10,7 @@ bool OpensAWindowNotBuiltYet(UINT id)
     switch (id) {
     case ID_SHOW_HISTORY:
     case ID_SHOW_HELP:
-    case ID_CHECK_FOR_UPDATES:
-    case ID_PROFILE_MANAGE: return true;
+    case ID_CHECK_FOR_UPDATES: return true;
     default: return false;
     }
 }

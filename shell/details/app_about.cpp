@@ -1,7 +1,7 @@
 #include "shell/details/app_about.h"
 
 #include <wx/button.h>
-#include <wx/dcbuffer.h>
+#include <wx/dcclient.h>
 #include <wx/graphics.h>
 #include <wx/statline.h>
 #include <wx/textctrl.h>
@@ -9,7 +9,6 @@
 #include "foundation/ui/dialog_ids.h"
 #include "foundation/ui/kit_images.h"
 #include "foundation/ui/ui_host.h"
-#include "foundation/ui/visual_manager.h"
 #include "platform/messages/messages.h"
 #include "shell/app/command_ids.h"
 #include "shell/details/support_actions.h"
@@ -48,7 +47,6 @@ CAppAbout::CAppAbout(wxWindow* parent, const wxString& productName, const wxStri
     : CAppDialog(parent, wxString::Format(wxS("About %s"), productName)), m_productName(productName),
       m_text(BuildText(productName, productVersion))
 {
-    SetBackgroundStyle(wxBG_STYLE_PAINT);
     Bind(wxEVT_PAINT, &CAppAbout::OnPaint, this);
 }
 
@@ -113,9 +111,8 @@ void CAppAbout::OnCommandButton(int buttonId, UINT command)
 
 void CAppAbout::OnPaint(wxPaintEvent&)
 {
-    wxAutoBufferedPaintDC dc(this);
-    dc.SetBackground(wxBrush(CModernVisualManager::Get().GetColour(ColorRole::Face)));
-    dc.Clear();
+    // The background is the dialog's own (the scheme's face).
+    wxPaintDC dc(this);
     if (!m_picture.IsOk() || m_pictureRect.IsEmpty())
         return;
     // The whole picture scaled into its place, smoothly.

@@ -13,15 +13,28 @@ constexpr const char* kDetailFrameClassName = "81E4128B-4BA5-4484-BF75-7943D8B5D
 // How long a frame that is shown again while it has the keyboard asks for
 // attention: three flashes of the caption.
 constexpr int kFlashMs = 3 * 2 * 100;
+// How often, and how many times, a frame shown for the first time looks
+// whether the window manager has told the size of its decorations.
+constexpr int kDecorationCheckMs = 50;
+constexpr int kDecorationChecks = 40;
 
 }  // namespace
 
 CBaseDetailsWindow::CBaseDetailsWindow(const CDetailFrameContext& context) : m_context(context)
 {
     m_flashTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { gtkwin::SetUrgencyHint(this, false); });
+    m_decorationTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        CheckDecorations();
+        if (!m_checkDecorations || ++m_decorationChecks >= kDecorationChecks)
+            m_decorationTimer.Stop();
+    });
 }
 
-CBaseDetailsWindow::~CBaseDetailsWindow() { m_flashTimer.Stop(); }
+CBaseDetailsWindow::~CBaseDetailsWindow()
+{
+    m_flashTimer.Stop();
+    m_decorationTimer.Stop();
+}
 
 void CBaseDetailsWindow::GetClassAndTitle(wxString* className, wxString* caption)
 {
@@ -88,6 +101,11 @@ void CBaseDetailsWindow::ShowDetailFrame()
         Iconize(false);
     } else if (!IsShown()) {
         Show();
+        CheckDecorations();
+        if (m_checkDecorations) {
+            m_decorationChecks = 0;
+            m_decorationTimer.Start(kDecorationCheckMs);
+        }
     } else if (HasFocusInside()) {
         Flash();
         return;
@@ -121,10 +139,16 @@ void CBaseDetailsWindow::PlaceFrame(const RECT& outer)
 void CBaseDetailsWindow::OnSize(wxSizeEvent& event)
 {
     event.Skip();
+    CheckDecorations();
+}
+
+void CBaseDetailsWindow::CheckDecorations()
+{
     if (!m_checkDecorations || !IsShown())
         return;
-    // The window manager tells the decorations' size once the frame is first
-    // shown: a place worked out without them is worked out again, once.
+    // The decorations' size is known once a frame was shown (at once when
+    // the toolkit learned it from another frame, else a moment later): a
+    // place worked out without them is worked out again, once.
     const wxSize decorations = GetDecorationSize();
     if (decorations == wxSize(0, 0))
         return;

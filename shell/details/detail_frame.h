@@ -96,11 +96,14 @@ protected:
 private:
     void OnCloseWindow(wxCloseEvent& event);
     void OnSize(wxSizeEvent& event);
+    void CheckDecorations();
 
     wxWindow* m_content = nullptr;
     // The decorations' size when the frame was last placed: unknown (0)
     // until the frame was first shown.
     wxSize m_placedDecorations;
     bool m_checkDecorations = false;
+    wxTimer m_decorationTimer;
+    int m_decorationChecks = 0;
     wxTimer m_flashTimer;
 };

@@ -69,6 +69,9 @@ BOOL COptionsFrameWnd::LoadState()
         rect = CentreIn(GetWorkAreaUnderPointer(), size);
     if (!IsIconized())
         KeepRectInWorkArea(&rect);
+    // The placed size becomes the smallest one; an older limit must not
+    // hold the new place back.
+    SetMinSize(wxDefaultSize);
     PlaceFrame(rect);
     SetMinSize(wxSize(rect.Width(), rect.Height()));
     return TRUE;

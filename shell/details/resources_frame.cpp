@@ -71,8 +71,9 @@ BOOL CResourcesFrameWnd::LoadState()
         rect = RECT{rect.left, rect.top, rect.left + size.x, rect.top + size.y};
     if (!IsIconized())
         KeepRectInWorkArea(&rect);
-    SetMinSize(size);
+    SetMinSize(wxDefaultSize);
     PlaceFrame(rect);
+    SetMinSize(size);
     return TRUE;
 }
 

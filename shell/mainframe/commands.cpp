@@ -80,8 +80,9 @@ CommandState CBaseMainWnd::GetCommandState(UINT id)
         return state;
     state = DecideCommandState(id, context);
     // Without its content (no options view in this build) the Options frame
-    // is not offered.
-    if (id == ID_SHOW_OPTIONS && (!m_details.GetOptionsFrame() || !m_details.GetOptionsFrame()->GetOptionsContent()))
+    // and its profile management are not offered.
+    if ((id == ID_SHOW_OPTIONS || id == ID_PROFILE_MANAGE) &&
+        (!m_details.GetOptionsFrame() || !m_details.GetOptionsFrame()->GetOptionsContent()))
         state.enabled = FALSE;
     return state;
 }

@@ -43,6 +43,12 @@ void CBaseMainWnd::MapDetailCommands()
         if (IsCommandEnabled(ID_SHOW_OPTIONS))
             m_details.ShowFrame(DetailFrame::kOptions);
     });
+    OnCommand(ID_PROFILE_MANAGE, [this] {
+        if (IsCommandEnabled(ID_PROFILE_MANAGE)) {
+            m_details.ShowFrame(DetailFrame::kOptions);
+            m_details.ShowProfiles();
+        }
+    });
     OnCommand(ID_SHOW_INFO, [this] {
         if (IsCommandEnabled(ID_SHOW_INFO))
             m_details.ShowFrame(DetailFrame::kInfo);

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include <wx/button.h>
+#include <wx/dcclient.h>
+#include <wx/settings.h>
 #include <wx/panel.h>
 
 #include "foundation/desktop/monitors.h"
@@ -229,6 +231,43 @@ TEST_F(DetailFramesTest, InfoFrameIsSizedByItsTilesAndCentredUnderThePointer)
     // Every tile lies inside the control, below the caption.
     for (const CInfoTile& tile : tiles->GetTiles())
         EXPECT_TRUE(wxRect(tiles->GetClientSize()).Contains(tile.rect)) << tile.name;
+}
+
+TEST_F(DetailFramesTest, HistoryOpensSixtyCharactersByThirtyFiveLinesOffTheCentreOnTheFirstRun)
+{
+    CreateFrames();
+    manager.LoadState();
+    CBaseDetailsWindow* frame = Show(DetailFrame::kHistory);
+    wxClientDC dc(frame);
+    dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+    const wxFontMetrics font = dc.GetFontMetrics();
+    const wxRect outer = frame->GetRect();
+    EXPECT_EQ(outer.GetSize(), wxSize(60 * font.averageWidth, 35 * font.height));
+    const wxRect area = ToWx(WorkAreaAt(POINT{outer.x, outer.y}));
+    EXPECT_NEAR(outer.x + outer.width / 2, area.x + area.width / 2 + 20, 1);
+    EXPECT_NEAR(outer.y + outer.height / 2, area.y + area.height / 2 + 20, 1);
+}
+
+TEST_F(DetailFramesTest, ALookChangeRepaintsTheOpenInfoFrameInTheNewAccent)
+{
+    CreateFrames();
+    manager.LoadState();
+    Show(DetailFrame::kInfo);
+    CInfoTilesCtrl* tiles = manager.GetInfoFrame()->GetTiles();
+    const auto tilePixel = [tiles] {
+        const wxRect tile = tiles->GetTiles().front().rect;
+        const wxImage picture = GrabScreen(ScreenRectOf(tiles));
+        const wxPoint p(tile.GetRight() - 4, tile.GetBottom() - 4);  // plain fill, no text or picture
+        return wxColour(picture.GetRed(p.x, p.y), picture.GetGreen(p.x, p.y), picture.GetBlue(p.x, p.y));
+    };
+    ASSERT_TRUE(PumpUntil([&] { return tilePixel() == GetAccentTableColour(0); }));
+
+    constexpr int kGreen = 2;
+    CModernVisualManager::Install(0, kGreen);
+    manager.UpdateMetrics();
+    EXPECT_EQ(tiles->GetTileColour(), GetAccentTableColour(kGreen));
+    EXPECT_TRUE(PumpUntil([&] { return tilePixel() == GetAccentTableColour(kGreen); }));
+    CModernVisualManager::Install(0, 0);
 }
 
 TEST_F(DetailFramesTest, ContactUsOpensTheSupportPageAndAboutOpensOverTheFrame)

@@ -431,4 +431,64 @@ TEST(Program, TheInfoSwitchShowsTheInfoFrameItsContactTileReachesTheBrowserAndIt
     setenv("PATH", path.c_str(), 1);
 }
 
+TEST(Program, TheAboutBoxOpensFromTheInfoFrameAndItsLicenceButtonOpensTheInstalledTerms)
+{
+    CProgramSession session;
+    const fs::path bin = fs::path(session.Home()) / "bin";
+    const fs::path opened = fs::path(session.Home()) / "opened.log";
+    fs::create_directories(bin);
+    {
+        std::ofstream script(bin / "xdg-open");
+        script << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << opened.string() << ".part'\nmv '" << opened.string()
+               << ".part' '" << opened.string() << "'\n";
+    }
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+
+    const pid_t first = session.Start(Quiet({"-info"}));
+    ASSERT_GT(first, 0);
+    const auto visibleWindow = [&](std::vector<std::string> search) {
+        std::string id;
+        search.insert(search.begin(), {"xdotool", "search", "--onlyvisible"});
+        EXPECT_TRUE(testwait::WaitFor(
+            [&] {
+                id = session.ToolOutput(search);
+                return !id.empty();
+            },
+            30000));
+        return id.substr(0, id.find('\n'));
+    };
+    const auto clickAt = [&](const std::string& window, int percentX, int percentY) {
+        int width = 0, height = 0;
+        const std::string geometry = session.ToolOutput({"xdotool", "getwindowgeometry", window});
+        ASSERT_EQ(std::sscanf(geometry.c_str() + geometry.find("Geometry:"), "Geometry: %dx%d", &width, &height), 2);
+        ASSERT_EQ(session.RunTool({"xdotool", "mousemove", "--window", window, std::to_string(width * percentX / 100),
+                                   std::to_string(height * percentY / 100), "click", "1"}),
+                  0);
+    };
+    // The About tile is the upper left one; the licence button the left one
+    // of the row below the text.
+    const std::string info = visibleWindow({"--classname", "F1ECC9FD-4B3C-4AAA-BC86-5A5897BE2A8D"});
+    ASSERT_FALSE(info.empty());
+    clickAt(info, 25, 51);
+    const std::string about = visibleWindow({"--name", "^About Korvel Vantyra$"});
+    ASSERT_FALSE(about.empty()) << "the About box never showed";
+    clickAt(about, 17, 76);
+
+    ASSERT_TRUE(testwait::WaitFor([&] { return fs::exists(opened); }, 10000)) << "nothing was opened";
+    std::ifstream log(opened);
+    std::string license;
+    std::getline(log, license);
+    EXPECT_EQ(fs::path(license).filename(), "License.txt");
+    EXPECT_TRUE(fs::exists(license)) << license;
+    EXPECT_TRUE(testwait::WaitFor(
+        [&] { return session.ToolOutput({"xdotool", "search", "--onlyvisible", "--name", "^About Korvel"}).empty(); },
+        10000))
+        << "the box closes before the command runs";
+
+    ExitThroughASecondStart(session, first);
+    setenv("PATH", path.c_str(), 1);
+}
+
 }  // namespace
