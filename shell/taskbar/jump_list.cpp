@@ -1,5 +1,8 @@
 #include "shell/taskbar/jump_list.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +23,16 @@ wxString FolderOf(const wxString& path)
     return slash == wxString::npos || slash == 0 ? wxString(wxS("/")) : path.substr(0, slash);
 }
 
+// The new name reaches the disk with the folder's entry.
+void FlushFolder(const wxString& folder)
+{
+    const int fd = ::open(text::ToUtf8(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
 wxString ErrorText(int error) { return wxString::FromUTF8(std::strerror(error)); }
 
 }  // namespace
@@ -31,7 +44,8 @@ CJumpListPlaces LocateJumpListPlaces(const CUserEnvironment& environment, const 
     if (!folders.dataFolder.empty())
         places.tasksFile = folders.dataFolder + wxS("/Tasks.xml");
     if (!environment.dataHome.empty())
-        places.desktopEntryFile = environment.dataHome + wxS("/applications/") + identity.appUserModelId + wxS(".desktop");
+        places.desktopEntryFile =
+            environment.dataHome + wxS("/applications/") + identity.appUserModelId + wxS(".desktop");
     CPathSpec program;
     if (program.SetToModuleFile())
         places.programPath = program.GetFullPath();
@@ -87,12 +101,16 @@ BOOL CJumpList::CommitAtExit()
     }
     const std::string entry =
         BuildDesktopEntry(GetPackagedDesktopEntry(), m_places.programPath, tasks, &m_messages);
-    int error = CreatePrivateFolderChain(FolderOf(m_places.desktopEntryFile));
+    const wxString folder = FolderOf(m_places.desktopEntryFile);
+    int error = CreatePrivateFolderChain(folder);
     if (error == 0)
         error = WriteFileAtomically(m_places.desktopEntryFile, entry, ExistingFile::kReplace);
+    if (error == 0)
+        FlushFolder(folder);
     if (error != 0) {
-        m_messages.push_back(wxString::Format(wxS("The desktop entry %s could not be written (%s); it was left as it was."),
-                                              m_places.desktopEntryFile, ErrorText(error)));
+        m_messages.push_back(
+            wxString::Format(wxS("The desktop entry %s could not be written (%s); it was left as it was."),
+                             m_places.desktopEntryFile, ErrorText(error)));
         return FALSE;
     }
     return TRUE;

@@ -6,12 +6,12 @@ CWin7TaskbarSupport::CWin7TaskbarSupport() = default;
 
 CWin7TaskbarSupport::~CWin7TaskbarSupport() = default;
 
-BOOL CWin7TaskbarSupport::Attach(HWND owner, const std::vector<UINT>& commandIds, TaskListProvider tasks)
+BOOL CWin7TaskbarSupport::Attach(HWND owner, std::span<const UINT> commandIds, TaskListProvider tasks)
 {
     if (!owner)
         return FALSE;
     m_owner = owner;
-    m_commands = commandIds;
+    m_commands.assign(commandIds.begin(), commandIds.end());
     m_taskList = std::move(tasks);
     return TRUE;
 }

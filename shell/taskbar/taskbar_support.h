@@ -14,6 +14,7 @@
 // destroyed. UI thread only.
 
 #include <functional>
+#include <span>
 #include <vector>
 
 #include <wx/icon.h>
@@ -25,8 +26,8 @@
 class CTaskItemsArray;
 
 // The recording commands on the thumbnail toolbar, in button order.
-inline const std::vector<UINT> kThumbButtonCommands{ID_RECORD_START,   ID_RECORD_PAUSE,   ID_RECORD_RESUME,
-                                                    ID_RECORD_STOP,    ID_RECORD_RESTART, ID_RECORD_CANCEL};
+inline constexpr UINT kThumbButtonCommands[] = {ID_RECORD_START, ID_RECORD_PAUSE,   ID_RECORD_RESUME,
+                                                ID_RECORD_STOP,  ID_RECORD_RESTART, ID_RECORD_CANCEL};
 
 class CWin7TaskbarSupport {
 public:
@@ -51,7 +52,7 @@ public:
 
     // Remembers the owner and the command ids of the buttons; FALSE without
     // an owner.
-    BOOL Attach(HWND owner, const std::vector<UINT>& commandIds, TaskListProvider tasks);
+    BOOL Attach(HWND owner, std::span<const UINT> commandIds, TaskListProvider tasks);
     // The buttons, each with its tooltip, or hidden when it has none; then
     // UpdateThumbButtons(show). E_FAIL before Attach.
     HRESULT AddThumbButtons(BOOL show);

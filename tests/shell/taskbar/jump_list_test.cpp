@@ -92,8 +92,8 @@ EntryActions ReadActions(const std::string& entry)
             continue;
         }
         const std::string prefix = "[Desktop Action ";
-        const std::string id = group.rfind(prefix, 0) == 0 ? group.substr(prefix.size(), group.size() - prefix.size() - 1)
-                                                           : std::string();
+        const std::string id =
+            group.rfind(prefix, 0) == 0 ? group.substr(prefix.size(), group.size() - prefix.size() - 1) : std::string();
         if (group == "[Desktop Entry]" && line.rfind("Actions=", 0) == 0) {
             std::istringstream list(line.substr(8));
             for (std::string item; std::getline(list, item, ';');)
