@@ -103,6 +103,21 @@ TEST_F(DeviceDialogTest, TestRecordingCountsSecondsPlaysBackAndLeavesNothingBehi
                   secondFile = dialog.GetTestFilePath();
                   EXPECT_NE(secondFile, firstFile);
                   EXPECT_FALSE(fs::exists(firstFile.utf8_string()));
+                  input.ClickWindow(dialog.GetPlaybackButton());
+              })
+        .Then("Playback stops the recording and plays it",
+              [&] { return StatusStartsWith(dialog, "Playback... "); },
+              [&] {
+                  EXPECT_EQ(dialog.GetRecordButton()->GetLabel(), wxS("Record"));
+                  EXPECT_EQ(dialog.GetTestFilePath(), secondFile);
+                  input.ClickWindow(dialog.GetRecordButton());
+              })
+        .Then("Record stops the playback and records anew",
+              [&] { return StatusStartsWith(dialog, "Recording... 1 sec"); },
+              [&] {
+                  EXPECT_EQ(dialog.GetPlaybackButton()->GetLabel(), wxS("Playback"));
+                  EXPECT_FALSE(dialog.IsPlaying());
+                  secondFile = dialog.GetTestFilePath();
                   // Closed while it records.
                   input.ClickWindow(dialog.FindWindow(wxID_CANCEL));
               });
