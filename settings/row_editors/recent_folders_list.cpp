@@ -75,8 +75,10 @@ void CRecentFoldersListBox::FillList(const CRecFolderProp* setting, const wxStri
 int CRecentFoldersListBox::AddFolderItem(const CRecFolderHistoryItem& item)
 {
     const wxString text = item.GetDisplayText() + wxS("\n") + item.GetPath();
+    // Exact comparison: folders whose names differ only in letter case are
+    // different folders here.
     for (int i = 0; i < GetCount(); ++i)
-        if (GetText(i).IsSameAs(text, false))
+        if (GetText(i) == text)
             return -1;
     const int row = AddString(text);
     m_items.insert(m_items.begin() + row, item);

@@ -31,7 +31,7 @@ public:
     // selects the row of `select` when it is listed.
     void FillList(const CRecFolderProp* setting, const wxString& select);
     // Appends a row for the item; -1 when a row with the same text (display
-    // text and path, letter case ignored) is there already.
+    // text and path) is there already.
     int AddFolderItem(const CRecFolderHistoryItem& item);
     // Tells the parent that the folder was chosen.
     void ChooseFolder(const wxString& path);

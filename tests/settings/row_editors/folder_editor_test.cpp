@@ -162,3 +162,30 @@ TEST_F(FolderEditorTest, BrowsingToAListedFolderKeepsItsPinnedFlag)
     EXPECT_EQ(history[2].GetPath(), W(second));
     EXPECT_FALSE(history[2].IsPinned());
 }
+
+// The keyboard: Down moves the selection, Enter chooses the selected row.
+TEST_F(FolderEditorTest, EnterChoosesTheSelectedRow)
+{
+    CUiScript script;
+    script.Then("dialog shown", [] { return DialogReady() && OpenDialog()->GetList()->HasFocus(); },
+                [&] { input.Key("Down"); })
+        .Then("last row selected", [] { return OpenDialog()->GetList()->GetSelection() == 2; },
+              [&] { input.Key("Return"); });
+    script.Start();
+    CRecFolderRowEditor editor;
+    EXPECT_TRUE(editor.Edit(list, ValueRect(), *setting));
+    EXPECT_EQ(script.Failure(), "");
+    EXPECT_EQ(setting->FormatValue(), W(first));
+}
+
+// A folder listed twice gets one row; a folder whose name differs only in
+// letter case is another folder and gets its own.
+TEST_F(FolderEditorTest, RowsAreOnePerFolder)
+{
+    auto* rows = new CRecentFoldersListBox(frame, wxID_ANY);
+    EXPECT_EQ(rows->AddFolderItem(CRecFolderHistoryItem(W(second), FALSE, wxString())), 0);
+    EXPECT_EQ(rows->AddFolderItem(CRecFolderHistoryItem(W(second), TRUE, wxString())), -1);
+    EXPECT_EQ(rows->AddFolderItem(CRecFolderHistoryItem(W(dir / "demo"), FALSE, wxString())), 1);
+    EXPECT_EQ(rows->GetCount(), 2);
+    EXPECT_FALSE(rows->GetItem(0)->IsPinned()) << "the first entry's row stays";
+}
