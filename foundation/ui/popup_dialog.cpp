@@ -135,6 +135,14 @@ CPopupDlg::CPopupDlg()
     });
 }
 
+CPopupDlg::~CPopupDlg()
+{
+    // The toolkit's own destructor would send the destroy event only after
+    // this part of the object is gone; it must reach the handler above while
+    // the popup is still one.
+    SendDestroyEvent();
+}
+
 void CPopupDlg::NotifyDestroyOnce()
 {
     if (std::exchange(m_destroyNotified, true))

@@ -38,6 +38,7 @@ RECT CalcPopupPosition(const RECT& anchor, int orientation, SIZE size, const REC
 class CPopupDlg : public CAppDialog {
 public:
     CPopupDlg();
+    ~CPopupDlg() override;
 
     // Opens the popup beside the anchor (screen coordinates; given right to
     // left, left > right, it lines up with the anchor's right edge). FALSE

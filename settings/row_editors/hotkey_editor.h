@@ -14,6 +14,8 @@
 // Ownership: the popup deletes itself when it closes; it holds a reference
 // on the setting until then. UI thread only.
 
+#include <functional>
+
 #include <wx/textctrl.h>
 #include <wx/weakref.h>
 
