@@ -11,12 +11,15 @@
 #include "foundation/ui/splash.h"
 #include "foundation/ui/visual_manager.h"
 #include "platform/messages/messages.h"
+#include "recording/device_picker/device_row_editor.h"
 #include "recording/highlight/highlight_images.h"
+#include "recording/highlight_editor/highlighter_row_editor.h"
 #include "settings/model/hotkey_prop.h"
 #include "settings/model/path_props.h"
 #include "settings/model/settings_messages.h"
 #include "settings/model/sound_devices_prop.h"
 #include "settings/model/source_props.h"
+#include "settings/row_editors/register_row_editors.h"
 #include "shell/app/cmd_line_join.h"
 #include "shell/app/handoff_places.h"
 #include "shell/app/process_globals.h"
@@ -60,6 +63,12 @@ BOOL CRecApp::InitInstance(int argc, const char* const* argv)
     SetHotKeyService(m_hotKeys.get());
     SetMonitorList(&m_monitors);
     SetCaptureDeviceList(&m_captureDevices);
+    SetProfileNameDialog(&m_profileNameDialog);
+    // Settings edited outside their row in the Options window; the folder
+    // chooser is registered after any general folder editor so that it wins.
+    RegisterSettingsRowEditors(m_rowEditors);
+    RegisterDeviceRowEditor(m_rowEditors);
+    RegisterHighlighterRowEditor(m_rowEditors);
 
     m_workspace = std::make_unique<CWorkspaceProps>();
     m_config = std::make_unique<CRecSettingsProps>();
@@ -140,6 +149,7 @@ int CRecApp::ExitInstance()
     SetCaptureDeviceList(nullptr);
     SetMonitorList(nullptr);
     SetHotKeyService(nullptr);
+    SetProfileNameDialog(nullptr);
     m_hotKeys.reset();
     SetUiHost(nullptr);
     // Everything that needs the libraries goes before they stop.

@@ -20,9 +20,11 @@
 #include "foundation/ui/ui_host.h"
 #include "recording/audio/capture_device_list.h"
 #include "settings/model/rec_settings_props.h"
+#include "settings/editors/row_editor.h"
 #include "settings/model/workspace_props.h"
 #include "settings/options/hotkey_service.h"
 #include "settings/options/monitor_list.h"
+#include "settings/row_editors/profile_name_dlg.h"
 #include "shell/app/app_folders.h"
 #include "shell/app/app_identity.h"
 #include "shell/app/rec_app_cmd_line.h"
@@ -90,6 +92,9 @@ private:
     std::unique_ptr<CHotKeyService> m_hotKeys;
     CDesktopMonitorList m_monitors;
     CAudioCaptureDeviceList m_captureDevices;
+    CProfileNameDialog m_profileNameDialog;
+    // The editors the Options window runs for settings not typed into their row.
+    CRowEditorRegistry m_rowEditors;
     wxWeakRef<CRecMainWnd> m_mainWnd;
     CSessionEndWatch m_sessionEnd;
     BOOL m_bFirstRun = FALSE;
