@@ -92,7 +92,8 @@ void DrawHighlighterCell(wxDC& dc, const wxRect& cell, const CCurHighlighterProp
     dc.SetPen(wxPen(frame, 1));
     dc.SetBrush(*wxTRANSPARENT_BRUSH);
     dc.DrawRectangle(square);
-    const int textLeft = cell.x + cell.height + 3;
+    // The text starts past the swatch, with the cell's usual text margin.
+    const int textLeft = cell.x + cell.height + 3 + 3;
     DrawCellText(dc, prop.FormatValue(), wxRect(textLeft, cell.y, cell.GetRight() - textLeft, cell.height));
 }
 

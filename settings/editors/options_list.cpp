@@ -86,6 +86,11 @@ COptionsList::COptionsList(wxWindow* parent, const COptionsListSources& sources,
     m_manager->Bind(wxEVT_PG_RIGHT_CLICK, [](wxPropertyGridEvent&) {});
     grid->Bind(wxEVT_CONTEXT_MENU, [](wxContextMenuEvent&) {});
     Bind(wxEVT_CHAR_HOOK, &COptionsList::OnCharHook, this);
+    // The description is wrapped to the area's width: wrap it again when that changes.
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        CallAfter([this] { ShowSelectedDescription(); });
+    });
 
     Fill();
 }
@@ -209,9 +214,18 @@ void COptionsList::SelectFirstShown()
 {
     wxPropertyGrid* grid = GetGrid();
     wxPropertyGridIterator it = grid->GetIterator(wxPG_ITERATE_VISIBLE);
-    if (!it.AtEnd())
+    if (!it.AtEnd()) {
         grid->SelectProperty(*it, false);
+        // A selection made here sends no event: the description follows by hand.
+        ShowSelectedDescription();
+    }
     grid->Refresh();
+}
+
+void COptionsList::ShowSelectedDescription()
+{
+    if (wxPGProperty* row = GetGrid()->GetSelection())
+        m_manager->SetDescription(row->GetLabel(), row->GetHelpString());
 }
 
 void COptionsList::RecalcLayout()

@@ -95,6 +95,7 @@ private:
     void SyncSubtree(wxPGProperty* row);
     void ApplyFilter();
     void SelectFirstShown();
+    void ShowSelectedDescription();
     void Announce(CAppProp* prop);
     // A grid value the user changed, carried into its setting.
     void TakeEdit(wxPGProperty* row);

@@ -216,8 +216,10 @@ TEST_F(OptionsListTest, SearchBoxShownWhenTheWorkspaceAsksAndFiltersRows)
     EXPECT_TRUE(list->GetManager()->HasFlag(wxPG_DESCRIPTION));
     uitest::CXInput input;
     input.ClickWindow(list->GetSearchBox());
-    ASSERT_TRUE(uitest::PumpUntil([&] { return list->GetSearchBox()->HasFocus() || wxWindow::FindFocus() &&
-                                                   wxWindow::FindFocus()->GetParent() == list->GetSearchBox(); }));
+    ASSERT_TRUE(uitest::PumpUntil([&] {
+        wxWindow* focus = wxWindow::FindFocus();
+        return focus && (focus == list->GetSearchBox() || focus->GetParent() == list->GetSearchBox());
+    }));
     input.Type("taskbar");
     ASSERT_TRUE(uitest::PumpUntil([&] { return !RowShown(list->FindRow(10004)); }));
     EXPECT_TRUE(RowShown(list->FindRow(10007)));

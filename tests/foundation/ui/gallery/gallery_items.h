@@ -17,6 +17,8 @@ struct Item {
 };
 
 const std::vector<Item>& Items();
+// The Options window's pages (added to the gallery by tests/shell/options).
+void AppendOptionsItems(std::vector<Item>& items);
 
 // Saves the window's frame (decorations included) as it is on the screen.
 bool SaveWindowPicture(wxWindow* window, const wxString& path);

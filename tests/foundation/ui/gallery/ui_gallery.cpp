@@ -49,7 +49,9 @@ int main(int argc, char** argv)
         uitest::TestHost().applicationName = "Korvel Vantyra (64-bit)";
         for (int scheme = 0; scheme < 3; ++scheme) {
             CModernVisualManager::Install(scheme, 0);
-            for (const gallery::Item& item : gallery::Items()) {
+            std::vector<gallery::Item> items = gallery::Items();
+            gallery::AppendOptionsItems(items);
+            for (const gallery::Item& item : items) {
                 const wxString path = wxString::Format("%s/%s-%s.png", folder, kSchemeNames[scheme], item.name);
                 if (!item.render(path)) {
                     std::fprintf(stderr, "%s: not rendered\n", path.utf8_str().data());
