@@ -73,7 +73,7 @@ std::string WorkspaceWith(bool showSearch, bool singleGroup)
     return xml;
 }
 
-TEST_F(OptionsListTest, FileNamingEditReachesModelDependentsAndMainWindow)
+TEST_F(OptionsListTest, FileNamingChangedWithKeysReachesModelDependentsAndMainWindow)
 {
     OpenSettings();
     // A stray key or click must never open the desktop's folder chooser here.
@@ -85,9 +85,27 @@ TEST_F(OptionsListTest, FileNamingEditReachesModelDependentsAndMainWindow)
     ASSERT_NE(naming, nullptr);
     EXPECT_TRUE(list->FindRow(3013)->IsEnabled());
 
-    // The grid's own change path (what its drop-down does on a choice).
-    grid->ChangePropertyValue(naming, wxVariant(1L));
-    uitest::PumpFor(50);
+    // The row's drop-down opens from its button (the pointer rests on its list, where
+    // the toolkit sends the keys); Down and Enter take the second option.
+    uitest::CXInput input;
+    {
+        CPropRef namingProp(config->FindProp(3011));
+        const wxRect value = list->GetValueRect(namingProp.get());
+        input.Click(wxPoint(value.GetRight() - value.height / 2, value.y + value.height / 2));
+    }
+    wxWindow* options = nullptr;
+    ASSERT_TRUE(uitest::PumpUntil([&] {
+        options = wxWindow::FindFocus();
+        return options && options != grid && options->IsShownOnScreen();
+    }));
+    uitest::PumpFor(300);
+    const wxRect optionsRect = options->GetScreenRect();
+    input.MoveTo(wxPoint(optionsRect.x + 20, optionsRect.y + optionsRect.height / 4));
+    uitest::PumpFor(200);
+    input.Key("Down");
+    uitest::PumpFor(100);
+    input.Key("Return");
+    uitest::PumpUntil([&] { return config->GetText(3011) == wxS("Ask for the file name"); }, 3000);
     EXPECT_EQ(config->GetText(3011), wxS("Ask for the file name"));
     EXPECT_EQ(mainWindow->lastPropertyId, 3011u);
     EXPECT_EQ(mainWindow->propertyChanged, 1);
