@@ -313,6 +313,42 @@ TEST_F(OptionsListTest, ValueButtonRunsTheRegisteredEditorAndRedrawsTheRow)
     ASSERT_TRUE(uitest::PumpUntil([&] { return editor->runs == 2; }));
 }
 
+TEST_F(OptionsListTest, HighlighterCellsShowTheirSwatchOnlyWhileEnabled)
+{
+    OpenSettings();
+    COptionsList* list = MakeList(4000);
+    // Left click: red at full opacity; the cursor highlighter has no shape ("No").
+    CPropRef left(config->FindProp(5005));
+    const wxRect value = list->GetValueRect(left.get());
+    const wxPoint swatchCentre(value.x + 3 + value.height / 2, value.y + value.height / 2);
+    auto pixel = [](wxPoint at) {
+        const wxImage grab = uitest::GrabScreen(wxRect(at, wxSize(1, 1)));
+        return wxColour(grab.GetRed(0, 0), grab.GetGreen(0, 0), grab.GetBlue(0, 0));
+    };
+    EXPECT_EQ(pixel(swatchCentre), wxColour(255, 0, 0));
+    EXPECT_EQ(list->FindRow(5005)->GetValueAsString(), wxS("Rings"));
+    EXPECT_EQ(list->FindRow(5004)->GetValueAsString(), wxS("No"));
+
+    // Half opacity shows as a lighter tint over white.
+    CAppBrush brush = left->GetBrush();
+    brush.opacity = 0.5;
+    left->SetBrush(brush);
+    list->RecalcLayout();
+    list->RedrawNow();
+    ASSERT_TRUE(uitest::PumpUntil([&] { return pixel(swatchCentre) == wxColour(255, 128, 128); }, 3000))
+        << pixel(swatchCentre).GetAsString().ToStdString();
+
+    // Without cursor capture the highlighters are disabled: an empty frame, no colour.
+    CPropRef capture(config->FindProp(5001));
+    static_cast<CBoolProp*>(capture.get())->Toggle();
+    ASSERT_FALSE(list->FindRow(5005)->IsEnabled());
+    list->RedrawNow();
+    ASSERT_TRUE(uitest::PumpUntil([&] { return pixel(swatchCentre) != wxColour(255, 128, 128); }, 3000));
+    const wxColour inside = pixel(swatchCentre);
+    EXPECT_FALSE(inside.Red() > 200 && inside.Green() < 160);
+    optionstest::SavePicture(list, "list-video-highlighters-disabled.png");
+}
+
 TEST(OptionsListRules, RowHeightAndDescriptionArea)
 {
     struct Case {
