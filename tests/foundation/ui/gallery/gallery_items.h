@@ -19,6 +19,8 @@ struct Item {
 const std::vector<Item>& Items();
 // The highlighter editor's pictures (highlight_editor_items.cpp).
 void AddHighlightEditorItems(std::vector<Item>& items);
+// The Options window's pages (added to the gallery by tests/shell/options).
+void AppendOptionsItems(std::vector<Item>& items);
 
 // Saves the window's frame (decorations included) as it is on the screen.
 bool SaveWindowPicture(wxWindow* window, const wxString& path);

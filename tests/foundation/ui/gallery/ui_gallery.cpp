@@ -51,6 +51,7 @@ int main(int argc, char** argv)
             CModernVisualManager::Install(scheme, 0);
             std::vector<gallery::Item> items = gallery::Items();
             gallery::AddHighlightEditorItems(items);
+            gallery::AppendOptionsItems(items);
             for (const gallery::Item& item : items) {
                 const wxString path = wxString::Format("%s/%s-%s.png", folder, kSchemeNames[scheme], item.name);
                 if (!item.render(path)) {
