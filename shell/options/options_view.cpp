@@ -146,13 +146,13 @@ void COptionsView::ShowProfiles()
 
 wxSize COptionsView::GetIdealSize()
 {
-    const wxSize client = GetClientSize();
-    const wxSize border = GetSize() - client;
-    const wxSize base = GetTemplateSize();
-    const wxSize wantedClient(std::min(base.x, client.x), std::min(base.y, client.y));
-    const wxSize wantedWindow = wantedClient + border;
+    // The frame sizes its only child to its client area, so the view's
+    // current size says nothing about what it needs: the frame wants room
+    // for the view at its template size, plus its own decorations.
+    const wxSize border = GetSize() - GetClientSize();
     wxWindow* frame = GetParent();
-    wxSize ideal = (frame ? frame->GetSize() : GetSize()) + (wantedWindow - client);
+    const wxSize decorations = frame ? frame->GetSize() - frame->GetClientSize() : wxSize();
+    wxSize ideal = GetTemplateSize() + border + decorations;
     ideal.y += GetSystemMetrics(SM_CYHSCROLL) * (GetSystemMetrics(SM_CXSMICON) / 8);
     return ideal;
 }

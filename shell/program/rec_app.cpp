@@ -25,6 +25,7 @@
 #include "shell/app/process_globals.h"
 #include "shell/app/shell_messages.h"
 #include "shell/mainframe/main_settings_ids.h"
+#include "shell/options/options_view.h"
 #include "shell/selection/getting_area_wnd.h"
 #include "shell/taskbar/jump_list.h"
 
@@ -207,9 +208,13 @@ void CRecApp::ApplyVisualStyle(BOOL force)
 
 OptionsContentFactory CRecApp::GetOptionsContentFactory()
 {
-    // The options view is not part of this build yet: the Options frame stays
-    // empty and its command disabled.
-    return {};
+    return [this](wxWindow* frame) -> IOptionsContent* {
+        COptionsViewSources sources;
+        sources.config = m_config.get();
+        sources.workspace = m_workspace.get();
+        sources.registry = &m_rowEditors;
+        return new COptionsView(frame, sources);
+    };
 }
 
 // --- The UI kit's host -----------------------------------------------------------

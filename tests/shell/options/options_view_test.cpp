@@ -72,10 +72,17 @@ TEST_F(OptionsViewTest, IdealSizeKeepsTheTemplateAndAddsScrollBarRoom)
 {
     OpenSettings();
     COptionsView* view = MakeView();
-    const wxSize ideal = view->GetIdealSize();
     const int extra = GetSystemMetrics(SM_CYHSCROLL) * (GetSystemMetrics(SM_CXSMICON) / 8);
-    EXPECT_EQ(ideal.x, frame->GetSize().x);
-    EXPECT_EQ(ideal.y, frame->GetSize().y + extra);
+    const wxSize decorations = frame->GetSize() - frame->GetClientSize();
+    // Whatever size the frame has given its content, the ideal size holds
+    // the view's template.
+    for (const wxSize client : {wxSize(300, 200), wxSize(1200, 900)}) {
+        frame->SetClientSize(client);
+        view->SetSize(frame->GetClientSize());
+        const wxSize ideal = view->GetIdealSize();
+        EXPECT_EQ(ideal.x, view->GetTemplateSize().x + decorations.x);
+        EXPECT_EQ(ideal.y, view->GetTemplateSize().y + decorations.y + extra);
+    }
 }
 
 TEST_F(OptionsViewTest, AltPAndTabFromThePageListFocusTheProfileButton)
