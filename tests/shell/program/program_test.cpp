@@ -492,3 +492,43 @@ TEST(Program, TheAboutBoxOpensFromTheInfoFrameAndItsLicenceButtonOpensTheInstall
 }
 
 }  // namespace
+
+TEST(Program, TheOptionsSwitchOpensTheOptionsWindowWhereAChoiceReachesConfigXml)
+{
+    CProgramSession session;
+    const pid_t first = session.Start(Quiet({"-options"}));
+    ASSERT_GT(first, 0);
+    std::string frame;
+    ASSERT_TRUE(testwait::WaitFor(
+        [&] {
+            frame = session.ToolOutput({"xdotool", "search", "--onlyvisible", "--name", "^Options - Korvel Vantyra$"});
+            return !frame.empty();
+        },
+        30000))
+        << "the Options window never showed";
+    frame = frame.substr(0, frame.find('\n'));
+    const std::string config = session.DataFolder() + "/Config.xml";
+    ASSERT_NE(ReadText(config).find("name=\"File Naming\" value=\"Automatic naming\""), std::string::npos);
+
+    // From the profile button (Alt+P) to the page list, down to the Output
+    // page, into its list, where File Naming is the first row; its drop-down
+    // button sits at the right end of that row.
+    ASSERT_TRUE(testwait::WaitFor(
+        [&] { return session.ToolOutput({"xdotool", "getwindowfocus"}) == frame + "\n"; }, 10000))
+        << "the Options window never took the keyboard";
+    ASSERT_EQ(session.RunTool({"xdotool", "key", "--delay", "250", "alt+p", "Tab", "Down", "Down", "Down", "Down",
+                               "Down", "Tab"}),
+              0);
+    int width = 0, height = 0;
+    const std::string geometry = session.ToolOutput({"xdotool", "getwindowgeometry", frame});
+    ASSERT_EQ(std::sscanf(geometry.c_str() + geometry.find("Geometry:"), "Geometry: %dx%d", &width, &height), 2);
+    ASSERT_EQ(session.RunTool({"xdotool", "mousemove", "--window", frame, std::to_string(width - 23), "82", "click",
+                               "1"}),
+              0);
+    ASSERT_EQ(session.RunTool({"xdotool", "sleep", "0.5", "key", "Down", "sleep", "0.2", "key", "Return"}), 0);
+    EXPECT_TRUE(testwait::WaitFor(
+        [&] { return ReadText(config).find("name=\"File Naming\" value=\"Ask for the file name\"") != std::string::npos; },
+        20000))
+        << "the choice never reached Config.xml";
+    ExitThroughASecondStart(session, first);
+}
