@@ -1,7 +1,8 @@
 #pragma once
 // CSndDeviceLB: the list of the sound server's capture sources (microphones
 // and the monitors of the outputs) in the sound-device dialog. Each row shows
-// a check box, the device's description over the hardware it belongs to and
+// a check box, an icon for the kind of device, the device's description over
+// the hardware it belongs to and
 // a live level meter fed by a small capture stream on that device. Checking
 // a row edits the recording-devices setting at once and, while the dialog's
 // test recording runs, adds the device to it or removes it.
