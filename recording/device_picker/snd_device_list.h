@@ -1,10 +1,11 @@
 #pragma once
 // CSndDeviceLB: the list of the sound server's capture sources (microphones
 // and the monitors of the outputs) in the sound-device dialog. Each row shows
-// a check box, the device's description over the hardware it belongs to and
-// a live level meter fed by a small capture stream on that device. Checking
-// a row edits the recording-devices setting at once and, while the dialog's
-// test recording runs, adds the device to it or removes it.
+// a check box, an icon for the kind of device, the device's description over
+// the hardware it belongs to and a live level meter fed by a small capture
+// stream on that device. Checking a row edits the recording-devices setting
+// at once and, while the dialog's test recording runs, adds the device to it
+// or removes it.
 //
 // Device notices of the sound server only mark the list stale; a one-second
 // timer rebuilds it then, so a burst of notices costs one rebuild, and the

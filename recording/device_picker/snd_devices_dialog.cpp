@@ -161,6 +161,8 @@ void CSndDevicesDialog::OnMeterTimer(wxTimerEvent&)
 
 void CSndDevicesDialog::OnRecord()
 {
+    if (m_ended)
+        return;
     StopTimers();
     if (m_player)
         StopPlayback();
@@ -205,6 +207,8 @@ void CSndDevicesDialog::StopRecording()
 
 void CSndDevicesDialog::OnPlayback()
 {
+    if (m_ended)
+        return;
     StopTimers();
     if (m_recorder)
         StopRecording();
@@ -237,17 +241,21 @@ void CSndDevicesDialog::StopPlayback()
 void CSndDevicesDialog::OnSystemSettings()
 {
     // A failure to start it is not worth a message: the button only helps.
-    StartSoundSettings(m_settingsCommand);
+    if (!m_ended)
+        StartSoundSettings(m_settingsCommand);
 }
 
 bool CSndDevicesDialog::TransferDataFromWindow()
 {
-    m_list->StoreChosenDevices(TRUE);
+    // A second OK queued behind the first finds the rows gone: the first stored them.
+    if (!m_ended)
+        m_list->StoreChosenDevices(TRUE);
     return true;
 }
 
 void CSndDevicesDialog::Shutdown()
 {
+    m_ended = true;
     StopRecording();
     StopTimers();
     m_playback->SetLabel(kPlayback);

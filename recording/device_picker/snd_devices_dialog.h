@@ -71,6 +71,8 @@ public:
     const wxString& GetTestFilePath() const { return m_testFile; }
     const wxString& GetTestFolder() const { return m_folder.GetFolder(); }
     BOOL IsPlaying() const;
+    // Once the dialog has ended, clicks that were still queued do nothing.
+    bool HasEnded() const { return m_ended; }
 
 private:
     void BuildControls();
@@ -95,6 +97,7 @@ private:
     wxTimer m_secondsTimer;
     wxTimer m_meterTimer;
     int m_seconds = 0;
+    bool m_ended = false;
     std::vector<std::string> m_settingsCommand;
     CPickerMessageWindow m_messages;
 };

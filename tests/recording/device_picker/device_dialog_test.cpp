@@ -67,7 +67,15 @@ TEST_F(DeviceDialogTest, TestRecordingCountsSecondsPlaysBackAndLeavesNothingBehi
                   EXPECT_EQ(dialog.GetTitle(), prop->GetName());
                   EXPECT_FALSE(dialog.GetPlaybackButton()->IsEnabled()) << "nothing recorded yet";
                   EXPECT_FALSE(Shown(dialog.GetStatus()));
-                  input.ClickWindow(dialog.GetRecordButton());
+                  wxWindow* record = dialog.GetRecordButton();
+                  EXPECT_TRUE(ClickUntil(
+                      input,
+                      [&] {
+                          const wxSize size = record->GetClientSize();
+                          return record->ClientToScreen(wxPoint(size.x / 2, size.y / 2));
+                      },
+                      [&] { return record->GetLabel() == wxS("Stop Record"); }))
+                      << "the recording starts";
               })
         .Then("the recording counts to two seconds", [&] { return StatusStartsWith(dialog, "Recording... 2 sec"); },
               [&] {
@@ -154,7 +162,15 @@ TEST_F(DeviceDialogTest, OkStoresTheCheckedDevicesAndCancelRestoresTheChoice)
                          CSndDeviceLB* list = dialog->GetDeviceList();
                          EXPECT_TRUE(list->SetRowChecked(TRUE, list->FindRow(kMonitorB)));
                          EXPECT_TRUE(list->SetRowChecked(FALSE, list->FindRow(kMonitorA)));
-                         input.ClickWindow(dialog->FindWindow(button));
+                         wxWindow* target = dialog->FindWindow(button);
+                         EXPECT_TRUE(ClickUntil(
+                             input,
+                             [target] {
+                                 const wxSize size = target->GetClientSize();
+                                 return target->ClientToScreen(wxPoint(size.x / 2, size.y / 2));
+                             },
+                             [dialog] { return dialog->HasEnded(); }))
+                             << "the dialog closes";
                      });
         script->Start(20000);
         return script;
@@ -204,12 +220,19 @@ TEST_F(DeviceDialogTest, SystemSettingsStartsTheInstalledProgramAndIsDisabledWit
                     [&] { return uitest::IsWindowViewable(&dialog) && uitest::IsPlaced(dialog.GetSystemSettingsButton()); },
                     [&] {
                         EXPECT_EQ(dialog.GetSystemSettingsButton()->IsEnabled(), c.enabled) << c.path;
-                        if (c.enabled)
-                            input.ClickWindow(dialog.GetSystemSettingsButton());
+                        if (c.enabled) {
+                            wxWindow* button = dialog.GetSystemSettingsButton();
+                            EXPECT_TRUE(ClickUntil(
+                                input,
+                                [&] {
+                                    const wxSize size = button->GetClientSize();
+                                    return button->ClientToScreen(wxPoint(size.x / 2, size.y / 2));
+                                },
+                                [&] { return fs::exists(arguments); }))
+                                << "the program ran";
+                        }
+                        dialog.EndModal(IDCANCEL);
                     });
-        if (c.enabled)
-            script.Then("the program ran", [&] { return fs::exists(arguments); }, [] {});
-        script.Then("close", [&] { dialog.EndModal(IDCANCEL); });
         script.Start(20000);
         dialog.DoModal();
         EXPECT_TRUE(script.Done()) << script.Failure();

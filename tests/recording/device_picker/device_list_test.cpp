@@ -169,10 +169,15 @@ TEST_F(DeviceListTest, ChecksFollowClicksAndKeysAndTheLastUncheckLeavesNothingCh
     // A click into row A's check box unchecks the only chosen device.
     const int rowA = list->FindRow(kMonitorA);
     const wxRect check = list->GetRowLayout().check;
-    const wxRect rowRect = list->GetItemRect(static_cast<size_t>(rowA));
     uitest::CXInput input;
-    input.ClickClient(list, rowRect.GetTopLeft() + check.GetPosition() + wxSize(check.width / 2, check.height / 2));
-    EXPECT_TRUE(uitest::PumpUntil([&] { return !Checked(kMonitorA); }));
+    EXPECT_TRUE(ClickUntil(
+        input,
+        [&] {
+            const wxRect rowRect = list->GetItemRect(static_cast<size_t>(rowA));
+            return list->ClientToScreen(rowRect.GetTopLeft() + check.GetPosition() +
+                                        wxSize(check.width / 2, check.height / 2));
+        },
+        [&] { return !Checked(kMonitorA); }));
     EXPECT_TRUE(Chosen().empty());
     EXPECT_TRUE(list->GetRow(rowA)->IsMeterActive()) << "an unchecked row keeps its meter";
 
