@@ -5,10 +5,12 @@
 // sound card, web camera. The project's own drawings; run it again after
 // changing one and commit the PNG file.
 //
-//   g++ -std=c++20 tools/device-art/device_art.cpp $(pkg-config --cflags --libs cairo) -o /tmp/device_art
+//   g++ -std=c++20 -I. tools/device-art/device_art.cpp $(pkg-config --cflags --libs cairo) -o /tmp/device_art
 //   /tmp/device_art resources/images
 
 #include <cairo.h>
+
+#include "tools/art-common/cairo_art.h"
 
 #include <cmath>
 #include <cstdio>
@@ -31,16 +33,6 @@ constexpr Colour kGreen{40 / 255.0, 156 / 255.0, 74 / 255.0};
 constexpr Colour kGold{214 / 255.0, 168 / 255.0, 40 / 255.0};
 
 void Set(cairo_t* cr, Colour c) { cairo_set_source_rgb(cr, c.r, c.g, c.b); }
-
-void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double r)
-{
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
-    cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
-    cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
-    cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
-    cairo_close_path(cr);
-}
 
 void FillStroke(cairo_t* cr, Colour fill, Colour line, double width = 1.0)
 {
@@ -74,9 +66,9 @@ void EarCups(cairo_t* cr)
     Set(cr, kSlate);
     cairo_set_line_width(cr, 2);
     cairo_stroke(cr);
-    RoundedRect(cr, 2.5, 12.5, 4.5, 8, 1.5);
+    art::RoundedRect(cr, 2.5, 12.5, 4.5, 8, 1.5);
     FillStroke(cr, kSteel, kSlate);
-    RoundedRect(cr, 17, 12.5, 4.5, 8, 1.5);
+    art::RoundedRect(cr, 17, 12.5, 4.5, 8, 1.5);
     FillStroke(cr, kSteel, kSlate);
 }
 
@@ -89,7 +81,7 @@ const std::vector<std::function<void(cairo_t*)>> kIcons = {
     },
     // 1 speaker box
     [](cairo_t* cr) {
-        RoundedRect(cr, 5.5, 1.5, 13, 21, 2);
+        art::RoundedRect(cr, 5.5, 1.5, 13, 21, 2);
         FillStroke(cr, kLight, kSlate);
         Disc(cr, 12, 6.5, 2.5, kSteel, kSlate);
         Disc(cr, 12, 15.5, 5, kSteel, kSlate);
@@ -101,14 +93,14 @@ const std::vector<std::function<void(cairo_t*)>> kIcons = {
     [](cairo_t* cr) {
         for (double x : {7.0, 16.0}) {
             Line(cr, x, 23, x, 15, kSlate, 2);
-            RoundedRect(cr, x - 2.5, 8.5, 5, 7, 1);
+            art::RoundedRect(cr, x - 2.5, 8.5, 5, 7, 1);
             FillStroke(cr, x < 10 ? kBlue : kGreen, kSlate);
             Line(cr, x, 8, x, 2.5, kSteel, 2);
         }
     },
     // 4 digital receiver: a box with a light and a display
     [](cairo_t* cr) {
-        RoundedRect(cr, 1.5, 7.5, 21, 10, 1.5);
+        art::RoundedRect(cr, 1.5, 7.5, 21, 10, 1.5);
         FillStroke(cr, kLight, kSlate);
         cairo_rectangle(cr, 4.5, 10.5, 9, 4);
         FillStroke(cr, kSlate, kSlate);
@@ -116,7 +108,7 @@ const std::vector<std::function<void(cairo_t*)>> kIcons = {
     },
     // 5 desk microphone
     [](cairo_t* cr) {
-        RoundedRect(cr, 8.5, 1.5, 7, 11, 3.5);
+        art::RoundedRect(cr, 8.5, 1.5, 7, 11, 3.5);
         FillStroke(cr, kSteel, kSlate);
         cairo_arc(cr, 12, 9, 6, 0, M_PI);
         Set(cr, kSlate);
@@ -143,14 +135,14 @@ const std::vector<std::function<void(cairo_t*)>> kIcons = {
         cairo_set_line_width(cr, 4);
         cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
         cairo_stroke(cr);
-        RoundedRect(cr, 1.5, 1.5, 6, 5, 1.5);
+        art::RoundedRect(cr, 1.5, 1.5, 6, 5, 1.5);
         FillStroke(cr, kSteel, kSlate);
-        RoundedRect(cr, 17.5, 17, 5, 6, 1.5);
+        art::RoundedRect(cr, 17.5, 17, 5, 6, 1.5);
         FillStroke(cr, kSteel, kSlate);
     },
     // 8 display
     [](cairo_t* cr) {
-        RoundedRect(cr, 1.5, 3.5, 21, 14, 1.5);
+        art::RoundedRect(cr, 1.5, 3.5, 21, 14, 1.5);
         FillStroke(cr, kSlate, kSlate);
         cairo_rectangle(cr, 3.5, 5.5, 17, 10);
         Set(cr, kBlue);

@@ -3,10 +3,12 @@
 // arrow. They are the project's own drawings; run this again after changing
 // one and commit the PNG files.
 //
-//   g++ -std=c++20 tools/kit-pictures/*.cpp $(pkg-config --cflags --libs cairo) -o /tmp/kit_pictures
+//   g++ -std=c++20 -I. tools/kit-pictures/*.cpp $(pkg-config --cflags --libs cairo) -o /tmp/kit_pictures
 //   /tmp/kit_pictures resources/images
 
 #include <cairo.h>
+
+#include "tools/art-common/cairo_art.h"
 
 #include <cmath>
 #include <cstdio>
@@ -17,27 +19,6 @@ bool DrawPreviewArrow(const std::string& dir);
 namespace {
 
 void Rgb(cairo_t* cr, int r, int g, int b, double a = 1.0) { cairo_set_source_rgba(cr, r / 255.0, g / 255.0, b / 255.0, a); }
-
-void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double r)
-{
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
-    cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
-    cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
-    cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
-    cairo_close_path(cr);
-}
-
-void CentredText(cairo_t* cr, const char* text, double cx, double cy, double size, bool bold)
-{
-    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
-                           bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, size);
-    cairo_text_extents_t e;
-    cairo_text_extents(cr, text, &e);
-    cairo_move_to(cr, cx - e.width / 2 - e.x_bearing, cy - e.height / 2 - e.y_bearing);
-    cairo_show_text(cr, text);
-}
 
 // A disc with a soft darker rim.
 void Disc(cairo_t* cr, double size, int r, int g, int b)
@@ -102,7 +83,7 @@ int main(int argc, char** argv)
     ok &= Icon(dir, "msg_question.png", 32, [](cairo_t* cr, int n) {
         Disc(cr, n, 40, 90, 170);
         Rgb(cr, 255, 255, 255);
-        CentredText(cr, "?", n / 2.0, n / 2.0 + 0.5, 21, true);
+        art::CentredText(cr, "?", n / 2.0, n / 2.0 + 0.5, 21, true);
     });
     ok &= Icon(dir, "msg_warning.png", 32, [](cairo_t* cr, int) {
         cairo_move_to(cr, 16, 2.5);
@@ -135,7 +116,7 @@ int main(int argc, char** argv)
         cairo_stroke(cr);
     });
     ok &= Icon(dir, "notification.png", 32, [](cairo_t* cr, int) {
-        RoundedRect(cr, 1, 1, 30, 30, 6);
+        art::RoundedRect(cr, 1, 1, 30, 30, 6);
         Rgb(cr, 45, 48, 56);
         cairo_fill(cr);
         cairo_arc(cr, 16, 16, 9.5, 0, 2 * M_PI);

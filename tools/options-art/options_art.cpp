@@ -4,10 +4,12 @@
 // project's own drawings; run this again after changing one and commit the
 // PNG files.
 //
-//   g++ -std=c++20 tools/options-art/options_art.cpp $(pkg-config --cflags --libs cairo) -o /tmp/options_art
+//   g++ -std=c++20 -I. tools/options-art/options_art.cpp $(pkg-config --cflags --libs cairo) -o /tmp/options_art
 //   /tmp/options_art resources/images
 
 #include <cairo.h>
+
+#include "tools/art-common/cairo_art.h"
 
 #include <cmath>
 #include <cstdio>
@@ -20,16 +22,6 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 
 void Rgb(cairo_t* cr, int r, int g, int b) { cairo_set_source_rgb(cr, r / 255.0, g / 255.0, b / 255.0); }
-
-void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double r)
-{
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + w - r, y + r, r, -kPi / 2, 0);
-    cairo_arc(cr, x + w - r, y + h - r, r, 0, kPi / 2);
-    cairo_arc(cr, x + r, y + h - r, r, kPi / 2, kPi);
-    cairo_arc(cr, x + r, y + r, r, kPi, 3 * kPi / 2);
-    cairo_close_path(cr);
-}
 
 // Each glyph draws on a 24-unit square.
 void Gear(cairo_t* cr)
@@ -51,7 +43,7 @@ void Gear(cairo_t* cr)
 
 void Key(cairo_t* cr)
 {
-    RoundedRect(cr, 1.5, 5, 21, 14, 2.5);
+    art::RoundedRect(cr, 1.5, 5, 21, 14, 2.5);
     Rgb(cr, 70, 78, 90);
     cairo_fill(cr);
     Rgb(cr, 235, 238, 242);
@@ -64,7 +56,7 @@ void Key(cairo_t* cr)
 
 void Screen(cairo_t* cr)
 {
-    RoundedRect(cr, 1.5, 3, 21, 14, 1.5);
+    art::RoundedRect(cr, 1.5, 3, 21, 14, 1.5);
     Rgb(cr, 50, 60, 72);
     cairo_fill(cr);
     cairo_rectangle(cr, 3, 4.5, 18, 11);
@@ -84,7 +76,7 @@ void Screen(cairo_t* cr)
 
 void Film(cairo_t* cr)
 {
-    RoundedRect(cr, 1.5, 6, 15, 12, 2);
+    art::RoundedRect(cr, 1.5, 6, 15, 12, 2);
     Rgb(cr, 200, 60, 60);
     cairo_fill(cr);
     cairo_move_to(cr, 17.5, 10);

@@ -5,7 +5,7 @@
 // application icons. They are the project's own drawings. Run it again after
 // changing a drawing and commit the PNG files; the build only embeds them.
 //
-//   g++ -std=c++20 -O1 tools/shell-art/shell_art.cpp $(pkg-config --cflags --libs cairo) -o /tmp/shell_art
+//   g++ -std=c++20 -I. -O1 tools/shell-art/shell_art.cpp $(pkg-config --cflags --libs cairo) -o /tmp/shell_art
 //   /tmp/shell_art resources [CONTACT_SHEET_BASE]
 //
 // With CONTACT_SHEET_BASE it also writes BASE_1.png, BASE_2.png ...: every
@@ -15,6 +15,8 @@
 // (16, 20, 24 or 32 pixels); sizes and layouts are those the code slices by.
 
 #include <cairo.h>
+
+#include "tools/art-common/cairo_art.h"
 
 #include <algorithm>
 #include <cmath>
@@ -74,17 +76,6 @@ void SnappedRect(cairo_t* cr, double x0, double y0, double x1, double y1)
     cairo_device_to_user(cr, &x0, &y0);
     cairo_device_to_user(cr, &x1, &y1);
     cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
-}
-
-void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double r)
-{
-    r = std::min({r, w / 2, h / 2});
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + w - r, y + r, r, -kPi / 2, 0);
-    cairo_arc(cr, x + w - r, y + h - r, r, 0, kPi / 2);
-    cairo_arc(cr, x + r, y + h - r, r, kPi / 2, kPi);
-    cairo_arc(cr, x + r, y + r, r, kPi, 3 * kPi / 2);
-    cairo_close_path(cr);
 }
 
 void Disc(cairo_t* cr, double cx, double cy, double r, Colour fill)
@@ -183,14 +174,8 @@ void ArcArrow(cairo_t* cr, double cx, double cy, double r, double a, double b, d
 
 void Text(cairo_t* cr, const char* text, double cx, double cy, double size, bool bold, Colour c)
 {
-    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
-                           bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, size);
-    cairo_text_extents_t e;
-    cairo_text_extents(cr, text, &e);
-    cairo_move_to(cr, cx - e.width / 2 - e.x_bearing, cy - e.height / 2 - e.y_bearing);
     Set(cr, c);
-    cairo_show_text(cr, text);
+    art::CentredText(cr, text, cx, cy, size, bold);
 }
 
 // ---------------------------------------------------------------------------
@@ -229,7 +214,7 @@ void ResumeGlyph(cairo_t* cr)
 
 void StopGlyph(cairo_t* cr)
 {
-    RoundedRect(cr, 5, 5, 14, 14, 2.2);
+    art::RoundedRect(cr, 5, 5, 14, 14, 2.2);
     Set(cr, kSlate);
     cairo_fill(cr);
 }
@@ -250,7 +235,7 @@ void CancelGlyph(cairo_t* cr)
 // The monitor with its whole screen marked as the capture area.
 void FullScreenGlyph(cairo_t* cr)
 {
-    RoundedRect(cr, 2, 3.5, 20, 14, 1.5);
+    art::RoundedRect(cr, 2, 3.5, 20, 14, 1.5);
     Set(cr, kSlate);
     cairo_fill(cr);
     SnappedRect(cr, 4, 5.5, 20, 15.5);
@@ -282,7 +267,7 @@ void RectangleGlyph(cairo_t* cr)
 // A window: title bar over a light body.
 void WindowGlyph(cairo_t* cr)
 {
-    RoundedRect(cr, 2.5, 3.5, 19, 17, 1.5);
+    art::RoundedRect(cr, 2.5, 3.5, 19, 17, 1.5);
     Set(cr, kSlate);
     cairo_fill(cr);
     SnappedRect(cr, 4.5, 8.5, 19.5, 18.5);
@@ -323,7 +308,7 @@ void AutoPanGlyph(cairo_t* cr)
 // The record widget in small: the time display over its row of buttons.
 void WidgetGlyph(cairo_t* cr)
 {
-    RoundedRect(cr, 2.5, 4, 19, 16, 2.2);
+    art::RoundedRect(cr, 2.5, 4, 19, 16, 2.2);
     Set(cr, kSlate);
     cairo_fill(cr);
     SnappedRect(cr, 5, 6.5, 19, 11.5);
@@ -417,7 +402,7 @@ void ProfilesGlyph(cairo_t* cr)
 void CloneGlyph(cairo_t* cr)
 {
     for (double o : {0.0, 6.0}) {
-        RoundedRect(cr, 3.5 + o, 3 + o, 11.5, 13.5, 1.2);
+        art::RoundedRect(cr, 3.5 + o, 3 + o, 11.5, 13.5, 1.2);
         Set(cr, kWhite);
         cairo_fill_preserve(cr);
         Stroke(cr, kSlate, 2);
@@ -483,7 +468,7 @@ void ResetGlyph(cairo_t* cr)
 void NoEntryGlyph(cairo_t* cr)
 {
     Disc(cr, 12, 12, 9.5, kRed);
-    RoundedRect(cr, 6, 10.2, 12, 3.6, 0.8);
+    art::RoundedRect(cr, 6, 10.2, 12, 3.6, 0.8);
     Set(cr, kWhite);
     cairo_fill(cr);
 }
@@ -613,7 +598,7 @@ void AppMark(cairo_t* cr, double n, Colour top, Colour bottom, Colour ring, Colo
 {
     const double inset = n <= 24 ? 0.5 : n / 32.0;
     const double side = n - 2 * inset;
-    RoundedRect(cr, inset, inset, side, side, n * 0.2);
+    art::RoundedRect(cr, inset, inset, side, side, n * 0.2);
     cairo_pattern_t* g = cairo_pattern_create_linear(0, inset, 0, inset + side);
     cairo_pattern_add_color_stop_rgb(g, 0, top.r / 255.0, top.g / 255.0, top.b / 255.0);
     cairo_pattern_add_color_stop_rgb(g, 1, bottom.r / 255.0, bottom.g / 255.0, bottom.b / 255.0);
@@ -700,7 +685,7 @@ void Clapperboard(const std::string& relative)
     const Colour board{150, 156, 168}, light{222, 226, 232}, dark{64, 68, 78}, lines{118, 124, 136};
 
     // Board.
-    RoundedRect(cr, 14, 104, 208, 103, 10);
+    art::RoundedRect(cr, 14, 104, 208, 103, 10);
     Set(cr, board);
     cairo_fill(cr);
     // Striped band on the board's top.
@@ -786,7 +771,7 @@ void TileUpdates(cairo_t* cr)
 
 void TileContact(cairo_t* cr)
 {
-    RoundedRect(cr, 3.5, 6.5, 17, 12, 1);
+    art::RoundedRect(cr, 3.5, 6.5, 17, 12, 1);
     Set(cr, kWhite);
     cairo_set_line_width(cr, 1.6);
     cairo_stroke(cr);
