@@ -66,6 +66,16 @@ BOOL CBaseMainWnd::Create()
     m_tray = std::make_unique<CTrayIcon>(m_hWnd);
     m_trayTip = LimitTrayTip(GetBarTitle());
     m_tray->SetIconAndTip(m_iconIdle, m_trayTip);
+    m_taskbar = CreateTaskbarSupport();
+    if (m_taskbar) {
+        auto tasks = [this](HWND, CTaskItemsArray& list, BOOL queryOnly) {
+            return BuildJumpListTasks(this, m_bTaskbarTasksEnabled, list, queryOnly);
+        };
+        if (m_taskbar->Attach(m_hWnd, kThumbButtonCommands, tasks))
+            m_taskbar->AddThumbButtons(m_bTaskbarTasksEnabled);
+        else
+            m_taskbar.reset();
+    }
 
     Bind(wxEVT_CLOSE_WINDOW, &CBaseMainWnd::OnClose, this);
     m_idleCookie = msgloop::AddIdleHandler([this] { RunIdleSave(); });

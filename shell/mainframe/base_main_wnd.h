@@ -32,6 +32,8 @@
 #include "shell/mainframe/app_services.h"
 #include "shell/mainframe/child_process.h"
 #include "shell/mainwnd/widget_frame.h"
+#include "shell/taskbar/live_tasks.h"
+#include "shell/taskbar/taskbar_support.h"
 
 class CBaseEngine;
 class CAppProp;
@@ -49,7 +51,7 @@ constexpr UINT_PTR kTimerCommandSwitches = 21;
 // settle (a notice closing, a widget hiding).
 constexpr UINT kSettleDelayMs = 100;
 
-class CBaseMainWnd : public CWidgetFrame {
+class CBaseMainWnd : public CWidgetFrame, public IJumpListCommands {
 public:
     explicit CBaseMainWnd(IAppServices& app);
     ~CBaseMainWnd() override;
@@ -73,11 +75,16 @@ public:
     BOOL SaveBarState() override;
 
     // --- Commands (commands.cpp) ---------------------------------------
-    BOOL IsCommandEnabled(UINT id);
+    BOOL IsCommandEnabled(UINT id) override;
     CommandState GetCommandState(UINT id);
     // The label, with its hot key after the separator when asked and set.
     wxString GetCommandLabel(UINT id, BOOL withHotKey, const wxString& prefix, const wxString& separator,
                              BOOL* hasHotKey = nullptr);
+    // The label with its hot key after a blank, for the list of tasks.
+    wxString GetCommandLabel(UINT id, const wxString& prefix) override
+    {
+        return GetCommandLabel(id, TRUE, prefix, wxS(" "));
+    }
     // "\n" + the label with its key, for a command that has a key (and is
     // enabled, unless force).
     void AppendCommandHotKeyLine(UINT id, wxString& text, BOOL force, const wxString& separator);
@@ -113,6 +120,8 @@ public:
 protected:
     // --- Operations CRecMainWnd fills --------------------------------
     virtual std::unique_ptr<CBaseEngine> CreateEngine() = 0;
+    // The taskbar button's state keeper; null: none.
+    virtual std::unique_ptr<CWin7TaskbarSupport> CreateTaskbarSupport() { return nullptr; }
     virtual BOOL GetRecordCommandState(UINT id, CommandState* state) = 0;
     virtual BOOL GetRecordCommandLabel(UINT id, CommandLabel* label) = 0;
     virtual void BuildTrayMenu(wxMenu& menu);
@@ -154,6 +163,11 @@ protected:
     void OpenAreaSelection();
     void RunCommandSwitches();
 
+    // The taskbar button's buttons and tasks follow the commands that can run
+    // now (none while a modal window is open).
+    void RefreshTaskbarButton();
+    CWin7TaskbarSupport* GetTaskbar() const { return m_taskbar.get(); }
+
     IAppServices& m_app;
     CDiscardRequests m_requests;
     CChildProcesses& GetChildren() { return m_children; }
@@ -180,6 +194,8 @@ private:
 
     std::unique_ptr<CBaseEngine> m_engine;
     std::unique_ptr<CTrayIcon> m_tray;
+    std::unique_ptr<CWin7TaskbarSupport> m_taskbar;
+    BOOL m_bTaskbarTasksEnabled = TRUE;
     wxString m_trayTip;
     CHotKeyDebounce m_hotKeyDebounce;
     CChildProcesses m_children;

@@ -80,8 +80,12 @@ void CBaseMainWnd::OnModalStateChanged(BOOL opened)
 {
     if (opened && g_OpenModalWindows.GetCount() == 1) {
         m_bMinimisedAtFirstModal = IsIconized();
+        m_bTaskbarTasksEnabled = FALSE;
+        RefreshTaskbarButton();
         ShowRecordWidget(FALSE);
     } else if (!opened && g_OpenModalWindows.GetCount() == 0) {
+        m_bTaskbarTasksEnabled = TRUE;
+        RefreshTaskbarButton();
         if (m_bMinimisedAtFirstModal) {
             SaveBarState();
             SaveWorkspaceNow();
@@ -192,4 +196,12 @@ void CBaseMainWnd::BuildTrayMenu(wxMenu& menu)
     m_app.GetConfig().AppendProfileMenu(&builder, FALSE);
     menu.AppendSubMenu(profiles, wxS("Profile: ") + m_app.GetConfig().GetCurrentProfile());
     menu.AppendSeparator();
+}
+
+void CBaseMainWnd::RefreshTaskbarButton()
+{
+    if (!m_taskbar)
+        return;
+    m_taskbar->UpdateThumbButtons(m_bTaskbarTasksEnabled);
+    m_taskbar->RefreshJumpList();
 }

@@ -14,6 +14,7 @@
 #include "settings/model/source_props.h"
 #include "shell/app/command_ids.h"
 #include "shell/mainframe/main_settings_ids.h"
+#include "shell/mainframe/taskbar_button.h"
 #include "shell/mainframe/tray_icon.h"
 #include "shell/selection/output_file_choice.h"
 
@@ -373,7 +374,14 @@ void CRecMainWnd::UpdateRecordingStateUI(BOOL force)
             const wxIcon& icon = state == 0 ? m_iconIdle : state == 1 ? m_iconRecording : m_iconPaused;
             GetTrayIcon()->SetIconAndTip(icon, GetTrayTipText());
         }
+        if (CWin7TaskbarSupport* taskbar = GetTaskbar()) {
+            taskbar->SetProgressState(state == 0   ? CWin7TaskbarSupport::kNoProgress
+                                      : state == 1 ? CWin7TaskbarSupport::kIndeterminate
+                                                   : CWin7TaskbarSupport::kPaused);
+            taskbar->SetOverlay(state == 0 ? wxIcon() : state == 1 ? m_iconRecording : m_iconPaused, GetStateText());
+        }
     }
+    RefreshTaskbarButton();
     SetTrayTip(GetStateText());
     Refresh();
 }
@@ -427,4 +435,9 @@ void CRecMainWnd::RunCustomAction(const wxString& path)
     AppErrorBox(CCheckedFormat<wxString, wxString>(
                     "Unable to execute the Custom Action!\n\nExecutable file: %s\n\nParameter(s): %s"),
                 argv[0], parameters);
+}
+
+std::unique_ptr<CWin7TaskbarSupport> CRecMainWnd::CreateTaskbarSupport()
+{
+    return std::make_unique<CVntTaskbarSupport>(*this);
 }

@@ -21,6 +21,7 @@ public:
 
 protected:
     std::unique_ptr<CBaseEngine> CreateEngine() override;
+    std::unique_ptr<CWin7TaskbarSupport> CreateTaskbarSupport() override;
     BOOL GetRecordCommandState(UINT id, CommandState* state) override;
     BOOL GetRecordCommandLabel(UINT id, CommandLabel* label) override;
     void BuildTrayMenu(wxMenu& menu) override;
