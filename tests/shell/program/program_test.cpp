@@ -525,7 +525,9 @@ TEST(Program, TheOptionsSwitchOpensTheOptionsWindowWhereAChoiceReachesConfigXml)
     ASSERT_EQ(session.RunTool({"xdotool", "mousemove", "--window", frame, std::to_string(width - 23), "82", "click",
                                "1"}),
               0);
-    ASSERT_EQ(session.RunTool({"xdotool", "sleep", "0.5", "key", "Down", "sleep", "0.2", "key", "Return"}), 0);
+    ASSERT_TRUE(testwait::WaitFor([&] { return !ShownPopups(session).empty(); }, 10000))
+        << "the drop-down never opened";
+    ASSERT_EQ(session.RunTool({"xdotool", "key", "--delay", "250", "Down", "Return"}), 0);
     EXPECT_TRUE(testwait::WaitFor(
         [&] { return ReadText(config).find("name=\"File Naming\" value=\"Ask for the file name\"") != std::string::npos; },
         20000))
