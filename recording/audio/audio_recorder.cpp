@@ -30,15 +30,23 @@ CAudioRecorderInput::~CAudioRecorderInput()
     Close();
 }
 
+void CAudioRecorderInput::TakePendingFlush()
+{
+    if (m_flushPending.exchange(false) && m_ring)
+        m_ring->Flush();
+}
+
 DWORD CAudioRecorderInput::ReadData(void* destination, DWORD bytes)
 {
     CSingleLock lock(m_inputLock);
+    TakePendingFlush();
     return m_ring ? m_ring->Read(destination, bytes) : 0;
 }
 
 DWORD CAudioRecorderInput::GetBytesWaiting()
 {
     CSingleLock lock(m_inputLock);
+    TakePendingFlush();
     return m_ring ? m_ring->GetBytesWaiting() : 0;
 }
 
@@ -50,6 +58,7 @@ void CAudioRecorderInput::OnStarted()
 void CAudioRecorderInput::Flush()
 {
     CSingleLock lock(m_inputLock);
+    m_flushPending.store(false);
     if (m_ring)
         m_ring->Flush();
 }
@@ -60,17 +69,13 @@ int CAudioRecorderInput::OnInputData(const void* samples, int frames)
     if (m_vanished)
         return kAudioContinue;
     CSingleLock lock(m_inputLock);
+    TakePendingFlush();
     if (m_ring && frames > 0)
         m_ring->Write(samples, static_cast<DWORD>(frames) * m_bytesPerFrame);
     return kAudioContinue;
 }
 
-void CAudioRecorderInput::OnFinished()
-{
-    CSingleLock lock(m_inputLock);
-    if (m_ring)
-        m_ring->Flush();
-}
+void CAudioRecorderInput::OnFinished() { m_flushPending.store(true); }
 
 // --- recorder ------------------------------------------------------------
 

@@ -82,7 +82,13 @@ protected:
     void OnFinished() override;
 
 private:
+    // Under the input lock: empties the ring when the stream finished since.
+    void TakePendingFlush();
+
     std::unique_ptr<CAudioRingBuffer> m_ring;  // absent when it could not be allocated
+    // Set by the stream's thread when it finishes; the ring is emptied by the
+    // next reader or writer, so that the finishing thread never touches it.
+    std::atomic<bool> m_flushPending{false};
     std::atomic<DWORD> m_bytesPerFrame{0};
     std::atomic<bool> m_vanished{false};
     CCriticalSection m_inputLock;
