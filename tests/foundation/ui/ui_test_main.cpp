@@ -8,22 +8,12 @@
 
 #include "tests/foundation/ui/ui_test_support.h"
 
-namespace {
-
-// A failed toolkit check is a test failure (and never a blocking dialog).
-void OnToolkitAssert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg)
-{
-    ADD_FAILURE() << "toolkit assertion at " << file << ":" << line << " in " << func << ": " << cond << " " << msg;
-}
-
-}  // namespace
-
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
     if (GTEST_FLAG_GET(list_tests))
         return RUN_ALL_TESTS();
-    uitest::CToolkitSession session(argc, argv, &OnToolkitAssert);
+    uitest::CToolkitSession session(argc, argv, &uitest::FailOnToolkitAssert);
     if (!session.IsStarted()) {
         std::fprintf(stderr, "the UI tests need an X display (run them inside tools/test-env)\n");
         return 1;

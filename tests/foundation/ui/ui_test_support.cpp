@@ -382,6 +382,12 @@ struct CToolkitSession::Parts {
     wxEventLoopActivator activate{&loop};
 };
 
+void FailOnToolkitAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
+                         const wxString& msg)
+{
+    ADD_FAILURE() << "toolkit assertion at " << file << ":" << line << " in " << func << ": " << cond << " " << msg;
+}
+
 CToolkitSession::CToolkitSession(int argc, char** argv, wxAssertHandler_t onAssert)
 {
     (void)argc;

@@ -180,6 +180,11 @@ protected:
     wxFrame* main = nullptr;
 };
 
+// A toolkit assertion as a test failure (never a blocking dialog): the
+// handler test programs give CToolkitSession or wxSetAssertHandler.
+void FailOnToolkitAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
+                         const wxString& msg);
+
 // The toolkit for a test program or the gallery: wx on the session's
 // display, the message layer, the kit, the toolkit's log to the terminal,
 // and the test host and lists installed; everything undone in reverse.

@@ -12,21 +12,12 @@
 #include "settings/model/settings_messages.h"
 #include "tests/foundation/ui/ui_test_support.h"
 
-namespace {
-
-void OnToolkitAssert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg)
-{
-    ADD_FAILURE() << "toolkit assertion at " << file << ":" << line << " in " << func << ": " << cond << " " << msg;
-}
-
-}  // namespace
-
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
     if (GTEST_FLAG_GET(list_tests))
         return RUN_ALL_TESTS();
-    uitest::CToolkitSession session(argc, argv, &OnToolkitAssert);
+    uitest::CToolkitSession session(argc, argv, &uitest::FailOnToolkitAssert);
     if (!session.IsStarted()) {
         std::fprintf(stderr, "the device picker's tests need an X display (run them inside tools/test-env)\n");
         return 1;

@@ -21,15 +21,6 @@
 #include "tests/foundation/ui/ui_test_support.h"
 #include "tests/shell/selection/selection_test_support.h"
 
-namespace {
-
-void OnToolkitAssert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg)
-{
-    ADD_FAILURE() << "toolkit assertion at " << file << ":" << line << " in " << func << ": " << cond << " " << msg;
-}
-
-}  // namespace
-
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
@@ -43,7 +34,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the selection tests need an X display (run them inside tools/test-env)\n");
         return 1;
     }
-    wxSetAssertHandler(&OnToolkitAssert);
+    wxSetAssertHandler(&uitest::FailOnToolkitAssert);
     wxTheApp->CallOnInit();
     wxInitAllImageHandlers();
     delete wxLog::SetActiveTarget(new wxLogStderr);
