@@ -47,7 +47,7 @@ BOOL CAudioConvertor::Init()
 
 CSampleRateConvertor::CSampleRateConvertor(int maxFrames, int channels, double sourceRate, double targetRate,
                                            size_t outputElements)
-    : CAudioConvertor(maxFrames, channels, outputElements), m_sourceRate(sourceRate), m_targetRate(targetRate),
+    : CAudioConvertor(maxFrames, channels, outputElements),
       m_ratio(sourceRate > 0 ? targetRate / sourceRate : 0), m_converterType(SRC_SINC_MEDIUM_QUALITY)
 {
 }

@@ -75,8 +75,6 @@ public:
     static bool IsRatioSupported(double ratio);
 
 private:
-    double m_sourceRate;
-    double m_targetRate;
     double m_ratio;
     struct StateDeleter {
         void operator()(SRC_STATE_tag* state) const;
