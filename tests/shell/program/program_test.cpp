@@ -73,6 +73,20 @@ bool TrayMenuShown(CProgramSession& session)
     return false;
 }
 
+// The program's tray icon window docked in the tray host's panel, as a
+// decimal id ("" while the panel holds none).
+std::string DockedTrayIcon(CProgramSession& session, const std::string& panel)
+{
+    std::istringstream tree(session.ToolOutput({"xwininfo", "-tree", "-id", panel}));
+    for (std::string line; std::getline(tree, line);) {
+        if (line.find("(\"vantyra\" ") == std::string::npos)
+            continue;
+        const unsigned long id = std::strtoul(line.c_str() + line.find("0x"), nullptr, 16);
+        return id ? std::to_string(id) : std::string();
+    }
+    return {};
+}
+
 // The window with the keyboard focus, or the window it sits in when it is
 // one of the toolkit's small focus children; its xwininfo text in *info.
 unsigned long FocusedWindow(CProgramSession& session, std::string* info)
@@ -204,24 +218,39 @@ TEST(Program, TheTrayMenuStartsAndStopsARecording)
     const pid_t first = session.Start(Quiet({}));
     ASSERT_GT(first, 0);
     ASSERT_TRUE(testwait::WaitFor([&] { return WidgetShown(session); }, 30000));
-    // The tray host's panel holds the program's icon.
+    // The program's icon, once the tray host has docked it: the icon's own
+    // window inside the panel. The panel grows when it docks the icon, so a
+    // click at a fixed place in it can land before the icon is there.
     const std::string panel = session.ToolOutput({"xdotool", "search", "--classname", "^panel$"});
     ASSERT_FALSE(panel.empty()) << "no tray host";
-    const auto clickTrayIcon = [&](const char* button) {
-        return session.RunTool({"xdotool", "mousemove", "--window", panel.substr(0, panel.find('\n')), "13", "12",
-                                "click", button});
+    std::string icon;
+    ASSERT_TRUE(testwait::WaitFor(
+        [&] {
+            icon = DockedTrayIcon(session, panel.substr(0, panel.find('\n')));
+            return !icon.empty();
+        },
+        30000))
+        << "the tray host never docked the icon";
+    // A press that arrives while the icon is still being realised is lost:
+    // click again until the menu shows.
+    const auto openTrayMenu = [&] {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (session.RunTool({"xdotool", "mousemove", "--window", icon, "12", "11", "click", "3"}) != 0)
+                return false;
+            if (testwait::WaitFor([&] { return TrayMenuShown(session); }, 5000))
+                return true;
+        }
+        return false;
     };
 
     // Idle menu: the profile submenu, Record, Record Full Screen, ...
-    ASSERT_EQ(clickTrayIcon("3"), 0);
-    ASSERT_TRUE(testwait::WaitFor([&] { return TrayMenuShown(session); }, 10000)) << "no tray menu";
+    ASSERT_TRUE(openTrayMenu()) << "no tray menu";
     ASSERT_EQ(session.RunTool({"xdotool", "key", "Down", "Down", "Down", "Return"}), 0);
     ASSERT_TRUE(testwait::WaitFor([&] { return RecordingUnderWay(session); }, 30000));
 
     // Recording menu: Pause, Stop, ...
     ASSERT_TRUE(testwait::WaitFor([&] { return !TrayMenuShown(session); }, 10000));
-    ASSERT_EQ(clickTrayIcon("3"), 0);
-    ASSERT_TRUE(testwait::WaitFor([&] { return TrayMenuShown(session); }, 10000));
+    ASSERT_TRUE(openTrayMenu()) << "no tray menu while recording";
     ASSERT_EQ(session.RunTool({"xdotool", "key", "Down", "Down", "Return"}), 0);
     ExpectOneFinishedRecording(session, 1920, 1080);
     ExitThroughASecondStart(session, first);
