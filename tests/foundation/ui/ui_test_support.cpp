@@ -182,8 +182,16 @@ void CXInput::Click(wxPoint screen, int button)
 
 void CXInput::DoubleClick(wxPoint screen)
 {
-    Click(screen);
-    Click(screen);
+    MoveTo(screen);
+    // The four button events go to the server in one batch: the server stamps
+    // each with the time it handles it, and a test process descheduled
+    // between two round trips on a busy machine would otherwise stretch the
+    // pair beyond the double-click time.
+    for (int i = 0; i < 2; ++i) {
+        XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
+    }
+    XSync(m_display, False);
 }
 
 void CXInput::ClickWindow(wxWindow* window, int button)

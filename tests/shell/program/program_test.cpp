@@ -218,26 +218,22 @@ TEST(Program, TheTrayMenuStartsAndStopsARecording)
     const pid_t first = session.Start(Quiet({}));
     ASSERT_GT(first, 0);
     ASSERT_TRUE(testwait::WaitFor([&] { return WidgetShown(session); }, 30000));
-    // The program's icon, once the tray host has docked it: the icon's own
-    // window inside the panel. The panel grows when it docks the icon, so a
-    // click at a fixed place in it can land before the icon is there.
-    const std::string panel = session.ToolOutput({"xdotool", "search", "--classname", "^panel$"});
-    ASSERT_FALSE(panel.empty()) << "no tray host";
-    std::string icon;
-    ASSERT_TRUE(testwait::WaitFor(
-        [&] {
-            icon = DockedTrayIcon(session, panel.substr(0, panel.find('\n')));
-            return !icon.empty();
-        },
-        30000))
-        << "the tray host never docked the icon";
+    // The program's icon window inside the tray host's panel. The panel grows
+    // when it docks the icon, so a click at a fixed place in it can land
+    // before the icon is there; and the icon's window is made anew when the
+    // icon is docked again, so it is looked up for every click.
+    const std::string panels = session.ToolOutput({"xdotool", "search", "--classname", "^panel$"});
+    ASSERT_FALSE(panels.empty()) << "no tray host";
+    const std::string panel = panels.substr(0, panels.find('\n'));
     // A press that arrives while the icon is still being realised is lost:
     // click again until the menu shows.
     const auto openTrayMenu = [&] {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            if (session.RunTool({"xdotool", "mousemove", "--window", icon, "12", "11", "click", "3"}) != 0)
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            std::string icon;
+            if (!testwait::WaitFor([&] { return !(icon = DockedTrayIcon(session, panel)).empty(); }, 10000))
                 return false;
-            if (testwait::WaitFor([&] { return TrayMenuShown(session); }, 5000))
+            if (session.RunTool({"xdotool", "mousemove", "--window", icon, "12", "11", "click", "3"}) == 0 &&
+                testwait::WaitFor([&] { return TrayMenuShown(session); }, 4000))
                 return true;
         }
         return false;
