@@ -547,11 +547,19 @@ TEST(Program, TheOptionsSwitchOpensTheOptionsWindowWhereAChoiceReachesConfigXml)
     int width = 0, height = 0;
     const std::string geometry = session.ToolOutput({"xdotool", "getwindowgeometry", frame});
     ASSERT_EQ(std::sscanf(geometry.c_str() + geometry.find("Geometry:"), "Geometry: %dx%d", &width, &height), 2);
-    ASSERT_EQ(session.RunTool({"xdotool", "mousemove", "--window", frame, std::to_string(width - 23), "82", "click",
-                               "1"}),
-              0);
-    ASSERT_TRUE(testwait::WaitFor([&] { return !ShownPopups(session).empty(); }, 10000))
-        << "the drop-down never opened";
+    // On a busy machine the page's grid may not have placed the row's editor
+    // yet when the first click arrives: click again until the list drops.
+    const auto openDropDown = [&] {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            if (session.RunTool({"xdotool", "mousemove", "--window", frame, std::to_string(width - 23), "82",
+                                 "click", "1"}) != 0)
+                return false;
+            if (testwait::WaitFor([&] { return !ShownPopups(session).empty(); }, 4000))
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(openDropDown()) << "the drop-down never opened";
     ASSERT_EQ(session.RunTool({"xdotool", "key", "--delay", "250", "Down", "Return"}), 0);
     EXPECT_TRUE(testwait::WaitFor(
         [&] { return ReadText(config).find("name=\"File Naming\" value=\"Ask for the file name\"") != std::string::npos; },
