@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,23 @@ bool TrayMenuShown(CProgramSession& session)
     for (const auto& [width, height] : ShownPopups(session))
         if (height > 150 && width < 1000)
             return true;
+    return false;
+}
+
+// The window's size once the window manager and the program have stopped
+// moving and resizing it (the same geometry over two reads 300 ms apart):
+// frames are placed and sized after they first show, and a click aimed
+// from an earlier size misses. False when it never settles or is unknown.
+bool SettledSize(CProgramSession& session, const std::string& window, int* width, int* height)
+{
+    std::string last;
+    for (int read = 0; read < 30; ++read) {
+        const std::string geometry = session.ToolOutput({"xdotool", "getwindowgeometry", window});
+        if (!geometry.empty() && geometry == last)
+            return std::sscanf(geometry.c_str() + geometry.find("Geometry:"), "Geometry: %dx%d", width, height) == 2;
+        last = geometry;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
     return false;
 }
 
@@ -431,8 +449,7 @@ TEST(Program, TheInfoSwitchShowsTheInfoFrameItsContactTileReachesTheBrowserAndIt
     // The Contact Us tile (the lower left one of the four) opens the support
     // page in the browser: a fake one first in PATH logs what it was given.
     int width = 0, height = 0;
-    const std::string geometry = session.ToolOutput({"xdotool", "getwindowgeometry", frame});
-    ASSERT_EQ(std::sscanf(geometry.c_str() + geometry.find("Geometry:"), "Geometry: %dx%d", &width, &height), 2);
+    ASSERT_TRUE(SettledSize(session, frame, &width, &height));
     ASSERT_EQ(session.RunTool({"xdotool", "mousemove", "--window", frame, std::to_string(width / 4),
                                std::to_string(height * 84 / 100), "click", "1"}),
               0);
@@ -486,8 +503,7 @@ TEST(Program, TheAboutBoxOpensFromTheInfoFrameAndItsLicenceButtonOpensTheInstall
     };
     const auto clickAt = [&](const std::string& window, int percentX, int percentY) {
         int width = 0, height = 0;
-        const std::string geometry = session.ToolOutput({"xdotool", "getwindowgeometry", window});
-        ASSERT_EQ(std::sscanf(geometry.c_str() + geometry.find("Geometry:"), "Geometry: %dx%d", &width, &height), 2);
+        ASSERT_TRUE(SettledSize(session, window, &width, &height));
         ASSERT_EQ(session.RunTool({"xdotool", "mousemove", "--window", window, std::to_string(width * percentX / 100),
                                    std::to_string(height * percentY / 100), "click", "1"}),
                   0);
@@ -545,8 +561,7 @@ TEST(Program, TheOptionsSwitchOpensTheOptionsWindowWhereAChoiceReachesConfigXml)
                                "Down", "Tab"}),
               0);
     int width = 0, height = 0;
-    const std::string geometry = session.ToolOutput({"xdotool", "getwindowgeometry", frame});
-    ASSERT_EQ(std::sscanf(geometry.c_str() + geometry.find("Geometry:"), "Geometry: %dx%d", &width, &height), 2);
+    ASSERT_TRUE(SettledSize(session, frame, &width, &height));
     // On a busy machine the page's grid may not have placed the row's editor
     // yet when the first click arrives: click again until the list drops.
     const auto openDropDown = [&] {
