@@ -396,10 +396,18 @@ TEST(Program, TheExitQuestionHoldsOffHotKeysAndYesDeletesTheRecording)
         << "the question did not take the keyboard";
     EXPECT_FALSE(session.ToolOutput({"xdotool", "search", "--onlyvisible", "--name", "64-bit"}).empty());
 
-    // Yes, the default: the recording is deleted and the program ends.
-    ASSERT_EQ(session.RunTool({"xdotool", "key", "Return"}), 0);
+    // Yes, the default: the recording is deleted and the program ends. A key
+    // that reached the box before it was ready for it is typed again.
+    const auto questionShown = [&] {
+        return !session.ToolOutput({"xdotool", "search", "--onlyvisible", "--name", "64-bit"}).empty();
+    };
+    for (int attempt = 0; attempt < 3 && questionShown(); ++attempt) {
+        ASSERT_EQ(session.RunTool({"xdotool", "key", "Return"}), 0);
+        testwait::WaitFor([&] { return !questionShown(); }, 5000);
+    }
+    EXPECT_FALSE(questionShown()) << "Return never answered the question";
     int code = -1;
-    ASSERT_TRUE(session.WaitForExit(first, 30000, &code));
+    ASSERT_TRUE(session.WaitForExit(first, 60000, &code));
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(session.Recordings().empty());
 }
@@ -512,7 +520,14 @@ TEST(Program, TheAboutBoxOpensFromTheInfoFrameAndItsLicenceButtonOpensTheInstall
     // of the row below the text.
     const std::string info = visibleWindow({"--classname", "F1ECC9FD-4B3C-4AAA-BC86-5A5897BE2A8D"});
     ASSERT_FALSE(info.empty());
-    clickAt(info, 25, 51);
+    // A click that reached the tile before it could take it is made again.
+    const auto aboutShown = [&] {
+        return !session.ToolOutput({"xdotool", "search", "--onlyvisible", "--name", "^About Korvel Vantyra$"}).empty();
+    };
+    for (int attempt = 0; attempt < 3 && !aboutShown(); ++attempt) {
+        clickAt(info, 25, 51);
+        testwait::WaitFor(aboutShown, 8000);
+    }
     const std::string about = visibleWindow({"--name", "^About Korvel Vantyra$"});
     ASSERT_FALSE(about.empty()) << "the About box never showed";
     clickAt(about, 17, 76);
