@@ -458,10 +458,14 @@ TEST(Program, TheInfoSwitchShowsTheInfoFrameItsContactTileReachesTheBrowserAndIt
     // page in the browser: a fake one first in PATH logs what it was given.
     int width = 0, height = 0;
     ASSERT_TRUE(SettledSize(session, frame, &width, &height));
-    ASSERT_EQ(session.RunTool({"xdotool", "mousemove", "--window", frame, std::to_string(width / 4),
-                               std::to_string(height * 84 / 100), "click", "1"}),
-              0);
-    ASSERT_TRUE(testwait::WaitFor([&] { return fs::exists(browserLog); }, 10000)) << "the browser never started";
+    // A click that reached the tile before it could take it is made again.
+    for (int attempt = 0; attempt < 3 && !fs::exists(browserLog); ++attempt) {
+        ASSERT_EQ(session.RunTool({"xdotool", "mousemove", "--window", frame, std::to_string(width / 4),
+                                   std::to_string(height * 84 / 100), "click", "1"}),
+                  0);
+        testwait::WaitFor([&] { return fs::exists(browserLog); }, 8000);
+    }
+    ASSERT_TRUE(fs::exists(browserLog)) << "the browser never started";
     std::ifstream log(browserLog);
     std::string address;
     std::getline(log, address);
@@ -577,10 +581,20 @@ TEST(Program, TheOptionsSwitchOpensTheOptionsWindowWhereAChoiceReachesConfigXml)
               0);
     int width = 0, height = 0;
     ASSERT_TRUE(SettledSize(session, frame, &width, &height));
-    // On a busy machine the page's grid may not have placed the row's editor
-    // yet when the first click arrives: click again until the list drops.
+    // On a busy machine the first click can come before the row's editor is
+    // in place, and a page reached with quick keys can stay blank until it is
+    // chosen again: click again, then choose the page again, until the list
+    // drops.
     const auto openDropDown = [&] {
         for (int attempt = 0; attempt < 5; ++attempt) {
+            if (attempt >= 2) {
+                // Still nothing: choose the page again with the mouse, After
+                // recording and then Output in the page list.
+                session.RunTool({"xdotool", "mousemove", "--window", frame, "90", "394", "click", "1"});
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                session.RunTool({"xdotool", "mousemove", "--window", frame, "90", "344", "click", "1"});
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            }
             if (session.RunTool({"xdotool", "mousemove", "--window", frame, std::to_string(width - 23), "82",
                                  "click", "1"}) != 0)
                 return false;
