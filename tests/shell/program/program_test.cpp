@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -89,6 +90,21 @@ bool SettledSize(CProgramSession& session, const std::string& window, int* width
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
     return false;
+}
+
+// Acts (at least once), then waits up to waitMs for the effect, as often as
+// attempts allow: on a busy machine an input that reaches a window before it
+// can take it is lost now and then. The act is given its attempt's number.
+// True once done.
+bool RepeatUntil(int attempts, unsigned waitMs, const std::function<void(int)>& act,
+                 const std::function<bool()>& done)
+{
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        act(attempt);
+        if (testwait::WaitFor(done, waitMs))
+            return true;
+    }
+    return done();
 }
 
 // The program's tray icon window docked in the tray host's panel, as a
@@ -246,15 +262,14 @@ TEST(Program, TheTrayMenuStartsAndStopsARecording)
     // A press that arrives while the icon is still being realised is lost:
     // click again until the menu shows.
     const auto openTrayMenu = [&] {
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            std::string icon;
-            if (!testwait::WaitFor([&] { return !(icon = DockedTrayIcon(session, panel)).empty(); }, 10000))
-                return false;
-            if (session.RunTool({"xdotool", "mousemove", "--window", icon, "12", "11", "click", "3"}) == 0 &&
-                testwait::WaitFor([&] { return TrayMenuShown(session); }, 4000))
-                return true;
-        }
-        return false;
+        return RepeatUntil(
+            5, 4000,
+            [&](int) {
+                std::string icon;
+                if (testwait::WaitFor([&] { return !(icon = DockedTrayIcon(session, panel)).empty(); }, 10000))
+                    session.RunTool({"xdotool", "mousemove", "--window", icon, "12", "11", "click", "3"});
+            },
+            [&] { return TrayMenuShown(session); });
     };
 
     // Idle menu: the profile submenu, Record, Record Full Screen, ...
@@ -401,11 +416,9 @@ TEST(Program, TheExitQuestionHoldsOffHotKeysAndYesDeletesTheRecording)
     const auto questionShown = [&] {
         return !session.ToolOutput({"xdotool", "search", "--onlyvisible", "--name", "64-bit"}).empty();
     };
-    for (int attempt = 0; attempt < 3 && questionShown(); ++attempt) {
-        ASSERT_EQ(session.RunTool({"xdotool", "key", "Return"}), 0);
-        testwait::WaitFor([&] { return !questionShown(); }, 5000);
-    }
-    EXPECT_FALSE(questionShown()) << "Return never answered the question";
+    EXPECT_TRUE(RepeatUntil(
+        3, 5000, [&](int) { session.RunTool({"xdotool", "key", "Return"}); }, [&] { return !questionShown(); }))
+        << "Return never answered the question";
     int code = -1;
     ASSERT_TRUE(session.WaitForExit(first, 60000, &code));
     EXPECT_EQ(code, 0);
@@ -459,13 +472,14 @@ TEST(Program, TheInfoSwitchShowsTheInfoFrameItsContactTileReachesTheBrowserAndIt
     int width = 0, height = 0;
     ASSERT_TRUE(SettledSize(session, frame, &width, &height));
     // A click that reached the tile before it could take it is made again.
-    for (int attempt = 0; attempt < 3 && !fs::exists(browserLog); ++attempt) {
-        ASSERT_EQ(session.RunTool({"xdotool", "mousemove", "--window", frame, std::to_string(width / 4),
-                                   std::to_string(height * 84 / 100), "click", "1"}),
-                  0);
-        testwait::WaitFor([&] { return fs::exists(browserLog); }, 8000);
-    }
-    ASSERT_TRUE(fs::exists(browserLog)) << "the browser never started";
+    ASSERT_TRUE(RepeatUntil(
+        3, 8000,
+        [&](int) {
+            session.RunTool({"xdotool", "mousemove", "--window", frame, std::to_string(width / 4),
+                             std::to_string(height * 84 / 100), "click", "1"});
+        },
+        [&] { return fs::exists(browserLog); }))
+        << "the browser never started";
     std::ifstream log(browserLog);
     std::string address;
     std::getline(log, address);
@@ -528,10 +542,7 @@ TEST(Program, TheAboutBoxOpensFromTheInfoFrameAndItsLicenceButtonOpensTheInstall
     const auto aboutShown = [&] {
         return !session.ToolOutput({"xdotool", "search", "--onlyvisible", "--name", "^About Korvel Vantyra$"}).empty();
     };
-    for (int attempt = 0; attempt < 3 && !aboutShown(); ++attempt) {
-        clickAt(info, 25, 51);
-        testwait::WaitFor(aboutShown, 8000);
-    }
+    RepeatUntil(3, 8000, [&](int) { clickAt(info, 25, 51); }, aboutShown);
     const std::string about = visibleWindow({"--name", "^About Korvel Vantyra$"});
     ASSERT_FALSE(about.empty()) << "the About box never showed";
     clickAt(about, 17, 76);
@@ -585,25 +596,20 @@ TEST(Program, TheOptionsSwitchOpensTheOptionsWindowWhereAChoiceReachesConfigXml)
     // in place, and a page reached with quick keys can stay blank until it is
     // chosen again: click again, then choose the page again, until the list
     // drops.
-    const auto openDropDown = [&] {
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            if (attempt >= 2) {
-                // Still nothing: choose the page again with the mouse, After
-                // recording and then Output in the page list.
-                session.RunTool({"xdotool", "mousemove", "--window", frame, "90", "394", "click", "1"});
-                std::this_thread::sleep_for(std::chrono::milliseconds(500));
-                session.RunTool({"xdotool", "mousemove", "--window", frame, "90", "344", "click", "1"});
-                std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            }
-            if (session.RunTool({"xdotool", "mousemove", "--window", frame, std::to_string(width - 23), "82",
-                                 "click", "1"}) != 0)
-                return false;
-            if (testwait::WaitFor([&] { return !ShownPopups(session).empty(); }, 4000))
-                return true;
+    const auto chooseNamingDropDown = [&](int attempt) {
+        if (attempt >= 2) {
+            // Still nothing: choose the page again with the mouse, After
+            // recording and then Output in the page list.
+            session.RunTool({"xdotool", "mousemove", "--window", frame, "90", "394", "click", "1"});
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            session.RunTool({"xdotool", "mousemove", "--window", frame, "90", "344", "click", "1"});
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
         }
-        return false;
+        session.RunTool(
+            {"xdotool", "mousemove", "--window", frame, std::to_string(width - 23), "82", "click", "1"});
     };
-    ASSERT_TRUE(openDropDown()) << "the drop-down never opened";
+    ASSERT_TRUE(RepeatUntil(5, 4000, chooseNamingDropDown, [&] { return !ShownPopups(session).empty(); }))
+        << "the drop-down never opened";
     ASSERT_EQ(session.RunTool({"xdotool", "key", "--delay", "250", "Down", "Return"}), 0);
     EXPECT_TRUE(testwait::WaitFor(
         [&] { return ReadText(config).find("name=\"File Naming\" value=\"Ask for the file name\"") != std::string::npos; },
