@@ -3,7 +3,6 @@
 // cancel and failure.
 
 #include <fcntl.h>
-#include <pthread.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -13,6 +12,7 @@
 
 #include "foundation/desktop/hooks.h"
 #include "foundation/common/text_routines.h"
+#include "platform/core/thread_name.h"
 #include "platform/core/atoms.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/text.h"
@@ -470,7 +470,7 @@ void CRecEngine::EndRecording(EndKind kind)
 
 void CRecEngine::RecordingThreadProc()
 {
-    pthread_setname_np(pthread_self(), "vantyra-work");
+    SetCurrentThreadName("vantyra-work");
     BOOL ok = RunReportingErrors(m_threadErrors, "Recording work thread", [this] { RunRecordingLoop(); });
     if (!ok) {
         // What escaped the loop ends the recording like any failure.
