@@ -61,6 +61,9 @@ public:
     virtual BOOL SetOutputFile(const wxString& path);
     virtual BOOL Reset();
     virtual BOOL PrepareFrameBuffers(const RECT& rect);
+    // Opens the chosen sound devices ahead of the next start (while a
+    // countdown runs) and holds them at most holdMs; the base has no sound.
+    virtual BOOL PrepareSound(DWORD /*holdMs*/) { return FALSE; }
     virtual BOOL Cleanup();
 
     // A copy of the picture is kept (null: the system cursor is drawn).

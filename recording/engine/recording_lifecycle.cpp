@@ -94,6 +94,7 @@ BOOL CRecEngine::FailStart(int row)
 // writer already wrote its header).
 void CRecEngine::CleanupFailedStart()
 {
+    m_evClockStarted.Set();  // sound waiting for the clock gives up
     if (m_pRecorder)
         m_pRecorder->Stop(AudioStop::Now);
     if (m_probeFd >= 0) {
@@ -127,7 +128,8 @@ BOOL CRecEngine::StartRecording()
     m_strTempSoundFile.clear();
     m_probeCreatedFile = false;
     m_outputOpened = false;
-    m_nSoundDevicesFailed = m_nSoundDevicesChosen = 0;
+    m_failedSoundDevices.clear();
+    m_evClockStarted.Reset();
     m_nSkippedFrames = 0;
     m_nQueueHighWater = 0;
     m_bClockRunning = false;
@@ -151,10 +153,9 @@ BOOL CRecEngine::StartRecording()
         return FailStart(kRowWriterMemory);
     // 6.
     if (m_bAudio) {
-        m_pRecorder.reset(new (std::nothrow) CPersistentAudioRecorder(44100.0));
+        m_pRecorder = MakeRecorder();
         if (!m_pRecorder)
             return FailStart(kRowRecorderMemory);
-        m_pRecorder->GetErrorReport().SetOwner(m_hOwner);
     }
     // 7. A probe that the file can be written. It never follows a link,
     // never empties an existing file and never waits on a pipe; an existing
@@ -208,18 +209,21 @@ BOOL CRecEngine::StartRecording()
     // 9.
     media::WAVEFORMATEX pcm{};
     if (m_bAudio) {
-        if (m_nSampleBits != 16 && m_nSampleBits != 32)
-            m_nSampleBits = 16;
-        m_pRecorder->m_outputSampleFormat = m_nSampleBits == 32 ? kSampleFloat32 : kSampleInt16;
-        m_pRecorder->m_sampleRate = m_nSampleRate;
-        m_pRecorder->m_channels = m_nChannels;
-        m_pRecorder->m_framesPerBuffer = m_nFramesPerBuffer;
+        // The recorder was made with the sample format, rate, channels and
+        // frames per buffer (MakeRecorder).
         pcm = BuildPcmFormat(WORD(m_nSampleBits), DWORD(m_nSampleRate), WORD(m_nChannels.load()));
         CSingleLock lock(m_csWriter);
         m_nAvgBytesPerSec = pcm.nAvgBytesPerSec;
         m_nBlockAlign = pcm.nBlockAlign;
         m_nAudioBytes = 0;
-        m_bAlignSound = true;  // before the recorder starts: its first block is placed by it
+        // The silence block, made now so that the mixer and the work thread
+        // only ever read it.
+        try {
+            ULONGLONG chunk = m_nAvgBytesPerSec * 200 / 1000;
+            m_silence.assign(std::max<ULONGLONG>(chunk - chunk % std::max<DWORD>(m_nBlockAlign, 1), m_nBlockAlign), 0);
+        } catch (const std::bad_alloc&) {
+            return FailStart(kRowSound);
+        }
     }
     // 10.
     ::close(m_probeFd);
@@ -248,33 +252,6 @@ BOOL CRecEngine::StartRecording()
         return FailStart(kRowFrames);
     m_probeCreatedFile = false;
     m_outputOpened = false;
-    return TRUE;
-}
-
-// Adds the chosen devices and starts the recorder. Devices that cannot be
-// opened do not stop the recording: when none opens, the sound track is
-// recorded as silence. The owner hears of it once, after STARTED.
-BOOL CRecEngine::StartAudio()
-{
-    m_nLastLevelTick = 0;
-    m_nSoundDevicesChosen = static_cast<int>(m_soundDevices.size());
-    for (const wxString& name : m_soundDevices)
-        m_pRecorder->AddInput(name);
-    if (m_pRecorder->Start(&CRecEngine::OnAudioData, this)) {
-        for (const wxString& name : m_soundDevices)
-            if (!m_pRecorder->IsInputOpen(name))
-                ++m_nSoundDevicesFailed;
-        return TRUE;
-    }
-    if (m_soundDevices.empty())
-        return FALSE;
-    // None of them opened: a recorder without inputs delivers silence at the
-    // pace of the clock.
-    for (const wxString& name : m_soundDevices)
-        m_pRecorder->RemoveInput(name);
-    if (!m_pRecorder->Start(&CRecEngine::OnAudioData, this))
-        return FALSE;
-    m_nSoundDevicesFailed = m_nSoundDevicesChosen;
     return TRUE;
 }
 
@@ -388,6 +365,8 @@ void CRecEngine::OnCancelRequest()
 {
     if (m_bRecording)
         EndRecording(EndKind::Discard);
+    else
+        ReleasePreparedSound();  // a countdown was abandoned
 }
 
 void CRecEngine::EndRecording(EndKind kind)
@@ -516,8 +495,11 @@ void CRecEngine::RunRecordingLoop()
                              });
     }
     m_nPauseStart = m_nTotalPaused = m_nEndTime = 0;
-    m_nStartTime = GetTickCount32();
+    const ULONGLONG startMs = GetTickCount64Ms();
+    m_nStartTime = DWORD(startMs);
+    m_nStartTimeMs64 = startMs;
     m_bClockRunning = true;
+    m_evClockStarted.Set();
     bool first = true;
     long long lastSecond = -1;
     DWORD nextPass = m_nStartTime;
@@ -525,8 +507,7 @@ void CRecEngine::RunRecordingLoop()
     const LPARAM firstZoomReport = m_nHeldZoomReport.exchange(-1);
     if (firstZoomReport != -1)
         PostToOwner(UWM_REC_ZOOM_CHANGED, 0, firstZoomReport);
-    if (m_nSoundDevicesFailed > 0)
-        PostToOwner(UWM_REC_SOUND_DEVICES_FAILED, WPARAM(m_nSoundDevicesFailed), LPARAM(m_nSoundDevicesChosen));
+    PostSoundDevicesFailed(m_failedSoundDevices, 0);
 
     while (m_bRecording) {
         try {

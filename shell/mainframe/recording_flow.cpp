@@ -207,6 +207,9 @@ void CBaseMainWnd::BeginCountdownOrStart(const RECT& monitorRect)
             seconds = duration->GetInt();
     }
     if (seconds > 0) {
+        // The sound devices open while the countdown runs, not after it.
+        ConfigureEngine();
+        m_engine->PrepareSound(DWORD(seconds + 2) * 1000);
         CountdownSetup setup;
         setup.canceledMessage = UWM_REC_CANCELED;
         AppendRecordingCommandLabels(setup.commandList, kCountdownListSeparator);
