@@ -38,9 +38,10 @@
 #include "recording/engine/engine_messages.h"
 #include "recording/engine/rec_engine.h"
 #include "recording/highlight/highlight_images.h"
+#include "tests/recording/audio/marked_tone.h"
 
 // Last: Xlib's macros would clash with the program's names.
-#include <X11/Xlib.h>
+#include "bench/bench_window.h"
 #include <X11/extensions/XTest.h>
 
 using namespace bench;
@@ -59,12 +60,7 @@ const char kSink[] = "vantyra_bench_av";
     if (!dpy)
         _exit(1);
     const int screen = DefaultScreen(dpy);
-    XSetWindowAttributes attributes{};
-    attributes.override_redirect = True;
-    attributes.background_pixel = 0;
-    Window window = XCreateWindow(dpy, RootWindow(dpy, screen), 0, 0, kWidth, kHeight, 0, DefaultDepth(dpy, screen),
-                                  InputOutput, DefaultVisual(dpy, screen), CWOverrideRedirect | CWBackPixel, &attributes);
-    XMapRaised(dpy, window);
+    Window window = OpenCoveringWindow(dpy, kWidth, kHeight, 0);
     XTestFakeMotionEvent(dpy, screen, 1900, 1060, CurrentTime);  // the pointer out of the picture
     GC gc = XCreateGC(dpy, window, 0, nullptr);
     XSync(dpy, False);
@@ -85,7 +81,7 @@ const char kSink[] = "vantyra_bench_av";
 // Plays bursts and asks for a flash at each, every 1 to 3 s, until stopped.
 class Markers {
 public:
-    Markers(BurstPlayer& player, int flasher) : m_player(player), m_flasher(flasher) {}
+    Markers(audiotest::MarkedTone& player, int flasher) : m_player(player), m_flasher(flasher) {}
     void Start()
     {
         m_stop = false;
@@ -112,7 +108,7 @@ public:
     }
 
 private:
-    BurstPlayer& m_player;
+    audiotest::MarkedTone& m_player;
     int m_flasher;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
@@ -307,9 +303,9 @@ int main(int argc, char** argv)
     const std::string module = Run(std::string("pactl load-module module-null-sink sink_name=") + kSink);
     bool allMet = true;
     {
-        BurstPlayer player(kSink);
+        audiotest::MarkedTone player(kSink);
         if (!player.Ok()) {
-            std::printf("cannot play into %s\n", kSink);
+            std::printf("%s\n", player.Error().c_str());
             return 1;
         }
         std::this_thread::sleep_for(std::chrono::seconds(3));  // the sink and the player settle

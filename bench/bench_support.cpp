@@ -9,14 +9,10 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include <pulse/simple.h>
-
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -232,96 +228,6 @@ LRESULT EngineOwner::WindowProc(UINT message, WPARAM wParam, LPARAM)
     if (message == UWM_REC_ERROR || message == UWM_REC_CANCELED || message == UWM_THREAD_ERROR)
         failed = ended = true;
     return 0;
-}
-
-struct BurstPlayer::Impl {
-    static constexpr int kRate = 48000;
-    pa_simple* stream = nullptr;
-    std::thread thread;
-    std::atomic<bool> stop{false};
-    std::mutex lock;
-    bool wanted = false, dueKnown = false;
-    long long frames = 0;
-    Clock::time_point due;
-
-    void Loop()
-    {
-        const int block = kRate / 200;  // 5 ms
-        std::vector<float> samples(size_t(block) * 2);
-        long long left = 0, phase = 0;
-        while (!stop) {
-            bool starting = false;
-            {
-                std::lock_guard<std::mutex> hold(lock);
-                if (wanted) {
-                    wanted = false;
-                    left = frames;
-                    phase = 0;
-                    starting = true;
-                    int error = 0;
-                    due = Clock::now() + std::chrono::microseconds(pa_simple_get_latency(stream, &error));
-                }
-            }
-            for (int i = 0; i < block; ++i) {
-                float v = 0;
-                if (left > 0) {
-                    v = 0.5f * float(std::sin(2 * M_PI * 1000.0 * double(phase++) / kRate));
-                    --left;
-                }
-                samples[2 * i] = samples[2 * i + 1] = v;
-            }
-            int error = 0;
-            if (pa_simple_write(stream, samples.data(), samples.size() * sizeof(float), &error) < 0)
-                break;
-            if (starting) {
-                std::lock_guard<std::mutex> hold(lock);
-                dueKnown = true;
-            }
-        }
-    }
-};
-
-BurstPlayer::BurstPlayer(const std::string& sink) : m_impl(std::make_unique<Impl>())
-{
-    pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, Impl::kRate, 2};
-    pa_buffer_attr attr{};
-    attr.maxlength = uint32_t(-1);
-    attr.tlength = uint32_t(Impl::kRate * 2 * 4 * 20 / 1000);
-    attr.prebuf = attr.minreq = attr.fragsize = uint32_t(-1);
-    int error = 0;
-    m_impl->stream = pa_simple_new(nullptr, "vantyra-bench", PA_STREAM_PLAYBACK, sink.c_str(), "bursts", &spec,
-                                   nullptr, &attr, &error);
-    if (m_impl->stream)
-        m_impl->thread = std::thread([this] { m_impl->Loop(); });
-}
-
-BurstPlayer::~BurstPlayer()
-{
-    m_impl->stop = true;
-    if (m_impl->thread.joinable())
-        m_impl->thread.join();
-    if (m_impl->stream)
-        pa_simple_free(m_impl->stream);
-}
-
-bool BurstPlayer::Ok() const { return m_impl->stream != nullptr; }
-
-Clock::time_point BurstPlayer::Burst(unsigned ms)
-{
-    {
-        std::lock_guard<std::mutex> hold(m_impl->lock);
-        m_impl->frames = (long long)(ms) * Impl::kRate / 1000;
-        m_impl->dueKnown = false;
-        m_impl->wanted = true;
-    }
-    for (;;) {
-        {
-            std::lock_guard<std::mutex> hold(m_impl->lock);
-            if (m_impl->dueKnown)
-                return m_impl->due;
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
 }
 
 }  // namespace bench

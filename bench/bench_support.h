@@ -1,8 +1,9 @@
 #pragma once
 // What the sound benchmarks share: child processes held to chosen cores, a
 // recording read back (its frames as pictures, its sound as samples), an
-// owner window that notes when the engine's reports come, and a tone burst
-// player whose bursts' moments are known.
+// owner window that notes when the engine's reports come, and a window over
+// part of the screen for a drawing process. The tone bursts whose moments
+// are known come from the tests' MarkedTone (tests/recording/audio).
 
 #include <sched.h>
 #include <sys/types.h>
@@ -10,7 +11,6 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,20 +56,6 @@ public:
 
 private:
     HWND m_hwnd;
-};
-
-// Plays silence into a sink and, on request, a 1 kHz burst at 0.5; says
-// when the burst's first sample is heard (from the stream's latency).
-class BurstPlayer {
-public:
-    explicit BurstPlayer(const std::string& sink);
-    ~BurstPlayer();
-    bool Ok() const;
-    Clock::time_point Burst(unsigned ms);
-
-private:
-    struct Impl;
-    std::unique_ptr<Impl> m_impl;
 };
 
 }  // namespace bench

@@ -36,7 +36,7 @@
 #include "recording/highlight/highlight_images.h"
 
 // Last: Xlib's macros would clash with the program's names.
-#include <X11/Xlib.h>
+#include "bench/bench_window.h"
 
 using namespace bench;
 
@@ -53,12 +53,7 @@ const char kSink[] = "vantyra_bench_start";
     if (!dpy)
         _exit(1);
     const int screen = DefaultScreen(dpy);
-    XSetWindowAttributes attributes{};
-    attributes.override_redirect = True;
-    attributes.background_pixel = 0x404040;
-    Window window = XCreateWindow(dpy, RootWindow(dpy, screen), 0, 0, kWidth, kHeight, 0, DefaultDepth(dpy, screen),
-                                  InputOutput, DefaultVisual(dpy, screen), CWOverrideRedirect | CWBackPixel, &attributes);
-    XMapRaised(dpy, window);
+    Window window = OpenCoveringWindow(dpy, kWidth, kHeight, 0x404040);
     GC gc = XCreateGC(dpy, window, 0, nullptr);
     Pixmap blocks = XCreatePixmap(dpy, window, kBlock * kBits, kBlock, unsigned(DefaultDepth(dpy, screen)));
     for (;;) {

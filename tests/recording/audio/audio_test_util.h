@@ -49,6 +49,15 @@ inline std::string Run(const std::string& command)
     return out;
 }
 
+// How far a tone burst may lie from where it was played: the tests' own
+// marks and the capture callbacks come late on a machine slowed by a
+// sanitizer (those builds check correctness, not timing).
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr double kPlacementToleranceMs = 250;
+#else
+constexpr double kPlacementToleranceMs = 20;
+#endif
+
 // The audio tests poll less often: their conditions analyse recorded sound.
 template <class F>
 bool WaitFor(F condition, unsigned timeoutMs)

@@ -3,9 +3,8 @@
 // when the test asks. When a burst's first sample reaches the sink is known
 // from the playback stream's latency, so a test can mark that moment on the
 // screen too, or find the burst in a recording and see where it was placed.
-// Writes happen on a thread of its own, 5 ms at a time.
-
-#include <gtest/gtest.h>
+// Writes happen on a thread of its own, 5 ms at a time. The benchmarks use
+// it too.
 
 #include <pulse/error.h>
 #include <pulse/simple.h>
@@ -39,7 +38,7 @@ public:
         m_stream = pa_simple_new(nullptr, "vantyra-test", PA_STREAM_PLAYBACK, sink.c_str(), "marked tone", &spec,
                                  nullptr, &attr, &error);
         if (!m_stream) {
-            ADD_FAILURE() << "cannot play into " << sink << ": " << pa_strerror(error);
+            m_error = std::string("cannot play into ") + sink + ": " + pa_strerror(error);
             return;
         }
         m_thread = std::thread([this] { Run(); });
@@ -56,6 +55,7 @@ public:
     MarkedTone& operator=(const MarkedTone&) = delete;
 
     bool Ok() const { return m_stream != nullptr; }
+    const std::string& Error() const { return m_error; }
 
     // Plays a burst of `ms` milliseconds (0: until the next burst or the
     // end) from the next write; returns when the sink plays its first sample.
@@ -119,6 +119,7 @@ private:
     }
 
     pa_simple* m_stream = nullptr;
+    std::string m_error;
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
     std::mutex m_lock;

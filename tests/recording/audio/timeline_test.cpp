@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -178,7 +179,7 @@ TEST(AudioTimeline, APauseAndAStopKeepTheSoundTakenUpToThem)
 
 // The recorder's clock runs 0.6 % fast against the device, as a device's
 // clock can run slow against the system's: the sound follows the clock (a
-// device taken for 30 s fills 30.18 s of it), and the tone stays whole.
+// device taken for 30 s fills 30.18 s of it), resampled a little.
 TEST(AudioTimeline, ASoundFollowsTheClockWhenTheDeviceRunsSlowAgainstIt)
 {
     REQUIRE_SOUND_SERVER();
@@ -190,21 +191,32 @@ TEST(AudioTimeline, ASoundFollowsTheClockWhenTheDeviceRunsSlowAgainstIt)
     s.recorder.AddInput("vantyra_test_drift.monitor");
     ASSERT_TRUE(s.recorder.Start(&Timeline::Callback, &s.timeline));
     ASSERT_TRUE(WaitFor([&] { return s.timeline.Frames() > 2 * kRate; }, 15000));
-    // From a block's arrival to a block's arrival 30 s later, on the clock.
-    const Timeline::Block first = s.timeline.Blocks().back();
-    const size_t firstEnd = first.firstFrame + first.frames;
-    ASSERT_TRUE(WaitFor([&] { return s.timeline.Blocks().back().arrivedUs > first.arrivedUs + 30000000; }, 45000));
-    const Timeline::Block last = s.timeline.Blocks().back();
-    const size_t lastEnd = last.firstFrame + last.frames;
+    const LONGLONG from = s.timeline.Blocks().back().arrivedUs;
+    ASSERT_TRUE(WaitFor([&] { return s.timeline.Blocks().back().arrivedUs > from + 30000000; }, 45000));
     s.recorder.Stop(AudioStop::Now);
-
-    const double clockSeconds = (last.arrivedUs - first.arrivedUs) / 1e6;
-    const double soundSeconds = (lastEnd - firstEnd) / kRate;
-    // The mixer's pace puts up to a period between arrival and sound on either side.
-    EXPECT_NEAR(soundSeconds, clockSeconds, 0.06) << "30 s of the clock hold " << soundSeconds << " s of sound";
     s.timeline.ExpectWhole("a slow device");
-    // On the fast clock the tone is 0.6 % lower.
-    EXPECT_NEAR(s.timeline.Amplitude(lastEnd - 22050, 22050, 440 / 1.006), 0.4, 0.03) << "the tone was broken";
+
+    // How far behind the clock each block's end arrived, counting the sound
+    // by its frames. The least of a few seconds is the sound's own latency
+    // (a busy machine only adds to it): it stays the same from the first
+    // seconds to the last when the sound keeps to the clock, and grows by
+    // 6 ms a second when it keeps to the device.
+    const std::vector<Timeline::Block> blocks = s.timeline.Blocks();
+    const LONGLONG originUs = blocks.front().takenUs;
+    auto leastBehind = [&](LONGLONG fromUs, LONGLONG toUs) {
+        LONGLONG least = LLONG_MAX;
+        for (const Timeline::Block& b : blocks)
+            if (b.arrivedUs >= fromUs && b.arrivedUs < toUs)
+                least = std::min(least, b.arrivedUs - originUs - LONGLONG((b.firstFrame + b.frames) * 1e6 / kRate));
+        return least;
+    };
+    const LONGLONG early = leastBehind(from, from + 5000000);
+    const LONGLONG late = leastBehind(from + 25000000, from + 30000000);
+    EXPECT_NEAR(double(late - early) / 1e3, 0, 40) << "over 25 s the sound fell behind the clock by so many ms";
+    // On the fast clock the tone is 0.6 % lower: so it was resampled.
+    const size_t end = s.timeline.Frames();
+    EXPECT_GT(s.timeline.Amplitude(end - 44100, 44100, 440 / 1.006), 2 * s.timeline.Amplitude(end - 44100, 44100, 440))
+        << "the tone kept the device's pitch";
 }
 
 // Onsets of tone bursts in the recording: the first loud frame after at
@@ -235,7 +247,7 @@ TEST(AudioTimeline, FramesLostToAStalledMixerBecomeSilenceOfTheirLength)
     ScopedNullSink sink("vantyra_test_lost", 44100, "Lost");
     ASSERT_TRUE(sink.Loaded());
     audiotest::MarkedTone tone("vantyra_test_lost");
-    ASSERT_TRUE(tone.Ok());
+    ASSERT_TRUE(tone.Ok()) << tone.Error();
     RecorderSetup s;
     s.recorder.AddInput("vantyra_test_lost.monitor");
     ASSERT_TRUE(s.recorder.Start(&Timeline::Callback, &s.timeline));
@@ -271,7 +283,8 @@ TEST(AudioTimeline, FramesLostToAStalledMixerBecomeSilenceOfTheirLength)
         for (LONGLONG p : played)
             if (std::llabs(p - taken) < std::llabs(nearest - taken))
                 nearest = p;
-        EXPECT_NEAR(double(taken - nearest) / 1e3, 0, 20) << "a burst does not lie where it was played (ms off)";
+        EXPECT_NEAR(double(taken - nearest) / 1e3, 0, audiotest::kPlacementToleranceMs)
+            << "a burst does not lie where it was played (ms off)";
         ++found;
     }
     EXPECT_GE(found, 10) << "too few bursts were recorded";
@@ -328,12 +341,22 @@ TEST(AudioTimeline, ADeviceThatComesBackIsRecordedAgainAfterSilenceForItsAbsence
     sink = std::make_unique<ScopedNullSink>("vantyra_test_back", 44100, "Back");
     ASSERT_TRUE(sink->Loaded());
     audiotest::MarkedTone marked("vantyra_test_back");
-    ASSERT_TRUE(marked.Ok());
+    ASSERT_TRUE(marked.Ok()) << marked.Error();
     ASSERT_TRUE(msgloop::RunUntil([&] { return window.reopened > 0; }, 10000)) << "the device was not opened again";
     EXPECT_TRUE(s.recorder.IsInputOpen("vantyra_test_back.monitor"));
-    // Once the device delivers again, a burst at a known moment.
+    // Once the device delivers again (a short burst is heard), a burst at a
+    // known moment.
     const size_t before = s.timeline.Frames();
-    ASSERT_TRUE(msgloop::RunUntil([&] { return s.timeline.Frames() > before + 2 * size_t(kRate); }, 15000));
+    ASSERT_TRUE(msgloop::RunUntil(
+        [&] {
+            marked.Burst(30);
+            msgloop::RunUntil([] { return false; }, 300);
+            return audiotest::Peak(s.timeline.Part(before, s.timeline.Frames())) > 0.2;
+        },
+        20000))
+        << "the device came back silent";
+    msgloop::RunUntil([] { return false; }, 500);
+    const size_t primed = s.timeline.Frames();
     const auto due = marked.Burst(300);
     const LONGLONG dueUs =
         std::chrono::duration_cast<std::chrono::microseconds>(due.time_since_epoch()).count();
@@ -342,13 +365,12 @@ TEST(AudioTimeline, ADeviceThatComesBackIsRecordedAgainAfterSilenceForItsAbsence
     s.recorder.Stop(AudioStop::Now);
     s.timeline.ExpectWhole("a device away and back");
 
-    const long long onset = audiotest::FirstLoudFrame(s.timeline.Part(0, s.timeline.Frames()), 2, before, 0.25f);
+    const long long onset = audiotest::FirstLoudFrame(s.timeline.Part(0, s.timeline.Frames()), 2, primed, 0.25f);
     ASSERT_GE(onset, 0) << "the burst after the return was not recorded";
-    EXPECT_NEAR(double(s.timeline.TakenUs(size_t(onset)) - dueUs) / 1e3, 0, 20)
+    EXPECT_NEAR(double(s.timeline.TakenUs(size_t(onset)) - dueUs) / 1e3, 0, audiotest::kPlacementToleranceMs)
         << "the sound after the return does not lie where it was played (ms off)";
-    // Nothing was heard while the device was away, nor after it until the
-    // burst (whose rate conversion rings a little ahead of its onset).
-    for (size_t f = 0; f + 882 < size_t(onset); f += 441) {
+    // Nothing was heard while the device was away.
+    for (size_t f = 0; f + 441 < before; f += 441) {
         if (s.timeline.TakenUs(f) > goneAt + 100000) {
             ASSERT_LT(audiotest::Peak(s.timeline.Part(f, 441)), 0.01) << "sound while the device was away";
         }

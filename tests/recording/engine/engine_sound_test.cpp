@@ -36,8 +36,6 @@ using audiotest::MarkedTone;
 const char kLiveSink[] = "vantyra_sink_a";
 const char kLiveMonitor[] = "vantyra_sink_a.monitor";
 
-bool LoudLevels(const Report& r) { return r.message == UWM_REC_LEVELS && (r.lParam & 0xFFFF) >= 40; }
-
 // Holds a thread of this process, found by its name, for a while: a signal
 // whose handler sleeps.
 void SleepingHandler(int)
@@ -186,6 +184,16 @@ protected:
                            int(std::lround((toneAt - (before + after) / 2) * 1000)));
         }
     }
+    // Until the level reports say the recorded tone is heard.
+    bool WaitUntilHeard()
+    {
+        return PumpUntil([&] {
+            for (const Report& r : m_owner.Reports())
+                if (r.message == UWM_REC_LEVELS && (r.lParam & 0xFFFF) >= 40)
+                    return true;
+            return false;
+        }, 10000);
+    }
     // Waits until a block of sound has just been handed on (the level
     // report follows it), then well into the next mixing period.
     void WaitIntoAMixingPeriod()
@@ -204,7 +212,7 @@ TEST_F(EngineSound, EveryToneBurstLandsWithItsPictureChangeAndTheStreamsEndToget
     audiotest::ScopedNullSink sink("vantyra_engine_av", MarkedTone::kRate, "Engine_AV");
     ASSERT_TRUE(sink.Loaded());
     MarkedTone tone("vantyra_engine_av");
-    ASSERT_TRUE(tone.Ok());
+    ASSERT_TRUE(tone.Ok()) << tone.Error();
     PumpFor(1000);  // the burst's moment is known once its stream runs
     const std::string path = Output("av.wmv");
     ASSERT_TRUE(StartWithSound(RECT{0, 0, 640, 480}, path, true, {"vantyra_engine_av.monitor"}))
@@ -251,12 +259,7 @@ TEST_F(EngineSound, TheSoundGoesOnUpToAPauseAndUpToTheStop)
     ASSERT_TRUE(tone->Running());
     const std::string path = Output("up_to_the_end.wmv");
     ASSERT_TRUE(StartWithSound(RECT{0, 0, 320, 240}, path, true, {kLiveMonitor})) << m_engine.GetLastErrorText();
-    ASSERT_TRUE(PumpUntil([&] {
-        for (const Report& r : m_owner.Reports())
-            if (LoudLevels(r))
-                return true;
-        return false;
-    }, 10000));
+    ASSERT_TRUE(WaitUntilHeard());
     RecordFor(500);
     WaitIntoAMixingPeriod();
     const Clock::time_point pauseAsked = Clock::now();
@@ -312,7 +315,7 @@ TEST_F(EngineSound, ADeviceThatComesBackIsRecordedAgainInStepWithThePicture)
     sink = std::make_unique<audiotest::ScopedNullSink>("vantyra_engine_back", 44100, "Engine_Back");
     ASSERT_TRUE(sink->Loaded());
     MarkedTone tone("vantyra_engine_back");
-    ASSERT_TRUE(tone.Ok());
+    ASSERT_TRUE(tone.Ok()) << tone.Error();
     RecordFor(2000);  // the device is open again and delivers
     std::vector<Marker> markers{Mark(tone, 250)};
     PumpFor(800);
@@ -329,7 +332,7 @@ TEST_F(EngineSound, ADeviceThatComesBackIsRecordedAgainInStepWithThePicture)
 TEST_F(EngineSound, DevicesOpenedAheadAreTheOnesTheStartRecords)
 {
     MarkedTone tone(kLiveSink);
-    ASSERT_TRUE(tone.Ok());
+    ASSERT_TRUE(tone.Ok()) << tone.Error();
     const std::string path = Output("prepared.wmv");
     SetSound(RECT{0, 0, 640, 480}, path, true, {kLiveMonitor});
     ASSERT_TRUE(m_engine.PrepareSound(10000));
@@ -394,12 +397,7 @@ TEST_F(EngineSound, OneDeviceOfTwoFailingIsToldTheSameWay)
     ASSERT_TRUE(StartWithSound(RECT{0, 0, 320, 240}, path, true, {kLiveMonitor, "vantyra_no_such_source"}))
         << m_engine.GetLastErrorText();
     // Until the working device's tone is heard.
-    EXPECT_TRUE(PumpUntil([&] {
-        for (const Report& r : m_owner.Reports())
-            if (LoudLevels(r))
-                return true;
-        return false;
-    }, 10000));
+    EXPECT_TRUE(WaitUntilHeard());
     RecordFor(500);
     StopAndWait();
     ASSERT_TRUE(m_owner.Has(UWM_REC_FINISHED)) << m_engine.GetLastErrorText();
