@@ -12,6 +12,7 @@
 // Run inside the test session: tools/test-env build/bench/av_sync_bench
 //   --seconds N    length of each recording (default 660: past ten minutes)
 //   --ffmpeg       record the same with ffmpeg too
+//   --list         list every burst's offset
 //   --cores LIST   cores to hold the recorders to (default 0,1)
 
 #include <signal.h>
@@ -178,9 +179,14 @@ Stats Summarise(const std::vector<Offset>& offsets, double from, double to)
     return s;
 }
 
+bool g_listEveryBurst = false;
+
 bool Report(const char* title, const std::vector<Offset>& offsets)
 {
     std::printf("%s\n", title);
+    if (g_listEveryBurst)
+        for (const Offset& o : offsets)
+            std::printf("  burst at %7.2f s: %+6.1f ms (within %.0f ms)\n", o.at, o.ms, o.halfMs);
     if (offsets.size() < 10) {
         std::printf("  too few bursts were found (%zu)\n\n", offsets.size());
         return false;
@@ -282,6 +288,8 @@ int main(int argc, char** argv)
             seconds = std::max(30, std::atoi(argv[++i]));
         else if (a == "--ffmpeg")
             ffmpeg = true;
+        else if (a == "--list")
+            g_listEveryBurst = true;
         else if (a == "--cores" && i + 1 < argc)
             coreList = argv[++i];
     }

@@ -8,6 +8,7 @@
 // owner's thread, on its mixer thread and on the capture callbacks' threads.
 
 #include <chrono>
+#include <cmath>
 
 #include "platform/core/types.h"
 
@@ -25,3 +26,9 @@ public:
         return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
     }
 };
+
+// How long `frames` frames at `rate` last, in microseconds.
+inline LONGLONG AudioDurationUs(double frames, double rate)
+{
+    return static_cast<LONGLONG>(std::llround(frames * 1e6 / rate));
+}
