@@ -359,6 +359,35 @@ TEST_F(EngineSound, DevicesOpenedAheadAreTheOnesTheStartRecords)
     EXPECT_FALSE(m_owner.Has(UWM_REC_SOUND_DEVICES_FAILED));
 }
 
+// Every thread of a recording with picture and sound has a name of its own:
+// none is left with the name of the program it runs in.
+TEST_F(EngineSound, EveryThreadOfARecordingIsNamed)
+{
+    audiotest::TonePlayer tone(kLiveSink, 440, 0.5);
+    ASSERT_TRUE(tone.Running());
+    ASSERT_TRUE(StartWithSound(RECT{0, 0, 320, 240}, Output("named.wmv"), true, {kLiveMonitor}))
+        << m_engine.GetLastErrorText();
+    ASSERT_TRUE(WaitUntilHeard());
+    std::string program;
+    std::ifstream("/proc/self/comm") >> program;
+    std::vector<std::string> names;
+    DIR* tasks = opendir("/proc/self/task");
+    ASSERT_NE(tasks, nullptr);
+    while (dirent* entry = readdir(tasks)) {
+        if (entry->d_name[0] == '.' || atoi(entry->d_name) == getpid())
+            continue;
+        std::string name;
+        std::getline(std::ifstream(std::string("/proc/self/task/") + entry->d_name + "/comm"), name);
+        names.push_back(name);
+    }
+    closedir(tasks);
+    StopAndWait();
+    for (const char* expected : {"vantyra-work", "vantyra-frames", "vantyra-mixer", "vantyra-capture"})
+        EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
+    for (const std::string& name : names)
+        EXPECT_NE(name, program) << "a thread without a name of its own among " << ::testing::PrintToString(names);
+}
+
 // No chosen device can be opened: the recording still runs, with silence
 // for sound, and the owner hears of it once, after STARTED, by name.
 TEST_F(EngineSound, NoDeviceOpensAndTheSoundIsSilence)
