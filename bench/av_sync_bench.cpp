@@ -232,12 +232,7 @@ std::vector<Offset> RecordWithEngine(const std::string& path, int seconds, Marke
     CRecEngine engine;
     if (!engine.Create(owner.Hwnd()))
         return {};
-    engine.SetCaptureRect(RECT{0, 0, kWidth, kHeight}, kCaptureAreaRectangle);
-    engine.SetMonitor(CMonitor());
-    engine.SetOutputFile(wxString::FromUTF8(path));
-    engine.m_bVideo = TRUE;
-    engine.m_nChannels = 2;
-    engine.SetRecordingDevices({wxString(kSink) + ".monitor"});
+    SetUpEngine(engine, RECT{0, 0, kWidth, kHeight}, kCaptureAreaRectangle, path, kSink);
     if (!engine.StartRecording()) {
         std::printf("  the start failed: %s\n", engine.GetLastErrorText().utf8_str().data());
         return {};

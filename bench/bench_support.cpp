@@ -204,6 +204,16 @@ std::vector<double> BurstOnsets(const std::vector<float>& samples, int rate, int
     return onsets;
 }
 
+void SetUpEngine(CRecEngine& engine, const RECT& rect, int areaKind, const std::string& path, const std::string& sink)
+{
+    engine.SetCaptureRect(rect, areaKind);
+    engine.SetMonitor(CMonitor());
+    engine.SetOutputFile(wxString::FromUTF8(path));
+    engine.m_bVideo = TRUE;
+    engine.m_nChannels = 2;
+    engine.SetRecordingDevices({wxString::FromUTF8(sink) + ".monitor"});
+}
+
 EngineOwner::EngineOwner() : m_hwnd(CreateWindowHandle(this)) {}
 
 EngineOwner::~EngineOwner() { DestroyWindowHandle(m_hwnd); }

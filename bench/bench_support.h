@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/messages/messages.h"
+#include "recording/engine/rec_engine.h"
 
 namespace bench {
 
@@ -41,6 +42,11 @@ bool DecodeSound(const std::string& path, std::vector<float>* samples, int* rate
 // threshold after at least 50 ms below it (one channel).
 std::vector<double> BurstOnsets(const std::vector<float>& samples, int rate, int channels, double startSeconds,
                                 float threshold = 0.25f);
+
+// Sets the engine up to record the rectangle with picture and stereo sound
+// from the monitor of the sink.
+void SetUpEngine(CRecEngine& engine, const RECT& rect, int areaKind, const std::string& path,
+                 const std::string& sink);
 
 // Notes when the engine's reports arrive (UI thread).
 class EngineOwner : public CMessageTarget {

@@ -113,12 +113,7 @@ Round RecordWithEngine(CRecEngine& engine, EngineOwner& owner, const std::string
 {
     Round r;
     owner.Clear();
-    engine.SetCaptureRect(RECT{0, 0, kWidth, kHeight}, kCaptureAreaFullScreen);
-    engine.SetMonitor(CMonitor());
-    engine.SetOutputFile(wxString::FromUTF8(path));
-    engine.m_bVideo = TRUE;
-    engine.m_nChannels = 2;
-    engine.SetRecordingDevices({wxString(kSink) + ".monitor"});
+    SetUpEngine(engine, RECT{0, 0, kWidth, kHeight}, kCaptureAreaFullScreen, path, kSink);
     if (prepared) {
         // A one-second countdown.
         engine.PrepareSound(5000);
