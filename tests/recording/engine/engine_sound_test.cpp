@@ -384,8 +384,14 @@ TEST_F(EngineSound, EveryThreadOfARecordingIsNamed)
     StopAndWait();
     for (const char* expected : {"vantyra-work", "vantyra-frames", "vantyra-mixer", "vantyra-capture"})
         EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
-    for (const std::string& name : names)
-        EXPECT_NE(name, program) << "a thread without a name of its own among " << ::testing::PrintToString(names);
+#if defined(__SANITIZE_THREAD__)
+    // The sanitizer's own background thread keeps the program's name.
+    const size_t sanitizerThreads = 1;
+#else
+    const size_t sanitizerThreads = 0;
+#endif
+    EXPECT_EQ(size_t(std::count(names.begin(), names.end(), program)), sanitizerThreads)
+        << "threads without a name of their own among " << ::testing::PrintToString(names);
 }
 
 // No chosen device can be opened: the recording still runs, with silence
