@@ -18,7 +18,7 @@ BOOL CBaseMainWnd::CreateDetailFrames()
     context.workspace = &m_app.GetWorkspace();
     context.startProgram = [this](const std::vector<wxString>& argv) { return m_children.Start(argv); };
     return m_details.CreateFrames(context, m_app.GetOptionsContentFactory(),
-                                  m_app.GetConfig().GetBool(kSettingRemoveFromTaskbar, FALSE));
+                                  m_app.GetConfig().GetBool(SettingId::kRemoveFromTaskbar, FALSE));
 }
 
 BOOL CBaseMainWnd::LoadBarState()
