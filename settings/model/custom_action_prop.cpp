@@ -1,13 +1,9 @@
 #include "settings/model/custom_action_prop.h"
 
-#include <spawn.h>
-
 #include <string>
 
 #include "foundation/common/text_routines.h"
 #include "platform/core/text.h"
-
-extern char** environ;
 
 CCustomActionProp::CCustomActionProp(CPropsProvider* provider, const wxString& name, const wxString& description)
     : CHistoryTextProp(provider, name, SettingId::kCustomAction, wxString(), description, ';')
@@ -59,23 +55,4 @@ BOOL CCustomActionProp::OnUpdateValue(const wxString& text)
     if (ok && !FormatValue().empty() && FindOption(FormatValue()) < 0)
         AddOption(FormatValue());
     return ok;
-}
-
-BOOL StartCommand(const std::vector<wxString>& argv, pid_t* pid)
-{
-    if (argv.empty() || argv.front().empty())
-        return FALSE;
-    std::vector<std::string> bytes;
-    for (const wxString& arg : argv)
-        bytes.push_back(text::ToUtf8(arg));
-    std::vector<char*> pointers;
-    for (std::string& b : bytes)
-        pointers.push_back(b.data());
-    pointers.push_back(nullptr);
-    pid_t child = 0;
-    if (posix_spawnp(&child, pointers[0], nullptr, nullptr, pointers.data(), environ) != 0)
-        return FALSE;
-    if (pid)
-        *pid = child;
-    return TRUE;
 }

@@ -12,6 +12,7 @@
 #include "platform/core/atoms.h"
 #include "platform/messages/message_loop.h"
 #include "platform/messages/thread_error.h"
+#include "platform/process/spawn.h"
 #include "recording/engine/base_engine.h"
 #include "settings/model/rec_settings_props.h"
 #include "settings/model/settings_messages.h"
@@ -190,13 +191,15 @@ void CBaseMainWnd::OnTimer(UINT_PTR nIDEvent)
 
 void CBaseMainWnd::SaveWorkspaceNow() { m_app.GetWorkspace().SaveFile(FALSE); }
 
+BOOL CBaseMainWnd::StartProgram(const std::vector<wxString>& argv) { return process::Spawn(argv) == 0; }
+
 // --- Idle save ---------------------------------------------------------------
 
 void CBaseMainWnd::SaveSettingsWhenIdle() { m_bSettingsDirty = TRUE; }
 
 void CBaseMainWnd::RunIdleSave()
 {
-    m_children.ReapEnded();
+    process::ReapEndedChildren();
     if (m_bSettingsDirty && !m_bSaving) {
         m_bSaving = TRUE;
         SaveBarState();

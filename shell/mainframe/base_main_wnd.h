@@ -30,7 +30,6 @@
 #include "shell/commands/tray_tip.h"
 #include "shell/details/detail_manager.h"
 #include "shell/mainframe/app_services.h"
-#include "shell/mainframe/child_process.h"
 #include "shell/mainwnd/widget_frame.h"
 #include "shell/taskbar/live_tasks.h"
 #include "shell/taskbar/taskbar_support.h"
@@ -170,7 +169,9 @@ protected:
 
     IAppServices& m_app;
     CDiscardRequests m_requests;
-    CChildProcesses& GetChildren() { return m_children; }
+    // Starts a program by its argument vector (never through a shell);
+    // FALSE when it cannot be started.
+    static BOOL StartProgram(const std::vector<wxString>& argv);
     wxIcon m_iconIdle, m_iconRecording, m_iconPaused;
     int m_nLastShownState = 0;
 
@@ -198,7 +199,6 @@ private:
     BOOL m_bTaskbarTasksEnabled = TRUE;
     wxString m_trayTip;
     CHotKeyDebounce m_hotKeyDebounce;
-    CChildProcesses m_children;
     CDetailManager m_details;
     RECT m_selectionStart{};
     BOOL m_bSelectionHasStart = FALSE;

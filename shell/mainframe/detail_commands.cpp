@@ -16,7 +16,7 @@ BOOL CBaseMainWnd::CreateDetailFrames()
     context.productName = m_app.GetProductName();
     context.productVersion = m_app.GetProductVersion();
     context.workspace = &m_app.GetWorkspace();
-    context.startProgram = [this](const std::vector<wxString>& argv) { return m_children.Start(argv); };
+    context.startProgram = [](const std::vector<wxString>& argv) { return StartProgram(argv); };
     return m_details.CreateFrames(context, m_app.GetOptionsContentFactory(),
                                   m_app.GetConfig().GetBool(SettingId::kRemoveFromTaskbar, FALSE));
 }
@@ -59,17 +59,17 @@ void CBaseMainWnd::MapDetailCommands()
     });
     OnCommand(ID_CONTACT_US, [this] {
         if (IsCommandEnabled(ID_CONTACT_US))
-            m_children.Start(MakeOpenCommand(GetSupportPageAddress()));
+            StartProgram(MakeOpenCommand(GetSupportPageAddress()));
     });
     OnCommand(ID_SHOW_LICENSE, [this] {
         const wxString license = FindLicenseFile();
         if (IsCommandEnabled(ID_SHOW_LICENSE) && !license.empty())
-            m_children.Start(MakeOpenCommand(license));
+            StartProgram(MakeOpenCommand(license));
     });
     OnCommand(ID_SYSTEM_INFO, [this] {
         const std::vector<wxString> command = FindSystemInfoCommand();
         if (IsCommandEnabled(ID_SYSTEM_INFO) && !command.empty())
-            m_children.Start(command);
+            StartProgram(command);
     });
 }
 

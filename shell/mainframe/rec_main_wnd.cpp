@@ -419,7 +419,7 @@ void CRecMainWnd::OnRecordingFinished(const wxString& path)
     // The history, the clipboard copy, the folder view, the player and the
     // upload come with the detail windows of a later part of the program.
     if (config.GetBool(SettingId::kPlayRecording, FALSE))
-        GetChildren().Start({wxS("xdg-open"), path});
+        StartProgram({wxS("xdg-open"), path});
     RunCustomAction(path);
 }
 
@@ -428,7 +428,7 @@ void CRecMainWnd::RunCustomAction(const wxString& path)
     std::vector<wxString> argv;
     if (!m_app.GetConfig().GetCustomActionCommand(path, &argv) || argv.empty())
         return;
-    if (GetChildren().Start(argv))
+    if (StartProgram(argv))
         return;
     wxString parameters;
     for (size_t i = 1; i < argv.size(); ++i)

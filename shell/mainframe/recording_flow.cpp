@@ -294,7 +294,7 @@ void CBaseMainWnd::RunAfterRecordingSwitches(const wxString& path)
         const wxString program = options.GetOptionValue(wxS("open"));
         if (!path.empty() && !program.empty()) {
             options.RemoveOption(wxS("open"));
-            if (!m_children.Start({program, path}))
+            if (!StartProgram({program, path}))
                 AppErrorBox(CCheckedFormat<wxString, wxString>("Unable to execute: %s\n\nParameter(s): %s"), program,
                             wxS("\"") + path + wxS("\""));
         }

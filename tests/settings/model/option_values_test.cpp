@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "foundation/common/text_routines.h"
+#include "platform/process/spawn.h"
 #include "settings/model/cursor_file_prop.h"
 #include "settings/model/custom_action_prop.h"
 #include "settings/model/highlighter_prop.h"
@@ -214,7 +215,7 @@ TEST_F(OptionValuesTest, CustomActionArgumentsReachAProgramWhole)
         std::vector<wxString> argv;
         ASSERT_TRUE(props->GetCustomActionCommand(W(recorded), &argv));
         pid_t pid = 0;
-        ASSERT_TRUE(StartCommand(argv, &pid));
+        ASSERT_EQ(process::Spawn(argv, &pid), 0);
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << name;

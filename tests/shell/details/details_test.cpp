@@ -23,7 +23,7 @@
 #include "foundation/desktop/window_routines.h"
 #include "foundation/ui/visual_manager.h"
 #include "platform/messages/msg_wnd.h"
-#include "settings/model/custom_action_prop.h"
+#include "platform/process/spawn.h"
 #include "settings/model/workspace_props.h"
 #include "shell/app/command_ids.h"
 #include "shell/details/app_about.h"
@@ -137,7 +137,7 @@ protected:
         context.workspace = &workspace;
         context.startProgram = [this](const std::vector<wxString>& argv) {
             pid_t pid = 0;
-            if (!StartCommand(argv, &pid))
+            if (process::Spawn(argv, &pid) != 0)
                 return FALSE;
             children.push_back(pid);
             return TRUE;
