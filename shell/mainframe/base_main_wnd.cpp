@@ -57,6 +57,9 @@ BOOL CBaseMainWnd::Create()
     m_engine = CreateEngine();
     if (!m_engine)
         return FALSE;
+    m_engineSide = CreateEngineSide();
+    m_controller =
+        std::make_unique<CRecordingController>(*m_engineSide, *this, m_app.GetConfig(), m_app.GetCommandLine());
     SetSettingsMainWindow(m_hWnd);
     if (!CreateDetailFrames())
         return FALSE;
@@ -183,15 +186,13 @@ void CBaseMainWnd::OnSysCommand(UINT nID)
 void CBaseMainWnd::OnTimer(UINT_PTR nIDEvent)
 {
     switch (nIDEvent) {
-    case kTimerOpenSelection: OpenAreaSelection(); break;
+    case kTimerOpenSelection: OpenAreaSelectionNow(); break;
     case kTimerCommandSwitches: RunCommandSwitches(); break;
     default: CWidgetFrame::OnTimer(nIDEvent); break;
     }
 }
 
 void CBaseMainWnd::SaveWorkspaceNow() { m_app.GetWorkspace().SaveFile(FALSE); }
-
-BOOL CBaseMainWnd::StartProgram(const std::vector<wxString>& argv) { return process::Spawn(argv) == 0; }
 
 // --- Idle save ---------------------------------------------------------------
 

@@ -2,15 +2,19 @@
 // CBaseMainWnd: the program's main window. It is at once the record
 // widget's window (the widget frame of shell/mainwnd), the owner of the
 // recording engine and of the tray icon, the place where every command ends
-// (commands.cpp), where a recording is carried from the command through the
-// capture-area selection, the output file and the countdown to the engine
-// and its reports (recording_flow.cpp), where hot keys, the program's modal
-// windows and the tray are answered (hotkeys_tray.cpp), and where settings
-// and command lines take effect (settings_apply.cpp).
+// (commands.cpp), where hot keys, the program's modal windows and the tray
+// are answered (hotkeys_tray.cpp), and where settings and command lines take
+// effect (settings_apply.cpp).
 //
-// What is particular to screen recording (engine set-up, live changes of
-// settings, labels, notices, after-recording actions) is left to virtual
-// operations that CRecMainWnd fills (rec_main_wnd.h).
+// The road of a recording is the recording controller's
+// (shell/controller): the main window hands it the record commands, the
+// selection's, the countdown's and the engine's messages
+// (recording_flow.cpp), and is its user side: the questions, notices,
+// windows and after-recording actions it asks for (recording_user.cpp).
+//
+// What is particular to screen recording (the engine, labels, hot keys, the
+// widget's state display) is left to virtual operations that CRecMainWnd
+// fills (rec_main_wnd.h).
 //
 // Lifetime: made with new by the application object, created by Create;
 // it deletes itself once its window is destroyed (WM_CLOSE after the exit
@@ -28,6 +32,7 @@
 #include "shell/commands/command_rules.h"
 #include "shell/commands/recording_requests.h"
 #include "shell/commands/tray_tip.h"
+#include "shell/controller/recording_controller.h"
 #include "shell/details/detail_manager.h"
 #include "shell/mainframe/app_services.h"
 #include "shell/mainwnd/widget_frame.h"
@@ -50,7 +55,7 @@ constexpr UINT_PTR kTimerCommandSwitches = 21;
 // settle (a notice closing, a widget hiding).
 constexpr UINT kSettleDelayMs = 100;
 
-class CBaseMainWnd : public CWidgetFrame, public IJumpListCommands {
+class CBaseMainWnd : public CWidgetFrame, public IJumpListCommands, public IRecordingUser {
 public:
     explicit CBaseMainWnd(IAppServices& app);
     ~CBaseMainWnd() override;
@@ -61,6 +66,7 @@ public:
 
     // --- State the commands read ---------------------------------------
     CBaseEngine* GetEngine() const { return m_engine.get(); }
+    CRecordingController& GetController() { return *m_controller; }
     BOOL IsRecording() const;
     BOOL IsPaused() const;
     // "Korvel Vantyra - Ready" / "- Recorded..." / "- Paused...".
@@ -116,9 +122,35 @@ public:
     void OnSysCommand(UINT nID) override;
     void OnTimer(UINT_PTR nIDEvent) override;
 
+    // --- The recording controller's user side (recording_user.cpp) -------
+    BOOL AskYesNo(const wxString& question) override;
+    void ShowError(const wxString& text) override;
+    void ShowNotice(const wxString& text) override;
+    void OpenAreaSelection(const RECT* initial) override;
+    BOOL StartCountdown(int seconds, const RECT& monitorRect) override;
+    BOOL ChooseOutputFile(wxString* path) override;
+    BOOL IsWidgetShown() override;
+    void HideWidgetForRecording() override;
+    void ShowWidgetAfterRecording() override;
+    void RefreshState() override;
+    void ShowRecordingBegun(CaptureAreaKind kind) override;
+    void ShowRecordingEnded() override;
+    void ClearSoundLevels() override;
+    void PostStep(RecordingStep step) override;
+    void CloseProgram() override;
+    void ShowHistory() override;
+    void AddToHistory(const wxString& path) override;
+    void CopyPathToClipboard(const wxString& path) override;
+    void OpenFileLocation(const wxString& path) override;
+    void PlayFile(const wxString& path) override;
+    void PublishFile(const wxString& path) override;
+    BOOL StartProgram(const std::vector<wxString>& argv) override;
+
 protected:
     // --- Operations CRecMainWnd fills --------------------------------
     virtual std::unique_ptr<CBaseEngine> CreateEngine() = 0;
+    // The engine as the recording controller drives it.
+    virtual std::unique_ptr<IRecordingEngine> CreateEngineSide() = 0;
     // The taskbar button's state keeper; null: none.
     virtual std::unique_ptr<CWin7TaskbarSupport> CreateTaskbarSupport() { return nullptr; }
     virtual BOOL GetRecordCommandState(UINT id, CommandState* state) = 0;
@@ -131,35 +163,13 @@ protected:
     virtual void AppendRecordingCommandLabels(wxString& text, const wxString& separator) = 0;
     virtual BOOL OnRecordingPropertyChanged(CAppProp* prop) = 0;
     virtual void UpdateRecordingStateUI(BOOL force) = 0;
-    virtual void LockSoundOptions(BOOL lock) = 0;
-    virtual BOOL AskOutputFile(wxString* path) = 0;
-    virtual void ConfigureEngine() = 0;
-    virtual void OnAreaSelectionCanceled() = 0;
-    virtual void OnRecordingStarted() = 0;
-    virtual void OnRecordingStopped() = 0;
-    virtual void OnRecordingPaused(BOOL notify) = 0;
-    virtual void OnRecordingResumed() = 0;
-    virtual void OnRecordingFinished(const wxString& path) = 0;
-    virtual void OnRecordingError() = 0;
-    virtual void OnRecordingCanceled() = 0;
     virtual void OnProfileChanged(const wxString& profile) { (void)profile; }
     // The widget's controls take the commands' labels with their keys.
     virtual void UpdateButtonMenuLabels() {}
     void OnTaskbarPresenceChanged() override;
 
-    // --- The recording flow (recording_flow.cpp) -------------------------
-    void RecordFullScreen();
-    void RecordRectangle();
-    void BeginRectangleSelection(const RECT* initial);
-    BOOL PrepareCapture(RECT rect, BOOL fromSelection);
-    void BeginCountdownOrStart(const RECT& monitorRect);
-    void StartEngine();
-    void ConfirmDiscard(BOOL resumeOnNo);
-    void RequestDiscard(DiscardRequest request);
-    void HideWidgetWhileRecording();
-    void RestoreWidgetAfterRecording();
-    void DoExit();
-    void OpenAreaSelection();
+    // --- The recording flow's messages (recording_flow.cpp) -------------
+    void OpenAreaSelectionNow();
     void RunCommandSwitches();
 
     // The taskbar button's buttons and tasks follow the commands that can run
@@ -168,10 +178,6 @@ protected:
     CWin7TaskbarSupport* GetTaskbar() const { return m_taskbar.get(); }
 
     IAppServices& m_app;
-    CDiscardRequests m_requests;
-    // Starts a program by its argument vector (never through a shell);
-    // FALSE when it cannot be started.
-    static BOOL StartProgram(const std::vector<wxString>& argv);
     wxIcon m_iconIdle, m_iconRecording, m_iconPaused;
     int m_nLastShownState = 0;
 
@@ -185,7 +191,6 @@ private:
     void ShowTrayMenu();
     void OnUpdateCommandRange(CCmdUI& ui);
     void OnClose(wxCloseEvent& event);
-    void RunAfterRecordingSwitches(const wxString& path);
     void OnSessionEnding();
     void RunIdleSave();
     void SaveWorkspaceNow();
@@ -194,6 +199,8 @@ private:
     void ShowAbout();
 
     std::unique_ptr<CBaseEngine> m_engine;
+    std::unique_ptr<IRecordingEngine> m_engineSide;
+    std::unique_ptr<CRecordingController> m_controller;
     std::unique_ptr<CTrayIcon> m_tray;
     std::unique_ptr<CWin7TaskbarSupport> m_taskbar;
     BOOL m_bTaskbarTasksEnabled = TRUE;
@@ -203,10 +210,8 @@ private:
     RECT m_selectionStart{};
     BOOL m_bSelectionHasStart = FALSE;
     BOOL m_bSessionEnding = FALSE;
-    BOOL m_bExitWhenRecordingEnds = FALSE;
     BOOL m_bSettingsDirty = FALSE;
     BOOL m_bSaving = FALSE;
-    BOOL m_bHiddenWhileRecording = FALSE;
     BOOL m_bMinimisedAtFirstModal = FALSE;
     BOOL m_bTrayMenuOpen = FALSE;
     BOOL m_bClosing = FALSE;

@@ -16,7 +16,7 @@ BOOL CBaseMainWnd::CreateDetailFrames()
     context.productName = m_app.GetProductName();
     context.productVersion = m_app.GetProductVersion();
     context.workspace = &m_app.GetWorkspace();
-    context.startProgram = [](const std::vector<wxString>& argv) { return StartProgram(argv); };
+    context.startProgram = [this](const std::vector<wxString>& argv) { return StartProgram(argv); };
     return m_details.CreateFrames(context, m_app.GetOptionsContentFactory(),
                                   m_app.GetConfig().GetBool(SettingId::kRemoveFromTaskbar, FALSE));
 }

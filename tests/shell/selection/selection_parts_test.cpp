@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include "shell/selection/area_commands.h"
-#include "shell/selection/capture_rect.h"
 #include "shell/selection/countdown_layout.h"
 #include "shell/selection/grab_tracker.h"
 #include "shell/selection/sel_floaty.h"
@@ -266,24 +265,6 @@ TEST(CountdownLayout, SizesFollowTheMeasuredTexts)
     const CountdownAreaF picture = FitPicture(CountdownAreaF{0, 16, 223, 93}, 236, 213);
     EXPECT_NEAR(picture.Height(), 77, 1e-9);
     EXPECT_NEAR(picture.left + picture.Width() / 2, 111.5, 1e-9);
-}
-
-TEST(CaptureRect, OddSizesGrowInsideTheMonitor)
-{
-    const RECT monitor{0, 0, 1920, 1080};
-    struct Case {
-        RECT in;
-        RECT out;
-    } cases[] = {
-        {{100, 100, 201, 151}, {100, 100, 202, 152}},        // 101 x 51 grows right and down
-        {{201, 151, 100, 100}, {100, 100, 202, 152}},        // inverted: normalised first
-        {{1819, 1029, 1920, 1080}, {1818, 1028, 1920, 1080}}, // at the far edges: left and up
-        {{100, 100, 200, 150}, {100, 100, 200, 150}},        // even stays
-    };
-    for (const Case& c : cases) {
-        const RECT even = MakeCaptureRectEven(c.in, monitor);
-        EXPECT_RECT(even, c.out.left, c.out.top, c.out.right, c.out.bottom);
-    }
 }
 
 }  // namespace
