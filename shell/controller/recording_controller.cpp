@@ -233,7 +233,12 @@ void CRecordingController::OnError()
 {
     RestoreWidgetAfterRecording();
     m_user.RefreshState();
-    m_user.ShowError(wxS("An unexpected internal error was detected!"));
+    // The engine's own text says what went wrong (a full disk, a device).
+    wxString text = wxS("An unexpected internal error was detected!");
+    const wxString reason = m_engine.GetLastErrorText();
+    if (!reason.empty())
+        text << wxS("\n\n") << reason;
+    m_user.ShowError(text);
     RunAfterRecordingSwitches(wxString());
 }
 

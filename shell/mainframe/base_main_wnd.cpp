@@ -4,6 +4,7 @@
 
 #include <wx/app.h>
 
+#include "foundation/common/program_log.h"
 #include "foundation/desktop/window_routines.h"
 #include "foundation/ui/kit_images.h"
 #include "foundation/ui/kit_startup.h"
@@ -123,7 +124,8 @@ void CBaseMainWnd::MapMessages()
     OnMessage(WM_HOTKEY, [this](WPARAM id, LPARAM) { return OnHotKey(SettingFromNumber(static_cast<UINT>(id))); });
     // A worker thread of the program failed (the hand-over's listener, the
     // key watch, the session watch): the program goes on without it, and
-    // the failure is told where a user starting it from a terminal sees it.
+    // the failure is told where a user starting it from a terminal sees it,
+    // and kept in the program's log.
     OnMessage(UWM_THREAD_ERROR, [](WPARAM code, LPARAM atom) {
         wxString text;
         if (atom) {
@@ -132,6 +134,8 @@ void CBaseMainWnd::MapMessages()
         }
         std::fprintf(stderr, "vantyra: a background task failed (0x%08lX): %s\n", static_cast<unsigned long>(code),
                      static_cast<const char*>(text.utf8_str()));
+        WriteProgramLog(wxString::Format(wxS("A background task failed (0x%08lX): %s"),
+                                         static_cast<unsigned long>(code), text));
         return LRESULT{0};
     });
     OnMessage(UWM_TRAY_NOTIFY, [this](WPARAM, LPARAM mouse) { return OnTrayNotify(mouse); });

@@ -539,13 +539,15 @@ TEST_F(RecordingControllerTest, FailuresDuringARecordingAndTheWidgetHiddenForIt)
     const auto hiding = [](World& w) { w.config.SetBool(SettingId::kHideWhenRecording, TRUE); };
     RunFlows([&] { return MakeWorld(); },
              {
-                 {"an engine failure during the recording", Nothing,
+                 {"an engine failure during the recording says the engine's own text", Nothing,
                   [](World& w) {
                       w.StartRecording();
+                      w.engine.lastErrorText = wxS("WMRiter: Error writing to a file!");
                       w.Stopped();
                       w.Failed();
                   },
-                  {"user.ShowRecordingEnded", "error: An unexpected internal error was detected!"}},
+                  {"user.ShowRecordingEnded",
+                   "error: An unexpected internal error was detected!\n\nWMRiter: Error writing to a file!"}},
                  {"hidden for the recording, back after it", hiding,
                   [](World& w) {
                       RecordFullScreen(w);
