@@ -127,7 +127,8 @@ BOOL CRecEngine::StartRecording()
     m_strTempSoundFile.clear();
     m_probeCreatedFile = false;
     m_outputOpened = false;
-    m_nSoundDevicesFailed = m_nSoundDevicesChosen = 0;
+    m_failedSoundDevices.clear();
+    m_nSoundDevicesChosen = 0;
     m_nSkippedFrames = 0;
     m_nQueueHighWater = 0;
     m_bClockRunning = false;
@@ -263,7 +264,7 @@ BOOL CRecEngine::StartAudio()
     if (m_pRecorder->Start(&CRecEngine::OnAudioData, this)) {
         for (const wxString& name : m_soundDevices)
             if (!m_pRecorder->IsInputOpen(name))
-                ++m_nSoundDevicesFailed;
+                m_failedSoundDevices.push_back(name);
         return TRUE;
     }
     if (m_soundDevices.empty())
@@ -274,7 +275,7 @@ BOOL CRecEngine::StartAudio()
         m_pRecorder->RemoveInput(name);
     if (!m_pRecorder->Start(&CRecEngine::OnAudioData, this))
         return FALSE;
-    m_nSoundDevicesFailed = m_nSoundDevicesChosen;
+    m_failedSoundDevices = m_soundDevices;
     return TRUE;
 }
 
@@ -525,8 +526,12 @@ void CRecEngine::RunRecordingLoop()
     const LPARAM firstZoomReport = m_nHeldZoomReport.exchange(-1);
     if (firstZoomReport != -1)
         PostToOwner(UWM_REC_ZOOM_CHANGED, 0, firstZoomReport);
-    if (m_nSoundDevicesFailed > 0)
-        PostToOwner(UWM_REC_SOUND_DEVICES_FAILED, WPARAM(m_nSoundDevicesFailed), LPARAM(m_nSoundDevicesChosen));
+    if (!m_failedSoundDevices.empty() && m_hOwner) {
+        wxString names;
+        for (const wxString& name : m_failedSoundDevices)
+            names << (names.empty() ? wxS("") : wxS("\n")) << name;
+        PostToOwner(UWM_REC_SOUND_DEVICES_FAILED, GlobalAddAtom(names), LPARAM(m_nSoundDevicesChosen));
+    }
 
     while (m_bRecording) {
         try {

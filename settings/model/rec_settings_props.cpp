@@ -381,6 +381,32 @@ std::vector<wxString> CRecSettingsProps::GetRecordingDeviceNames()
     return names;
 }
 
+wxString CRecSettingsProps::DescribeRecordingDevice(const wxString& name)
+{
+    const auto describe = [](const wxString& first, const wxString& second) {
+        return second.empty() ? first : first + wxS(" (") + second + wxS(")");
+    };
+    CPropRef prop(FindProp(SettingId::kRecordingDevices));
+    if (const auto* list = dynamic_cast<CSndDevicesPropEx*>(prop.get()))
+        for (const CAudioDeviceInfo& device : list->GetDevices())
+            if (EqualsNoCase(device.name, name) && !device.firstPart.empty())
+                return describe(device.firstPart, device.secondPart);
+    std::vector<CaptureDevice> present;
+    if (ICaptureDeviceList* devices = GetCaptureDeviceList(); devices && devices->GetDevices(&present))
+        for (const CaptureDevice& device : present)
+            if (EqualsNoCase(device.name, name) && !device.firstPart.empty())
+                return describe(device.firstPart, device.secondPart);
+    return name;
+}
+
+std::vector<wxString> CRecSettingsProps::TakeMissingRecordingDevices(BOOL* defaultsUsed)
+{
+    *defaultsUsed = FALSE;
+    CPropRef prop(FindProp(SettingId::kRecordingDevices));
+    auto* list = dynamic_cast<CSndDevicesPropEx*>(prop.get());
+    return list ? list->TakeMissingDevices(defaultsUsed) : std::vector<wxString>{};
+}
+
 BOOL CRecSettingsProps::GetHighlight(SettingId effect, CHighlightChoice* value)
 {
     CPropRef prop(FindProp(effect));

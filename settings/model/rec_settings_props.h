@@ -58,6 +58,13 @@ public:
     BOOL GetRegionPreset(RECT* rect);
     // The chosen recording devices' names, in the order they are mixed.
     std::vector<wxString> GetRecordingDeviceNames();
+    // How the user knows a device: "description (details)" as the device
+    // list shows it, else its name.
+    wxString DescribeRecordingDevice(const wxString& name);
+    // The stored recording devices that were missing when the settings were
+    // read, and whether the default devices took their place; each is
+    // handed out once.
+    std::vector<wxString> TakeMissingRecordingDevices(BOOL* defaultsUsed);
     // The highlight setting (the cursor's or a click's); FALSE when the id
     // is not declared.
     BOOL GetHighlight(SettingId effect, CHighlightChoice* value);

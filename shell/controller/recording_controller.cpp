@@ -1,5 +1,6 @@
 #include "shell/controller/recording_controller.h"
 
+#include "foundation/common/program_log.h"
 #include "settings/model/rec_settings_props.h"
 #include "settings/model/source_props.h"
 #include "shell/app/rec_app_cmd_line.h"
@@ -192,6 +193,7 @@ void CRecordingController::OnStarted()
     m_user.RefreshState();
     m_user.ShowRecordingBegun(m_engine.GetAreaKind());
     m_user.ShowNotice(wxS("The recording has been started"));
+    ReportMissingSoundDevices();
     LockSoundOptions(TRUE);
 }
 
@@ -259,6 +261,44 @@ void CRecordingController::OnCanceled()
     m_user.RefreshState();
     m_user.ShowNotice(wxS("The recording has been canceled"));
     RunAfterRecordingSwitches(wxString());
+}
+
+void CRecordingController::OnSoundDevicesFailed(const std::vector<wxString>& names)
+{
+    if (names.empty())
+        return;
+    m_user.ShowNotice(wxString::Format(wxS("No sound is recorded from %s."), DescribeDevices(names)));
+    wxString list;
+    for (const wxString& name : names)
+        list << (list.empty() ? wxS("") : wxS(", ")) << name;
+    WriteProgramLog(wxS("Sound devices that could not be recorded: ") + list);
+}
+
+// A stored device that is gone was dropped when the settings were read:
+// the user hears of it at the first recording, which records without it.
+void CRecordingController::ReportMissingSoundDevices()
+{
+    BOOL defaultsUsed = FALSE;
+    const std::vector<wxString> missing = m_config.TakeMissingRecordingDevices(&defaultsUsed);
+    if (missing.empty() || m_config.GetSoundChannels() == 0)
+        return;
+    wxString text;
+    if (defaultsUsed)
+        text = wxString::Format(wxS("The sound device %s was not found: the sound is recorded from %s instead."),
+                                DescribeDevices(missing), DescribeDevices(m_config.GetRecordingDeviceNames()));
+    else
+        text = wxString::Format(wxS("The sound device %s was not found: its sound is not recorded."),
+                                DescribeDevices(missing));
+    m_user.ShowNotice(text);
+    WriteProgramLog(text);
+}
+
+wxString CRecordingController::DescribeDevices(const std::vector<wxString>& names)
+{
+    wxString text;
+    for (const wxString& name : names)
+        text << (text.empty() ? wxS("") : wxS(", ")) << m_config.DescribeRecordingDevice(name);
+    return text;
 }
 
 // --- After a recording ----------------------------------------------------------------------

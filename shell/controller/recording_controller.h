@@ -70,6 +70,8 @@ public:
     void OnFinished(const wxString& path);
     void OnError();
     void OnCanceled();
+    // Some chosen sound devices cannot be recorded (names as chosen).
+    void OnSoundDevicesFailed(const std::vector<wxString>& names);
 
     // --- Settings -----------------------------------------------------------------
     // Copies the capture, cursor, highlight and sound settings into the
@@ -97,6 +99,8 @@ private:
     void RunAfterRecordingSwitches(const wxString& path);
     void ApplyHighlight(SettingId effect);
     void ApplyCustomCursor(BOOL keepOnFailure);
+    void ReportMissingSoundDevices();
+    wxString DescribeDevices(const std::vector<wxString>& names);
     std::vector<RECT> GetMonitorRects() const;
 
     IRecordingEngine& m_engine;

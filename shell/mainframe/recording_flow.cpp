@@ -3,6 +3,8 @@
 // controller, as do the steps it posts to itself; the session's end saves
 // the settings before the controller ends the program.
 
+#include <wx/arrstr.h>
+
 #include "platform/core/atoms.h"
 #include "recording/engine/base_engine.h"
 #include "recording/engine/engine_messages.h"
@@ -54,6 +56,18 @@ void CBaseMainWnd::MapRecordingFlow()
     });
     OnMessage(UWM_REC_ERROR, [this](WPARAM, LPARAM) {
         m_controller->OnError();
+        return LRESULT{0};
+    });
+    OnMessage(UWM_REC_SOUND_DEVICES_FAILED, [this](WPARAM atom, LPARAM) {
+        std::vector<wxString> names;
+        if (atom) {
+            const wxString text = GlobalGetAtomName(static_cast<ATOM>(atom));
+            GlobalDeleteAtom(static_cast<ATOM>(atom));
+            for (const wxString& name : wxSplit(text, '\n', '\0'))
+                if (!name.empty())
+                    names.push_back(name);
+        }
+        m_controller->OnSoundDevicesFailed(names);
         return LRESULT{0};
     });
     // The engine's report of a discarded recording, and the controller's

@@ -654,6 +654,70 @@ TEST_F(RecordingControllerTest, AfterTheRecordingTheActionsRunInTheirOrder)
         });
 }
 
+// The sound devices a recording cannot use are named: those the engine
+// could not open, and those stored in the settings but gone when they were
+// read (the defaults are recorded then, as before, but not by surprise).
+TEST_F(RecordingControllerTest, SoundDevicesThatCannotBeRecordedAreNamed)
+{
+    const auto stored = [](World& w, const char* value) {
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_string((std::string("<Param value='") + value + "'/>").c_str()));
+        CPropRef(w.config.FindProp(SettingId::kRecordingDevices))->ReadValueAttrs(doc.first_child());
+    };
+    // The notices of two recordings, one after the other.
+    const auto noticesOfTwoRecordings = [](World& w) {
+        std::vector<std::string> notices;
+        for (int i = 0; i < 2; ++i) {
+            w.log.clear();
+            w.Run([&] { w.controller->RecordFullScreen(); });
+            w.CountdownEnds();
+            w.Started();
+            w.Stopped();
+            w.Finished("");
+            for (const std::string& call : w.log)
+                if (call.rfind("notice: ", 0) == 0 && call != kStarted && call != kFinished)
+                    notices.push_back(call);
+        }
+        return notices;
+    };
+    struct Case {
+        const char* name;
+        const char* stored;
+        BOOL sound;
+        std::vector<std::string> notices;
+    } const cases[] = {
+        {"all stored devices gone: the defaults are recorded, which is said once", "old_mic|Older_Source|", TRUE,
+         {"notice: The sound device old_mic, Older_Source was not found: the sound is recorded from Monitor of Sink "
+          "A, Microphone (USB Headset) instead."}},
+        {"one of two gone: the other is recorded", "MIC_1|old_mic|", TRUE,
+         {"notice: The sound device old_mic was not found: its sound is not recorded."}},
+        {"all there", "mic_1|", TRUE, {}},
+        {"without sound nothing is said", "old_mic|", FALSE, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto w = MakeWorld();
+        stored(*w, c.stored);
+        w->config.SetBool(SettingId::kRecordSound, c.sound);
+        EXPECT_EQ(noticesOfTwoRecordings(*w), c.notices);
+    }
+
+    // The engine's report of devices it could not open names each as the
+    // device list shows it, or by its name when the list does not know it.
+    auto failed = MakeWorld();
+    failed->Run([&] { failed->controller->OnSoundDevicesFailed({wxS("mic_1"), wxS("usb_gone")}); });
+    EXPECT_EQ(failed->Flow(), std::vector<std::string>{"notice: No sound is recorded from Microphone (USB Headset), usb_gone."});
+
+    // The engine takes the devices the settings kept, in their order.
+    auto w = MakeWorld();
+    stored(*w, "MIC_1|old_mic|sink_a.monitor|");
+    w->controller->ConfigureEngine();
+    EXPECT_EQ(w->log.front(), "engine.SetTracks 2 compress=1 sink_a.monitor|mic_1");
+    BOOL defaultsUsed = TRUE;
+    EXPECT_EQ(w->config.TakeMissingRecordingDevices(&defaultsUsed), std::vector<wxString>{wxS("old_mic")});
+    EXPECT_FALSE(defaultsUsed);
+}
+
 // The settings' road into the engine: what a start copies, and what a
 // change does while a recording runs and while none does.
 TEST_F(RecordingControllerTest, SettingsReachTheEngineAtTheStartAndWhileRecording)

@@ -47,7 +47,7 @@ std::vector<std::string> CProgramSession::Environment() const
         const std::string entry = *e;
         const auto starts = [&entry](const char* name) { return entry.rfind(name, 0) == 0; };
         if (starts("HOME=") || starts("XDG_CONFIG_HOME=") || starts("XDG_DATA_HOME=") || starts("XDG_RUNTIME_DIR=") ||
-            starts("XDG_VIDEOS_DIR="))
+            starts("XDG_VIDEOS_DIR=") || starts("XDG_STATE_HOME="))
             continue;
         env.push_back(entry);
     }
@@ -55,6 +55,7 @@ std::vector<std::string> CProgramSession::Environment() const
     env.push_back("XDG_CONFIG_HOME=" + m_home + "/.config");
     env.push_back("XDG_DATA_HOME=" + m_home + "/.local/share");
     env.push_back("XDG_RUNTIME_DIR=" + m_home + "/run");
+    env.push_back("XDG_STATE_HOME=" + m_home + "/.local/state");
     return env;
 }
 

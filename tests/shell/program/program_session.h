@@ -31,6 +31,7 @@ public:
     const std::string& Home() const { return m_home; }
     std::string DataFolder() const { return m_home + "/.config/Korvel/Vantyra"; }
     std::string RecordingsFolder() const { return m_home + "/Videos/Vantyra Videos"; }
+    std::string LogFile() const { return m_home + "/.local/state/Korvel/Vantyra/Vantyra.log"; }
     // The recordings in the recordings folder (full paths, sorted).
     std::vector<std::string> Recordings() const;
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -437,6 +438,76 @@ TEST(Program, TheSessionsEndStopsAndKeepsARecordingAndEndsTheProgram)
     ASSERT_TRUE(session.WaitForExit(first, 30000, &code));
     EXPECT_EQ(code, 0);
     ExpectOneFinishedRecording(session, 1920, 1080);
+}
+
+// One recording from -screen to its finished file, the program already running.
+void RecordOnceThroughSecondStarts(CProgramSession& session)
+{
+    const size_t before = session.Recordings().size();
+    ASSERT_EQ(session.RunSecondStart({"-screen"}), 0);
+    ASSERT_TRUE(testwait::WaitFor(
+        [&] {
+            const auto files = session.Recordings();
+            std::error_code ignored;
+            return files.size() == before + 1 && fs::file_size(files.back(), ignored) > 64 * 1024;
+        },
+        30000));
+    ASSERT_EQ(session.RunSecondStart({"-stop"}), 0);
+    ASSERT_TRUE(testwait::WaitFor([&] { return RecordingFinished(session.Recordings().back()); }, 30000));
+}
+
+// A chosen sound device that cannot be opened when the recording starts is
+// named; one stored in Config.xml but gone when the program reads it is
+// named at the first recording, which records the default devices. Both go
+// into the program's log (the notices are quiet here).
+TEST(Program, SoundDevicesThatCannotBeRecordedAreNamedAndLogged)
+{
+    CProgramSession session;
+    const std::string module = session.ToolOutput(
+        {"pactl", "load-module", "module-null-sink", "sink_name=vantyra_test_vanishing",
+         "sink_properties=device.description=Vanishing"});
+    ASSERT_FALSE(module.empty()) << "no null sink";
+    std::string unload = module;
+    unload.erase(unload.find_last_not_of(" \n") + 1);
+
+    // A first run writes Config.xml; the device is then chosen alone.
+    pid_t first = session.Start(Quiet({}));
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(testwait::WaitFor([&] { return WidgetShown(session); }, 30000));
+    ExitThroughASecondStart(session, first);
+    const std::string config = session.DataFolder() + "/Config.xml";
+    std::string text = ReadText(config);
+    const std::regex devices("name=\"Recording devices\" value=\"[^\"]*\"");
+    ASSERT_TRUE(std::regex_search(text, devices)) << text;
+    text = std::regex_replace(text, devices, "name=\"Recording devices\" value=\"vantyra_test_vanishing.monitor|\"");
+    wmvtest::WriteAll(config, std::vector<char>(text.begin(), text.end()));
+
+    // Present when the settings are read, gone when the recording starts.
+    first = session.Start(Quiet({}));
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(testwait::WaitFor([&] { return WidgetShown(session); }, 30000));
+    ASSERT_EQ(session.RunTool({"pactl", "unload-module", unload}), 0);
+    RecordOnceThroughSecondStarts(session);
+    EXPECT_TRUE(testwait::WaitFor(
+        [&] {
+            return ReadText(session.LogFile()).find("Sound devices that could not be recorded: "
+                                                    "vantyra_test_vanishing.monitor") != std::string::npos;
+        },
+        10000))
+        << ReadText(session.LogFile());
+    ExitThroughASecondStart(session, first);
+
+    // Gone when the settings are read: the defaults are recorded, and said so.
+    first = session.Start(Quiet({}));
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(testwait::WaitFor([&] { return WidgetShown(session); }, 30000));
+    RecordOnceThroughSecondStarts(session);
+    EXPECT_NE(ReadText(session.LogFile()).find("The sound device vantyra_test_vanishing.monitor was not found: the "
+                                               "sound is recorded from "),
+              std::string::npos)
+        << ReadText(session.LogFile());
+    ExitThroughASecondStart(session, first);
+    EXPECT_EQ(session.Recordings().size(), 2u);
 }
 
 TEST(Program, TheInfoSwitchShowsTheInfoFrameItsContactTileReachesTheBrowserAndItsPlaceIsSaved)
