@@ -440,6 +440,89 @@ TEST(Program, TheSessionsEndStopsAndKeepsARecordingAndEndsTheProgram)
     ExpectOneFinishedRecording(session, 1920, 1080);
 }
 
+// The countdown as the screen shows it: F10 with a three-second countdown,
+// the middle of the screen read back ten times a second (by ffmpeg's X11
+// grabber, the pointer left out). The box shows three different pictures,
+// each standing for a while and none coming back (3, 2, 1: none frozen, none
+// skipped), for about three seconds; the recording begins once it is gone.
+TEST(Program, TheCountdownCountsThreeTwoOneOnTheScreenAndTheRecordingFollows)
+{
+    CProgramSession session;
+    const pid_t first = session.Start({"-quiet", "yes", "-initdelay", "3", "-preview", "no", "-nosplash"});
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(testwait::WaitFor([&] { return WidgetShown(session); }, 30000));
+
+    constexpr int kWidth = 480, kHeight = 360, kFps = 10, kSeconds = 7;
+    const std::string raw = session.Home() + "/countdown.gray";
+    const char* display = std::getenv("DISPLAY");
+    ASSERT_NE(display, nullptr);
+    std::thread grabber([&] {
+        session.RunTool({"ffmpeg", "-loglevel", "error", "-f", "x11grab", "-draw_mouse", "0", "-framerate",
+                         std::to_string(kFps), "-video_size", std::to_string(kWidth) + "x" + std::to_string(kHeight),
+                         "-i", std::string(display) + "+" + std::to_string((1920 - kWidth) / 2) + "," +
+                                   std::to_string((1080 - kHeight) / 2),
+                         "-t", std::to_string(kSeconds), "-f", "rawvideo", "-pix_fmt", "gray", raw});
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    const auto pressed = std::chrono::steady_clock::now();
+    ASSERT_EQ(session.RunTool({"xdotool", "key", "F10"}), 0);
+    double recordingAfter = -1;
+    while (recordingAfter < 0 && std::chrono::steady_clock::now() - pressed < std::chrono::seconds(20)) {
+        if (!session.Recordings().empty())
+            recordingAfter = std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    grabber.join();
+    ASSERT_GT(recordingAfter, 0) << "no recording began";
+
+    const std::string bytes = ReadText(raw);
+    const size_t frameSize = size_t(kWidth) * kHeight;
+    ASSERT_GE(bytes.size() / frameSize, size_t(kFps * (kSeconds - 1))) << "the grab lost its frames";
+    std::vector<std::string> frames;
+    for (size_t at = 0; at + frameSize <= bytes.size(); at += frameSize)
+        frames.push_back(bytes.substr(at, frameSize));
+    // Half a second in, before F10, the desktop shows without the countdown;
+    // runs of equal frames that differ from it are the box at rest (its
+    // number no longer growing).
+    const size_t before = kFps / 2;
+    struct Run {
+        size_t first, length;
+    };
+    std::vector<Run> runs;
+    size_t shownFirst = 0, shownLast = 0;
+    for (size_t i = before + 1; i < frames.size(); ++i) {
+        if (frames[i] == frames[before])
+            continue;
+        if (!shownFirst)
+            shownFirst = i;
+        shownLast = i;
+        if (!runs.empty() && frames[runs.back().first] == frames[i] && runs.back().first + runs.back().length == i)
+            ++runs.back().length;
+        else
+            runs.push_back(Run{i, 1});
+    }
+    ASSERT_GT(shownFirst, 0u) << "the countdown never showed";
+    std::vector<std::string> pictures;
+    for (const Run& run : runs) {
+        if (run.length < 2)
+            continue;  // a growing number
+        EXPECT_LE(run.length, size_t(kFps)) << "a number stood still for more than a second";
+        if (pictures.empty() || pictures.back() != frames[run.first]) {
+            for (const std::string& earlier : pictures)
+                EXPECT_NE(earlier, frames[run.first]) << "a number came back";
+            pictures.push_back(frames[run.first]);
+        }
+    }
+    EXPECT_EQ(pictures.size(), 3u) << "3, 2 and 1 each at rest";
+    const double shownSeconds = double(shownLast - shownFirst + 1) / kFps;
+    EXPECT_GT(shownSeconds, 2.5);
+    EXPECT_LT(shownSeconds, 3.6);
+    EXPECT_GT(recordingAfter, 2.8) << "the recording began before the countdown ended";
+    ASSERT_EQ(session.RunSecondStart({"-stop"}), 0);
+    ASSERT_TRUE(testwait::WaitFor([&] { return RecordingFinished(session.Recordings().back()); }, 30000));
+    ExitThroughASecondStart(session, first);
+}
+
 // One recording from -screen to its finished file, the program already running.
 void RecordOnceThroughSecondStarts(CProgramSession& session)
 {
