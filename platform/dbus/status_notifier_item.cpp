@@ -254,6 +254,7 @@ struct CStatusNotifierItem::State {
     GCancellable* cancellable = nullptr;
     std::string busName;
     bool nameOwned = false;
+    bool watcherPresent = false;
     bool registered = false;
     Pixmap icon;
     std::string tipTitle;
@@ -292,9 +293,10 @@ struct CStatusNotifierItem::State {
             handlers.registrationChanged(now);
     }
 
+    // Registers once the item has its name and a watcher is there.
     void Register()
     {
-        if (!nameOwned || !connection)
+        if (!nameOwned || !watcherPresent || !connection)
             return;
         g_dbus_connection_call(connection, kWatcherName, kWatcherPath, kWatcherInterface, "RegisterStatusNotifierItem",
                                g_variant_new("(s)", busName.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, kBusTimeoutMs,
@@ -310,8 +312,18 @@ struct CStatusNotifierItem::State {
         const bool cancelled = error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
         if (error)
             g_error_free(error);
-        if (!cancelled)
-            static_cast<State*>(user)->SetRegistered(reply != nullptr);
+        if (cancelled)
+            return;
+        auto* state = static_cast<State*>(user);
+        if (reply) {
+            state->SetRegistered(true);
+        } else {
+            // Refused: the caller hears of it even when it was not registered
+            // before, so that it shows its icon some other way.
+            state->registered = false;
+            if (state->handlers.registrationChanged)
+                state->handlers.registrationChanged(false);
+        }
     }
 
     static void OnNameAcquired(GDBusConnection*, const gchar*, gpointer user)
@@ -330,12 +342,16 @@ struct CStatusNotifierItem::State {
 
     static void OnWatcherAppeared(GDBusConnection*, const gchar*, const gchar*, gpointer user)
     {
-        static_cast<State*>(user)->Register();
+        auto* state = static_cast<State*>(user);
+        state->watcherPresent = true;
+        state->Register();
     }
 
     static void OnWatcherVanished(GDBusConnection*, const gchar*, gpointer user)
     {
-        static_cast<State*>(user)->SetRegistered(false);
+        auto* state = static_cast<State*>(user);
+        state->watcherPresent = false;
+        state->SetRegistered(false);
     }
 
     static void OnItemCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,

@@ -50,7 +50,8 @@ public:
         // The menu as it is now; asked each time the host shows it.
         std::function<std::vector<MenuItem>()> menu;
         std::function<void(int id)> menuItemChosen;
-        // The item was taken by a watcher (true) or the watcher went (false).
+        // The item was taken by a watcher (true), or the watcher went or
+        // refused it (false).
         std::function<void(bool registered)> registrationChanged;
     };
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include <wx/app.h>
+#include <wx/menu.h>
 
 #include "foundation/common/program_log.h"
 #include "foundation/desktop/window_routines.h"
@@ -68,7 +69,8 @@ BOOL CBaseMainWnd::Create()
     m_iconIdle = LoadIconResource(kIconTrayIdle);
     m_iconRecording = LoadIconResource(kIconTrayRecording);
     m_iconPaused = LoadIconResource(kIconTrayPaused);
-    m_tray = std::make_unique<CTrayIcon>(m_hWnd);
+    m_tray = std::make_unique<CTrayIcon>(m_hWnd, GetBarTitle(),
+                                         [this] { return std::unique_ptr<wxMenu>(BuildTrayMenuNow()); });
     m_trayTip = LimitTrayTip(GetBarTitle());
     m_tray->SetIconAndTip(m_iconIdle, m_trayTip);
     m_taskbar = CreateTaskbarSupport();
@@ -181,7 +183,12 @@ void CBaseMainWnd::OnSysCommand(UINT nID)
         break;
     case SC_CLOSE:
         HideRecordWidget();
-        ShowNotification(CCheckedFormat<wxString>("You can access %s through the tray icon"), GetBarTitle());
+        if (HasTrayIcon())
+            ShowNotification(CCheckedFormat<wxString>("You can access %s through the tray icon"), GetBarTitle());
+        else
+            ShowNotification(CCheckedFormat<wxString>("This desktop has no tray for an icon of %s: its widget stays "
+                                                      "on the screen"),
+                             GetBarTitle());
         break;
     default: CWidgetFrame::OnSysCommand(nID); break;
     }

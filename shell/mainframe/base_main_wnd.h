@@ -98,9 +98,14 @@ public:
 
     // --- Widget, modal state and tray (hotkeys_tray.cpp) ----------------
     void ShowRecordWidget(BOOL noActivate);
-    // Hides the widget, turning Show Widget off; without a notification
-    // area the widget is minimised instead, so the program stays reachable.
+    // Hides the widget, turning Show Widget off; without a tray icon the
+    // widget stays on the screen instead (KeepWidgetReachable).
     void HideRecordWidget();
+    // Whether the program has an icon in a tray of the desktop.
+    BOOL HasTrayIcon() const;
+    // Without a tray icon nothing else leads back to the widget: it stays
+    // on the screen.
+    void KeepWidgetReachable();
     BOOL AlertOpenModalDialog(BOOL alert);
     void OnModalStateChanged(BOOL opened);
     void SetTrayTip(const wxString& text);

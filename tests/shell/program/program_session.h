@@ -28,6 +28,11 @@ public:
     // The tool's standard output.
     std::string ToolOutput(const std::vector<std::string>& argv);
 
+    // Runs the program and the tools on another X display from now on.
+    void UseDisplay(const std::string& display) { m_display = display; }
+    // The display the program runs on.
+    std::string Display() const;
+
     const std::string& Home() const { return m_home; }
     std::string DataFolder() const { return m_home + "/.config/Korvel/Vantyra"; }
     std::string RecordingsFolder() const { return m_home + "/Videos/Vantyra Videos"; }
@@ -40,6 +45,7 @@ private:
     pid_t Spawn(const std::vector<std::string>& argv, bool quietOutput);
 
     std::string m_home;
+    std::string m_display;
     std::vector<pid_t> m_running;
 };
 

@@ -2,8 +2,12 @@
 // driven by its command line, second starts and hot keys typed with XTest,
 // and its recordings read back.
 
+#include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -17,7 +21,10 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+
 #include "tests/recording/wmv/wmv_test_support.h"
+#include "tests/support/status_notifier_watcher.h"
 #include "tests/shell/program/program_session.h"
 #include "tests/support/wait_for.h"
 
@@ -518,13 +525,18 @@ TEST(Program, TheCountdownCountsThreeTwoOneOnTheScreenAndTheRecordingFollows)
     EXPECT_GT(shownSeconds, 2.5);
     EXPECT_LT(shownSeconds, 3.6);
     EXPECT_GT(recordingAfter, 2.8) << "the recording began before the countdown ended";
-    ASSERT_EQ(session.RunSecondStart({"-stop"}), 0);
-    ASSERT_TRUE(testwait::WaitFor([&] { return RecordingFinished(session.Recordings().back()); }, 30000));
-    ExitThroughASecondStart(session, first);
+    ASSERT_EQ(session.RunSecondStart({"-stop", "-justnow"}), 0);
+    int code = -1;
+    ASSERT_TRUE(session.WaitForExit(first, 30000, &code));
+    EXPECT_EQ(code, 0);
+    ASSERT_EQ(session.Recordings().size(), 1u);
+    EXPECT_TRUE(RecordingFinished(session.Recordings()[0]));
 }
 
-// One recording from -screen to its finished file, the program already running.
-void RecordOnceThroughSecondStarts(CProgramSession& session)
+// One recording from -screen to -stop -justnow: the program ends once the
+// recording's file is complete (a second start's line replaces the switches
+// of the one before).
+void RecordOnceAndEnd(CProgramSession& session, pid_t program)
 {
     const size_t before = session.Recordings().size();
     ASSERT_EQ(session.RunSecondStart({"-screen"}), 0);
@@ -532,11 +544,16 @@ void RecordOnceThroughSecondStarts(CProgramSession& session)
         [&] {
             const auto files = session.Recordings();
             std::error_code ignored;
-            return files.size() == before + 1 && fs::file_size(files.back(), ignored) > 64 * 1024;
+            for (const std::string& file : files)
+                if (files.size() == before + 1 && fs::file_size(file, ignored) > 64 * 1024)
+                    return true;
+            return false;
         },
         30000));
-    ASSERT_EQ(session.RunSecondStart({"-stop"}), 0);
-    ASSERT_TRUE(testwait::WaitFor([&] { return RecordingFinished(session.Recordings().back()); }, 30000));
+    ASSERT_EQ(session.RunSecondStart({"-stop", "-justnow"}), 0);
+    int code = -1;
+    ASSERT_TRUE(session.WaitForExit(program, 30000, &code)) << "-justnow ends the program after the recording";
+    EXPECT_EQ(code, 0);
 }
 
 // A chosen sound device that cannot be opened when the recording starts is
@@ -570,27 +587,205 @@ TEST(Program, SoundDevicesThatCannotBeRecordedAreNamedAndLogged)
     ASSERT_GT(first, 0);
     ASSERT_TRUE(testwait::WaitFor([&] { return WidgetShown(session); }, 30000));
     ASSERT_EQ(session.RunTool({"pactl", "unload-module", unload}), 0);
-    RecordOnceThroughSecondStarts(session);
-    EXPECT_TRUE(testwait::WaitFor(
-        [&] {
-            return ReadText(session.LogFile()).find("Sound devices that could not be recorded: "
-                                                    "vantyra_test_vanishing.monitor") != std::string::npos;
-        },
-        10000))
+    RecordOnceAndEnd(session, first);
+    EXPECT_NE(ReadText(session.LogFile()).find("Sound devices that could not be recorded: "
+                                               "vantyra_test_vanishing.monitor"),
+              std::string::npos)
         << ReadText(session.LogFile());
-    ExitThroughASecondStart(session, first);
 
     // Gone when the settings are read: the defaults are recorded, and said so.
     first = session.Start(Quiet({}));
     ASSERT_GT(first, 0);
     ASSERT_TRUE(testwait::WaitFor([&] { return WidgetShown(session); }, 30000));
-    RecordOnceThroughSecondStarts(session);
+    RecordOnceAndEnd(session, first);
     EXPECT_NE(ReadText(session.LogFile()).find("The sound device vantyra_test_vanishing.monitor was not found: the "
                                                "sound is recorded from "),
               std::string::npos)
         << ReadText(session.LogFile());
-    ExitThroughASecondStart(session, first);
     EXPECT_EQ(session.Recordings().size(), 2u);
+}
+
+// An X display of the test's own, without a tray host or a window manager:
+// a desktop that offers no tray at all.
+class CPrivateDisplay {
+public:
+    CPrivateDisplay()
+    {
+        // A number no server holds; a server that loses the number to another
+        // (one this test cannot see the lock of) ends at once, and the next
+        // number is tried.
+        for (int tries = 0, n = 200 + ::getpid() % 100; tries < 50 && m_name.empty(); ++tries, n = 200 + (n - 199) % 100) {
+            if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+                continue;
+            const std::string name = ":" + std::to_string(n);
+            const char* argv[] = {"Xvfb", name.c_str(), "-screen", "0", "1280x800x24", "-nolisten", "tcp", nullptr};
+            posix_spawn_file_actions_t actions;
+            posix_spawn_file_actions_init(&actions);
+            posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+            pid_t pid = -1;
+            if (posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ) != 0)
+                pid = -1;
+            posix_spawn_file_actions_destroy(&actions);
+            if (pid <= 0)
+                continue;
+            bool ended = false;
+            const bool answers = testwait::WaitFor(
+                [&] {
+                    if (waitpid(pid, nullptr, WNOHANG) == pid) {
+                        ended = true;
+                        return true;
+                    }
+                    Display* display = XOpenDisplay(name.c_str());
+                    if (display)
+                        XCloseDisplay(display);
+                    return display != nullptr;
+                },
+                10000);
+            if (answers && !ended && waitpid(pid, nullptr, WNOHANG) == 0) {
+                m_pid = pid;
+                m_name = name;
+            } else if (!ended) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+        }
+    }
+    ~CPrivateDisplay()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    const std::string& Name() const { return m_name; }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_name;
+};
+
+// The desktop's close request (WM_DELETE_WINDOW) to the widget, as its
+// close button sends it.
+bool CloseWidget(CProgramSession& session)
+{
+    const std::string ids = session.ToolOutput({"xdotool", "search", "--classname", kMainWindowClass});
+    if (ids.empty())
+        return false;
+    const unsigned long window = std::strtoul(ids.c_str(), nullptr, 10);
+    Display* display = XOpenDisplay(session.Display().c_str());
+    if (!display)
+        return false;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(display, window, False, NoEventMask, &event) != 0;
+    XSync(display, False);
+    XCloseDisplay(display);
+    return sent;
+}
+
+// The close request was handled once Show Widget is off in Config.xml.
+bool ShowWidgetStoredOff(CProgramSession& session)
+{
+    return ReadText(session.DataFolder() + "/Config.xml").find("name=\"Show Widget\" value=\"No\"") !=
+           std::string::npos;
+}
+
+std::string TrayPanel(CProgramSession& session)
+{
+    const std::string panels = session.ToolOutput({"xdotool", "search", "--classname", "^panel$"});
+    return panels.substr(0, panels.find('\n'));
+}
+
+// Where the desktop runs a status notifier watcher the icon is a status
+// notifier item, and only that: the watcher (a stand-in, a real peer on the
+// session bus) receives the registration, reads the icon, clicks it and
+// chooses in its menu.
+TEST(Program, TheTrayIconIsAStatusNotifierItemWhereTheDesktopRunsAWatcher)
+{
+    CStatusNotifierWatcherStandIn watcher;
+    ASSERT_TRUE(watcher.WaitOwned(10000)) << "the stand-in could not take the watcher's name";
+    CProgramSession session;
+    const pid_t first = session.Start(Quiet({}));
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(testwait::WaitFor([&] { return WidgetShown(session); }, 30000));
+    ASSERT_FALSE(watcher.WaitForItem(20000).empty()) << "the program never registered its icon";
+    EXPECT_NE(watcher.GetStringProperty("Title").find("Vantyra"), std::string::npos);
+    int width = 0, height = 0, opaque = 0;
+    ASSERT_TRUE(watcher.GetIcon(&width, &height, &opaque));
+    EXPECT_GT(width, 0);
+    EXPECT_GT(opaque, 0) << "an empty picture";
+    const std::string panel = TrayPanel(session);
+    ASSERT_FALSE(panel.empty()) << "no tray host";
+    EXPECT_TRUE(DockedTrayIcon(session, panel).empty()) << "a second icon in the XEmbed tray";
+
+    // Closing the widget hides it into this tray; a click on the icon
+    // brings it back.
+    ASSERT_TRUE(CloseWidget(session));
+    ASSERT_TRUE(testwait::WaitFor([&] { return !WidgetShown(session); }, 20000)) << "the widget stayed";
+    ASSERT_TRUE(watcher.Activate(0, 0));
+    ASSERT_TRUE(testwait::WaitFor([&] { return WidgetShown(session); }, 20000)) << "the click did not bring it back";
+
+    // The host's menu is the tray menu; its Exit ends the program.
+    const auto menu = watcher.GetMenu();
+    std::vector<std::string> labels;
+    int exitId = 0;
+    for (const auto& entry : menu) {
+        if (!entry.separator)
+            labels.push_back(entry.label);
+        if (entry.label == "Exit")
+            exitId = entry.id;
+    }
+    EXPECT_NE(std::find(labels.begin(), labels.end(), "Record"), labels.end());
+    EXPECT_NE(std::find(labels.begin(), labels.end(), "Show Record Widget"), labels.end());
+    ASSERT_NE(exitId, 0) << "no Exit in the menu";
+    ASSERT_TRUE(watcher.ClickMenuItem(exitId));
+    int code = -1;
+    ASSERT_TRUE(session.WaitForExit(first, 30000, &code)) << "Exit from the host's menu did not end the program";
+    EXPECT_EQ(code, 0);
+}
+
+// Without a watcher the icon docks into the XEmbed tray, and closing the
+// widget hides it there.
+TEST(Program, ClosingTheWidgetHidesItIntoTheXEmbedTray)
+{
+    CProgramSession session;
+    const pid_t first = session.Start(Quiet({}));
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(testwait::WaitFor([&] { return WidgetShown(session); }, 30000));
+    const std::string panel = TrayPanel(session);
+    ASSERT_FALSE(panel.empty()) << "no tray host";
+    ASSERT_TRUE(testwait::WaitFor([&] { return !DockedTrayIcon(session, panel).empty(); }, 20000)) << "no icon";
+    ASSERT_TRUE(CloseWidget(session));
+    EXPECT_TRUE(testwait::WaitFor([&] { return !WidgetShown(session); }, 20000)) << "the widget stayed";
+    ExitThroughASecondStart(session, first);
+}
+
+// A desktop with no tray at all: closing the widget keeps it where the user
+// can reach it, and a start with Show Widget off shows it all the same.
+TEST(Program, WithoutATrayTheWidgetStaysReachable)
+{
+    CPrivateDisplay display;
+    ASSERT_FALSE(display.Name().empty()) << "no private X display";
+    CProgramSession session;
+    session.UseDisplay(display.Name());
+    pid_t first = session.Start(Quiet({}));
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(testwait::WaitFor([&] { return WidgetShown(session); }, 30000));
+    ASSERT_TRUE(CloseWidget(session));
+    ASSERT_TRUE(testwait::WaitFor([&] { return ShowWidgetStoredOff(session); }, 20000)) << "the close was not handled";
+    EXPECT_TRUE(WidgetShown(session)) << "hidden into a tray that is not there";
+    ExitThroughASecondStart(session, first);
+
+    first = session.Start(Quiet({}));
+    ASSERT_GT(first, 0);
+    EXPECT_TRUE(testwait::WaitFor([&] { return WidgetShown(session); }, 30000))
+        << "started with no window and no icon";
+    ExitThroughASecondStart(session, first);
 }
 
 TEST(Program, TheInfoSwitchShowsTheInfoFrameItsContactTileReachesTheBrowserAndItsPlaceIsSaved)
