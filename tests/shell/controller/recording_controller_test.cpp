@@ -35,6 +35,16 @@ std::string Text(CaptureAreaKind kind) { return kind == CaptureAreaKind::kRectan
 
 std::string Utf8(const wxString& text) { return std::string(text.utf8_str()); }
 
+std::string EffectName(SettingId effect)
+{
+    switch (effect) {
+    case SettingId::kHighlightCursor: return "cursor";
+    case SettingId::kHighlightLeftClick: return "left click";
+    case SettingId::kHighlightRightClick: return "right click";
+    default: return "?";
+    }
+}
+
 class EngineDouble : public IRecordingEngine {
 public:
     explicit EngineDouble(std::vector<std::string>& log) : m_log(log) {}
@@ -62,11 +72,11 @@ public:
     void SetRestoreCursor(BOOL on) override { Log("engine.SetRestoreCursor " + std::to_string(on)); }
     void SetHighlight(SettingId effect, const CHighlightSetting& value) override
     {
-        Log("engine.SetHighlight " + std::to_string(SettingNumber(effect)) + " shape=" + std::to_string(value.shape));
+        Log("engine.SetHighlight " + EffectName(effect) + " shape=" + std::to_string(value.shape));
     }
     void EnableHighlight(SettingId effect, BOOL on) override
     {
-        Log("engine.EnableHighlight " + std::to_string(SettingNumber(effect)) + " " + std::to_string(on));
+        Log("engine.EnableHighlight " + EffectName(effect) + " " + std::to_string(on));
     }
     void SetCustomCursor(const CCursorImage* cursor) override
     {
@@ -731,12 +741,12 @@ TEST_F(RecordingControllerTest, SettingsReachTheEngineAtTheStartAndWhileRecordin
                           "engine.SetFollowMouse 1",
                           "engine.SetSmoothScaling 0",
                           "engine.SetDrawCursor 1",
-                          "engine.SetHighlight 5004 shape=0",
-                          "engine.EnableHighlight 5004 0",
-                          "engine.SetHighlight 5005 shape=15",
-                          "engine.EnableHighlight 5005 1",
-                          "engine.SetHighlight 5006 shape=15",
-                          "engine.EnableHighlight 5006 1",
+                          "engine.SetHighlight cursor shape=0",
+                          "engine.EnableHighlight cursor 0",
+                          "engine.SetHighlight left click shape=15",
+                          "engine.EnableHighlight left click 1",
+                          "engine.SetHighlight right click shape=15",
+                          "engine.EnableHighlight right click 1",
                           "engine.SetRestoreCursor 1",
                           "engine.SetCustomCursor none",
                       }));
@@ -757,7 +767,7 @@ TEST_F(RecordingControllerTest, SettingsReachTheEngineAtTheStartAndWhileRecordin
         {SettingId::kCaptureCursor, [](CRecSettingsProps& c) { c.SetBool(SettingId::kCaptureCursor, FALSE); }, TRUE,
          {"engine.SetDrawCursor 0"}},
         {SettingId::kHighlightLeftClick, [](CRecSettingsProps&) {}, TRUE,
-         {"engine.SetHighlight 5005 shape=15", "engine.EnableHighlight 5005 1"}},
+         {"engine.SetHighlight left click shape=15", "engine.EnableHighlight left click 1"}},
         // A cursor file that does not load keeps the cursor in use.
         {SettingId::kUseCursorFile, [](CRecSettingsProps& c) { c.SetBool(SettingId::kUseCursorFile, TRUE); }, TRUE,
          {}},
