@@ -291,31 +291,22 @@ bool CStatusNotifierWatcherStandIn::GetIcon(int* width, int* height, int* opaque
     return found;
 }
 
-bool CStatusNotifierWatcherStandIn::Activate(int x, int y)
+bool CStatusNotifierWatcherStandIn::CallAt(const char* method, int x, int y)
 {
     std::string path;
     {
         std::lock_guard<std::mutex> hold(m_lock);
         path = m_itemPath;
     }
-    GVariant* reply = CallItem(path, "org.kde.StatusNotifierItem", "Activate", g_variant_new("(ii)", x, y), nullptr);
+    GVariant* reply = CallItem(path, "org.kde.StatusNotifierItem", method, g_variant_new("(ii)", x, y), nullptr);
     if (reply)
         g_variant_unref(reply);
     return reply != nullptr;
 }
 
-bool CStatusNotifierWatcherStandIn::ContextMenu(int x, int y)
-{
-    std::string path;
-    {
-        std::lock_guard<std::mutex> hold(m_lock);
-        path = m_itemPath;
-    }
-    GVariant* reply = CallItem(path, "org.kde.StatusNotifierItem", "ContextMenu", g_variant_new("(ii)", x, y), nullptr);
-    if (reply)
-        g_variant_unref(reply);
-    return reply != nullptr;
-}
+bool CStatusNotifierWatcherStandIn::Activate(int x, int y) { return CallAt("Activate", x, y); }
+
+bool CStatusNotifierWatcherStandIn::ContextMenu(int x, int y) { return CallAt("ContextMenu", x, y); }
 
 std::vector<CStatusNotifierWatcherStandIn::MenuEntry> CStatusNotifierWatcherStandIn::GetMenu()
 {

@@ -51,6 +51,8 @@ public:
 
 private:
     void Run();
+    // A click on the item at the point.
+    bool CallAt(const char* method, int x, int y);
     GVariant* CallItem(const std::string& path, const char* interface, const char* method, GVariant* parameters,
                        const GVariantType* replyType);
     static void OnCall(GDBusConnection*, const gchar* sender, const gchar*, const gchar*, const gchar* method,

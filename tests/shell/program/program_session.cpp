@@ -69,7 +69,7 @@ std::string CProgramSession::Display() const
     return display ? display : "";
 }
 
-pid_t CProgramSession::Spawn(const std::vector<std::string>& argv, bool quietOutput)
+pid_t CProgramSession::Spawn(const std::vector<std::string>& argv, bool quietOutput, int outputFd)
 {
     std::vector<std::string> env = Environment();
     std::vector<char*> args, envp;
@@ -81,7 +81,9 @@ pid_t CProgramSession::Spawn(const std::vector<std::string>& argv, bool quietOut
     envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (quietOutput)
+    if (outputFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, outputFd, 1);
+    else if (quietOutput)
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     pid_t pid = -1;
     if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0)
@@ -134,25 +136,9 @@ std::string CProgramSession::ToolOutput(const std::vector<std::string>& argv)
 {
     // The tool runs as the program does: with the session's environment.
     int pipe[2];
-    if (::pipe(pipe) != 0)
+    if (::pipe2(pipe, O_CLOEXEC) != 0)
         return {};
-    std::vector<std::string> env = Environment();
-    std::vector<char*> args, envp;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    for (const std::string& e : env)
-        envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipe[1], 1);
-    posix_spawn_file_actions_addclose(&actions, pipe[0]);
-    posix_spawn_file_actions_addclose(&actions, pipe[1]);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0)
-        pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = Spawn(argv, true, pipe[1]);
     ::close(pipe[1]);
     std::string output;
     char buffer[4096];

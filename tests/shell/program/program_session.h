@@ -42,7 +42,9 @@ public:
 
 private:
     std::vector<std::string> Environment() const;
-    pid_t Spawn(const std::vector<std::string>& argv, bool quietOutput);
+    // outputFd: where the standard output goes (-1: the test's, or nowhere
+    // when quietOutput).
+    pid_t Spawn(const std::vector<std::string>& argv, bool quietOutput, int outputFd = -1);
 
     std::string m_home;
     std::string m_display;
