@@ -63,7 +63,11 @@ void CRecordingController::RecordRectangle()
 
 void CRecordingController::Pause() { m_engine.Pause(); }
 void CRecordingController::Resume() { m_engine.Resume(); }
-void CRecordingController::Stop() { m_engine.Stop(); }
+void CRecordingController::Stop()
+{
+    m_stopping = m_engine.IsRecording();
+    m_engine.Stop();
+}
 void CRecordingController::Restart() { RequestDiscard(DiscardRequest::kRestart); }
 void CRecordingController::Cancel() { RequestDiscard(DiscardRequest::kCancel); }
 void CRecordingController::ZoomIn() { m_engine.ZoomIn(); }
@@ -71,6 +75,12 @@ void CRecordingController::ZoomOut() { m_engine.ZoomOut(); }
 
 void CRecordingController::Exit()
 {
+    if (m_engine.IsRecording() && m_stopping) {
+        // Its file is being completed: deleting it now would lose what the
+        // user chose to keep.
+        m_exitWhenRecordingEnds = TRUE;
+        return;
+    }
     if (m_engine.IsRecording()) {
         RequestDiscard(DiscardRequest::kExit);
         return;
@@ -82,7 +92,7 @@ void CRecordingController::EndSession()
 {
     if (m_engine.IsRecording()) {
         m_exitWhenRecordingEnds = TRUE;
-        m_engine.Stop();
+        Stop();
         return;
     }
     Exit();
@@ -164,7 +174,7 @@ void CRecordingController::StartEngine()
 
 void CRecordingController::RequestDiscard(DiscardRequest request)
 {
-    if (!m_engine.IsRecording())
+    if (!m_engine.IsRecording() || m_stopping)
         return;
     m_requests.SetPending(request);
     if (m_engine.IsPaused())
@@ -225,6 +235,7 @@ void CRecordingController::OnResumed()
 
 void CRecordingController::OnFinished(const wxString& path)
 {
+    m_stopping = FALSE;
     RestoreWidgetAfterRecording();
     m_user.RefreshState();
     RunAfterRecordingActions(path);
@@ -233,6 +244,7 @@ void CRecordingController::OnFinished(const wxString& path)
 
 void CRecordingController::OnError()
 {
+    m_stopping = FALSE;
     RestoreWidgetAfterRecording();
     m_user.RefreshState();
     // The engine's own text says what went wrong (a full disk, a device).
@@ -246,6 +258,7 @@ void CRecordingController::OnError()
 
 void CRecordingController::OnCanceled()
 {
+    m_stopping = FALSE;
     const DiscardRequest confirmed = m_requests.TakeConfirmed();
     if (confirmed == DiscardRequest::kExit) {
         Exit();

@@ -49,7 +49,8 @@ public:
     void ZoomIn();
     void ZoomOut();
     // Ends the program; a running recording is paused and the user asked
-    // whether to delete it first.
+    // whether to delete it first. A recording the user has already stopped
+    // is kept: the program ends once its file is complete.
     void Exit();
     // The desktop session ends: it waits for no question, so a running
     // recording is stopped and kept, and the program ends once it is saved.
@@ -110,4 +111,6 @@ private:
     CDiscardRequests m_requests;
     BOOL m_hiddenWhileRecording = FALSE;
     BOOL m_exitWhenRecordingEnds = FALSE;
+    // A stop was asked for and the recording has not ended yet.
+    BOOL m_stopping = FALSE;
 };

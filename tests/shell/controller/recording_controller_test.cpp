@@ -532,6 +532,17 @@ TEST_F(RecordingControllerTest, RestartCancelAndExitAskOnceTheEngineHasPaused)
                   },
                   {"engine.Pause", "user.ClearSoundLevels", "engine.Cancel", "user.ShowRecordingEnded",
                    "user.CloseProgram"}},
+                 {"exit after a stop keeps the recording being completed and ends after it", Nothing,
+                  [](World& w) {
+                      w.StartRecording();
+                      w.Run([&] { w.controller->Stop(); });
+                      w.Run([&] { w.controller->Exit(); });
+                      w.Run([&] { w.controller->Cancel(); });
+                      w.Stopped();
+                      w.Finished("/videos/rec.wmv");
+                  },
+                  {"engine.Stop", "user.ShowRecordingEnded", kFinished, "user.AddToHistory /videos/rec.wmv",
+                   "user.PlayFile /videos/rec.wmv", "user.CloseProgram"}},
                  {"the session's end stops and keeps the recording, then ends the program", Nothing,
                   [](World& w) {
                       w.StartRecording();
