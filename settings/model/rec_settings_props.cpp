@@ -242,7 +242,43 @@ BOOL CRecSettingsProps::CreateProps()
         AddProp(new CSecretTextProp(this, wxS("yt:proxy:password"), 15007, 15006), upload);
         AddProp(new CAppProp(this, wxS("yt:lknown:keywords"), 15008, CPropValue::Text(wxString()), wxString()), upload);
         AddProp(new CAppProp(this, wxS("yt:lknown:category"), 15009, CPropValue::Text(wxS("Tech")), wxString()), upload);
+        // Where the service is reached, as settings so that a test or a
+        // private deployment can point them elsewhere; empty key: none sent.
+        AddProp(new CAppProp(this, wxS("yt:url:account"), 15010, CPropValue::Text(wxS("https://www.google.com")),
+                             wxString()),
+                upload);
+        AddProp(new CAppProp(this, wxS("yt:url:upload"), 15011,
+                             CPropValue::Text(wxS("https://uploads.gdata.youtube.com")), wxString()),
+                upload);
+        AddProp(new CAppProp(this, wxS("yt:url:schema"), 15012, CPropValue::Text(wxS("http://gdata.youtube.com")),
+                             wxString()),
+                upload);
+        AddProp(new CAppProp(this, wxS("yt:url:web"), 15013, CPropValue::Text(wxS("https://www.youtube.com")),
+                             wxString()),
+                upload);
+        AddProp(new CAppProp(this, wxS("yt:url:signup"), 15014, CPropValue::Text(wxS("https://accounts.google.com")),
+                             wxString()),
+                upload);
+        AddProp(new CAppProp(this, wxS("yt:devkey"), 15015, CPropValue::Text(wxString()), wxString()), upload);
         AddProp(upload);
+
+        // The update check: the maker's update server and download page, the
+        // SHA-256 of the publisher certificate that must sign an installer
+        // (empty: every installer is refused), and the file of certificate
+        // authorities that verify the servers of both online services (empty:
+        // the system's store).
+        CAppPropGroup* update = new CAppPropGroup(this, wxS("Update"), 16000, wxString());
+        update->SetVisible(FALSE);
+        AddProp(new CAppProp(this, wxS("update:url:server"), 16001, CPropValue::Text(wxS("https://www.korvel.example")),
+                             wxString()),
+                update);
+        AddProp(new CAppProp(this, wxS("update:url:download"), 16002,
+                             CPropValue::Text(wxS("https://www.korvel.example/download/index.htm")), wxString()),
+                update);
+        AddProp(new CAppProp(this, wxS("update:publisher:sha256"), 16003, CPropValue::Text(wxString()), wxString()),
+                update);
+        AddProp(new CAppProp(this, wxS("net:cafile"), 16004, CPropValue::Text(wxString()), wxString()), update);
+        AddProp(update);
         return TRUE;
     } catch (...) {
         return FALSE;
