@@ -1,10 +1,10 @@
 #include "shell/program/rec_app.h"
 
-#include <cstdio>
 
 #include <wx/filefn.h>
 
 #include "foundation/common/do_not_show.h"
+#include "foundation/common/program_log.h"
 #include "foundation/ui/message_box_wrappers.h"
 #include "foundation/ui/modal_registry.h"
 #include "foundation/ui/notification.h"
@@ -59,6 +59,8 @@ BOOL CRecApp::InitInstance(int argc, const char* const* argv)
             m_exitCode = 1;
         return FALSE;
     }
+    // Only the running instance keeps the log; a second start hands over and ends.
+    OpenProgramLog(m_folders.logFile);
 
     m_hotKeys = std::make_unique<CHotKeyService>();
     SetHotKeyService(m_hotKeys.get());
@@ -157,6 +159,7 @@ int CRecApp::ExitInstance()
     m_config.reset();
     m_workspace.reset();
     m_instance.reset();
+    CloseProgramLog();
     return m_exitCode;
 }
 
@@ -166,7 +169,7 @@ void CRecApp::LeaveJumpList()
                        LocateJumpListPlaces(m_environment, m_folders, m_identity));
     jumpList.CommitAtExit();
     for (const wxString& message : jumpList.GetMessages())
-        std::fprintf(stderr, "vantyra: %s\n", static_cast<const char*>(message.utf8_str()));
+        WriteProgramLog(message);
 }
 
 BOOL CRecApp::ProcessCommandLine(const wxString& text)
