@@ -6,6 +6,7 @@
 #include <wx/sizer.h>
 
 #include "foundation/ui/dialog_ids.h"
+#include "foundation/ui/visual_manager.h"
 
 CAppPropertyPage::~CAppPropertyPage()
 {
@@ -48,8 +49,10 @@ void CAppPropertySheet::CreatePages(wxBookCtrlBase* book)
 {
     m_book = book;
     for (auto& [page, text] : m_pages) {
-        if (!page->GetHandle())
-            page->CreatePage(book);
+        // Pages are made after the sheet took the scheme's colours: they and
+        // their controls take them now (a link button paints its parent's).
+        if (!page->GetHandle() && page->CreatePage(book))
+            CModernVisualManager::Get().ApplyTo(page);
         book->AddPage(page, text);
         AddDragSurface(page);
     }
@@ -63,8 +66,8 @@ BOOL CAppPropertySheet::OnInitDialog()
         const int first = m_initialPage >= 0 && m_initialPage < GetPageCount() ? m_initialPage : 0;
         m_active = first;
         m_book->ChangeSelection(first);
-        GetPage(first)->OnSetActive();
         OnActivePageChanged();
+        GetPage(first)->OnSetActive();
     }
     return TRUE;
 }
@@ -81,9 +84,9 @@ void CAppPropertySheet::BuildSheet()
     });
     notebook->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& event) {
         m_active = event.GetSelection();
+        OnActivePageChanged();
         if (CAppPropertyPage* page = GetActivePage())
             page->OnSetActive();
-        OnActivePageChanged();
     });
     sizer->Add(notebook, 1, wxEXPAND | wxALL, 8);
     auto* buttons = new wxStdDialogButtonSizer;
@@ -102,7 +105,7 @@ BOOL CAppPropertySheet::SetActivePage(int index)
         return FALSE;
     m_active = index;
     m_book->ChangeSelection(index);
-    GetPage(index)->OnSetActive();
     OnActivePageChanged();
+    GetPage(index)->OnSetActive();
     return TRUE;
 }
