@@ -242,7 +242,43 @@ BOOL CRecSettingsProps::CreateProps()
         AddProp(new CSecretTextProp(this, wxS("yt:proxy:password"), SettingId::kUploadProxyPassword, SettingId::kUploadProxyUserName), upload);
         AddProp(new CAppProp(this, wxS("yt:lknown:keywords"), SettingId::kUploadLastKeywords, CPropValue::Text(wxString()), wxString()), upload);
         AddProp(new CAppProp(this, wxS("yt:lknown:category"), SettingId::kUploadLastCategory, CPropValue::Text(wxS("Tech")), wxString()), upload);
+        // Where the service is reached, as settings so that a test or a
+        // private deployment can point them elsewhere; empty key: none sent.
+        AddProp(new CAppProp(this, wxS("yt:url:account"), SettingId::kUploadAccountUrl, CPropValue::Text(wxS("https://www.google.com")),
+                             wxString()),
+                upload);
+        AddProp(new CAppProp(this, wxS("yt:url:upload"), SettingId::kUploadServiceUrl,
+                             CPropValue::Text(wxS("https://uploads.gdata.youtube.com")), wxString()),
+                upload);
+        AddProp(new CAppProp(this, wxS("yt:url:schema"), SettingId::kUploadSchemaUrl, CPropValue::Text(wxS("http://gdata.youtube.com")),
+                             wxString()),
+                upload);
+        AddProp(new CAppProp(this, wxS("yt:url:web"), SettingId::kUploadWebUrl, CPropValue::Text(wxS("https://www.youtube.com")),
+                             wxString()),
+                upload);
+        AddProp(new CAppProp(this, wxS("yt:url:signup"), SettingId::kUploadSignUpUrl, CPropValue::Text(wxS("https://accounts.google.com")),
+                             wxString()),
+                upload);
+        AddProp(new CAppProp(this, wxS("yt:devkey"), SettingId::kUploadDeveloperKey, CPropValue::Text(wxString()), wxString()), upload);
         AddProp(upload);
+
+        // The update check: the maker's update server and download page, the
+        // SHA-256 of the publisher certificate that must sign an installer
+        // (empty: every installer is refused), and the file of certificate
+        // authorities that verify the servers of both online services (empty:
+        // the system's store).
+        CAppPropGroup* update = new CAppPropGroup(this, wxS("Update"), SettingId::kUpdateGroup, wxString());
+        update->SetVisible(FALSE);
+        AddProp(new CAppProp(this, wxS("update:url:server"), SettingId::kUpdateServerUrl, CPropValue::Text(wxS("https://www.korvel.example")),
+                             wxString()),
+                update);
+        AddProp(new CAppProp(this, wxS("update:url:download"), SettingId::kUpdateDownloadPageUrl,
+                             CPropValue::Text(wxS("https://www.korvel.example/download/index.htm")), wxString()),
+                update);
+        AddProp(new CAppProp(this, wxS("update:publisher:sha256"), SettingId::kUpdatePublisherSha256, CPropValue::Text(wxString()), wxString()),
+                update);
+        AddProp(new CAppProp(this, wxS("net:cafile"), SettingId::kNetworkCaFile, CPropValue::Text(wxString()), wxString()), update);
+        AddProp(update);
         return TRUE;
     } catch (...) {
         return FALSE;

@@ -9,8 +9,7 @@ bool OpensAWindowNotBuiltYet(UINT id)
 {
     switch (id) {
     case ID_SHOW_HISTORY:
-    case ID_SHOW_HELP:
-    case ID_CHECK_FOR_UPDATES: return true;
+    case ID_SHOW_HELP: return true;
     default: return false;
     }
 }

@@ -4,6 +4,7 @@
 
 #include "foundation/ui/message_box_wrappers.h"
 #include "foundation/ui/notification.h"
+#include "online/upload/publish_recording.h"
 #include "recording/engine/engine_messages.h"
 #include "recording/engine/rec_engine.h"
 #include "settings/model/cursor_file_prop.h"
@@ -416,11 +417,12 @@ void CRecMainWnd::OnRecordingFinished(const wxString& path)
     if (path.empty())
         return;
     CRecSettingsProps& config = m_app.GetConfig();
-    // The history, the clipboard copy, the folder view, the player and the
-    // upload come with the detail windows of a later part of the program.
     if (config.GetBool(SettingId::kPlayRecording, FALSE))
         GetChildren().Start({wxS("xdg-open"), path});
     RunCustomAction(path);
+    // The upload wizard is modal: it runs once this notification is handled.
+    if (config.GetBool(SettingId::kPublish, FALSE))
+        CallAfter([path] { PublishToYouTube(path); });
 }
 
 void CRecMainWnd::RunCustomAction(const wxString& path)
