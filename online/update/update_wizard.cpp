@@ -181,7 +181,7 @@ CUpdateWizardSheet::CUpdateWizardSheet(wxWindow* parent)
     if (m_transfer.IsValid()) {
         m_transfer.RequireHttps(true);
         if (CRecSettingsProps* config = GetOnlineContext().config)
-            m_transfer.SetCaFile(GetSettingText(*config, kSettingCaFile).utf8_string());
+            m_transfer.SetCaFile(GetSettingText(*config, SettingId::kNetworkCaFile).utf8_string());
         m_transfer.SetTimeouts(kConnectTimeoutSeconds, kLowSpeedBytes, kLowSpeedSeconds);
         m_transfer.SetFollowRedirects(true, kMaxRedirects);
     }
@@ -199,7 +199,7 @@ bool CUpdateWizardSheet::IsUpdateAvailable() const
 wxString CUpdateWizardSheet::GetDownloadPageUrl() const
 {
     CRecSettingsProps* config = GetOnlineContext().config;
-    return config ? GetBaseUrl(*config, kSettingDownloadPageUrl) : wxString();
+    return config ? GetBaseUrl(*config, SettingId::kUpdateDownloadPageUrl) : wxString();
 }
 
 BOOL CUpdateWizardSheet::Get(const wxString& url, const wxString& caption, size_t cap, wxWindow* owner,
@@ -245,7 +245,7 @@ BOOL CUpdateWizardSheet::FetchVersionInfo(wxWindow* owner)
         m_error = UpdateErrorText(wxS("The update server is not known"));
         return FALSE;
     }
-    const wxString url = GetBaseUrl(*config, kSettingUpdateServerUrl) + wxS("/download/version_info.xml");
+    const wxString url = GetBaseUrl(*config, SettingId::kUpdateServerUrl) + wxS("/download/version_info.xml");
     std::string body;
     if (!Get(url, wxS("Check for updates..."), kMaxDescriptionBytes, owner, &body))
         return FALSE;
@@ -304,7 +304,7 @@ BOOL CUpdateWizardSheet::DownloadAndStartInstaller(wxWindow* owner)
     const wxString signatureError = m_error;
     m_error.clear();
     CRecSettingsProps* config = GetOnlineContext().config;
-    const wxString pin = config ? GetSettingText(*config, kSettingPublisherSha256).Strip(wxString::both) : wxString();
+    const wxString pin = config ? GetSettingText(*config, SettingId::kUpdatePublisherSha256).Strip(wxString::both) : wxString();
     if (!haveSignature && m_lastResult == net::kTransferAbortedByCallback) {
         m_error = signatureError;
         unlink(path.utf8_str());

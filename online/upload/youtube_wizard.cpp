@@ -176,22 +176,22 @@ LRESULT CYouTubePropertyPage1::OnWizardNext()
         return -1;
     }
     CRecSettingsProps& config = sheet->GetConfig();
-    SetSettingBool(config, kSettingRememberMe, m_rememberMe);
+    SetSettingBool(config, SettingId::kUploadRememberMe, m_rememberMe);
     if (m_rememberMe) {
-        SetSettingText(config, kSettingUserName, m_userName);
-        SetSettingText(config, kSettingPassword, m_password);
-        SetSettingBool(config, kSettingUseProxy, m_useProxy);
-        SetSettingText(config, kSettingProxyServer, m_proxyServer);
-        SetSettingText(config, kSettingProxyUserName, m_proxyUserName);
-        SetSettingText(config, kSettingProxyPassword, m_proxyPassword);
+        SetSettingText(config, SettingId::kUploadUserName, m_userName);
+        SetSettingText(config, SettingId::kUploadPassword, m_password);
+        SetSettingBool(config, SettingId::kUploadUseProxy, m_useProxy);
+        SetSettingText(config, SettingId::kUploadProxyServer, m_proxyServer);
+        SetSettingText(config, SettingId::kUploadProxyUserName, m_proxyUserName);
+        SetSettingText(config, SettingId::kUploadProxyPassword, m_proxyPassword);
     } else {
         // The passwords first: each is filed under its user name.
-        SetSettingText(config, kSettingPassword, wxString());
-        SetSettingText(config, kSettingProxyPassword, wxString());
-        SetSettingText(config, kSettingUserName, wxString());
-        SetSettingText(config, kSettingProxyServer, wxString());
-        SetSettingText(config, kSettingProxyUserName, wxString());
-        SetSettingBool(config, kSettingUseProxy, FALSE);
+        SetSettingText(config, SettingId::kUploadPassword, wxString());
+        SetSettingText(config, SettingId::kUploadProxyPassword, wxString());
+        SetSettingText(config, SettingId::kUploadUserName, wxString());
+        SetSettingText(config, SettingId::kUploadProxyServer, wxString());
+        SetSettingText(config, SettingId::kUploadProxyUserName, wxString());
+        SetSettingBool(config, SettingId::kUploadUseProxy, FALSE);
     }
     return 0;
 }
@@ -260,8 +260,8 @@ LRESULT CYouTubePropertyPage2::OnWizardNext()
         m_category = wxS("Howto");
     if (!sheet->Upload(m_title, m_description, m_category, m_keywords, m_private))
         return -1;
-    SetSettingText(sheet->GetConfig(), kSettingLastCategory, m_category);
-    SetSettingText(sheet->GetConfig(), kSettingLastKeywords, m_keywords);
+    SetSettingText(sheet->GetConfig(), SettingId::kUploadLastCategory, m_category);
+    SetSettingText(sheet->GetConfig(), SettingId::kUploadLastKeywords, m_keywords);
     return 0;
 }
 
@@ -352,11 +352,11 @@ CYouTubeEndpoints EndpointsFrom(CRecSettingsProps* config)
     CYouTubeEndpoints endpoints;
     if (!config)
         return endpoints;
-    endpoints.accountUrl = GetBaseUrl(*config, kSettingAccountUrl);
-    endpoints.uploadUrl = GetBaseUrl(*config, kSettingUploadUrl);
-    endpoints.schemaUrl = GetBaseUrl(*config, kSettingSchemaUrl);
-    endpoints.developerKey = GetSettingText(*config, kSettingDeveloperKey);
-    endpoints.caFile = GetSettingText(*config, kSettingCaFile);
+    endpoints.accountUrl = GetBaseUrl(*config, SettingId::kUploadAccountUrl);
+    endpoints.uploadUrl = GetBaseUrl(*config, SettingId::kUploadServiceUrl);
+    endpoints.schemaUrl = GetBaseUrl(*config, SettingId::kUploadSchemaUrl);
+    endpoints.developerKey = GetSettingText(*config, SettingId::kUploadDeveloperKey);
+    endpoints.caFile = GetSettingText(*config, SettingId::kNetworkCaFile);
     return endpoints;
 }
 
@@ -374,25 +374,25 @@ CYouTubePropertySheet::CYouTubePropertySheet(const wxString& path, wxWindow* par
     AddPage(&m_page3);
 }
 
-wxString CYouTubePropertySheet::GetWebUrl() const { return GetBaseUrl(*m_config, kSettingWebUrl); }
+wxString CYouTubePropertySheet::GetWebUrl() const { return GetBaseUrl(*m_config, SettingId::kUploadWebUrl); }
 
-wxString CYouTubePropertySheet::GetSignUpUrl() const { return GetBaseUrl(*m_config, kSettingSignUpUrl); }
+wxString CYouTubePropertySheet::GetSignUpUrl() const { return GetBaseUrl(*m_config, SettingId::kUploadSignUpUrl); }
 
 BOOL CYouTubePropertySheet::OnInitDialog()
 {
     CRecSettingsProps& config = *m_config;
-    m_page1.m_rememberMe = GetSettingBool(config, kSettingRememberMe);
+    m_page1.m_rememberMe = GetSettingBool(config, SettingId::kUploadRememberMe);
     if (m_page1.m_rememberMe) {
-        m_page1.m_userName = GetSettingText(config, kSettingUserName);
-        m_page1.m_password = GetSettingText(config, kSettingPassword);
-        m_page1.m_useProxy = GetSettingBool(config, kSettingUseProxy);
-        m_page1.m_proxyServer = GetSettingText(config, kSettingProxyServer);
-        m_page1.m_proxyUserName = GetSettingText(config, kSettingProxyUserName);
-        m_page1.m_proxyPassword = GetSettingText(config, kSettingProxyPassword);
+        m_page1.m_userName = GetSettingText(config, SettingId::kUploadUserName);
+        m_page1.m_password = GetSettingText(config, SettingId::kUploadPassword);
+        m_page1.m_useProxy = GetSettingBool(config, SettingId::kUploadUseProxy);
+        m_page1.m_proxyServer = GetSettingText(config, SettingId::kUploadProxyServer);
+        m_page1.m_proxyUserName = GetSettingText(config, SettingId::kUploadProxyUserName);
+        m_page1.m_proxyPassword = GetSettingText(config, SettingId::kUploadProxyPassword);
     }
     m_page2.m_title = TitleFromPath(m_path);
-    m_page2.m_category = GetSettingText(config, kSettingLastCategory);
-    m_page2.m_keywords = GetSettingText(config, kSettingLastKeywords);
+    m_page2.m_category = GetSettingText(config, SettingId::kUploadLastCategory);
+    m_page2.m_keywords = GetSettingText(config, SettingId::kUploadLastKeywords);
     return CAppWizardSheet::OnInitDialog();
 }
 

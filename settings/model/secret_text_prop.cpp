@@ -23,7 +23,7 @@ void SetSecretsUnavailableHandler(std::function<void()> handler)
     g_unavailableReported = false;
 }
 
-CSecretTextProp::CSecretTextProp(CPropsProvider* provider, const wxString& name, UINT id, UINT userNameId)
+CSecretTextProp::CSecretTextProp(CPropsProvider* provider, const wxString& name, SettingId id, SettingId userNameId)
     : CAppProp(provider, name, id, CPropValue::Text(wxString()), wxString()), m_userNameId(userNameId)
 {
 }

@@ -29,7 +29,7 @@ BOOL CBaseMainWnd::CreateDetailFrames()
     online.startProgram = context.startProgram;
     SetOnlineContext(online);
     return m_details.CreateFrames(context, m_app.GetOptionsContentFactory(),
-                                  m_app.GetConfig().GetBool(kSettingRemoveFromTaskbar, FALSE));
+                                  m_app.GetConfig().GetBool(SettingId::kRemoveFromTaskbar, FALSE));
 }
 
 BOOL CBaseMainWnd::LoadBarState()

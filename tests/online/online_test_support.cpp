@@ -39,16 +39,16 @@ COnlineFixture::~COnlineFixture()
 void COnlineFixture::PointAt(const testtls::CHttpsTestServer& target)
 {
     const wxString url = wxString::FromUTF8(target.Url());
-    for (UINT id : {online::kSettingAccountUrl, online::kSettingUploadUrl, online::kSettingWebUrl,
-                    online::kSettingSignUpUrl, online::kSettingUpdateServerUrl})
+    for (SettingId id : {SettingId::kUploadAccountUrl, SettingId::kUploadServiceUrl, SettingId::kUploadWebUrl,
+                    SettingId::kUploadSignUpUrl, SettingId::kUpdateServerUrl})
         SetText(id, url);
-    SetText(online::kSettingDownloadPageUrl, url + wxS("/download/index.htm"));
-    SetText(online::kSettingCaFile, wxString::FromUTF8(ca.PemPath()));
+    SetText(SettingId::kUpdateDownloadPageUrl, url + wxS("/download/index.htm"));
+    SetText(SettingId::kNetworkCaFile, wxString::FromUTF8(ca.PemPath()));
 }
 
-void COnlineFixture::SetText(UINT id, const wxString& text) { online::SetSettingText(*config, id, text); }
+void COnlineFixture::SetText(SettingId id, const wxString& text) { online::SetSettingText(*config, id, text); }
 
-wxString COnlineFixture::Text(UINT id) { return online::GetSettingText(*config, id); }
+wxString COnlineFixture::Text(SettingId id) { return online::GetSettingText(*config, id); }
 
 std::string COnlineFixture::SavedConfig()
 {

@@ -24,8 +24,8 @@ public:
 
     // Points every service address at the server.
     void PointAt(const testtls::CHttpsTestServer& server);
-    void SetText(UINT id, const wxString& text);
-    wxString Text(UINT id);
+    void SetText(SettingId id, const wxString& text);
+    wxString Text(SettingId id);
     // Config.xml as saved now.
     std::string SavedConfig();
 

@@ -165,7 +165,7 @@ protected:
     {
         CUiTestWithMainWindow::SetUp();
         TestHost().mainWindowHandle = sink.GetSafeHwnd();
-        SetText(online::kSettingPublisherSha256, wxString::FromUTF8(publisher.Sha256Hex()));
+        SetText(SettingId::kUpdatePublisherSha256, wxString::FromUTF8(publisher.Sha256Hex()));
         folder = MakePrivateDownloadFolder();
     }
     void TearDown() override

@@ -70,7 +70,7 @@ protected:
 // result page links the new video and copies the link to the clipboard.
 TEST_F(UploadWizardTest, SignInRemembersAndUploadLinksTheVideo)
 {
-    SetText(online::kSettingUserName, wxS("stale"));
+    SetText(SettingId::kUploadUserName, wxS("stale"));
     server.Set("/youtube/accounts/ClientLogin", {403, {}, "Error=BadAuthentication\n"});
     server.Set("/feeds/api/users/default/uploads",
                {201, {}, "<entry><id>http://x/videos/v1-d</id></entry>"});
@@ -140,13 +140,13 @@ TEST_F(UploadWizardTest, SignInRemembersAndUploadLinksTheVideo)
 
     const std::string saved = SavedConfig();
     EXPECT_NE(saved.find("yt:uname"), std::string::npos) << "the user name is kept (scrambled)";
-    EXPECT_EQ(Text(online::kSettingUserName), user);
+    EXPECT_EQ(Text(SettingId::kUploadUserName), user);
     EXPECT_EQ(saved.find("s3cret"), std::string::npos) << "never the password";
     EXPECT_EQ(saved.find("yt:password"), std::string::npos);
     wxString secret;
     ASSERT_EQ(secrets::LookupSecret(wxS("yt:password"), user, &secret), secrets::SecretResult::Ok);
     EXPECT_EQ(secret, wxS("s3cret"));
-    EXPECT_EQ(Text(online::kSettingLastKeywords), wxS("Clip.one"));
+    EXPECT_EQ(Text(SettingId::kUploadLastKeywords), wxS("Clip.one"));
 
     // The next run opens prefilled.
     CYouTubePropertySheet again(wxString::FromUTF8(recording.string()), main);
