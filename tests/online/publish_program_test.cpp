@@ -27,9 +27,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The after-recording setting that publishes the recording.
-constexpr UINT kSettingPublishAfterRecording = 7006;
-
 // The wizard's buttons, from the bottom right of its client area: the kit's
 // wizard row puts Finish (85 pixels wide) 8 pixels in from the right edge
 // with Next 10 pixels left of it, in a row 8 pixels above the bottom.
@@ -49,15 +46,15 @@ void WriteSettings(const CProgramSession& session, const testtls::CHttpsTestServ
     config.SetFolders(wxString::FromUTF8(session.RecordingsFolder()), wxString::FromUTF8(session.Home()));
     ASSERT_TRUE(config.Open(wxString::FromUTF8(session.DataFolder() + "/Config.xml"), wxS("Korvel Vantyra"),
                             wxS("3.4.0")));
-    ASSERT_TRUE(config.SetBool(kSettingPublishAfterRecording, TRUE));
+    ASSERT_TRUE(config.SetBool(SettingId::kPublish, TRUE));
     const wxString url = wxString::FromUTF8(server.Url());
-    for (UINT id : {online::kSettingAccountUrl, online::kSettingUploadUrl, online::kSettingWebUrl,
-                    online::kSettingSignUpUrl})
+    for (SettingId id : {SettingId::kUploadAccountUrl, SettingId::kUploadServiceUrl, SettingId::kUploadWebUrl,
+                    SettingId::kUploadSignUpUrl})
         online::SetSettingText(config, id, url);
-    online::SetSettingText(config, online::kSettingCaFile, wxString::FromUTF8(ca.PemPath()));
-    online::SetSettingBool(config, online::kSettingRememberMe, TRUE);
-    online::SetSettingText(config, online::kSettingUserName, user);
-    online::SetSettingText(config, online::kSettingPassword, wxS("pa ss&word"));
+    online::SetSettingText(config, SettingId::kNetworkCaFile, wxString::FromUTF8(ca.PemPath()));
+    online::SetSettingBool(config, SettingId::kUploadRememberMe, TRUE);
+    online::SetSettingText(config, SettingId::kUploadUserName, user);
+    online::SetSettingText(config, SettingId::kUploadPassword, wxS("pa ss&word"));
     config.SaveFile(FALSE);
 }
 
