@@ -36,6 +36,20 @@ void Gradient(cairo_t* cr, double y0, double y1, const int top[3], const int bot
     cairo_pattern_destroy(p);
 }
 
+struct Point {
+    double x, y;
+};
+
+// A closed path through the points.
+template <size_t N>
+void Polygon(cairo_t* cr, const Point (&points)[N])
+{
+    cairo_move_to(cr, points[0].x, points[0].y);
+    for (size_t i = 1; i < N; ++i)
+        cairo_line_to(cr, points[i].x, points[i].y);
+    cairo_close_path(cr);
+}
+
 // An arrow pointing up (dir -1) or down (dir +1): a shaft of the given width
 // from tail to the head's base, and a head of the given size.
 void Arrow(cairo_t* cr, double x, double tail, double tip, double shaft, double head, double headLength)
@@ -140,25 +154,16 @@ void UpdatePicture(cairo_t* cr)
 {
     // A package box in two-point view: front, side and top faces.
     const double left = 7, right = 41, front = 26, top = 22, bottom = 44, lid = 7;
-    cairo_move_to(cr, left, top);
-    cairo_line_to(cr, front, top + 5);
-    cairo_line_to(cr, front, bottom);
-    cairo_line_to(cr, left, bottom - 5);
-    cairo_close_path(cr);
+    const Point frontFace[] = {{left, top}, {front, top + 5}, {front, bottom}, {left, bottom - 5}};
+    const Point sideFace[] = {{front, top + 5}, {right, top}, {right, bottom - 5}, {front, bottom}};
+    const Point topFace[] = {{left, top}, {front - 2, top - lid + 2}, {right, top}, {front, top + 5}};
+    Polygon(cr, frontFace);
     Rgb(cr, 214, 156, 82);
     cairo_fill(cr);
-    cairo_move_to(cr, front, top + 5);
-    cairo_line_to(cr, right, top);
-    cairo_line_to(cr, right, bottom - 5);
-    cairo_line_to(cr, front, bottom);
-    cairo_close_path(cr);
+    Polygon(cr, sideFace);
     Rgb(cr, 182, 122, 54);
     cairo_fill(cr);
-    cairo_move_to(cr, left, top);
-    cairo_line_to(cr, front - 2, top - lid + 2);
-    cairo_line_to(cr, right, top);
-    cairo_line_to(cr, front, top + 5);
-    cairo_close_path(cr);
+    Polygon(cr, topFace);
     Rgb(cr, 236, 188, 120);
     cairo_fill(cr);
     // The outline, and the tape across the front.
