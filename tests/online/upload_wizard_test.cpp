@@ -162,4 +162,34 @@ TEST_F(UploadWizardTest, SignInRemembersAndUploadLinksTheVideo)
     EXPECT_EQ(second.Failure(), "");
 }
 
+// A reply without a video id gives no watch link to show or copy; the
+// page of the user's videos is still offered.
+TEST_F(UploadWizardTest, ResultWithoutAVideoIdOffersNoWatchLink)
+{
+    server.Set("/youtube/accounts/ClientLogin", {200, {}, "Auth=tok\n"});
+    server.Set("/feeds/api/users/default/uploads", {201, {}, "not an entry"});
+    CYouTubePropertySheet sheet(wxString::FromUTF8(recording.string()), main);
+    CUiScript script;
+    auto next = [&] { return sheet.GetButton(ID_WIZNEXT); };
+    script.Then("account page", [&] { return IsWindowViewable(&sheet) && IsPlaced(next()); },
+                [&] {
+                    Control<wxTextCtrl>(&sheet, IDC_YT_USER)->SetValue(user);
+                    sheet.PressButton(PSBTN_NEXT);
+                });
+    script.Then("description page", [&] { return sheet.GetActiveIndex() == 1; },
+                [&] { sheet.PressButton(PSBTN_NEXT); });
+    script.Then("result page", [&] { return sheet.GetActiveIndex() == 2; },
+                [&] {
+                    EXPECT_EQ(sheet.m_page3.GetWatchAddress(), wxString());
+                    EXPECT_FALSE(Control<wxWindow>(&sheet, IDC_YT_WATCH_LINK)->IsShown());
+                    EXPECT_FALSE(Control<wxWindow>(&sheet, IDC_YT_COPY_LINK)->IsShown());
+                    EXPECT_TRUE(Control<wxWindow>(&sheet, IDC_YT_MY_VIDEOS_LINK)->IsShown());
+                    sheet.EndModal(ID_WIZFINISH);
+                });
+    script.Start(30000);
+    sheet.DoModal();
+    EXPECT_EQ(script.Failure(), "");
+    EXPECT_TRUE(sheet.HasUploaded()) << "a 201 counts even when its reply says nothing";
+}
+
 }  // namespace
