@@ -6,7 +6,6 @@
 #include <wx/sizer.h>
 
 #include "foundation/ui/dialog_ids.h"
-#include "foundation/ui/visual_manager.h"
 
 CAppPropertyPage::~CAppPropertyPage()
 {
@@ -49,10 +48,8 @@ void CAppPropertySheet::CreatePages(wxBookCtrlBase* book)
 {
     m_book = book;
     for (auto& [page, text] : m_pages) {
-        // Pages are made after the sheet took the scheme's colours: they and
-        // their controls take them now (a link button paints its parent's).
-        if (!page->GetHandle() && page->CreatePage(book))
-            CModernVisualManager::Get().ApplyTo(page);
+        if (!page->GetHandle())
+            page->CreatePage(book);
         book->AddPage(page, text);
         AddDragSurface(page);
     }

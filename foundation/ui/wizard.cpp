@@ -95,6 +95,11 @@ void CAppWizardSheet::BuildSheet()
 
     auto* book = new wxSimplebook(this, wxID_ANY);
     CreatePages(book);
+    // The pages, made after the sheet took the scheme's colours, stand on
+    // its face without tabs around them: they and their controls take the
+    // colours now (a link button paints its parent's background).
+    for (int i = 0; i < GetPageCount(); ++i)
+        CModernVisualManager::Get().ApplyTo(GetPage(i));
     wxSize pageSize = kMinPageSize;
     for (int i = 0; i < GetPageCount(); ++i)
         pageSize.IncTo(GetPage(i)->GetBestSize());
