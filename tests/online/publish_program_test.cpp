@@ -4,6 +4,8 @@
 // the finished recording, and uploads the file whole when its pages are
 // clicked through.
 
+#include <signal.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -169,7 +171,9 @@ TEST(PublishAfterRecording, TheProgramsRecordingIsUploadedThroughTheWizard)
     EXPECT_EQ(upload.body.compare(content + marker.size(), file.size(), std::string(file.begin(), file.end())), 0)
         << "the uploaded video differs from the recording of " << file.size() << " bytes";
 
-    EXPECT_EQ(session.RunSecondStart({"-exit"}), 0);
+    // The session's end, not a second start: an Exit that arrives while the
+    // wizard's modal loop still unwinds is refused, as any command then is.
+    ASSERT_EQ(kill(program, SIGTERM), 0);
     int code = -1;
     EXPECT_TRUE(session.WaitForExit(program, 30000, &code));
     EXPECT_EQ(code, 0);
