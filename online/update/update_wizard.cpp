@@ -96,6 +96,10 @@ BOOL CUpdateWizardStartPage::OnInitDialog()
 BOOL CUpdateWizardStartPage::OnSetActive()
 {
     ShowWizardButtons(GetSheet(), FALSE, TRUE, wxS("Cancel"));
+    // Back from the download page, Next fetches the description again: it
+    // no longer installs.
+    if (CAppWizardSheet* sheet = GetSheet())
+        sheet->SetButtonText(ID_WIZNEXT, wxS("Next >"));
     return TRUE;
 }
 
