@@ -76,20 +76,20 @@ CCaptureBuffer* CRecEngine::GrabFrame(const RECT& rect, CMonitorDC* source)
 {
     if (!source || !m_pPool || rect.IsEmpty())
         return nullptr;
-    // 1. The output size is the recording's, fixed at its start.
+    // The output size is the recording's, fixed at its start.
     LONG outWidth = rect.Width(), outHeight = rect.Height();
     if (m_pWriter && m_pWriter->GetVideoWidth() && m_pWriter->GetVideoHeight()) {
         outWidth = LONG(m_pWriter->GetVideoWidth());
         outHeight = LONG(m_pWriter->GetVideoHeight());
     }
-    // 4. A buffer nobody else still reads.
+    // A buffer nobody else still reads.
     const int buffersBefore = m_pPool->GetCount();
     CCaptureBuffer* buffer = m_pPool->Acquire(outWidth, outHeight);
     if (!buffer)
         return nullptr;
     if (m_pPool->GetCount() > buffersBefore)
         PrefaultBuffer(buffer);
-    // 6. Straight into the capture's shared memory where the server allows,
+    // Straight into the capture's shared memory where the server allows,
     // else into the grab surface, which grows with the rectangle and is
     // never shrunk.
     int stride = 0;
@@ -105,13 +105,13 @@ CCaptureBuffer* CRecEngine::GrabFrame(const RECT& rect, CMonitorDC* source)
             return nullptr;
         pixels = m_scratch.data();
     }
-    // 7. At capture resolution, before any scaling.
+    // The overlays at capture resolution, before any scaling.
     {
         gfx::CCanvas canvas(pixels, rect.Width(), rect.Height(), stride, gfx::CCanvas::Surface::Opaque);
         CSingleLock lock(m_csFrame);
         DrawCursorOverlays(canvas, rect, source);
     }
-    // 8. Into the buffer's 24-bit rows, scaled up when zoomed in.
+    // Into the buffer's 24-bit rows, scaled up when zoomed in.
     BYTE* bits = nullptr;
     if (FAILED(buffer->GetBuffer(&bits)))
         return nullptr;

@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -127,12 +128,36 @@ protected:
 
 private:
     enum class EndKind { Keep, Discard };
+    // Why a start failed; each has its result and text.
+    enum class StartFailure {
+        NoSpace,         // less than 1 MiB free for the output file
+        Invalid,         // video with an empty capture rectangle, or neither video nor sound
+        WriterMemory,    // the writer object cannot be made
+        RecorderMemory,  // the sound recorder cannot be made
+        ResultFile,      // the output file cannot be created
+        EmptyRect,       // nothing of the capture rectangle lies on the monitor
+        Frames,          // the frame buffers or the first frame, or the work thread
+        TempSpace,       // less than 1 MiB free for the temporary sound file
+        Writer,          // the writer's set-up: its own result and text
+        Sound,           // the recorder does not start
+    };
 
-    BOOL FailStart(int row);
+    BOOL FailStart(StartFailure failure);
     void CleanupFailedStart();
+    void ResetStartState();
+    std::optional<StartFailure> CreateWriterAndRecorder();
+    bool ProbeOutputFolder();
+    BOOL PublishOutputFile();
+    std::optional<StartFailure> PrepareVideo(CCaptureBuffer** firstFrame);
+    media::WAVEFORMATEX PrepareSoundFormat();
+    BOOL OpenWriter(CCaptureBuffer* firstFrame, const media::WAVEFORMATEX* pcm);
     BOOL StartAudio();
     BOOL BeginRecording();
     void EndRecording(EndKind kind);
+    void LeavePauseForEnd();
+    void StopWorkThread();
+    void CloseWriter();
+    void HideFrameWindow();
     void RecordingThreadProc();
     void RunRecordingLoop();
     bool CheckForFailure();
@@ -176,9 +201,9 @@ private:
     std::atomic<size_t> m_nQueueHighWater{0};
 
     std::atomic<BOOL> m_bAudio{FALSE};
-    int m_probeFd = -1;
-    bool m_probeCreatedFile = false;  // the output file did not exist before the start
-    bool m_outputOpened = false;      // the writer made the output file
+    // The name the recording's file took (the output path, or a numbered
+    // one when that was taken meanwhile); empty until it runs.
+    wxString m_strRecordingPath;
     wxString m_strTempSoundFile;
     DWORD m_nFrameInterval = 0;
 

@@ -439,6 +439,13 @@ BOOL CWmvContainer::WriteVideoSample(ULONGLONG time, DWORD flags, INSSBuffer* fr
     return GetHResult() == S_OK;
 }
 
+HRESULT CWmvContainer::PublishOutputFile(const wxString& path, media::OutputNameClash clash)
+{
+    if (!m_pWriter || !m_pWriter->IsWriting())
+        return media::NS_E_INVALID_REQUEST;
+    return m_pWriter->PublishOutput(path, clash);
+}
+
 void CWmvContainer::Close()
 {
     if (m_pWriter) {

@@ -51,6 +51,12 @@ public:
     // for a key frame. Nothing is written once the HRESULT is set; a refused
     // sample sets "Unable to Write Frame!".
     BOOL WriteVideoSample(ULONGLONG time, DWORD flags, media::INSSBuffer* frame);
+    // Once the recording really runs: the file, written under a temporary
+    // name until now, takes the name path (see CAsfWriter::PublishOutput;
+    // E_FILE_EXISTS when the name is taken and Refuse was asked for). Does
+    // not touch the container's own result. A file never published goes at
+    // Close.
+    HRESULT PublishOutputFile(const wxString& path, media::OutputNameClash clash);
     void Close();
 
     wxString GetErrorText() const;

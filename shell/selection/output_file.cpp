@@ -51,11 +51,6 @@ int ProbeFolder(const wxString& folder)
 
 }  // namespace
 
-wxString FormatNumberedTitle(const wxString& base, unsigned number)
-{
-    return wxString::Format("%s %3.3u", base, number);
-}
-
 wxString ChooseFileTitle(const wxString& title, const wxString& extension)
 {
     CFileSpec name;
@@ -84,7 +79,7 @@ wxString FirstUnusedTitle(const wxString& folder, const wxString& title, const w
     if (!NameIsTaken(ComposeOutputPath(folder, title, extension)))
         return title;
     for (unsigned number = 1;; ++number) {
-        const wxString numbered = FormatNumberedTitle(title, number);
+        const wxString numbered = NumberedFileTitle(title, number);
         if (!NameIsTaken(ComposeOutputPath(folder, numbered, extension)))
             return numbered;
     }

@@ -11,10 +11,6 @@
 // Save As dialog (which asked before overwriting a file of that name).
 enum class OutputNaming { kAutomatic, kAskedUser };
 
-// "Vantyr 12-05-26" and 1 give "Vantyr 12-05-26 001"; from 1000 on the
-// number has as many digits as it needs.
-wxString FormatNumberedTitle(const wxString& base, unsigned number);
-
 // The title when it is not empty and title + "." + extension is an
 // acceptable file name (no refused character, within the name limits);
 // otherwise the default file-name prefix "Vantyr".

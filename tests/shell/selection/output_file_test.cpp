@@ -46,14 +46,6 @@ protected:
     std::string m_path;
 };
 
-TEST(OutputNaming, NumberedTitlesHaveAtLeastThreeDigits)
-{
-    EXPECT_EQ(FormatNumberedTitle("Vantyr 12-05-26", 1), "Vantyr 12-05-26 001");
-    EXPECT_EQ(FormatNumberedTitle("Vantyr 12-05-26", 42), "Vantyr 12-05-26 042");
-    EXPECT_EQ(FormatNumberedTitle("x", 999), "x 999");
-    EXPECT_EQ(FormatNumberedTitle("x", 1000), "x 1000");
-}
-
 TEST(OutputNaming, TitleAndExtensionFallBackWhenNotAcceptable)
 {
     struct Case {
