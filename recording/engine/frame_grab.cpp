@@ -48,10 +48,17 @@ BOOL CRecEngine::WriteVideoFrame(ULONGLONG time, DWORD flags, FramePurpose purpo
         ++m_nSkippedFrames;
         return TRUE;
     }
+    // The frame of a pause or of the end comes when the stop or the pause
+    // was asked for, but never sooner than one interval after the frame
+    // before it: players take each frame to last one interval, and two
+    // frames closer than that land on the same step of a player's clock.
+    if (purpose == FramePurpose::Padding && m_bFrameTaken)
+        time = std::max<ULONGLONG>(time, m_nLastVideoTime + ULONGLONG(m_nFrameInterval) * 10000);
     CCaptureBuffer* frame = GrabFrame(GetCaptureRect(), m_pCapture.get());
     if (!frame)
         return TRUE;
     m_nLastVideoTime = time;  // the last frame attempted, also when its write fails
+    m_bFrameTaken = true;
     const auto whenFull = purpose == FramePurpose::Padding ? CVideoSampleQueue::WhenFull::Wait
                                                            : CVideoSampleQueue::WhenFull::Skip;
     *queued = m_pFrameQueue->Push(frame, time, flags, whenFull) != FALSE;

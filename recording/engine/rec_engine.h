@@ -158,8 +158,11 @@ private:
     void StopWorkThread();
     void CloseWriter();
     void HideFrameWindow();
+    void FinishAfterDisplayLoss();
     void RecordingThreadProc();
     void RunRecordingLoop();
+    ULONGLONG RecordingTimeAt(DWORD tick) const;
+    void WaitOutPause();
     bool CheckForFailure();
     void TakeFailure();
     // Waits for the work thread's acknowledgement; false when the thread
@@ -172,6 +175,7 @@ private:
     void DrawCursorOverlays(gfx::CCanvas& canvas, const RECT& rect, CMonitorDC* source);
     void WriteQueuedFrame(CCaptureBuffer* frame, ULONGLONG time, DWORD flags);
     void PadAudioToVideo(ULONGLONG time);
+    ULONGLONG AudioTimeNow();
     void WriteSilence(ULONGLONG gapBytes);
     BOOL HandleAudioData(const void* data, DWORD bytes);
     void AlignFirstSoundBlock(const BYTE** data, DWORD* bytes);
@@ -217,6 +221,7 @@ private:
     // The time of the last frame handed to the frame writer. Atomic, so the
     // grab never waits for the writer lock, which an encode holds.
     std::atomic<ULONGLONG> m_nLastVideoTime{0};
+    bool m_bFrameTaken = false;  // work thread: a frame has been handed to the writer
     std::atomic<DWORD> m_nFramesWritten{0};
     DWORD m_nEndTime = 0;
 
@@ -263,4 +268,5 @@ private:
     CEvent m_evEnding{true, false};
     CEvent m_evThreadEnded{true, false};
     CThreadErrorReport m_threadErrors;
+    int m_displayLossAction = 0;  // while recording: ends the file should the X server go away
 };

@@ -8,6 +8,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <new>
@@ -18,6 +19,7 @@
 #include "platform/core/atoms.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/text.h"
+#include "platform/x11/display_loss.h"
 #include "platform/x11/display_metrics.h"
 #include "platform/x11/monitors.h"
 #include "platform/x11/pointer.h"
@@ -324,6 +326,7 @@ BOOL CRecEngine::BeginRecording()
 {
     // The sound's counters were set before the recorder started (StartRecording).
     m_nLastVideoTime = 0;
+    m_bFrameTaken = false;
     m_nStartTime = 0;
     m_nPauseStart = m_nTotalPaused = m_nEndTime = 0;
     m_nCurrentTime = 0;
@@ -356,7 +359,18 @@ BOOL CRecEngine::BeginRecording()
     }
     if (video)
         AddMouseHookObserver(m_hWnd);
+    m_displayLossAction = x11::AddDisplayLossAction([this] { FinishAfterDisplayLoss(); });
     return TRUE;
+}
+
+// The X server has gone and the process is about to end (on whichever
+// thread found it out): the file is ended as it stands, so that it is whole
+// and tells its length.
+void CRecEngine::FinishAfterDisplayLoss()
+{
+    CSingleLock lock(m_csWriter);
+    if (m_pWriter)
+        m_pWriter->Close();
 }
 
 bool CRecEngine::WaitForAcknowledge()
@@ -491,6 +505,8 @@ void CRecEngine::EndRecording(EndKind kind)
         m_pRecorder->Stop(discard ? AudioStop::Now : AudioStop::AfterLastMix);
     StopWorkThread();
     PostToOwner(UWM_REC_STOPPED);
+    x11::RemoveDisplayLossAction(m_displayLossAction);
+    m_displayLossAction = 0;
     CloseWriter();
     m_pWriter.reset();
     m_pRecorder.reset();
@@ -551,6 +567,34 @@ void CRecEngine::TakeFailure()
     }
 }
 
+// Recording time (100 ns) at a tick of the millisecond counter, pauses
+// taken out. Unsigned: a wrap of the counter does no harm.
+ULONGLONG CRecEngine::RecordingTimeAt(DWORD tick) const
+{
+    return ULONGLONG(DWORD(tick - m_nTotalPaused.load() - m_nStartTime.load())) * 10000;
+}
+
+// Work thread, when a pause has been asked for: the sound is made to end
+// with the picture, the UI thread is told, and the thread waits for the
+// resume. The pause's last frame may lie up to a frame interval after the
+// moment of the pause (a frame never follows the one before it sooner, see
+// WriteVideoFrame), and the sound is padded up to it: the clock goes on
+// from there, so that picture and sound stay together after the pause.
+void CRecEngine::WaitOutPause()
+{
+    m_nPauseStart = GetTickCount32();
+    const ULONGLONG pausedAt = RecordingTimeAt(m_nPauseStart);
+    PadAudioToVideo(pausedAt);
+    const ULONGLONG padded = std::max(m_nLastVideoTime.load(), pausedAt);
+    const DWORD paddedMs = DWORD((padded - pausedAt) / 10000);
+    m_evResume.Reset();  // before the acknowledgement: a resume right after it is kept
+    m_evAcknowledge.Set();
+    m_evResume.Wait(INFINITE);
+    m_nTotalPaused += GetTickCount32() - m_nPauseStart - paddedMs;
+    m_nPauseStart = 0;
+    m_evAcknowledge.Set();
+}
+
 void CRecEngine::RunRecordingLoop()
 {
     const bool video = m_bVideo;
@@ -584,22 +628,17 @@ void CRecEngine::RunRecordingLoop()
                 break;
             }
             if (m_bPaused) {
-                m_nPauseStart = GetTickCount32();
-                PadAudioToVideo(ULONGLONG(DWORD(m_nPauseStart - m_nTotalPaused.load() - m_nStartTime.load())) * 10000);
-                m_evResume.Reset();  // before the acknowledgement: a resume right after it is kept
-                m_evAcknowledge.Set();
-                m_evResume.Wait(INFINITE);
-                m_nTotalPaused += GetTickCount32() - m_nPauseStart;
-                m_nPauseStart = 0;
+                WaitOutPause();
                 first = true;
+                // The first frame after the pause comes one interval after the pause's own.
+                if (video)
+                    m_evEnding.Wait(m_nFrameInterval);
                 nextPass = GetTickCount32();
-                m_evAcknowledge.Set();
             }
             if (!m_bRecording)
                 break;
             const DWORD passStart = GetTickCount32();
-            // Unsigned: a wrap of the tick counter does no harm.
-            const ULONGLONG now = ULONGLONG(DWORD(passStart - m_nTotalPaused.load() - m_nStartTime.load())) * 10000;
+            const ULONGLONG now = RecordingTimeAt(passStart);
             m_nCurrentTime = now;
             const long long seconds = static_cast<long long>(now / 10000000);
             if (seconds > lastSecond) {
@@ -637,7 +676,7 @@ void CRecEngine::RunRecordingLoop()
         }
     }
     m_nEndTime = GetTickCount32();
-    PadAudioToVideo(ULONGLONG(DWORD(m_nEndTime - m_nTotalPaused.load() - m_nStartTime.load())) * 10000);
+    PadAudioToVideo(RecordingTimeAt(m_nEndTime));
     if (m_pFrameQueue) {
         m_pFrameQueue->Finish();  // every queued frame is written before the file ends
         m_nQueueHighWater = m_pFrameQueue->GetHighWater();

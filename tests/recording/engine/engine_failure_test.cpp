@@ -111,9 +111,9 @@ TEST_F(EngineFailures, ANameTakenBeforeTheStartGivesWayToTheNextFreeOne)
     const std::string used = m_dir.File("rec 002.wmv");
     EXPECT_EQ(m_owner.First(UWM_REC_FINISHED)->atomText, used);
     EXPECT_EQ(ReadRecording(used).width, 320);
-    EXPECT_EQ(ReadText(path), "made during the countdown");
+    EXPECT_TRUE(ReadText(path) == "made during the countdown") << "the file made meanwhile was changed";
     EXPECT_TRUE(fs::is_symlink(m_dir.File("rec 001.wmv")));
-    EXPECT_EQ(ReadText(target), "not a recording");
+    EXPECT_TRUE(ReadText(target) == "not a recording") << "the link was followed";
 }
 
 // A file the user chose to overwrite is replaced only once the recording
@@ -130,7 +130,7 @@ TEST_F(EngineFailures, AStartThatFailsLateKeepsTheFileTheUserChoseToOverwrite)
     m_engine.m_nSampleRate = 1;  // no mixing period holds a whole sample: the recorder refuses to start
     EXPECT_FALSE(m_engine.StartRecording());
     EXPECT_EQ(m_engine.GetLastErrorText(), "Unable to start The Sound Recorder!");
-    EXPECT_EQ(ReadText(path), "an earlier recording");
+    EXPECT_TRUE(ReadText(path) == "an earlier recording") << "the file the user chose to overwrite was changed";
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(m_dir.path()))
         names.push_back(e.path().filename().string());

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -425,18 +426,79 @@ TEST(Program, TheExitQuestionHoldsOffHotKeysAndYesDeletesTheRecording)
     EXPECT_TRUE(session.Recordings().empty());
 }
 
-TEST(Program, TheSessionsEndStopsAndKeepsARecordingAndEndsTheProgram)
+// The session's end (SIGTERM) and Ctrl+C in a terminal (SIGINT) stop and
+// keep the recording and end the program cleanly.
+TEST(Program, TheSessionsEndAndCtrlCStopAndKeepARecordingAndEndTheProgram)
+{
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
+        CProgramSession session;
+        const pid_t first = session.Start(Quiet({"-screen"}));
+        ASSERT_GT(first, 0);
+        ASSERT_TRUE(testwait::WaitFor([&] { return RecordingUnderWay(session); }, 30000));
+
+        ASSERT_EQ(kill(first, signal), 0);
+        int code = -1;
+        ASSERT_TRUE(session.WaitForExit(first, 30000, &code));
+        EXPECT_EQ(code, 0);
+        ExpectOneFinishedRecording(session, 1920, 1080);
+    }
+}
+
+// A recording killed outright (kill -9) leaves a whole file whose header
+// tells its length to within the two seconds between the header's
+// refreshes, and the pictures up to there can be read.
+TEST(Program, ARecordingKilledOutrightTellsItsLength)
 {
     CProgramSession session;
     const pid_t first = session.Start(Quiet({"-screen"}));
     ASSERT_GT(first, 0);
     ASSERT_TRUE(testwait::WaitFor([&] { return RecordingUnderWay(session); }, 30000));
+    std::this_thread::sleep_for(std::chrono::seconds(10));  // the length recorded
+    ASSERT_EQ(kill(first, SIGKILL), 0);
+    ASSERT_TRUE(session.WaitForExit(first, 30000, nullptr));
 
-    ASSERT_EQ(kill(first, SIGTERM), 0);
+    const auto files = session.Recordings();
+    ASSERT_EQ(files.size(), 1u);
+    const wmvtest::HeaderCounts counts = wmvtest::ReadHeaderCounts(files[0]);
+    ASSERT_TRUE(counts.ok);
+    const std::vector<double> times = wmvtest::VideoPacketTimes(files[0]);
+    ASSERT_FALSE(times.empty());
+    EXPECT_GE(counts.Seconds(), 10 - 2 - 0.5) << "the header's length";
+    EXPECT_NEAR(counts.Seconds(), times.back(), 2.1) << "the header's length beside the pictures that can be read";
+}
+
+// The X server going away during a recording: the program ends, leaving
+// the recording finished (its header telling the length of all its
+// pictures), and nothing else.
+TEST(Program, LosingTheXServerDuringARecordingLeavesAFinishedFile)
+{
+    CPrivateXServer server(1280, 720);
+    ASSERT_TRUE(server.Ok()) << "no X server of the test's own";
+    CProgramSession session;
+    session.SetDisplay(server.Display());
+    const pid_t first = session.Start(Quiet({"-screen"}));
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(testwait::WaitFor([&] { return RecordingUnderWay(session); }, 30000));
+    std::this_thread::sleep_for(std::chrono::seconds(3));  // the length recorded
+    server.Kill();
     int code = -1;
-    ASSERT_TRUE(session.WaitForExit(first, 30000, &code));
-    EXPECT_EQ(code, 0);
-    ExpectOneFinishedRecording(session, 1920, 1080);
+    ASSERT_TRUE(session.WaitForExit(first, 30000, &code)) << "the program outlived its X server";
+    EXPECT_NE(code, 0);
+
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(session.RecordingsFolder()))
+        if (!entry.is_directory())
+            names.push_back(entry.path().filename().string());
+    ASSERT_EQ(names.size(), 1u) << "one recording and nothing else";
+    const std::string file = session.RecordingsFolder() + "/" + names[0];
+    const wmvtest::HeaderCounts counts = wmvtest::ReadHeaderCounts(file);
+    ASSERT_TRUE(counts.ok);
+    const std::vector<double> times = wmvtest::VideoPacketTimes(file);
+    ASSERT_FALSE(times.empty());
+    EXPECT_GE(times.back(), 2.5);
+    EXPECT_NEAR(counts.Seconds(), times.back(), 0.2) << "a header that tells the whole length";
+    ExpectScreenRecording(file, 1280, 720);
 }
 
 TEST(Program, TheInfoSwitchShowsTheInfoFrameItsContactTileReachesTheBrowserAndItsPlaceIsSaved)
