@@ -3,11 +3,15 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <X11/extensions/Xdamage.h>
 #include <X11/extensions/Xfixes.h>
+#include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <chrono>
 #include <cstring>
+#include <string>
 
 #include "platform/x11/display.h"
 
@@ -246,6 +250,67 @@ std::uint32_t* CScreenCapture::GrabInPlace(const RECT& area, int* stride)
     image->data = nullptr;  // the segment is ours, not the image's
     XDestroyImage(image);
     return ok ? reinterpret_cast<std::uint32_t*>(m_shm->info.shmaddr) : nullptr;
+}
+
+namespace {
+
+bool CompositingManagerRuns(Display* dpy)
+{
+    const std::string name = "_NET_WM_CM_S" + std::to_string(DefaultScreen(dpy));
+    const Atom selection = XInternAtom(dpy, name.c_str(), False);
+    return XGetSelectionOwner(dpy, selection) != 0;
+}
+
+// Waits for the next event of the connection until the deadline; false when
+// none came.
+bool WaitForEvent(Display* dpy, std::chrono::steady_clock::time_point deadline, XEvent* event)
+{
+    for (;;) {
+        if (XPending(dpy)) {
+            XNextEvent(dpy, event);
+            return true;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        pollfd fd{ConnectionNumber(dpy), POLLIN, 0};
+        ::poll(&fd, 1, int(left.count()));
+    }
+}
+
+}  // namespace
+
+void CScreenCapture::WaitForScreenToSettle(const std::function<void()>& syncOthers, unsigned timeoutMs)
+{
+    m_capturingThread.Check("CScreenCapture::WaitForScreenToSettle");
+    Display* dpy = m_display.get();
+    int damageEvent = 0, damageError = 0;
+    if (!dpy || !CompositingManagerRuns(dpy) || !XDamageQueryExtension(dpy, &damageEvent, &damageError)) {
+        if (syncOthers)
+            syncOthers();
+        return;
+    }
+    // The compositor paints the screen anew once it has seen what the
+    // others changed; the root window's damage tells when it has.
+    Damage damage = 0;
+    {
+        CErrorTrap trap(dpy);
+        damage = XDamageCreate(dpy, DefaultRootWindow(dpy), XDamageReportNonEmpty);
+        if (!trap.Sync())
+            damage = 0;
+    }
+    if (syncOthers)
+        syncOthers();
+    if (!damage)
+        return;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    XEvent event{};
+    while (WaitForEvent(dpy, deadline, &event))
+        if (event.type == damageEvent + XDamageNotify)
+            break;
+    CErrorTrap trap(dpy);
+    XDamageDestroy(dpy, damage);
+    trap.Sync();
 }
 
 BOOL CScreenCapture::GetCursorImage(CursorImage* out)

@@ -19,6 +19,7 @@
 #include "platform/core/atoms.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/text.h"
+#include "platform/gtk/window_bridge.h"
 #include "platform/x11/display_loss.h"
 #include "platform/x11/display_metrics.h"
 #include "platform/x11/monitors.h"
@@ -33,6 +34,9 @@ constexpr ULONGLONG kMinFreeBytes = 1024 * 1024;
 constexpr UINT_PTR kTopmostTimerId = 1000;
 constexpr UINT kTopmostPeriodMs = 1000;
 constexpr DWORD kMinSleepMs = 10;
+// How long a start waits at most for a compositing manager to show the
+// screen without the windows its owner has just hidden.
+constexpr unsigned kScreenSettleMs = 100;
 // The frame's band, two pixels at 96 dots per inch.
 constexpr int kFrameBandAt96Dpi = 2;
 
@@ -173,8 +177,12 @@ std::optional<CRecEngine::StartFailure> CRecEngine::PrepareVideo(CCaptureBuffer*
     m_zoomLimits = ComputeZoomLimits(SIZE{rect.Width(), rect.Height()});
     if (!PrepareFrameBuffers(rect))
         return StartFailure::Frames;
-    // Grabbed through the connection the work thread takes over.
+    // Grabbed through the connection the work thread takes over, once what
+    // the owner had on the screen until now (the area selection, the
+    // countdown) is gone from it: no frame shows them.
     m_pCapture = m_monitor.CreateDC();
+    if (m_pCapture)
+        m_pCapture->WaitForScreenToSettle([] { gtkwin::SyncDisplay(); }, kScreenSettleMs);
     *firstFrame = m_pCapture ? GrabFrame(rect, m_pCapture.get()) : nullptr;
     if (!*firstFrame)
         return StartFailure::Frames;

@@ -14,6 +14,9 @@
 
 #include "tests/support/wait_for.h"
 
+// Last: Xlib's macros (None, Status) would clash with other names.
+#include <X11/Xlib.h>
+
 extern char** environ;
 
 namespace fs = std::filesystem;
@@ -135,6 +138,81 @@ std::string CProgramSession::ToolOutput(const std::vector<std::string>& argv)
         pclose(pipe);
     }
     return output;
+}
+
+CColourWindow::CColourWindow(int x, int y, int width, int height, unsigned long rgb)
+{
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy)
+        return;
+    m_display = dpy;
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = rgb;
+    const int screen = DefaultScreen(dpy);
+    m_window = XCreateWindow(dpy, RootWindow(dpy, screen), x, y, unsigned(width), unsigned(height), 0,
+                             DefaultDepth(dpy, screen), InputOutput, DefaultVisual(dpy, screen),
+                             CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapRaised(dpy, m_window);
+    XSync(dpy, False);
+}
+
+CColourWindow::~CColourWindow()
+{
+    if (auto* dpy = static_cast<Display*>(m_display)) {
+        if (m_window)
+            XDestroyWindow(dpy, m_window);
+        XCloseDisplay(dpy);
+    }
+}
+
+void CColourWindow::SetColour(unsigned long rgb)
+{
+    auto* dpy = static_cast<Display*>(m_display);
+    if (!dpy || !m_window)
+        return;
+    XSetWindowBackground(dpy, m_window, rgb);
+    XClearWindow(dpy, m_window);
+    XSync(dpy, False);
+}
+
+namespace {
+
+bool CompositorRuns()
+{
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy)
+        return false;
+    const bool owned = XGetSelectionOwner(dpy, XInternAtom(dpy, "_NET_WM_CM_S0", False)) != 0;
+    XCloseDisplay(dpy);
+    return owned;
+}
+
+}  // namespace
+
+CCompositor::CCompositor()
+{
+    if (CompositorRuns()) {
+        m_running = true;
+        return;
+    }
+    char program[] = "xcompmgr";
+    char* argv[] = {program, nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (posix_spawnp(&m_pid, program, &actions, nullptr, argv, environ) != 0)
+        m_pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    m_running = m_pid > 0 && testwait::WaitFor(CompositorRuns, 10000, 10);
+}
+
+CCompositor::~CCompositor()
+{
+    if (m_pid <= 0)
+        return;
+    kill(m_pid, SIGTERM);
+    waitpid(m_pid, nullptr, 0);
 }
 
 CPrivateXServer::CPrivateXServer(int width, int height)

@@ -323,6 +323,61 @@ TEST(Program, ARectangleDraggedInTheSelectionIsRecordedWithEvenSides)
     ExitThroughASecondStart(session, first);
 }
 
+// The first frame of a rectangle's recording shows the screen as it is when
+// the recording starts: not the selection's frozen picture of the desktop,
+// and not the countdown, also where a compositing manager paints the
+// screen a moment after a window has gone. A window under the selection
+// changes its colour while the selection is open; the recording must show
+// the new colour from its first frame on.
+TEST(Program, ARectangleRecordingBeginsWithTheScreenNotTheSelectionOrTheCountdown)
+{
+    CCompositor compositor;
+    ASSERT_TRUE(compositor.Ok()) << "no compositing manager (xcompmgr)";
+    constexpr unsigned long kBefore = 0x2040C0, kAfter = 0xD0A020;
+    for (const char* countdown : {"0", "1"}) {
+        SCOPED_TRACE(std::string("countdown ") + countdown);
+        CColourWindow window(700, 380, 520, 320, kBefore);
+        ASSERT_TRUE(window.Ok());
+        CProgramSession session;
+        const pid_t first = session.Start(Quiet({"-rect", "-initdelay", countdown, "-cursor", "no"}));
+        ASSERT_GT(first, 0);
+        ASSERT_TRUE(testwait::WaitFor([&] { return SelectionReady(session); }, 30000)) << "no selection window";
+        window.SetColour(kAfter);  // hidden under the selection, which shows the desktop as it was
+        // A rectangle inside the window, where the countdown shows too.
+        ASSERT_EQ(session.RunTool({"xdotool", "mousemove", "750", "430"}), 0);
+        ASSERT_EQ(session.RunTool({"xdotool", "mousemove", "760", "440"}), 0);
+        ASSERT_TRUE(testwait::WaitFor([&] { return SelectionReady(session); }, 10000));
+        ASSERT_EQ(session.RunTool({"xdotool", "mousemove", "770", "450"}), 0);
+        ASSERT_EQ(session.RunTool({"xdotool", "mousedown", "1"}), 0);
+        ASSERT_EQ(session.RunTool({"xdotool", "mousemove", "1000", "550"}), 0);
+        ASSERT_EQ(session.RunTool({"xdotool", "mousemove", "1150", "650"}), 0);
+        ASSERT_EQ(session.RunTool({"xdotool", "mouseup", "1"}), 0);
+        ASSERT_EQ(session.RunTool({"xdotool", "key", "Return"}), 0);
+        ASSERT_TRUE(testwait::WaitFor([&] { return session.Recordings().size() == 1; }, 30000));
+        std::error_code ignored;
+        const auto appeared = fs::file_size(session.Recordings()[0], ignored);
+        ASSERT_TRUE(testwait::WaitFor(
+            [&] { return fs::file_size(session.Recordings()[0], ignored) > appeared + 4096; }, 30000));
+        EXPECT_EQ(session.RunSecondStart({"-stop"}), 0);
+        const auto files = session.Recordings();
+        ASSERT_EQ(files.size(), 1u);
+        ASSERT_TRUE(testwait::WaitFor([&] { return RecordingFinished(files[0]); }, 30000));
+
+        std::vector<BYTE> rgb;
+        int width = 0, height = 0;
+        ASSERT_TRUE(wmvtest::DecodeFrameAt(files[0], 0, &rgb, &width, &height));
+        ASSERT_GT(width * height, 0);
+        size_t near = 0;
+        for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+            near += std::abs(int(rgb[i]) - int(kAfter >> 16 & 0xFF)) < 24 &&
+                    std::abs(int(rgb[i + 1]) - int(kAfter >> 8 & 0xFF)) < 24 &&
+                    std::abs(int(rgb[i + 2]) - int(kAfter & 0xFF)) < 24;
+        EXPECT_GT(double(near) / double(size_t(width) * size_t(height)), 0.98)
+            << "the first frame shows something other than the screen under the rectangle";
+        ExitThroughASecondStart(session, first);
+    }
+}
+
 TEST(Program, ExitWhileRecordingInQuietModeDiscardsTheRecordingAndEnds)
 {
     CProgramSession session;
