@@ -3,6 +3,7 @@
 // and its recordings read back.
 
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -498,6 +499,48 @@ TEST(Program, TheSessionsEndAndCtrlCStopAndKeepARecordingAndEndTheProgram)
         EXPECT_EQ(code, 0);
         ExpectOneFinishedRecording(session, 1920, 1080);
     }
+}
+
+// The name chosen for a recording is taken only when the recording starts,
+// and exclusively: a file that appears under it during the countdown stays
+// as it is, and the recording takes the next free name.
+TEST(Program, AFileThatAppearsUnderTheChosenNameDuringTheCountdownIsKept)
+{
+    CProgramSession session;
+    fs::create_directories(session.RecordingsFolder());
+    // The choice ends with a probe of the folder: a file made and removed.
+    const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, session.RecordingsFolder().c_str(), IN_DELETE), 0);
+    const pid_t first = session.Start(Quiet({"-file", "clip", "-initdelay", "3", "-screen"}));
+    ASSERT_GT(first, 0);
+    const bool chosen = testwait::WaitFor(
+        [&] {
+            alignas(inotify_event) char buffer[4096];
+            const ssize_t n = read(watch, buffer, sizeof buffer);
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len && std::string(event->name).rfind(".vantyra-probe-", 0) == 0)
+                    return true;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+            return false;
+        },
+        30000);
+    close(watch);
+    ASSERT_TRUE(chosen) << "the output file was never chosen";
+    const std::string chosenPath = session.RecordingsFolder() + "/clip.wmv";
+    std::ofstream(chosenPath) << "made during the countdown";
+
+    const std::string used = session.RecordingsFolder() + "/clip 001.wmv";
+    std::error_code ignored;
+    ASSERT_TRUE(testwait::WaitFor([&] { return fs::file_size(used, ignored) > 64 * 1024 && !ignored; }, 30000))
+        << "no recording under the next free name";
+    EXPECT_EQ(session.RunSecondStart({"-stop"}), 0);
+    ASSERT_TRUE(testwait::WaitFor([&] { return RecordingFinished(used); }, 30000));
+    ExpectScreenRecording(used, 1920, 1080);
+    EXPECT_EQ(ReadText(chosenPath), "made during the countdown");
+    ExitThroughASecondStart(session, first);
 }
 
 // A recording killed outright (kill -9) leaves a whole file whose header
