@@ -7,6 +7,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <tmmintrin.h>
+#endif
 
 namespace {
 
@@ -72,19 +75,63 @@ void CFrameScaler::Convert(const std::uint32_t* src, int srcWidth, int srcHeight
         Smooth(src, srcWidth, srcHeight, srcStride, dst, dstWidth, dstHeight, dstStride);
 }
 
+namespace {
+
+// One row of 32-bit pixels packed into 24-bit ones, plain.
+void PackRow(const BYTE* s, BYTE* d, int width)
+{
+    for (int x = 0; x < width; ++x) {
+        d[0] = s[0];
+        d[1] = s[1];
+        d[2] = s[2];
+        s += 4;
+        d += 3;
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+
+// Sixteen pixels a step: each 16-byte load of four pixels loses its fourth
+// bytes in one shuffle, and the four 12-byte results are joined into three
+// 16-byte stores.
+__attribute__((target("ssse3"))) void PackRowSsse3(const BYTE* s, BYTE* d, int width)
+{
+    const __m128i drop = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    int x = 0;
+    for (; x + 16 <= width; x += 16, s += 64, d += 48) {
+        const __m128i a = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)), drop);
+        const __m128i b = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16)), drop);
+        const __m128i c = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 32)), drop);
+        const __m128i e = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 48)), drop);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_or_si128(a, _mm_slli_si128(b, 12)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16), _mm_or_si128(_mm_srli_si128(b, 4), _mm_slli_si128(c, 8)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 32), _mm_or_si128(_mm_srli_si128(c, 8), _mm_slli_si128(e, 4)));
+    }
+    PackRow(s, d, width - x);
+}
+
+#endif
+
+using PackRowFunction = void (*)(const BYTE*, BYTE*, int);
+
+PackRowFunction ChoosePackRow()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (__builtin_cpu_supports("ssse3"))
+        return PackRowSsse3;
+#endif
+    return PackRow;
+}
+
+}  // namespace
+
+// The rows are flipped on the way: the frame buffers store them bottom-up.
 void CFrameScaler::Copy(const std::uint32_t* src, int width, int height, int srcStride, BYTE* dst, int dstStride)
 {
-    for (int y = 0; y < height; ++y) {
-        const BYTE* s = reinterpret_cast<const BYTE*>(src) + size_t(y) * srcStride;
-        BYTE* d = dst + size_t(height - 1 - y) * dstStride;
-        for (int x = 0; x < width; ++x) {
-            d[0] = s[0];
-            d[1] = s[1];
-            d[2] = s[2];
-            s += 4;
-            d += 3;
-        }
-    }
+    static const PackRowFunction packRow = ChoosePackRow();
+    for (int y = 0; y < height; ++y)
+        packRow(reinterpret_cast<const BYTE*>(src) + size_t(y) * srcStride, dst + size_t(height - 1 - y) * dstStride,
+                width);
 }
 
 void CFrameScaler::Nearest(const std::uint32_t* src, int, int srcHeight, int srcStride, BYTE* dst, int dstWidth,

@@ -10,10 +10,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "platform/media/asf_header.h"
 #include "platform/media/asf_writer.h"
 #include "platform/media/media_types.h"
+#include "platform/media/picture_converter.h"
 #include "recording/wmv/capture_buffer.h"
 #include "recording/wmv/wmv_container.h"
 #include "wmv_test_support.h"
@@ -654,4 +656,67 @@ TEST_F(FullDiskTest, DiskFillingUpDuringARecording)
     int status = -1;
     RunCommand("ffprobe -v error -show_format '" + path + "' >/dev/null 2>&1", &status);
     EXPECT_EQ(status, 0);
+}
+
+// The 24-bit frames become the encoder's YUV 4:2:0 with exact colours: each
+// chroma sample the average of its 2x2 block, also where rows or columns
+// of one pixel alternate in colour (thin coloured lines, text), for rows
+// stored either way up.
+TEST(PictureConverter, ChromaIsTheExactAverageOfEachBlock)
+{
+    constexpr int kWidth = 64, kHeight = 32;
+    const DWORD stride = media::DibStride(kWidth, 24);
+    struct Pattern {
+        const char* name;
+        std::function<uint32_t(int x, int y)> colour;  // 0xRRGGBB of picture row y, top down
+    } patterns[] = {
+        {"rows of red and blue", [](int, int y) { return y % 2 ? 0x2030E0u : 0xE02010u; }},
+        {"columns of green and magenta", [](int x, int) { return x % 2 ? 0xD020D0u : 0x20C040u; }},
+        {"a gradient", [](int x, int y) { return uint32_t(x * 4) << 16 | uint32_t(y * 8) << 8 | uint32_t(255 - x * 2); }},
+    };
+    auto studio = [](double r, double g, double b, int plane) {
+        if (plane == 0)
+            return 16 + (65.481 * r + 128.553 * g + 24.966 * b) / 255.0;
+        if (plane == 1)
+            return 128 + (-37.797 * r - 74.203 * g + 112.0 * b) / 255.0;
+        return 128 + (112.0 * r - 93.786 * g - 18.214 * b) / 255.0;
+    };
+    for (const Pattern& p : patterns) {
+        for (bool bottomUp : {true, false}) {
+            SCOPED_TRACE(testing::Message() << p.name << (bottomUp ? ", bottom-up" : ", top-down"));
+            std::vector<BYTE> bgr(size_t(stride) * kHeight);
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x) {
+                    BYTE* px = &bgr[size_t(bottomUp ? kHeight - 1 - y : y) * stride + size_t(x) * 3];
+                    const uint32_t c = p.colour(x, y);
+                    px[0] = BYTE(c), px[1] = BYTE(c >> 8), px[2] = BYTE(c >> 16);
+                }
+            media::CBgr24ToYuv420 converter;
+            ASSERT_TRUE(converter.Open(kWidth, kHeight, bottomUp));
+            std::vector<uint8_t> y(kWidth * kHeight), u(kWidth * kHeight / 4), v(kWidth * kHeight / 4);
+            uint8_t* const planes[3] = {y.data(), u.data(), v.data()};
+            const int strides[3] = {kWidth, kWidth / 2, kWidth / 2};
+            converter.Convert(bgr.data(), planes, strides);
+            double worstLuma = 0, worstChroma = 0;
+            for (int row = 0; row < kHeight; ++row)
+                for (int x = 0; x < kWidth; ++x) {
+                    const uint32_t c = p.colour(x, row);
+                    worstLuma = std::max(worstLuma, std::fabs(y[size_t(row) * kWidth + size_t(x)] -
+                                                              studio(c >> 16 & 0xFF, c >> 8 & 0xFF, c & 0xFF, 0)));
+                }
+            for (int row = 0; row < kHeight / 2; ++row)
+                for (int x = 0; x < kWidth / 2; ++x)
+                    for (int plane : {1, 2}) {
+                        double exact = 0;
+                        for (int d = 0; d < 4; ++d) {
+                            const uint32_t c = p.colour(2 * x + d % 2, 2 * row + d / 2);
+                            exact += studio(c >> 16 & 0xFF, c >> 8 & 0xFF, c & 0xFF, plane) / 4;
+                        }
+                        const uint8_t got = (plane == 1 ? u : v)[size_t(row) * (kWidth / 2) + size_t(x)];
+                        worstChroma = std::max(worstChroma, std::fabs(got - exact));
+                    }
+            EXPECT_LE(worstLuma, 1.0);
+            EXPECT_LE(worstChroma, 1.0);
+        }
+    }
 }
