@@ -100,7 +100,9 @@ CCaptureBuffer* CRecEngine::GrabFrame(const RECT& rect, CMonitorDC* source)
     // else into the grab surface, which grows with the rectangle and is
     // never shrunk.
     int stride = 0;
-    std::uint32_t* pixels = source->GrabInPlace(rect, &stride);
+    x11::CursorImage cursor;
+    bool haveCursor = false;
+    std::uint32_t* pixels = source->GrabInPlace(rect, &stride, m_bDrawCursor ? &cursor : nullptr, &haveCursor);
     if (!pixels) {
         if (rect.Width() > m_scratchSize.cx || rect.Height() > m_scratchSize.cy) {
             SIZE size{std::max(rect.Width(), m_scratchSize.cx), std::max(rect.Height(), m_scratchSize.cy)};
@@ -116,7 +118,7 @@ CCaptureBuffer* CRecEngine::GrabFrame(const RECT& rect, CMonitorDC* source)
     {
         gfx::CCanvas canvas(pixels, rect.Width(), rect.Height(), stride, gfx::CCanvas::Surface::Opaque);
         CSingleLock lock(m_csFrame);
-        DrawCursorOverlays(canvas, rect, source);
+        DrawCursorOverlays(canvas, rect, source, haveCursor ? &cursor : nullptr);
     }
     // Into the buffer's 24-bit rows, scaled up when zoomed in.
     BYTE* bits = nullptr;
@@ -128,24 +130,24 @@ CCaptureBuffer* CRecEngine::GrabFrame(const RECT& rect, CMonitorDC* source)
     return buffer;
 }
 
-// Under the frame lock.
-void CRecEngine::DrawCursorOverlays(gfx::CCanvas& canvas, const RECT& rect, CMonitorDC* source)
+// Under the frame lock. grabbed: the cursor as it came with the grab, else
+// null (it is then asked for here).
+void CRecEngine::DrawCursorOverlays(gfx::CCanvas& canvas, const RECT& rect, CMonitorDC* source,
+                                    const x11::CursorImage* grabbed)
 {
     if (!m_bDrawCursor)
         return;
     POINT cursor{};
-    x11::CursorImage image;
-    bool haveImage = false;
-    if (m_pCustomCursor) {
-        if (!source->GetCursorPos(&cursor))
-            return;
-    } else {
-        haveImage = source->GetCursorImage(&image) != FALSE;
-        if (haveImage)
-            cursor = image.position;
-        else if (!source->GetCursorPos(&cursor))
-            return;
-    }
+    x11::CursorImage asked;
+    const x11::CursorImage* picture = grabbed;
+    if (!picture && !m_pCustomCursor && source->GetCursorImage(&asked))
+        picture = &asked;
+    if (picture)
+        cursor = picture->position;
+    else if (!source->GetCursorPos(&cursor))
+        return;
+    const x11::CursorImage& image = picture ? *picture : asked;
+    const bool haveImage = picture != nullptr;
     if (!rect.Contains(cursor))
         return;
     if (m_bCursorHighlight) {
@@ -164,11 +166,11 @@ void CRecEngine::DrawCursorOverlays(gfx::CCanvas& canvas, const RECT& rect, CMon
     gfx::ImageView view;
     POINT at;
     if (m_pCustomCursor) {
-        const Common::CBitmap32& picture = m_pCustomCursor->image;
-        view.pixels = picture.Row(0);
-        view.width = picture.GetWidth();
-        view.height = picture.GetHeight();
-        view.stride = picture.GetStride();
+        const Common::CBitmap32& custom = m_pCustomCursor->image;
+        view.pixels = custom.Row(0);
+        view.width = custom.GetWidth();
+        view.height = custom.GetHeight();
+        view.stride = custom.GetStride();
         view.alpha = gfx::ImageView::Alpha::Straight;
         at = POINT{cursor.x - m_pCustomCursor->hotSpot.x, cursor.y - m_pCustomCursor->hotSpot.y};
     } else if (haveImage && !image.pixels.empty()) {

@@ -172,7 +172,8 @@ private:
     enum class FramePurpose { Regular, Padding };
     BOOL WriteVideoFrame(ULONGLONG time, DWORD flags, FramePurpose purpose, bool* queued);
     CCaptureBuffer* GrabFrame(const RECT& rect, CMonitorDC* source);
-    void DrawCursorOverlays(gfx::CCanvas& canvas, const RECT& rect, CMonitorDC* source);
+    void DrawCursorOverlays(gfx::CCanvas& canvas, const RECT& rect, CMonitorDC* source,
+                            const x11::CursorImage* grabbed);
     void WriteQueuedFrame(CCaptureBuffer* frame, ULONGLONG time, DWORD flags);
     void PadAudioToVideo(ULONGLONG time);
     ULONGLONG AudioTimeNow();
