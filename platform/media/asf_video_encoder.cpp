@@ -9,7 +9,9 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include "platform/core/step_times.h"
 #include "platform/media/asf_muxer.h"
+#include "platform/media/asf_writer.h"
 #include "platform/media/av_handles.h"
 #include "platform/media/encoder_drain.h"
 #include "platform/media/key_frame_schedule.h"
@@ -28,8 +30,8 @@ int QmaxForQuality(DWORD quality) { return 2 + static_cast<int>((100 - std::min<
 
 class CAsfVideoEncoder final : public CAsfStreamEncoder {
 public:
-    CAsfVideoEncoder(CAsfMuxer& muxer, AVStream* stream, LONGLONG keyFrameSpacing)
-        : m_muxer(muxer), m_stream(stream), m_keyFrames(keyFrameSpacing)
+    CAsfVideoEncoder(CAsfMuxer& muxer, AVStream* stream, LONGLONG keyFrameSpacing, VideoStepTimes* times)
+        : m_muxer(muxer), m_stream(stream), m_keyFrames(keyFrameSpacing), m_times(times ? times : &m_ownTimes)
     {
     }
 
@@ -56,6 +58,8 @@ private:
     bool m_heldCleanPoint = false;
     LONGLONG m_heldTime = 0;  // 100 ns
     CKeyFrameSchedule m_keyFrames;
+    VideoStepTimes m_ownTimes;
+    VideoStepTimes* m_times;
 };
 
 HRESULT CAsfVideoEncoder::Open(const CWMStreamConfig& config, const VIDEOINFOHEADER& input)
@@ -123,8 +127,13 @@ HRESULT CAsfVideoEncoder::Write(const BYTE* data, DWORD length, ULONGLONG time, 
         return E_INVALIDARG;
     if (av_frame_make_writable(m_converted.get()) < 0)
         return E_OUTOFMEMORY;
-    m_converter.Convert(data, m_converted->data, m_converted->linesize);
+    {
+        CStepTimer timer(&m_times->convertNs);
+        m_converter.Convert(data, m_converted->data, m_converted->linesize);
+    }
+    m_times->pictures.fetch_add(1, std::memory_order_relaxed);
     // Now that this picture's time is known, the one before it can go.
+    CStepTimer timer(&m_times->encodeNs);
     HRESULT hr = m_hasHeld ? EncodeHeldPicture(LONGLONG(time)) : S_OK;
     std::swap(m_converted, m_held);
     m_hasHeld = true;
@@ -174,9 +183,9 @@ HRESULT CAsfVideoEncoder::Drain()
 }  // namespace
 
 HRESULT CreateVideoEncoder(const CWMStreamConfig& config, const VIDEOINFOHEADER& input, CAsfMuxer& muxer,
-                           AVStream* stream, std::unique_ptr<CAsfStreamEncoder>* encoder)
+                           AVStream* stream, VideoStepTimes* times, std::unique_ptr<CAsfStreamEncoder>* encoder)
 {
-    auto video = std::make_unique<CAsfVideoEncoder>(muxer, stream, config.GetMaxKeyFrameSpacing());
+    auto video = std::make_unique<CAsfVideoEncoder>(muxer, stream, config.GetMaxKeyFrameSpacing(), times);
     HRESULT hr = video->Open(config, input);
     if (SUCCEEDED(hr))
         *encoder = std::move(video);

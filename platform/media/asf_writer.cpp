@@ -87,6 +87,7 @@ struct CAsfWriter::Impl {
     std::vector<std::pair<wxString, DWORD>> attributes;
     std::string path;  // UTF-8 output path
     CThreadErrorReport* errors;
+    VideoStepTimes* videoStepTimes = nullptr;
     // Declared before the muxer, which writes into it, and the encoders,
     // which write through the muxer: destroyed after both.
     CAsfOutputFile file;
@@ -194,7 +195,7 @@ HRESULT CAsfWriter::Impl::CreateEncoder(StreamSlot& slot, AVStream* stream)
     switch (slot.kind) {
     case StreamKind::Video:
         return CreateVideoEncoder(slot.config, *reinterpret_cast<const VIDEOINFOHEADER*>(slot.inputFormat.data()),
-                                  *muxer, stream, &slot.encoder);
+                                  *muxer, stream, videoStepTimes, &slot.encoder);
     case StreamKind::AudioPcm:
         return CreatePcmAudioEncoder(slot.config, *reinterpret_cast<const WAVEFORMATEX*>(slot.inputFormat.data()),
                                      *muxer, stream, &slot.encoder);
@@ -389,6 +390,8 @@ HRESULT CAsfWriter::SetInputProps(DWORD input, const WM_MEDIA_TYPE* type)
     s.hasInput = true;
     return S_OK;
 }
+
+void CAsfWriter::SetVideoStepTimes(VideoStepTimes* times) { m->videoStepTimes = times; }
 
 HRESULT CAsfWriter::SetLiveSource(BOOL) { return S_OK; }  // samples are always taken as they come
 

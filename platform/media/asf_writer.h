@@ -28,6 +28,8 @@
 // count and durations are brought up to date every two seconds of sample
 // time, so a writer that is killed leaves a file that tells its length.
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -63,6 +65,16 @@ protected:
     virtual ~IWMWriterAdvanced() = default;
 };
 
+// CPU time the video input's pictures have taken so far, for the
+// benchmarks' figures: their conversion into the encoder's colours, and
+// their encoding with the writing of the file. Added to by the writer's
+// caller's thread, read by any.
+struct VideoStepTimes {
+    std::atomic<std::uint64_t> pictures{0};
+    std::atomic<std::uint64_t> convertNs{0};
+    std::atomic<std::uint64_t> encodeNs{0};
+};
+
 // What publishing the output file does when its name is taken.
 enum class OutputNameClash { Refuse, Replace };
 
@@ -89,6 +101,9 @@ public:
     HRESULT GetInputProps(DWORD input, CWMInputProps* props) const;
     // Video: WMMEDIASUBTYPE_RGB24 with a VIDEOINFOHEADER; audio: PCM 8/16-bit WAVEFORMATEX.
     HRESULT SetInputProps(DWORD input, const WM_MEDIA_TYPE* type);
+    // Where the video input's step times go (not owned; it must outlive the
+    // writer); before BeginWriting. None by default.
+    void SetVideoStepTimes(VideoStepTimes* times);
 
     IWMWriterAdvanced* QueryAdvanced() { return this; }
     HRESULT SetLiveSource(BOOL live) override;

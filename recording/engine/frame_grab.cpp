@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include "foundation/desktop/hooks.h"
+#include "platform/core/step_times.h"
 #include "recording/engine/rec_engine.h"
 
 namespace {
@@ -102,6 +104,7 @@ CCaptureBuffer* CRecEngine::GrabFrame(const RECT& rect, CMonitorDC* source)
     int stride = 0;
     x11::CursorImage cursor;
     bool haveCursor = false;
+    std::optional<CStepTimer> grabTimer(&m_steps.grabNs);
     std::uint32_t* pixels = source->GrabInPlace(rect, &stride, m_bDrawCursor ? &cursor : nullptr, &haveCursor);
     if (!pixels) {
         if (rect.Width() > m_scratchSize.cx || rect.Height() > m_scratchSize.cy) {
@@ -114,8 +117,10 @@ CCaptureBuffer* CRecEngine::GrabFrame(const RECT& rect, CMonitorDC* source)
             return nullptr;
         pixels = m_scratch.data();
     }
+    grabTimer.reset();
     // The overlays at capture resolution, before any scaling.
     {
+        CStepTimer timer(&m_steps.overlayNs);
         gfx::CCanvas canvas(pixels, rect.Width(), rect.Height(), stride, gfx::CCanvas::Surface::Opaque);
         CSingleLock lock(m_csFrame);
         DrawCursorOverlays(canvas, rect, source, haveCursor ? &cursor : nullptr);
@@ -124,6 +129,8 @@ CCaptureBuffer* CRecEngine::GrabFrame(const RECT& rect, CMonitorDC* source)
     BYTE* bits = nullptr;
     if (FAILED(buffer->GetBuffer(&bits)))
         return nullptr;
+    CStepTimer timer(&m_steps.packNs);
+    m_steps.frames.fetch_add(1, std::memory_order_relaxed);
     m_scaler.Convert(pixels, rect.Width(), rect.Height(), stride, bits, outWidth, outHeight,
                      static_cast<int>(buffer->GetStride()),
                      m_bSmoothScaling ? ScaleFilter::Smooth : ScaleFilter::Nearest);

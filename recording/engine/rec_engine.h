@@ -22,6 +22,7 @@
 // a pause, a resume and the end, and never for a work thread that has ended.
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -90,6 +91,18 @@ public:
     DWORD GetFrameInterval() const { return m_nFrameInterval; }
     x11::XWindowId GetFrameWindowId() const { return m_frameWindow.GetId(); }
     bool IsFrameWindowShown() const { return m_frameWindow.IsShown(); }
+    // CPU time each step of making the frames has taken in the recording so
+    // far (or the last one), for the benchmarks: grab, cursor and effects,
+    // pack or scale into the frame buffer on the work thread; colour
+    // conversion and encoding on the frame writer's.
+    struct FrameStepTimes {
+        std::atomic<std::uint64_t> frames{0};
+        std::atomic<std::uint64_t> grabNs{0};
+        std::atomic<std::uint64_t> overlayNs{0};
+        std::atomic<std::uint64_t> packNs{0};
+        media::VideoStepTimes writer;
+    };
+    const FrameStepTimes& GetFrameStepTimes() const { return m_steps; }
     // Frames the grab skipped because the frame writer was still busy.
     size_t GetSkippedFrames() const { return m_nSkippedFrames.load(); }
     size_t GetFrameQueueHighWater() const { return m_nQueueHighWater.load(); }
@@ -203,6 +216,7 @@ private:
     std::unique_ptr<CMonitorDC> m_pCapture;
     std::unique_ptr<CVideoSampleQueue> m_pFrameQueue;
     std::atomic<size_t> m_nSkippedFrames{0};
+    FrameStepTimes m_steps;
     std::atomic<size_t> m_nQueueHighWater{0};
 
     std::atomic<BOOL> m_bAudio{FALSE};

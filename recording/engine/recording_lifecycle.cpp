@@ -126,6 +126,9 @@ void CRecEngine::ResetStartState()
     m_nSoundDevicesFailed = m_nSoundDevicesChosen = 0;
     m_nSkippedFrames = 0;
     m_nQueueHighWater = 0;
+    for (auto* total : {&m_steps.frames, &m_steps.grabNs, &m_steps.overlayNs, &m_steps.packNs,
+                        &m_steps.writer.pictures, &m_steps.writer.convertNs, &m_steps.writer.encodeNs})
+        total->store(0);
     m_bClockRunning = false;
     SetLastError(S_OK, wxString());
     m_threadErrors.Reset();
@@ -138,6 +141,7 @@ std::optional<CRecEngine::StartFailure> CRecEngine::CreateWriterAndRecorder()
     m_pWriter.reset(new (std::nothrow) CWmvContainer(m_hOwner));
     if (!m_pWriter)
         return StartFailure::WriterMemory;
+    m_pWriter->SetVideoStepTimes(&m_steps.writer);
     if (m_bAudio) {
         m_pRecorder.reset(new (std::nothrow) CPersistentAudioRecorder(44100.0));
         if (!m_pRecorder)

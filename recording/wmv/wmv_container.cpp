@@ -146,6 +146,7 @@ BOOL CWmvContainer::InitWriter(const BITMAPINFOHEADER* firstFrame, const wxStrin
     m_pWriter.reset(new (std::nothrow) CAsfWriter(&m_threadErrors));
     if (!m_pWriter)
         return Fail(E_OUTOFMEMORY, "Failed to Create WMWriter!");
+    m_pWriter->SetVideoStepTimes(m_pVideoStepTimes);
     m_pProfile.reset(new (std::nothrow) CWMProfile);
     if (!m_pProfile)
         return Fail(E_OUTOFMEMORY, "Failed to create empty WMProfile!");
