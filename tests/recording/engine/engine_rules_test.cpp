@@ -259,7 +259,9 @@ TEST(FrameScaler, SmoothMatchesTheCubicFilterOnNoiseForAnySize)
     struct Case {
         int w, h, W, H;
     };
-    for (const Case c : {Case{16, 9, 32, 18}, Case{37, 23, 101, 59}, Case{5, 3, 7, 5}, Case{120, 2, 241, 3}}) {
+    // Exactly twice the size (a zoom step) takes a path of its own.
+    for (const Case c : {Case{16, 9, 32, 18}, Case{37, 23, 101, 59}, Case{5, 3, 7, 5}, Case{120, 2, 241, 3},
+                         Case{37, 23, 74, 46}, Case{3, 2, 6, 4}, Case{1, 1, 2, 2}}) {
         std::vector<std::uint32_t> src(size_t(c.w) * c.h);
         std::uint32_t state = 12345;
         for (std::uint32_t& p : src)
