@@ -36,8 +36,9 @@ int OnDisplayLost(Display*)
 {
     if (g_lost.exchange(true))
         WaitForTheEnd();  // another thread is finishing up
-    Say("The connection to the X server was lost; finishing what was being recorded.\n");
     g_actionsLock.lock();
+    Say(g_actions.empty() ? "The connection to the X server was lost.\n"
+                          : "The connection to the X server was lost; finishing what was being recorded.\n");
     for (auto& [token, action] : g_actions) {
         try {
             action();
