@@ -217,6 +217,29 @@ int main(int argc, char** argv)
         sws_freeContext(c);
     }
 
+    // What ffmpeg's grab does instead, for comparison: the 32-bit grab into
+    // YUV 4:2:0 in one step (its default bicubic flags), and when the area is
+    // scaled up, scale and conversion in one step.
+    {
+        std::printf("\n  ffmpeg's own steps, for comparison\n");
+        SwsContext* c = sws_getContext(kWidth, kHeight, AV_PIX_FMT_BGR0, kWidth, kHeight, AV_PIX_FMT_YUV420P,
+                                       SWS_BICUBIC, nullptr, nullptr, nullptr);
+        Yuv out;
+        out.Bind();
+        const std::uint8_t* src[1] = {reinterpret_cast<const std::uint8_t*>(picture.data())};
+        const int srcStride[1] = {kWidth * 4};
+        std::printf("    32-bit grab -> YUV 4:2:0, bicubic       %6.2f\n",
+                    Time(rounds, [&] { sws_scale(c, src, srcStride, 0, kHeight, out.planes, out.strides); }));
+        sws_freeContext(c);
+        c = sws_getContext(zw, zh, AV_PIX_FMT_BGR0, kWidth, kHeight, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr,
+                           nullptr);
+        const std::uint8_t* zoomSrc[1] = {reinterpret_cast<const std::uint8_t*>(quarter.data())};
+        const int zoomStride[1] = {zw * 4};
+        std::printf("    zoom 2x and YUV 4:2:0 at once, bicubic %6.2f\n",
+                    Time(rounds, [&] { sws_scale(c, zoomSrc, zoomStride, 0, zh, out.planes, out.strides); }));
+        sws_freeContext(c);
+    }
+
     // The encode at the engine's settings (the bit rate of factor 25, quality 50).
     {
         const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_WMV2);
