@@ -47,6 +47,7 @@ constexpr UINT UWM_SESSION_ENDING = WM_APP + 0x101;
 // The main window's own timers (the bar's use 4 to 8).
 constexpr UINT_PTR kTimerOpenSelection = 20;
 constexpr UINT_PTR kTimerCommandSwitches = 21;
+constexpr UINT_PTR kTimerCloseAfterModalRuns = 22;
 // How long the selection and the command switches wait for the screen to
 // settle (a notice closing, a widget hiding).
 constexpr UINT kSettleDelayMs = 100;
@@ -184,6 +185,12 @@ private:
     void ShowTrayMenu();
     void OnUpdateCommandRange(CCmdUI& ui);
     void OnClose(wxCloseEvent& event);
+    // Ends the program's window: its state saved, the window destroyed and
+    // the application's loop ended.
+    void CloseNow();
+    // TRUE when modal runs were still going: they are ended, new ones are
+    // refused, and the close comes again once they have all returned.
+    BOOL CloseAfterModalRuns();
     void RunAfterRecordingSwitches(const wxString& path);
     void OnSessionEnding();
     void RunIdleSave();

@@ -439,6 +439,46 @@ TEST(Program, TheSessionsEndStopsAndKeepsARecordingAndEndsTheProgram)
     ExpectOneFinishedRecording(session, 1920, 1080);
 }
 
+// Ending the program while a message box is open: the box is ended by its
+// own run and the program goes through its whole exit (the settings and the
+// tasks it leaves are written), whether a second start, the session's end
+// or a hang-up ends it.
+TEST(Program, EndingWhileAMessageBoxIsOpenEndsTheBoxAndTheProgramCleanly)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CProgramSession&, pid_t)> end;
+    } cases[] = {
+        {"-exit", [](CProgramSession& s, pid_t) { EXPECT_EQ(s.RunSecondStart({"-exit"}), 0); }},
+        {"SIGTERM", [](CProgramSession&, pid_t pid) { EXPECT_EQ(kill(pid, SIGTERM), 0); }},
+        {"SIGHUP", [](CProgramSession&, pid_t pid) { EXPECT_EQ(kill(pid, SIGHUP), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CProgramSession session;
+        // Not quiet: the box is shown.
+        const pid_t first = session.Start({"-nosplash", "-initdelay", "0", "-preview", "no"});
+        ASSERT_GT(first, 0);
+        ASSERT_TRUE(testwait::WaitFor([&] { return WidgetShown(session); }, 30000));
+        const std::string tasks = session.DataFolder() + "/Tasks.xml";
+        ASSERT_FALSE(fs::exists(tasks)) << "the tasks are left at exit only";
+
+        // A switch the program does not know, handed over: a warning box.
+        EXPECT_EQ(session.RunSecondStart({"-bogus"}), 0);
+        ASSERT_TRUE(testwait::WaitFor(
+            [&] { return !session.ToolOutput({"xdotool", "search", "--onlyvisible", "--name", "64-bit"}).empty(); },
+            30000))
+            << "no message box";
+
+        c.end(session, first);
+        int code = -1;
+        ASSERT_TRUE(session.WaitForExit(first, 30000, &code));
+        EXPECT_EQ(code, 0);
+        EXPECT_TRUE(fs::exists(tasks)) << "the exit's own work was done";
+        EXPECT_NE(ReadText(session.DataFolder() + "/Workspace.xml").find("Fr3.4.0"), std::string::npos);
+    }
+}
+
 TEST(Program, TheInfoSwitchShowsTheInfoFrameItsContactTileReachesTheBrowserAndItsPlaceIsSaved)
 {
     constexpr const char* kInfoFrameClass = "F1ECC9FD-4B3C-4AAA-BC86-5A5897BE2A8D";
