@@ -61,9 +61,12 @@ COptionsList::COptionsList(wxWindow* parent, const COptionsListSources& sources,
         sizer->Add(m_search, 0, wxEXPAND | wxBOTTOM, 2);
     }
     // The description area is on whatever the Workspace says: the pages need it.
-    m_manager = new wxPropertyGridManager(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                          wxPG_DESCRIPTION | wxPG_BOLD_MODIFIED | wxPG_SPLITTER_AUTO_CENTER |
-                                              wxTAB_TRAVERSAL | wxCLIP_CHILDREN);
+    // It is added once the manager has laid itself out: made with it, the
+    // manager places the description box before it knows its own width and
+    // gives the box a negative one.
+    const long style = wxPG_BOLD_MODIFIED | wxPG_SPLITTER_AUTO_CENTER | wxTAB_TRAVERSAL | wxCLIP_CHILDREN;
+    m_manager = new wxPropertyGridManager(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, style);
+    m_manager->SetWindowStyleFlag(style | wxPG_DESCRIPTION);
     m_manager->AddPage();
     sizer->Add(m_manager, 1, wxEXPAND);
     SetSizer(sizer);
@@ -73,7 +76,7 @@ COptionsList::COptionsList(wxWindow* parent, const COptionsListSources& sources,
     const int wanted = ComputeRowHeight(textHeight, GetSystemMetrics(SM_CXSMICON));
     // The grid's rows are the text height plus twice the spacing plus one.
     grid->SetVerticalSpacing(std::max(0, (wanted - textHeight)) / 2);
-    m_manager->SetDescBoxHeight(ComputeDescriptionHeight(textHeight));
+    m_manager->SetDescBoxHeight(ComputeDescriptionHeight(textHeight), false);
     CModernVisualManager::Get().ApplyTo(m_manager);
 
     // The manager is the grid's event object: its events reach it.

@@ -11,6 +11,9 @@
 #include "settings/model/path_props.h"
 #include "tests/settings/editors/options_test_support.h"
 
+// GLib last: its macros clash with the test framework's names.
+#include <glib.h>
+
 namespace {
 
 using optionstest::CellCentre;
@@ -347,6 +350,24 @@ TEST_F(OptionsListTest, HighlighterCellsShowTheirSwatchOnlyWhileEnabled)
     const wxColour inside = pixel(swatchCentre);
     EXPECT_FALSE(inside.Red() > 200 && inside.Green() < 160);
     optionstest::SavePicture(list, "list-video-highlighters-disabled.png");
+}
+
+// Every page's list is made without the toolkit's complaints about negative
+// sizes, and still has its description area with the selected row's text.
+TEST_F(OptionsListTest, ListsAreMadeWithoutToolkitCriticalsAndKeepTheirDescription)
+{
+    int criticals = 0;
+    const guint handler = g_log_set_handler(
+        "Gtk", static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING),
+        [](const gchar*, GLogLevelFlags, const gchar*, gpointer count) { ++*static_cast<int*>(count); }, &criticals);
+    COptionsList* list = MakeList(10000, TRUE);
+    g_log_remove_handler("Gtk", handler);
+    EXPECT_EQ(criticals, 0);
+    auto* manager = dynamic_cast<wxPropertyGridManager*>(list->GetGrid()->GetParent());
+    ASSERT_NE(manager, nullptr);
+    EXPECT_TRUE(manager->HasFlag(wxPG_DESCRIPTION));
+    const int textHeight = list->GetGrid()->GetTextExtent(wxS("jG")).y;
+    EXPECT_NEAR(manager->GetDescBoxHeight(), COptionsList::ComputeDescriptionHeight(textHeight), 4);
 }
 
 TEST(OptionsListRules, RowHeightAndDescriptionArea)
