@@ -68,6 +68,13 @@ void SetUrgencyHint(wxWindow* window, bool urgent)
     gdk_display_flush(gtk_widget_get_display(widget));
 }
 
+void SetProgramIdentity(const char* desktopId, const char* displayName)
+{
+    g_set_prgname(desktopId);
+    g_set_application_name(displayName);
+    gdk_set_program_class(desktopId);
+}
+
 bool SetWindowInstanceName(wxWindow* window, const char* instanceName)
 {
     GtkWidget* widget = TopLevelWidget(window);

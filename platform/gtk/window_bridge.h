@@ -45,6 +45,13 @@ void SetKeepAbove(wxWindow* window, bool above);
 // "wants attention" mark), at once, also while the window has the focus.
 void SetUrgencyHint(wxWindow* window, bool urgent);
 
+// Names the program to the desktop: the class of every window's WM_CLASS
+// and the instance of those that set no instance of their own, the name the
+// toolkit announces for the program (which launchers match against the
+// desktop entry's StartupWMClass and file name), and the name people read.
+// Call before the toolkit opens the display.
+void SetProgramIdentity(const char* desktopId, const char* displayName);
+
 // Gives the top-level window the instance name of its WM_CLASS (the class
 // name stays the program's). Call before the window is first shown: window
 // managers read it when they take the window on. FALSE off X11.

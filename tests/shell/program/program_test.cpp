@@ -57,7 +57,8 @@ bool WidgetShown(CProgramSession& session)
 std::vector<std::pair<int, int>> ShownPopups(CProgramSession& session)
 {
     std::vector<std::pair<int, int>> popups;
-    std::istringstream ids(session.ToolOutput({"xdotool", "search", "--onlyvisible", "--classname", "vantyra"}));
+    std::istringstream ids(
+        session.ToolOutput({"xdotool", "search", "--onlyvisible", "--classname", "^Korvel\\.Vantyra\\.x64$"}));
     for (std::string id; ids >> id;) {
         const std::string info = session.ToolOutput({"xwininfo", "-id", id});
         if (info.find("Override Redirect State: yes") == std::string::npos)
@@ -117,7 +118,7 @@ std::string DockedTrayIcon(CProgramSession& session, const std::string& panel)
 {
     std::istringstream tree(session.ToolOutput({"xwininfo", "-tree", "-id", panel}));
     for (std::string line; std::getline(tree, line);) {
-        if (line.find("(\"vantyra\" ") == std::string::npos)
+        if (line.find("(\"Korvel.Vantyra.x64\" ") == std::string::npos)
             continue;
         const unsigned long id = std::strtoul(line.c_str() + line.find("0x"), nullptr, 16);
         return id ? std::to_string(id) : std::string();
