@@ -9,7 +9,6 @@ bool OpensAWindowNotBuiltYet(UINT id)
 {
     switch (id) {
     case ID_SHOW_HISTORY:
-    case ID_SHOW_HELP:
     case ID_CHECK_FOR_UPDATES: return true;
     default: return false;
     }

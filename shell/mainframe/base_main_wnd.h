@@ -198,6 +198,9 @@ private:
     BOOL CreateDetailFrames();
     void MapDetailCommands();
     void ShowAbout();
+    // The help's table of contents in the desktop's browser, or "Failed to
+    // launch help." when there is none or it cannot be opened.
+    void ShowHelp();
 
     std::unique_ptr<CBaseEngine> m_engine;
     std::unique_ptr<CTrayIcon> m_tray;

@@ -81,7 +81,12 @@ pid_t CProgramSession::Spawn(const std::vector<std::string>& argv, bool quietOut
 
 pid_t CProgramSession::Start(const std::vector<std::string>& arguments)
 {
-    std::vector<std::string> argv{ProgramPath()};
+    return StartProgram(ProgramPath(), arguments);
+}
+
+pid_t CProgramSession::StartProgram(const std::string& program, const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> argv{program};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     const pid_t pid = Spawn(argv, false);
     if (pid > 0)

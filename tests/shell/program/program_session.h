@@ -18,6 +18,8 @@ public:
 
     // Starts the program with the arguments; returns its process id.
     pid_t Start(const std::vector<std::string>& arguments);
+    // The same for another copy of the program (an installed one).
+    pid_t StartProgram(const std::string& program, const std::vector<std::string>& arguments);
     // Waits for the process to end; true with its exit code when it did
     // within the time.
     bool WaitForExit(pid_t pid, unsigned timeoutMs, int* exitCode);
