@@ -156,7 +156,7 @@ BOOL CAppMessageBox::OnInitDialog()
     CAppDialog::OnInitDialog();
     SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
     if (UINT id = IconResource(m_icon))
-        m_iconBitmap = LoadResourceBitmap(id, kResourceTypeIcon);
+        m_iconBitmap = PictureAtSystemDpi(LoadResourceBitmap(id, kResourceTypeIcon));
 
     CMessageBoxMetrics m;
     auto du = [this](int x, int y) { return ConvertDialogToPixels(wxSize(x, y)); };

@@ -52,6 +52,16 @@ void SetUrgencyHint(wxWindow* window, bool urgent);
 // Call before the toolkit opens the display.
 void SetProgramIdentity(const char* desktopId, const char* displayName);
 
+// How the toolkit scales the program's windows. fontDpi: the resolution its
+// fonts are laid out at, in the windows' own units (the desktop's Xft.dpi as
+// the toolkit took it; 96 when it announces none). contentScale: how many
+// device pixels one unit of a window takes (GDK_SCALE; 1 without one).
+struct ToolkitScale {
+    double fontDpi = 96;
+    int contentScale = 1;
+};
+ToolkitScale ReadToolkitScale();
+
 // Gives the top-level window the instance name of its WM_CLASS (the class
 // name stays the program's). Call before the window is first shown: window
 // managers read it when they take the window on. FALSE off X11.
