@@ -1,3 +1,6 @@
+#include <cstdlib>
+#include <string>
+
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -8,6 +11,8 @@
 #include "foundation/ui/message_box_layout.h"
 #include "foundation/ui/message_box_wrappers.h"
 #include "foundation/ui/modal_registry.h"
+#include "foundation/ui/notification.h"
+#include "platform/metrics/system_metrics.h"
 #include "foundation/ui/visual_manager.h"
 #include "tests/foundation/ui/ui_test_support.h"
 
@@ -448,8 +453,9 @@ TEST_F(MessageBoxTest, EveryButtonSetShowsItsIconTextAndButtonsOnTheScreen)
                 const wxPoint above(placed.x + placed.width / 2, placed.y - 4);
                 const wxPoint left(placed.x - 3, placed.y + placed.height / 2);
                 EXPECT_LT(Distance(shot, above, background), 24) << "background above button " << i;
-                if (i == 0)
+                if (i == 0) {
                     EXPECT_LT(Distance(shot, left, background), 24) << "background left of the first button";
+                }
                 int label = 0;
                 for (int y = placed.y + 3; y < placed.GetBottom() - 2; ++y)
                     for (int x = placed.x + 3; x < placed.GetRight() - 2; ++x)
@@ -540,4 +546,36 @@ TEST_F(MessageBoxTest, TextWrapsAtBlanksAndSeparatorsNeverInsideAName)
     EXPECT_EQ(script.Failure(), "");
     EXPECT_GT(lines.size(), 2u);
     EXPECT_EQ(BreaksOnlyBetweenNames(text, lines), "");
+}
+
+// The kit takes the toolkit's font resolution as its DPI (twice 96 where
+// the test runs with GDK_DPI_SCALE=2, as on a desktop at Xft.dpi 192): the
+// system metrics, the box's one-size icon and the notification's width grow
+// with the fonts.
+TEST_F(MessageBoxTest, SizesAndPicturesFollowTheToolkitsFontResolution)
+{
+    const int resolution = static_cast<int>(gdk_screen_get_resolution(gdk_screen_get_default()) + 0.5);
+    const char* dpiScale = std::getenv("GDK_DPI_SCALE");
+    if (dpiScale && std::string(dpiScale) == "2") {
+        EXPECT_EQ(resolution, 192);
+    }
+    EXPECT_EQ(GetSystemMetricsDpi(), resolution);
+    EXPECT_EQ(GetSystemMetrics(SM_CXSMICON), 16 * resolution / 96);
+
+    CXInput input;
+    int iconWidth = 0;
+    CUiScript script;
+    script.Then("box shown", BoxReady, [&] {
+        iconWidth = OpenBox()->GetIconBitmap().GetWidth();
+        input.ClickWindow(ButtonOf(OpenBox(), IDOK));
+    });
+    script.Start();
+    AppMessageBox(MB_OK | MB_ICONERROR, nullptr, "The folder could not be made.");
+    EXPECT_EQ(script.Failure(), "");
+    EXPECT_EQ(iconWidth, 32 * resolution / 96);
+
+    ASSERT_EQ(ShowNotificationText("k", "The recording has been saved as a rather long name.wmv"), 1);
+    ASSERT_NE(GetCurrentNotification(), nullptr);
+    EXPECT_EQ(GetCurrentNotification()->GetSize().x, 320 * resolution / 96);
+    CloseNotification();
 }
