@@ -76,7 +76,8 @@ COptionsList::COptionsList(wxWindow* parent, const COptionsListSources& sources,
     const int wanted = ComputeRowHeight(textHeight, GetSystemMetrics(SM_CXSMICON));
     // The grid's rows are the text height plus twice the spacing plus one.
     grid->SetVerticalSpacing(std::max(0, (wanted - textHeight)) / 2);
-    m_manager->SetDescBoxHeight(ComputeDescriptionHeight(textHeight), false);
+    m_descriptionHeight = ComputeDescriptionHeight(textHeight);
+    m_manager->SetDescBoxHeight(m_descriptionHeight, false);
     CModernVisualManager::Get().ApplyTo(m_manager);
 
     // The manager is the grid's event object: its events reach it.
@@ -92,13 +93,31 @@ COptionsList::COptionsList(wxWindow* parent, const COptionsListSources& sources,
     // The description is wrapped to the area's width: wrap it again when that changes.
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         event.Skip();
-        CallAfter([this] { ShowSelectedDescription(); });
+        CallAfter([this] {
+            PlaceDescriptionArea();
+            ShowSelectedDescription();
+        });
     });
 
     Fill();
 }
 
 COptionsList::~COptionsList() { Clear(); }
+
+void COptionsList::PlaceDescriptionArea()
+{
+    // The manager takes the area's height at its first layout, which may come
+    // while the list is still small (at large fonts the rows alone fill it):
+    // the area is given its height once the list has room for it, and is
+    // left to the user's splitter from then on.
+    if (m_descriptionPlaced)
+        return;
+    const int room = m_manager->GetClientSize().y / 2;
+    const int wanted = std::min(m_descriptionHeight, room);
+    if (m_manager->GetDescBoxHeight() < wanted - 2)
+        m_manager->SetDescBoxHeight(wanted, true);
+    m_descriptionPlaced = room >= m_descriptionHeight;
+}
 
 wxPropertyGrid* COptionsList::GetGrid() const { return m_manager->GetGrid(); }
 
