@@ -60,36 +60,30 @@ bool SplitExecValue(const std::string& exec, std::vector<std::string>* arguments
     bool inArgument = false, quoted = false;
     for (size_t i = 0; i < exec.size(); ++i) {
         const char c = exec[i];
-        if (quoted) {
-            if (c == '"') {
+        if (c == '%') {
+            // "%%" is a percent sign; any other '%' starts a field code.
+            if (i + 1 >= exec.size() || exec[i + 1] != '%')
+                return false;
+            current += exec[++i];
+            inArgument = true;
+        } else if (quoted) {
+            if (c == '"')
                 quoted = false;
-            } else if (c == '\\' && i + 1 < exec.size() && std::string("\"`$\\").find(exec[i + 1]) != std::string::npos) {
+            else if (c == '\\' && i + 1 < exec.size() && std::string("\"`$\\").find(exec[i + 1]) != std::string::npos)
                 current += exec[++i];
-            } else if (c == '%') {
-                if (i + 1 >= exec.size() || exec[i + 1] != '%')
-                    return false;
-                current += exec[++i];
-            } else {
+            else
                 current += c;
-            }
-            continue;
-        }
-        if (c == ' ') {
+        } else if (c == ' ') {
             if (inArgument)
                 arguments->push_back(current);
             current.clear();
             inArgument = false;
-            continue;
-        }
-        inArgument = true;
-        if (c == '"') {
-            quoted = true;
-        } else if (c == '%') {
-            if (i + 1 >= exec.size() || exec[i + 1] != '%')
-                return false;
-            current += exec[++i];
         } else {
-            current += c;
+            inArgument = true;
+            if (c == '"')
+                quoted = true;
+            else
+                current += c;
         }
     }
     if (quoted)

@@ -113,15 +113,8 @@ protected:
     // was given to `log` and ends with `status`.
     void FakeOpener(CProgramSession& session, const fs::path& log, int status)
     {
-        const fs::path bin = fs::path(session.Home()) / "bin";
-        fs::create_directories(bin);
-        {
-            std::ofstream script(bin / "xdg-open");
-            script << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << log.string() << ".part'\nmv '" << log.string()
-                   << ".part' '" << log.string() << "'\nexit " << status << "\n";
-        }
-        fs::permissions(bin / "xdg-open", fs::perms::owner_all);
-        setenv("PATH", (bin.string() + ":" + m_path).c_str(), 1);
+        const std::string bin = session.FakeProgram("xdg-open", log.string(), status);
+        setenv("PATH", (bin + ":" + m_path).c_str(), 1);
     }
 
     bool WidgetShown(CProgramSession& session)
@@ -216,15 +209,8 @@ TEST_F(InstalledProgram, TheHelpCommandOpensTheInstalledContentsOrSaysItFailed)
         // Not quiet: the box is shown.
         const pid_t first = session.StartProgram(Program(), {"-nosplash", "-initdelay", "0", "-help"});
         ASSERT_GT(first, 0);
-        std::string box;
-        ASSERT_TRUE(testwait::WaitFor(
-            [&] {
-                box = session.ToolOutput({"xdotool", "search", "--onlyvisible", "--name", "64-bit"});
-                return !box.empty();
-            },
-            30000))
-            << "no box after the opener failed";
-        box = box.substr(0, box.find('\n'));
+        const std::string box = session.WaitForWindow({"--name", "64-bit"});
+        ASSERT_FALSE(box.empty()) << "no box after the opener failed";
         std::string copied;
         // The box copies itself with Ctrl+C once it has the keyboard.
         for (int attempt = 0; attempt < 5 && copied.find("Failed to launch help.") == std::string::npos; ++attempt) {

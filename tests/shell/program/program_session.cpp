@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "tests/support/wait_for.h"
 
@@ -138,6 +139,33 @@ std::string CProgramSession::ToolOutput(const std::vector<std::string>& argv)
         pclose(pipe);
     }
     return output;
+}
+
+std::string CProgramSession::WaitForWindow(const std::vector<std::string>& criteria, unsigned timeoutMs)
+{
+    std::vector<std::string> search{"xdotool", "search", "--onlyvisible"};
+    search.insert(search.end(), criteria.begin(), criteria.end());
+    std::string found;
+    testwait::WaitFor(
+        [&] {
+            found = ToolOutput(search);
+            return !found.empty();
+        },
+        timeoutMs);
+    return found.substr(0, found.find('\n'));
+}
+
+std::string CProgramSession::FakeProgram(const std::string& name, const std::string& log, int status)
+{
+    const fs::path bin = fs::path(m_home) / "bin";
+    fs::create_directories(bin);
+    {
+        std::ofstream script(bin / name);
+        script << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << log << ".part'\nmv '" << log << ".part' '" << log
+               << "'\nexit " << status << "\n";
+    }
+    fs::permissions(bin / name, fs::perms::owner_all);
+    return bin.string();
 }
 
 std::vector<std::string> CProgramSession::Recordings() const

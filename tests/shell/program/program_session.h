@@ -29,6 +29,14 @@ public:
     int RunTool(const std::vector<std::string>& argv);
     // The tool's standard output.
     std::string ToolOutput(const std::vector<std::string>& argv);
+    // The first visible window that `xdotool search --onlyvisible` finds
+    // with the criteria ({"--name", "^Options"}), once there is one; empty
+    // when none came within the time.
+    std::string WaitForWindow(const std::vector<std::string>& criteria, unsigned timeoutMs = 30000);
+    // A stand-in for a program of the desktop in the session's own bin
+    // folder (to be put first in PATH): it writes its arguments, one a
+    // line, to `log` and ends with `status`. Returns the folder.
+    std::string FakeProgram(const std::string& name, const std::string& log, int status = 0);
 
     const std::string& Home() const { return m_home; }
     std::string DataFolder() const { return m_home + "/.config/Korvel/Vantyra"; }

@@ -667,15 +667,8 @@ TEST(Program, TheOptionsSwitchOpensTheOptionsWindowWhereAChoiceReachesConfigXml)
     CProgramSession session;
     const pid_t first = session.Start(Quiet({"-options"}));
     ASSERT_GT(first, 0);
-    std::string frame;
-    ASSERT_TRUE(testwait::WaitFor(
-        [&] {
-            frame = session.ToolOutput({"xdotool", "search", "--onlyvisible", "--name", "^Options - Korvel Vantyra$"});
-            return !frame.empty();
-        },
-        30000))
-        << "the Options window never showed";
-    frame = frame.substr(0, frame.find('\n'));
+    const std::string frame = session.WaitForWindow({"--name", "^Options - Korvel Vantyra$"});
+    ASSERT_FALSE(frame.empty()) << "the Options window never showed";
     const std::string config = session.DataFolder() + "/Config.xml";
     ASSERT_NE(ReadText(config).find("name=\"File Naming\" value=\"Automatic naming\""), std::string::npos);
 
