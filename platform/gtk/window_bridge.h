@@ -51,6 +51,23 @@ void SetKeepAbove(wxWindow* window, bool above);
 // "wants attention" mark), at once, also while the window has the focus.
 void SetUrgencyHint(wxWindow* window, bool urgent);
 
+// Names the program to the desktop: the class of every window's WM_CLASS
+// and the instance of those that set no instance of their own, the name the
+// toolkit announces for the program (which launchers match against the
+// desktop entry's StartupWMClass and file name), and the name people read.
+// Call before the toolkit opens the display.
+void SetProgramIdentity(const char* desktopId, const char* displayName);
+
+// How the toolkit scales the program's windows. fontDpi: the resolution its
+// fonts are laid out at, in the windows' own units (the desktop's Xft.dpi as
+// the toolkit took it; 96 when it announces none). contentScale: how many
+// device pixels one unit of a window takes (GDK_SCALE; 1 without one).
+struct ToolkitScale {
+    double fontDpi = 96;
+    int contentScale = 1;
+};
+ToolkitScale ReadToolkitScale();
+
 // Gives the top-level window the instance name of its WM_CLASS (the class
 // name stays the program's). Call before the window is first shown: window
 // managers read it when they take the window on. FALSE off X11.

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "tests/support/wait_for.h"
 
@@ -86,7 +87,12 @@ pid_t CProgramSession::Spawn(const std::vector<std::string>& argv, bool quietOut
 
 pid_t CProgramSession::Start(const std::vector<std::string>& arguments)
 {
-    std::vector<std::string> argv{ProgramPath()};
+    return StartProgram(ProgramPath(), arguments);
+}
+
+pid_t CProgramSession::StartProgram(const std::string& program, const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> argv{program};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     const pid_t pid = Spawn(argv, false);
     if (pid > 0)
@@ -255,6 +261,33 @@ void CPrivateXServer::Kill()
     kill(m_pid, SIGKILL);
     waitpid(m_pid, nullptr, 0);
     m_pid = -1;
+}
+
+std::string CProgramSession::WaitForWindow(const std::vector<std::string>& criteria, unsigned timeoutMs)
+{
+    std::vector<std::string> search{"xdotool", "search", "--onlyvisible"};
+    search.insert(search.end(), criteria.begin(), criteria.end());
+    std::string found;
+    testwait::WaitFor(
+        [&] {
+            found = ToolOutput(search);
+            return !found.empty();
+        },
+        timeoutMs);
+    return found.substr(0, found.find('\n'));
+}
+
+std::string CProgramSession::FakeProgram(const std::string& name, const std::string& log, int status)
+{
+    const fs::path bin = fs::path(m_home) / "bin";
+    fs::create_directories(bin);
+    {
+        std::ofstream script(bin / name);
+        script << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << log << ".part'\nmv '" << log << ".part' '" << log
+               << "'\nexit " << status << "\n";
+    }
+    fs::permissions(bin / name, fs::perms::owner_all);
+    return bin.string();
 }
 
 std::vector<std::string> CProgramSession::Recordings() const

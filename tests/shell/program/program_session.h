@@ -18,6 +18,8 @@ public:
 
     // Starts the program with the arguments; returns its process id.
     pid_t Start(const std::vector<std::string>& arguments);
+    // The same for another copy of the program (an installed one).
+    pid_t StartProgram(const std::string& program, const std::vector<std::string>& arguments);
     // Waits for the process to end; true with its exit code when it did
     // within the time.
     bool WaitForExit(pid_t pid, unsigned timeoutMs, int* exitCode);
@@ -27,6 +29,14 @@ public:
     int RunTool(const std::vector<std::string>& argv);
     // The tool's standard output.
     std::string ToolOutput(const std::vector<std::string>& argv);
+    // The first visible window that `xdotool search --onlyvisible` finds
+    // with the criteria ({"--name", "^Options"}), once there is one; empty
+    // when none came within the time.
+    std::string WaitForWindow(const std::vector<std::string>& criteria, unsigned timeoutMs = 30000);
+    // A stand-in for a program of the desktop in the session's own bin
+    // folder (to be put first in PATH): it writes its arguments, one a
+    // line, to `log` and ends with `status`. Returns the folder.
+    std::string FakeProgram(const std::string& name, const std::string& log, int status = 0);
 
     // The X display the program and the tools use (default: the session's).
     void SetDisplay(const std::string& display) { m_display = display; }

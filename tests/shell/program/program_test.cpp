@@ -22,6 +22,10 @@
 #include "tests/shell/program/program_session.h"
 #include "tests/support/wait_for.h"
 
+// X headers last: their macros clash with the test framework's names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -55,7 +59,8 @@ bool WidgetShown(CProgramSession& session)
 std::vector<std::pair<int, int>> ShownPopups(CProgramSession& session)
 {
     std::vector<std::pair<int, int>> popups;
-    std::istringstream ids(session.ToolOutput({"xdotool", "search", "--onlyvisible", "--classname", "vantyra"}));
+    std::istringstream ids(
+        session.ToolOutput({"xdotool", "search", "--onlyvisible", "--classname", "^Korvel\\.Vantyra\\.x64$"}));
     for (std::string id; ids >> id;) {
         const std::string info = session.ToolOutput({"xwininfo", "-id", id});
         if (info.find("Override Redirect State: yes") == std::string::npos)
@@ -115,12 +120,65 @@ std::string DockedTrayIcon(CProgramSession& session, const std::string& panel)
 {
     std::istringstream tree(session.ToolOutput({"xwininfo", "-tree", "-id", panel}));
     for (std::string line; std::getline(tree, line);) {
-        if (line.find("(\"vantyra\" ") == std::string::npos)
+        if (line.find("(\"Korvel.Vantyra.x64\" ") == std::string::npos)
             continue;
         const unsigned long id = std::strtoul(line.c_str() + line.find("0x"), nullptr, 16);
         return id ? std::to_string(id) : std::string();
     }
     return {};
+}
+
+// A rectangle of the screen.
+struct ScreenRect {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// The window's place on the screen (its client area, as the window manager
+// placed it).
+ScreenRect WindowRect(CProgramSession& session, const std::string& window)
+{
+    ScreenRect rect;
+    std::istringstream lines(session.ToolOutput({"xdotool", "getwindowgeometry", "--shell", window}));
+    for (std::string line; std::getline(lines, line);) {
+        const size_t equals = line.find('=');
+        if (equals == std::string::npos)
+            continue;
+        const std::string key = line.substr(0, equals);
+        const int value = std::atoi(line.c_str() + equals + 1);
+        if (key == "X")
+            rect.x = value;
+        else if (key == "Y")
+            rect.y = value;
+        else if (key == "WIDTH")
+            rect.width = value;
+        else if (key == "HEIGHT")
+            rect.height = value;
+    }
+    return rect;
+}
+
+// How many pixels of the screen's rectangle are dark (text, lines): a page
+// drawn with rows has many, a blank one none.
+int DarkPixels(const ScreenRect& rect)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display || rect.width <= 0 || rect.height <= 0) {
+        if (display)
+            XCloseDisplay(display);
+        return 0;
+    }
+    int dark = 0;
+    if (XImage* image = XGetImage(display, DefaultRootWindow(display), rect.x, rect.y, static_cast<unsigned>(rect.width),
+                                  static_cast<unsigned>(rect.height), AllPlanes, ZPixmap)) {
+        for (int y = 0; y < rect.height; ++y)
+            for (int x = 0; x < rect.width; ++x) {
+                const unsigned long p = XGetPixel(image, x, y);
+                dark += ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) / 3 < 110;
+            }
+        XDestroyImage(image);
+    }
+    XCloseDisplay(display);
+    return dark;
 }
 
 // The window with the keyboard focus, or the window it sits in when it is
@@ -599,6 +657,46 @@ TEST(Program, LosingTheXServerDuringARecordingLeavesAFinishedFile)
     ExpectScreenRecording(file, 1280, 720);
 }
 
+// Ending the program while a message box is open: the box is ended by its
+// own run and the program goes through its whole exit (the settings and the
+// tasks it leaves are written), whether a second start, the session's end
+// or a hang-up ends it.
+TEST(Program, EndingWhileAMessageBoxIsOpenEndsTheBoxAndTheProgramCleanly)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CProgramSession&, pid_t)> end;
+    } cases[] = {
+        {"-exit", [](CProgramSession& s, pid_t) { EXPECT_EQ(s.RunSecondStart({"-exit"}), 0); }},
+        {"SIGTERM", [](CProgramSession&, pid_t pid) { EXPECT_EQ(kill(pid, SIGTERM), 0); }},
+        {"SIGHUP", [](CProgramSession&, pid_t pid) { EXPECT_EQ(kill(pid, SIGHUP), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CProgramSession session;
+        // Not quiet: the box is shown.
+        const pid_t first = session.Start({"-nosplash", "-initdelay", "0", "-preview", "no"});
+        ASSERT_GT(first, 0);
+        ASSERT_TRUE(testwait::WaitFor([&] { return WidgetShown(session); }, 30000));
+        const std::string tasks = session.DataFolder() + "/Tasks.xml";
+        ASSERT_FALSE(fs::exists(tasks)) << "the tasks are left at exit only";
+
+        // A switch the program does not know, handed over: a warning box.
+        EXPECT_EQ(session.RunSecondStart({"-bogus"}), 0);
+        ASSERT_TRUE(testwait::WaitFor(
+            [&] { return !session.ToolOutput({"xdotool", "search", "--onlyvisible", "--name", "64-bit"}).empty(); },
+            30000))
+            << "no message box";
+
+        c.end(session, first);
+        int code = -1;
+        ASSERT_TRUE(session.WaitForExit(first, 30000, &code));
+        EXPECT_EQ(code, 0);
+        EXPECT_TRUE(fs::exists(tasks)) << "the exit's own work was done";
+        EXPECT_NE(ReadText(session.DataFolder() + "/Workspace.xml").find("Fr3.4.0"), std::string::npos);
+    }
+}
+
 TEST(Program, TheInfoSwitchShowsTheInfoFrameItsContactTileReachesTheBrowserAndItsPlaceIsSaved)
 {
     constexpr const char* kInfoFrameClass = "F1ECC9FD-4B3C-4AAA-BC86-5A5897BE2A8D";
@@ -729,46 +827,38 @@ TEST(Program, TheOptionsSwitchOpensTheOptionsWindowWhereAChoiceReachesConfigXml)
     CProgramSession session;
     const pid_t first = session.Start(Quiet({"-options"}));
     ASSERT_GT(first, 0);
-    std::string frame;
-    ASSERT_TRUE(testwait::WaitFor(
-        [&] {
-            frame = session.ToolOutput({"xdotool", "search", "--onlyvisible", "--name", "^Options - Korvel Vantyra$"});
-            return !frame.empty();
-        },
-        30000))
-        << "the Options window never showed";
-    frame = frame.substr(0, frame.find('\n'));
+    const std::string frame = session.WaitForWindow({"--name", "^Options - Korvel Vantyra$"});
+    ASSERT_FALSE(frame.empty()) << "the Options window never showed";
     const std::string config = session.DataFolder() + "/Config.xml";
     ASSERT_NE(ReadText(config).find("name=\"File Naming\" value=\"Automatic naming\""), std::string::npos);
 
-    // From the profile button (Alt+P) to the page list, down to the Output
-    // page, into its list, where File Naming is the first row; its drop-down
-    // button sits at the right end of that row.
+    // From the profile button (Alt+P) to the page list, quickly down to the
+    // Output page, into its list, where File Naming is the first row; its
+    // drop-down button sits at the right end of that row. The keys are
+    // pressed once: the page they reach must show.
     ASSERT_TRUE(testwait::WaitFor(
         [&] { return session.ToolOutput({"xdotool", "getwindowfocus"}) == frame + "\n"; }, 10000))
         << "the Options window never took the keyboard";
-    ASSERT_EQ(session.RunTool({"xdotool", "key", "--delay", "250", "alt+p", "Tab", "Down", "Down", "Down", "Down",
-                               "Down", "Tab"}),
-              0);
+    ASSERT_EQ(session.RunTool({"xdotool", "key", "alt+p", "Tab", "Down", "Down", "Down", "Down", "Down", "Tab"}), 0);
     int width = 0, height = 0;
     ASSERT_TRUE(SettledSize(session, frame, &width, &height));
-    // On a busy machine the first click can come before the row's editor is
-    // in place, and a page reached with quick keys can stay blank until it is
-    // chosen again: click again, then choose the page again, until the list
-    // drops.
-    const auto chooseNamingDropDown = [&](int attempt) {
-        if (attempt >= 2) {
-            // Still nothing: choose the page again with the mouse, After
-            // recording and then Output in the page list.
-            session.RunTool({"xdotool", "mousemove", "--window", frame, "90", "394", "click", "1"});
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            session.RunTool({"xdotool", "mousemove", "--window", frame, "90", "344", "click", "1"});
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        }
-        session.RunTool(
-            {"xdotool", "mousemove", "--window", frame, std::to_string(width - 23), "82", "click", "1"});
+    // The Output page's three rows fill the top of the page; below them the
+    // page is empty (the Preferences page it came from has rows there).
+    const auto outputPageShown = [&] {
+        const ScreenRect page = WindowRect(session, frame);
+        const ScreenRect rows{page.x + page.width * 3 / 10, page.y + page.height * 8 / 100, page.width * 6 / 10,
+                              page.height * 10 / 100};
+        const ScreenRect below{rows.x, page.y + page.height * 24 / 100, rows.width, page.height * 15 / 100};
+        return DarkPixels(rows) > 300 && DarkPixels(below) < 20;
     };
-    ASSERT_TRUE(RepeatUntil(5, 4000, chooseNamingDropDown, [&] { return !ShownPopups(session).empty(); }))
+    EXPECT_TRUE(testwait::WaitFor(outputPageShown, 10000)) << "the Output page stayed blank";
+
+    // On a busy machine the first click can come before the row's editor is
+    // in place: click again until the list drops.
+    const auto clickNamingDropDown = [&](int) {
+        session.RunTool({"xdotool", "mousemove", "--window", frame, std::to_string(width - 23), "82", "click", "1"});
+    };
+    ASSERT_TRUE(RepeatUntil(3, 4000, clickNamingDropDown, [&] { return !ShownPopups(session).empty(); }))
         << "the drop-down never opened";
     ASSERT_EQ(session.RunTool({"xdotool", "key", "--delay", "250", "Down", "Return"}), 0);
     EXPECT_TRUE(testwait::WaitFor(
