@@ -8,7 +8,6 @@ namespace {
 bool OpensAWindowNotBuiltYet(UINT id)
 {
     switch (id) {
-    case ID_SHOW_HISTORY:
     case ID_SHOW_HELP:
     case ID_CHECK_FOR_UPDATES: return true;
     default: return false;

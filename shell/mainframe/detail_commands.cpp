@@ -2,6 +2,7 @@
 // places saved with the widget's, and the commands of the About box and the
 // Info tiles (licence terms, system information, the support page).
 
+#include "history/grid/shell_context_menu.h"
 #include "settings/model/rec_settings_props.h"
 #include "settings/model/workspace_props.h"
 #include "shell/app/command_ids.h"
@@ -16,6 +17,7 @@ BOOL CBaseMainWnd::CreateDetailFrames()
     context.productName = m_app.GetProductName();
     context.productVersion = m_app.GetProductVersion();
     context.workspace = &m_app.GetWorkspace();
+    context.historyFilePath = m_app.GetHistoryFilePath();
     context.startProgram = [this](const std::vector<wxString>& argv) { return m_children.Start(argv); };
     return m_details.CreateFrames(context, m_app.GetOptionsContentFactory(),
                                   m_app.GetConfig().GetBool(kSettingRemoveFromTaskbar, FALSE));
@@ -36,6 +38,8 @@ BOOL CBaseMainWnd::SaveBarState()
 }
 
 void CBaseMainWnd::OnTaskbarPresenceChanged() { m_details.CanChangeTaskbarPresence(m_bRemoveFromTaskbar); }
+
+BOOL CBaseMainWnd::CanHideNow() { return !ShellMenuOpen && CWidgetFrame::CanHideNow(); }
 
 void CBaseMainWnd::MapDetailCommands()
 {

@@ -415,10 +415,19 @@ void CRecMainWnd::OnRecordingFinished(const wxString& path)
     if (path.empty())
         return;
     CRecSettingsProps& config = m_app.GetConfig();
-    // The history, the clipboard copy, the folder view, the player and the
-    // upload come with the detail windows of a later part of the program.
+    CDetailManager& details = GetDetails();
+    if (config.GetBool(kSettingOpenHistory, FALSE))
+        details.ShowFrame(DetailFrame::kHistory);
+    // Every finished recording is listed, whatever the settings.
+    details.AddFileToHistory(path, TRUE);
+    if (config.GetBool(kSettingCopyPath, FALSE))
+        details.CopyPathToClipboard(path);
+    if (config.GetBool(kSettingOpenFileLocation, FALSE))
+        details.OpenFileLocation(path);
     if (config.GetBool(kSettingPlayRecording, FALSE))
         GetChildren().Start({wxS("xdg-open"), path});
+    if (config.GetBool(kSettingPublish, FALSE))
+        details.PublishFile(path);
     RunCustomAction(path);
 }
 

@@ -63,8 +63,10 @@ TEST(CommandRules, EnablingFollowsTheEngineAndTheOpenWindows)
         {"idle", Idle(), ID_SYSTEM_INFO, TRUE},
         {"idle", Idle(), ID_PROFILE_MANAGE, TRUE},
         {"recording", Recording(), ID_SHOW_INFO, TRUE},
+        {"idle", Idle(), ID_SHOW_HISTORY, TRUE},
+        {"recording", Recording(), ID_SHOW_HISTORY, TRUE},
+        {"modal window open", modal, ID_SHOW_HISTORY, FALSE},
         // The windows of later parts of the program do not exist yet.
-        {"idle", Idle(), ID_SHOW_HISTORY, FALSE},
         {"idle", Idle(), ID_SHOW_HELP, FALSE},
         {"idle", Idle(), ID_CHECK_FOR_UPDATES, FALSE},
         {"recording", Recording(), ID_RECORD_START, FALSE},

@@ -1,0 +1,22 @@
+#pragma once
+// PublishToYouTube: the upload of one recording to the video service, run
+// modally. The online services install the handler when the program starts;
+// until one is installed the history shows its Publish command disabled and
+// publishing does nothing.
+//
+// UI thread only.
+
+#include <functional>
+
+#include <wx/string.h>
+
+#include "platform/core/types.h"
+
+// Runs the upload for the recording; its result is the upload's.
+using PublishHandler = std::function<BOOL(const wxString& path)>;
+
+// Installs the handler (an empty one removes it).
+void SetPublishHandler(PublishHandler handler);
+bool IsPublishAvailable();
+// FALSE at once for an empty path or while no handler is installed.
+BOOL PublishToYouTube(const wxString& path);
