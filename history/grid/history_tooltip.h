@@ -18,7 +18,7 @@
 #include <wx/bitmap.h>
 
 #include "foundation/ui/tooltip.h"
-#include "history/model/recording_info.h"
+#include "history/recording_info/recording_info.h"
 #include "platform/messages/msg_wnd.h"
 
 class CHistoryToolTipCtrl : public CAppToolTipCtrl {

@@ -44,10 +44,17 @@ bool LoadArray(CPropsProvider* provider, UINT id, std::vector<DWORD>* values)
 void StoreArray(CPropsProvider* provider, UINT id, const std::vector<DWORD>& values)
 {
     CPropRef prop(provider->FindProp(id));
+    if (!prop)
+        return;
+    CDWordArrayObject stored;
+    if (prop->LoadObject(stored) && stored.values == values)
+        return;
     CDWordArrayObject array;
     array.values = values;
-    if (prop)
-        prop->StoreObject(array);
+    // A byte block changes without asking its provider: the provider is
+    // told, so that Workspace.xml is written at its next save.
+    if (prop->StoreObject(array))
+        provider->SetModified(TRUE);
 }
 
 // A column order is a permutation of the columns.
@@ -180,6 +187,9 @@ void CBaseHistoryWnd::OnSize(wxSizeEvent& event)
 void CBaseHistoryWnd::LayoutFilterBar()
 {
     const wxSize client = GetClientSize();
+    // Nothing to place before the frame has given the grid its size.
+    if (client.x <= 0 || client.y <= 0)
+        return;
     int barHeight = 0;
     if (m_searchBarShown) {
         // A row high, less a pixel, or as high as the desktop's edit needs.

@@ -111,6 +111,8 @@ public:
     // Every search text emptied and the list focused.
     void ClearFilter();
     void FocusRows();
+    // The grid's keyboard focus is its list of rows.
+    void SetFocus() override { FocusRows(); }
 
     // The selection's context menu at the screen point; -1, -1 (the
     // keyboard) puts it at the current row.

@@ -22,6 +22,8 @@ public:
 
     // Called when the button is clicked (released over it).
     void SetAction(std::function<void()> action) { m_action = std::move(action); }
+    // A mouse-only button: the keyboard reaches its command otherwise.
+    bool AcceptsFocus() const override { return false; }
     bool IsPressed() const { return m_pressed; }
 
 private:

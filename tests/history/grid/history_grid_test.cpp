@@ -28,6 +28,7 @@
 #include "history/grid/rec_history_wnd.h"
 #include "history/model/history_file.h"
 #include "platform/gio/file_uri.h"
+#include "settings/model/workspace_props.h"
 #include "tests/foundation/ui/ui_test_support.h"
 #include "tests/recording/wmv/wmv_test_support.h"
 
@@ -482,6 +483,70 @@ TEST_F(HistoryGridTest, DraggingRecordingsOutHandsTheirUrisToTheDropTarget)
     EXPECT_EQ(target->received, gio::MakeUriList({W(a), W(b)}));
     ASSERT_TRUE(uitest::PumpUntil([&] { return !grid->IsDragging(); }));
     targetFrame->Destroy();
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<DWORD> LoadArray(CPropsProvider& provider, UINT id)
+{
+    CPropRef prop(provider.FindProp(id));
+    CDWordArrayObject array;
+    if (prop)
+        prop->LoadObject(array);
+    return array.values;
+}
+
+void StoreArray(CPropsProvider& provider, UINT id, const std::vector<DWORD>& values)
+{
+    CPropRef prop(provider.FindProp(id));
+    CDWordArrayObject array;
+    array.values = values;
+    ASSERT_TRUE(prop && prop->StoreObject(array));
+}
+
+TEST_F(HistoryGridTest, TheColumnStateComesFromTheWorkspaceAndGoesBack)
+{
+    CWorkspaceProps workspace;
+    ASSERT_TRUE(workspace.Open(W(dir / "Workspace.xml"), kProduct, wxS("3.4.0")));
+    // Arrays of another length than the grid's one column are not taken.
+    StoreArray(workspace, kWorkspaceHistoryColumns, {0, 0});
+    StoreArray(workspace, kWorkspaceHistoryColumnWidth, {50, 60});
+    workspace.SetRect(kWorkspaceHistoryFieldChooserPos, RECT{10, 20, 110, 220});
+    auto* other = new wxFrame(nullptr, wxID_ANY, "history", wxPoint(560, 120), wxSize(300, 300));
+    CHistoryWndContext context;
+    context.historyFilePath = W(dir / "History.xml");
+    context.productName = kProduct;
+    context.productVersion = wxS("3.4.0");
+    context.workspace = &workspace;
+    auto* grid2 = new CRecHistoryWnd(other, wxID_ANY, context);
+    grid2->LoadState();
+    EXPECT_TRUE(grid2->IsColumnVisible());
+
+    StoreArray(workspace, kWorkspaceHistoryColumns, {0});
+    StoreArray(workspace, kWorkspaceHistoryColumnWidth, {77});
+    grid2->LoadState();
+    EXPECT_FALSE(grid2->IsColumnVisible());
+    StoreArray(workspace, kWorkspaceHistoryColumns, {1});
+    workspace.SetModified(FALSE);
+    grid2->SaveState();
+    EXPECT_EQ(LoadArray(workspace, kWorkspaceHistoryColumns), std::vector<DWORD>{0});
+    EXPECT_EQ(LoadArray(workspace, kWorkspaceHistoryColumnWidth).size(), 1u);
+    EXPECT_EQ(LoadArray(workspace, kWorkspaceHistoryColumnOrder), std::vector<DWORD>{0});
+    EXPECT_EQ(workspace.GetRect(kWorkspaceHistoryFieldChooserPos, RECT{}), (RECT{10, 20, 110, 220}));
+    EXPECT_TRUE(workspace.IsModified());
+
+    // Show Search Bar switches the bar and notes it in the workspace.
+    const fs::path a = Video("a.wmv");
+    grid2->OnMenuCommand({W(a)}, kMenuShowSearchBar);
+    EXPECT_FALSE(grid2->IsSearchBarShown());
+    EXPECT_FALSE(grid2->GetSearchEdit()->IsShown());
+    EXPECT_FALSE(workspace.GetBool(kWorkspaceShowHistorySearch, TRUE));
+    grid2->OnMenuCommand({W(a)}, kMenuShowSearchBar);
+    EXPECT_TRUE(grid2->IsSearchBarShown());
+    EXPECT_TRUE(workspace.GetBool(kWorkspaceShowHistorySearch, FALSE));
+    other->Destroy();
 }
 
 }  // namespace

@@ -20,6 +20,10 @@
 #include "tests/shell/program/program_session.h"
 #include "tests/support/wait_for.h"
 
+// Toolkit headers last: their macros clash with the test framework's names.
+#include <gio/gio.h>
+#include <gtk/gtk.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -616,4 +620,223 @@ TEST(Program, TheOptionsSwitchOpensTheOptionsWindowWhereAChoiceReachesConfigXml)
         20000))
         << "the choice never reached Config.xml";
     ExitThroughASecondStart(session, first);
+}
+
+// --- The Capture History ------------------------------------------------------------
+
+namespace {
+
+constexpr const char* kHistoryFrameClass = "155A5F33-AD1C-417F-9ACC-A2E8B276086F";
+
+// A default player for recordings in the session's XDG folders: a desktop
+// entry whose program writes its arguments to the file VANTYRA_ARG_RECORD
+// names.
+void InstallFakePlayer(CProgramSession& session, const fs::path& record)
+{
+    const fs::path applications = fs::path(session.Home()) / ".local/share/applications";
+    fs::create_directories(applications);
+    std::ofstream(applications / "vantyra-test-player.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Test Player\nExec=" VANTYRA_ARG_RECORD
+           " %F\nMimeType=video/x-ms-wmv;\n";
+    std::ofstream(applications / "mimeinfo.cache") << "[MIME Cache]\nvideo/x-ms-wmv=vantyra-test-player.desktop;\n";
+    std::ofstream(fs::path(session.Home()) / ".config/mimeapps.list")
+        << "[Default Applications]\nvideo/x-ms-wmv=vantyra-test-player.desktop\n";
+    setenv("VANTYRA_ARG_RECORD", record.c_str(), 1);
+}
+
+std::vector<std::string> RecordedArguments(const fs::path& record)
+{
+    std::vector<std::string> args;
+    std::ifstream in(record, std::ios::binary);
+    for (std::string arg; std::getline(in, arg, '\0');)
+        args.push_back(arg);
+    return args;
+}
+
+// The shown Capture History frame's window, once it has the keyboard.
+std::string FocusedHistoryFrame(CProgramSession& session)
+{
+    std::string frame;
+    const bool shown = testwait::WaitFor(
+        [&] {
+            frame = session.ToolOutput({"xdotool", "search", "--onlyvisible", "--classname", kHistoryFrameClass});
+            frame = frame.substr(0, frame.find('\n'));
+            return !frame.empty() && session.ToolOutput({"xdotool", "getwindowfocus"}) == frame + "\n";
+        },
+        30000);
+    return shown ? frame : std::string();
+}
+
+// Waits for the condition while GLib's main context runs here: the test's
+// stand-in file manager answers the program on it.
+bool WaitServing(const std::function<bool()>& condition, unsigned timeoutMs)
+{
+    return testwait::WaitFor(
+        [&] {
+            while (g_main_context_iteration(nullptr, FALSE)) {
+            }
+            return condition();
+        },
+        timeoutMs);
+}
+
+// A stand-in file manager on a private session bus, which the programs this
+// test starts use: it keeps the URIs of each ShowItems call.
+class FakeFileManager {
+public:
+    FakeFileManager()
+    {
+        // The private bus unsets DISPLAY; the program still needs it.
+        const std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+        m_address = std::getenv("DBUS_SESSION_BUS_ADDRESS") ? std::getenv("DBUS_SESSION_BUS_ADDRESS") : "";
+        m_bus = g_test_dbus_new(G_TEST_DBUS_NONE);
+        g_test_dbus_up(m_bus);
+        setenv("DISPLAY", display.c_str(), 1);
+        m_connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+        static const char kXml[] =
+            "<node><interface name='org.freedesktop.FileManager1'><method name='ShowItems'>"
+            "<arg type='as' name='uris' direction='in'/><arg type='s' name='startup' direction='in'/>"
+            "</method></interface></node>";
+        m_info = g_dbus_node_info_new_for_xml(kXml, nullptr);
+        static const GDBusInterfaceVTable vtable = {&FakeFileManager::OnCall, nullptr, nullptr, {}};
+        m_object = g_dbus_connection_register_object(m_connection, "/org/freedesktop/FileManager1",
+                                                     m_info->interfaces[0], &vtable, this, nullptr, nullptr);
+        m_name = g_bus_own_name_on_connection(m_connection, "org.freedesktop.FileManager1", G_BUS_NAME_OWNER_FLAGS_NONE,
+                                              &FakeFileManager::OnAcquired, nullptr, this, nullptr);
+    }
+    ~FakeFileManager()
+    {
+        g_bus_unown_name(m_name);
+        g_dbus_connection_unregister_object(m_connection, m_object);
+        g_dbus_node_info_unref(m_info);
+        g_object_unref(m_connection);
+        const std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+        g_test_dbus_down(m_bus);
+        g_object_unref(m_bus);
+        setenv("DISPLAY", display.c_str(), 1);
+        setenv("DBUS_SESSION_BUS_ADDRESS", m_address.c_str(), 1);
+    }
+    bool owned = false;
+    std::vector<std::string> uris;
+
+private:
+    static void OnAcquired(GDBusConnection*, const gchar*, gpointer self)
+    {
+        static_cast<FakeFileManager*>(self)->owned = true;
+    }
+    static void OnCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
+                       GDBusMethodInvocation* invocation, gpointer self)
+    {
+        GVariantIter* list = nullptr;
+        const gchar* startup = nullptr;
+        g_variant_get(parameters, "(as&s)", &list, &startup);
+        for (const gchar* uri = nullptr; g_variant_iter_next(list, "&s", &uri);)
+            static_cast<FakeFileManager*>(self)->uris.push_back(uri);
+        g_variant_iter_free(list);
+        g_dbus_method_invocation_return_value(invocation, nullptr);
+    }
+
+    std::string m_address;
+    GTestDBus* m_bus = nullptr;
+    GDBusConnection* m_connection = nullptr;
+    GDBusNodeInfo* m_info = nullptr;
+    guint m_object = 0;
+    guint m_name = 0;
+};
+
+std::string ReadClipboard()
+{
+    static const bool toolkit = gtk_init_check(nullptr, nullptr);
+    if (!toolkit)
+        return std::string();
+    gchar* text = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+    std::string result = text ? text : "";
+    g_free(text);
+    return result;
+}
+
+// Turns the after-recording settings on in Config.xml, which a first start
+// has written.
+void TurnOnAfterRecording(CProgramSession& session, const std::vector<std::string>& names)
+{
+    const pid_t first = session.Start(Quiet({"-exit"}));
+    int code = -1;
+    ASSERT_TRUE(session.WaitForExit(first, 30000, &code));
+    const std::string config = session.DataFolder() + "/Config.xml";
+    std::string text = ReadText(config);
+    for (const std::string& name : names) {
+        const std::string off = "name=\"" + name + "\" value=\"No\"";
+        const size_t at = text.find(off);
+        ASSERT_NE(at, std::string::npos) << name;
+        text.replace(at, off.size(), "name=\"" + name + "\" value=\"Yes\"");
+    }
+    wmvtest::WriteAll(config, std::vector<char>(text.begin(), text.end()));
+}
+
+}  // namespace
+
+TEST(Program, TheHistorySwitchShowsTheListedRecordingsAndEnterPlaysTheNewestWithTheDefaultApplication)
+{
+    CProgramSession session;
+    const fs::path record = fs::path(session.Home()) / "player.args";
+    InstallFakePlayer(session, record);
+    const fs::path videos = session.RecordingsFolder();
+    fs::create_directories(videos);
+    fs::create_directories(session.DataFolder());
+    for (const char* name : {"first take.wmv", "second take.wmv"})
+        std::ofstream(videos / name) << name;
+    std::ofstream(session.DataFolder() + "/History.xml")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<Korvel_Vantyra version=\"3.4.0\">\n"
+           "\t<History>\n\t\t<File file_path=\""
+        << (videos / "first take.wmv").string() << "\" />\n\t\t<File file_path=\"" << (videos / "second take.wmv").string()
+        << "\" />\n\t\t<File file_path=\"" << (videos / "gone.wmv").string() << "\" />\n\t</History>\n</Korvel_Vantyra>\n";
+
+    const pid_t first = session.Start(Quiet({"-history"}));
+    ASSERT_GT(first, 0);
+    const std::string frame = FocusedHistoryFrame(session);
+    ASSERT_FALSE(frame.empty()) << "the Capture History never showed";
+    EXPECT_EQ(session.ToolOutput({"xdotool", "getwindowname", frame}), "Capture History - Korvel Vantyra\n");
+    // The newest group is open with its first recording selected: Enter plays it.
+    ASSERT_TRUE(RepeatUntil(
+        3, 8000, [&](int) { session.RunTool({"xdotool", "key", "Return"}); },
+        [&] { return fs::exists(record); }))
+        << "the player never started";
+    EXPECT_EQ(RecordedArguments(record), std::vector<std::string>{(videos / "first take.wmv").string()});
+    ExitThroughASecondStart(session, first);
+}
+
+TEST(Program, AFinishedRecordingIsListedAndShownCopiedAndOpenedInItsFolderAsTheSettingsSay)
+{
+    FakeFileManager manager;
+    ASSERT_TRUE(WaitServing([&] { return manager.owned; }, 10000));
+    CProgramSession session;
+    const fs::path record = fs::path(session.Home()) / "player.args";
+    InstallFakePlayer(session, record);
+    TurnOnAfterRecording(session, {"Open History window", "Open File Location", "Copy Path to Clipboard"});
+
+    const pid_t first = session.Start(Quiet({"-screen"}));
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(testwait::WaitFor([&] { return RecordingUnderWay(session); }, 30000));
+    EXPECT_EQ(session.RunSecondStart({"-stop"}), 0);
+    ExpectOneFinishedRecording(session, 1920, 1080);
+    const std::string recording = session.Recordings()[0];
+
+    // Open History window: the frame shows, with the new recording selected.
+    const std::string frame = FocusedHistoryFrame(session);
+    ASSERT_FALSE(frame.empty()) << "the Capture History never showed";
+    // Open File Location: the file manager is asked to show it.
+    ASSERT_TRUE(WaitServing([&] { return !manager.uris.empty(); }, 20000)) << "the file manager was never asked";
+    gchar* uri = g_filename_to_uri(recording.c_str(), nullptr, nullptr);
+    EXPECT_EQ(manager.uris, std::vector<std::string>{uri});
+    g_free(uri);
+    // Copy Path to Clipboard.
+    EXPECT_EQ(ReadClipboard(), recording);
+    ASSERT_TRUE(RepeatUntil(
+        3, 8000, [&](int) { session.RunTool({"xdotool", "key", "Return"}); },
+        [&] { return fs::exists(record); }))
+        << "the new recording was not the selected one";
+    EXPECT_EQ(RecordedArguments(record), std::vector<std::string>{recording});
+
+    ExitThroughASecondStart(session, first);
+    EXPECT_NE(ReadText(session.DataFolder() + "/History.xml").find("file_path=\"" + recording + "\""), std::string::npos);
 }

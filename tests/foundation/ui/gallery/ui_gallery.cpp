@@ -52,6 +52,7 @@ int main(int argc, char** argv)
             std::vector<gallery::Item> items = gallery::Items();
             gallery::AddHighlightEditorItems(items);
             gallery::AppendOptionsItems(items);
+            gallery::AppendHistoryItems(items);
             for (const gallery::Item& item : items) {
                 const wxString path = wxString::Format("%s/%s-%s.png", folder, kSchemeNames[scheme], item.name);
                 if (!item.render(path)) {

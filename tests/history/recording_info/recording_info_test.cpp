@@ -12,12 +12,16 @@
 #include <gtest/gtest.h>
 
 #include "foundation/common/path_spec.h"
-#include "history/model/recording_info.h"
+#include "history/recording_info/recording_info.h"
+#include "platform/messages/message_layer_startup.h"
 #include "platform/messages/message_loop.h"
 #include "platform/messages/messages.h"
 #include "tests/recording/wmv/wmv_test_support.h"
+#include "tests/support/startup_environment.h"
 
 namespace fs = std::filesystem;
+
+VANTYRA_TEST_STARTUP(CMessageLayerStartup);
 
 namespace {
 

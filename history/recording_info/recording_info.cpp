@@ -1,4 +1,4 @@
-#include "history/model/recording_info.h"
+#include "history/recording_info/recording_info.h"
 
 #include <algorithm>
 
