@@ -29,6 +29,7 @@
 #include "history/model/history_file.h"
 #include "platform/gio/file_uri.h"
 #include "settings/model/workspace_props.h"
+#include "tests/support/fake_desktop.h"
 #include "tests/foundation/ui/ui_test_support.h"
 #include "tests/recording/wmv/wmv_test_support.h"
 
@@ -57,12 +58,8 @@ public:
     {
         char pattern[] = "/tmp/vantyra-history-xdg-XXXXXX";
         g_xdg = mkdtemp(pattern);
-        WriteText(g_xdg / "data/applications/vantyra-test-player.desktop",
-                  "[Desktop Entry]\nType=Application\nName=Test Player\nExec=" VANTYRA_ARG_RECORD
-                  " %F\nMimeType=video/x-ms-wmv;\n");
-        WriteText(g_xdg / "data/applications/mimeinfo.cache",
-                  "[MIME Cache]\nvideo/x-ms-wmv=vantyra-test-player.desktop;\n");
-        WriteText(g_xdg / "config/mimeapps.list", "[Default Applications]\nvideo/x-ms-wmv=vantyra-test-player.desktop\n");
+        fakedesktop::InstallApplications(g_xdg / "data", g_xdg / "config", VANTYRA_ARG_RECORD,
+                                         {{"vantyra-test-player.desktop", "Test Player", "%F", "video/x-ms-wmv", true}});
         setenv("XDG_DATA_HOME", (g_xdg / "data").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (g_xdg / "config").c_str(), 1);
     }
@@ -70,16 +67,6 @@ public:
 };
 
 [[maybe_unused]] testing::Environment* const g_environment = testing::AddGlobalTestEnvironment(new XdgEnvironment);
-
-std::vector<std::string> RecordedArguments(const fs::path& record)
-{
-    std::vector<std::string> args;
-    std::ifstream in(record, std::ios::binary);
-    std::string arg;
-    while (std::getline(in, arg, '\0'))
-        args.push_back(arg);
-    return args;
-}
 
 // Whether one of the toolkit's popup menus has the input now.
 bool IsMenuTracking()
@@ -266,12 +253,12 @@ TEST_F(HistoryGridTest, EnterAndADoubleClickStartTheDefaultApplicationWithTheRec
     ASSERT_TRUE(uitest::PumpUntil([&] { return grid->GetSelectedPaths(false).size() == 2; }));
     input.Key("Return");
     ASSERT_TRUE(uitest::PumpUntil([&] { return fs::exists(record); }));
-    EXPECT_EQ(RecordedArguments(record), (std::vector<std::string>{a.string(), b.string()}));
+    EXPECT_EQ(fakedesktop::RecordedArguments(record), (std::vector<std::string>{a.string(), b.string()}));
 
     fs::remove(record);
     input.DoubleClick(RowPoint(grid->FindItemRow(W(b))));
     ASSERT_TRUE(uitest::PumpUntil([&] { return fs::exists(record); }));
-    EXPECT_EQ(RecordedArguments(record), std::vector<std::string>{b.string()});
+    EXPECT_EQ(fakedesktop::RecordedArguments(record), std::vector<std::string>{b.string()});
 }
 
 TEST_F(HistoryGridTest, TheContextMenuCopiesPathsAndRemovesRecordings)
@@ -310,71 +297,9 @@ TEST_F(HistoryGridTest, AVanishedRecordingLeavesTheListWhenItsMenuIsAskedForAndN
     EXPECT_FALSE(IsMenuTracking());
 }
 
-// A stand-in file manager on a private session bus.
-class FakeFileManager {
-public:
-    FakeFileManager()
-    {
-        // The private bus unsets DISPLAY (and later the bus address): both
-        // are put back for the rest of the test program.
-        m_display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
-        m_address = std::getenv("DBUS_SESSION_BUS_ADDRESS") ? std::getenv("DBUS_SESSION_BUS_ADDRESS") : "";
-        m_bus = g_test_dbus_new(G_TEST_DBUS_NONE);
-        g_test_dbus_up(m_bus);
-        setenv("DISPLAY", m_display.c_str(), 1);
-        m_connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-        static const char kXml[] =
-            "<node><interface name='org.freedesktop.FileManager1'><method name='ShowItems'>"
-            "<arg type='as' name='uris' direction='in'/><arg type='s' name='startup' direction='in'/>"
-            "</method></interface></node>";
-        m_info = g_dbus_node_info_new_for_xml(kXml, nullptr);
-        static const GDBusInterfaceVTable vtable = {&FakeFileManager::OnCall, nullptr, nullptr, {}};
-        m_object = g_dbus_connection_register_object(m_connection, "/org/freedesktop/FileManager1",
-                                                     m_info->interfaces[0], &vtable, this, nullptr, nullptr);
-        m_name = g_bus_own_name_on_connection(m_connection, "org.freedesktop.FileManager1", G_BUS_NAME_OWNER_FLAGS_NONE,
-                                              &FakeFileManager::OnAcquired, nullptr, this, nullptr);
-    }
-    ~FakeFileManager()
-    {
-        g_bus_unown_name(m_name);
-        g_dbus_connection_unregister_object(m_connection, m_object);
-        g_dbus_node_info_unref(m_info);
-        g_object_unref(m_connection);
-        g_test_dbus_down(m_bus);
-        g_object_unref(m_bus);
-        setenv("DISPLAY", m_display.c_str(), 1);
-        setenv("DBUS_SESSION_BUS_ADDRESS", m_address.c_str(), 1);
-    }
-    bool owned = false;
-    std::vector<std::string> uris;
-
-private:
-    static void OnAcquired(GDBusConnection*, const gchar*, gpointer self) { static_cast<FakeFileManager*>(self)->owned = true; }
-    static void OnCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
-                       GDBusMethodInvocation* invocation, gpointer self)
-    {
-        GVariantIter* list = nullptr;
-        const gchar* startup = nullptr;
-        g_variant_get(parameters, "(as&s)", &list, &startup);
-        const gchar* uri = nullptr;
-        while (g_variant_iter_next(list, "&s", &uri))
-            static_cast<FakeFileManager*>(self)->uris.push_back(uri);
-        g_variant_iter_free(list);
-        g_dbus_method_invocation_return_value(invocation, nullptr);
-    }
-
-    std::string m_display;
-    std::string m_address;
-    GTestDBus* m_bus = nullptr;
-    GDBusConnection* m_connection = nullptr;
-    GDBusNodeInfo* m_info = nullptr;
-    guint m_object = 0;
-    guint m_name = 0;
-};
-
 TEST_F(HistoryGridTest, OpenFileLocationAsksTheFileManagerToShowTheRecording)
 {
-    FakeFileManager manager;
+    fakedesktop::CFileManager manager;
     ASSERT_TRUE(uitest::PumpUntil([&] { return manager.owned; }));
     const fs::path a = Video("Tom & Jerry.wmv");
     LoadRecordings({a});

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "history/model/history_file.h"
+#include "tests/history/model/file_bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -18,17 +19,8 @@ namespace {
 const wxString kProduct = wxS("Korvel Vantyra");
 const wxString kVersion = wxS("3.4.0");
 
-std::string ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
+using historytest::ReadBytes;
+using historytest::WriteBytes;
 
 class HistoryFileTest : public testing::Test {
 protected:

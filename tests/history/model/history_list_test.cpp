@@ -21,6 +21,7 @@
 #include "foundation/common/foundation_startup.h"
 #include "history/model/date_groups.h"
 #include "history/model/history_file.h"
+#include "tests/history/model/file_bytes.h"
 #include "history/model/history_list.h"
 #include "history/model/history_menu.h"
 #include "platform/messages/message_layer_startup.h"
@@ -38,17 +39,8 @@ const wxString kProduct = wxS("Korvel Vantyra");
 
 wxString W(const fs::path& path) { return wxString::FromUTF8(path.string()); }
 
-std::string ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
+using historytest::ReadBytes;
+using historytest::WriteBytes;
 
 // The file's birth time as the history reads it.
 CTime CreatedTime(const fs::path& path)

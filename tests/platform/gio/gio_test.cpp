@@ -19,6 +19,7 @@
 #include "platform/gio/app_chooser.h"
 #include "platform/gio/file_manager.h"
 #include "platform/gio/file_uri.h"
+#include "tests/support/fake_desktop.h"
 
 namespace fs = std::filesystem;
 
@@ -34,12 +35,6 @@ void WriteText(const fs::path& path, const std::string& text)
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
-std::string DesktopEntry(const char* name, const char* field, const char* mimeTypes)
-{
-    return std::string("[Desktop Entry]\nType=Application\nName=") + name + "\nExec=" VANTYRA_ARG_RECORD " " + field +
-           "\nMimeType=" + mimeTypes + "\n";
-}
-
 // Private XDG folders with three applications, made before GIO first looks.
 class XdgEnvironment : public testing::Environment {
 public:
@@ -48,20 +43,11 @@ public:
         char pattern[] = "/tmp/vantyra-gio-XXXXXX";
         g_root = mkdtemp(pattern);
         const fs::path data = g_root / "data", config = g_root / "config";
-        WriteText(data / "applications" / "vantyra-test-player.desktop",
-                  DesktopEntry("Test Player", "%F", "video/x-ms-wmv;"));
-        WriteText(data / "applications" / "vantyra-test-editor.desktop",
-                  DesktopEntry("Test Editor", "%F", "video/x-ms-wmv;"));
-        WriteText(data / "applications" / "vantyra-test-folder.desktop",
-                  DesktopEntry("Test Folder", "%U", "inode/directory;"));
-        // The desktop's index of the entries by type, as installing them makes it.
-        WriteText(data / "applications" / "mimeinfo.cache",
-                  "[MIME Cache]\n"
-                  "video/x-ms-wmv=vantyra-test-player.desktop;vantyra-test-editor.desktop;\n"
-                  "inode/directory=vantyra-test-folder.desktop;\n");
-        WriteText(config / "mimeapps.list", "[Default Applications]\n"
-                                            "video/x-ms-wmv=vantyra-test-player.desktop\n"
-                                            "inode/directory=vantyra-test-folder.desktop\n");
+        fakedesktop::InstallApplications(
+            data, config, VANTYRA_ARG_RECORD,
+            {{"vantyra-test-player.desktop", "Test Player", "%F", "video/x-ms-wmv", true},
+             {"vantyra-test-editor.desktop", "Test Editor", "%F", "video/x-ms-wmv", false},
+             {"vantyra-test-folder.desktop", "Test Folder", "%U", "inode/directory", true}});
         setenv("XDG_DATA_HOME", data.c_str(), 1);
         setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     }
@@ -69,17 +55,6 @@ public:
 };
 
 [[maybe_unused]] testing::Environment* const g_xdg = testing::AddGlobalTestEnvironment(new XdgEnvironment);
-
-// The arguments the recorder got, once it has written them.
-std::vector<std::string> RecordedArguments(const fs::path& record)
-{
-    std::vector<std::string> args;
-    std::ifstream in(record, std::ios::binary);
-    std::string arg;
-    while (std::getline(in, arg, '\0'))
-        args.push_back(arg);
-    return args;
-}
 
 // Runs GLib's main context (where the bus's answers arrive) until the
 // condition holds.
@@ -151,7 +126,7 @@ TEST(AppChooser, TheDefaultApplicationComesFirstAndStartsWithEveryFile)
     const fs::path record = RecordFile("player.args");
     ASSERT_TRUE(gio::LaunchApp(apps[0].id, {wxString::FromUTF8(a.string()), wxString::FromUTF8(b.string())}));
     ASSERT_TRUE(IterateUntil([&] { return fs::exists(record); }));
-    EXPECT_EQ(RecordedArguments(record), (std::vector<std::string>{a.string(), b.string()}));
+    EXPECT_EQ(fakedesktop::RecordedArguments(record), (std::vector<std::string>{a.string(), b.string()}));
 
     wxString error;
     EXPECT_FALSE(gio::LaunchApp("vantyra-not-installed.desktop", {wxString::FromUTF8(a.string())}, &error));
@@ -160,65 +135,9 @@ TEST(AppChooser, TheDefaultApplicationComesFirstAndStartsWithEveryFile)
     EXPECT_FALSE(hasDefault);
 }
 
-// A stand-in file manager on the private bus: it records the URIs of each
-// ShowItems call.
-class FakeFileManager {
-public:
-    explicit FakeFileManager(GDBusConnection* bus) : m_bus(bus)
-    {
-        static const char kXml[] =
-            "<node><interface name='org.freedesktop.FileManager1'>"
-            "<method name='ShowItems'><arg type='as' name='uris' direction='in'/>"
-            "<arg type='s' name='startup' direction='in'/></method></interface></node>";
-        m_info = g_dbus_node_info_new_for_xml(kXml, nullptr);
-        static const GDBusInterfaceVTable vtable = {&FakeFileManager::OnCall, nullptr, nullptr, {}};
-        m_object = g_dbus_connection_register_object(bus, "/org/freedesktop/FileManager1", m_info->interfaces[0],
-                                                     &vtable, this, nullptr, nullptr);
-        m_name = g_bus_own_name_on_connection(bus, "org.freedesktop.FileManager1", G_BUS_NAME_OWNER_FLAGS_NONE,
-                                              &FakeFileManager::OnNameAcquired, nullptr, this, nullptr);
-    }
-    ~FakeFileManager()
-    {
-        g_bus_unown_name(m_name);
-        g_dbus_connection_unregister_object(m_bus, m_object);
-        g_dbus_node_info_unref(m_info);
-    }
-
-    bool owned = false;
-    std::vector<std::vector<std::string>> calls;
-
-private:
-    static void OnNameAcquired(GDBusConnection*, const gchar*, gpointer self)
-    {
-        static_cast<FakeFileManager*>(self)->owned = true;
-    }
-    static void OnCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
-                       GDBusMethodInvocation* invocation, gpointer self)
-    {
-        GVariantIter* uris = nullptr;
-        const gchar* startup = nullptr;
-        g_variant_get(parameters, "(as&s)", &uris, &startup);
-        std::vector<std::string> call;
-        const gchar* uri = nullptr;
-        while (g_variant_iter_next(uris, "&s", &uri))
-            call.push_back(uri);
-        g_variant_iter_free(uris);
-        static_cast<FakeFileManager*>(self)->calls.push_back(call);
-        g_dbus_method_invocation_return_value(invocation, nullptr);
-    }
-
-    GDBusConnection* m_bus;
-    GDBusNodeInfo* m_info = nullptr;
-    guint m_object = 0;
-    guint m_name = 0;
-};
-
 TEST(FileManager, ShowItemsReachesTheFileManagerOrOpensTheFolder)
 {
-    GTestDBus* testBus = g_test_dbus_new(G_TEST_DBUS_NONE);
-    g_test_dbus_up(testBus);
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-    ASSERT_NE(bus, nullptr);
+    fakedesktop::CFileManager manager(false);
 
     fs::create_directories(g_root / "shown folder");
     const fs::path a = g_root / "shown folder" / "a&b.wmv";
@@ -230,23 +149,18 @@ TEST(FileManager, ShowItemsReachesTheFileManagerOrOpensTheFolder)
     const fs::path record = RecordFile("folder.args");
     ASSERT_TRUE(gio::ShowItemsInFileManager({path}));
     ASSERT_TRUE(IterateUntil([&] { return fs::exists(record); }));
-    const std::vector<std::string> folder = RecordedArguments(record);
+    const std::vector<std::string> folder = fakedesktop::RecordedArguments(record);
     ASSERT_EQ(folder.size(), 1u);
     // The application gets the folder as a path or as a URI, as its entry asks.
     const wxString opened = folder[0].rfind("file://", 0) == 0 ? gio::UriToFileName(folder[0])
                                                                : wxString::FromUTF8(folder[0]);
     EXPECT_EQ(opened, wxString::FromUTF8((g_root / "shown folder").string()));
 
-    {
-        FakeFileManager manager(bus);
-        ASSERT_TRUE(IterateUntil([&] { return manager.owned; }));
-        ASSERT_TRUE(gio::ShowItemsInFileManager({path, wxS("/elsewhere/b.wmv")}));
-        ASSERT_TRUE(IterateUntil([&] { return !manager.calls.empty(); }));
-        EXPECT_EQ(manager.calls[0], (std::vector<std::string>{gio::FileNameToUri(path), "file:///elsewhere/b.wmv"}));
-    }
-    g_object_unref(bus);
-    g_test_dbus_down(testBus);
-    g_object_unref(testBus);
+    manager.TakeName();
+    ASSERT_TRUE(IterateUntil([&] { return manager.owned; }));
+    ASSERT_TRUE(gio::ShowItemsInFileManager({path, wxS("/elsewhere/b.wmv")}));
+    ASSERT_TRUE(IterateUntil([&] { return !manager.uris.empty(); }));
+    EXPECT_EQ(manager.uris, (std::vector<std::string>{gio::FileNameToUri(path), "file:///elsewhere/b.wmv"}));
 }
 
 }  // namespace

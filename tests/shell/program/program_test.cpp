@@ -18,6 +18,7 @@
 
 #include "tests/recording/wmv/wmv_test_support.h"
 #include "tests/shell/program/program_session.h"
+#include "tests/support/fake_desktop.h"
 #include "tests/support/wait_for.h"
 
 // Toolkit headers last: their macros clash with the test framework's names.
@@ -628,29 +629,14 @@ namespace {
 
 constexpr const char* kHistoryFrameClass = "155A5F33-AD1C-417F-9ACC-A2E8B276086F";
 
-// A default player for recordings in the session's XDG folders: a desktop
-// entry whose program writes its arguments to the file VANTYRA_ARG_RECORD
-// names.
+// A default player for recordings in the session's XDG folders; its program
+// writes its arguments to the file VANTYRA_ARG_RECORD names.
 void InstallFakePlayer(CProgramSession& session, const fs::path& record)
 {
-    const fs::path applications = fs::path(session.Home()) / ".local/share/applications";
-    fs::create_directories(applications);
-    std::ofstream(applications / "vantyra-test-player.desktop")
-        << "[Desktop Entry]\nType=Application\nName=Test Player\nExec=" VANTYRA_ARG_RECORD
-           " %F\nMimeType=video/x-ms-wmv;\n";
-    std::ofstream(applications / "mimeinfo.cache") << "[MIME Cache]\nvideo/x-ms-wmv=vantyra-test-player.desktop;\n";
-    std::ofstream(fs::path(session.Home()) / ".config/mimeapps.list")
-        << "[Default Applications]\nvideo/x-ms-wmv=vantyra-test-player.desktop\n";
+    fakedesktop::InstallApplications(fs::path(session.Home()) / ".local/share", fs::path(session.Home()) / ".config",
+                                     VANTYRA_ARG_RECORD,
+                                     {{"vantyra-test-player.desktop", "Test Player", "%F", "video/x-ms-wmv", true}});
     setenv("VANTYRA_ARG_RECORD", record.c_str(), 1);
-}
-
-std::vector<std::string> RecordedArguments(const fs::path& record)
-{
-    std::vector<std::string> args;
-    std::ifstream in(record, std::ios::binary);
-    for (std::string arg; std::getline(in, arg, '\0');)
-        args.push_back(arg);
-    return args;
 }
 
 // The shown Capture History frame's window, once it has the keyboard.
@@ -673,76 +659,11 @@ bool WaitServing(const std::function<bool()>& condition, unsigned timeoutMs)
 {
     return testwait::WaitFor(
         [&] {
-            while (g_main_context_iteration(nullptr, FALSE)) {
-            }
+            fakedesktop::IterateMainContext();
             return condition();
         },
         timeoutMs);
 }
-
-// A stand-in file manager on a private session bus, which the programs this
-// test starts use: it keeps the URIs of each ShowItems call.
-class FakeFileManager {
-public:
-    FakeFileManager()
-    {
-        // The private bus unsets DISPLAY; the program still needs it.
-        const std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
-        m_address = std::getenv("DBUS_SESSION_BUS_ADDRESS") ? std::getenv("DBUS_SESSION_BUS_ADDRESS") : "";
-        m_bus = g_test_dbus_new(G_TEST_DBUS_NONE);
-        g_test_dbus_up(m_bus);
-        setenv("DISPLAY", display.c_str(), 1);
-        m_connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-        static const char kXml[] =
-            "<node><interface name='org.freedesktop.FileManager1'><method name='ShowItems'>"
-            "<arg type='as' name='uris' direction='in'/><arg type='s' name='startup' direction='in'/>"
-            "</method></interface></node>";
-        m_info = g_dbus_node_info_new_for_xml(kXml, nullptr);
-        static const GDBusInterfaceVTable vtable = {&FakeFileManager::OnCall, nullptr, nullptr, {}};
-        m_object = g_dbus_connection_register_object(m_connection, "/org/freedesktop/FileManager1",
-                                                     m_info->interfaces[0], &vtable, this, nullptr, nullptr);
-        m_name = g_bus_own_name_on_connection(m_connection, "org.freedesktop.FileManager1", G_BUS_NAME_OWNER_FLAGS_NONE,
-                                              &FakeFileManager::OnAcquired, nullptr, this, nullptr);
-    }
-    ~FakeFileManager()
-    {
-        g_bus_unown_name(m_name);
-        g_dbus_connection_unregister_object(m_connection, m_object);
-        g_dbus_node_info_unref(m_info);
-        g_object_unref(m_connection);
-        const std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
-        g_test_dbus_down(m_bus);
-        g_object_unref(m_bus);
-        setenv("DISPLAY", display.c_str(), 1);
-        setenv("DBUS_SESSION_BUS_ADDRESS", m_address.c_str(), 1);
-    }
-    bool owned = false;
-    std::vector<std::string> uris;
-
-private:
-    static void OnAcquired(GDBusConnection*, const gchar*, gpointer self)
-    {
-        static_cast<FakeFileManager*>(self)->owned = true;
-    }
-    static void OnCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
-                       GDBusMethodInvocation* invocation, gpointer self)
-    {
-        GVariantIter* list = nullptr;
-        const gchar* startup = nullptr;
-        g_variant_get(parameters, "(as&s)", &list, &startup);
-        for (const gchar* uri = nullptr; g_variant_iter_next(list, "&s", &uri);)
-            static_cast<FakeFileManager*>(self)->uris.push_back(uri);
-        g_variant_iter_free(list);
-        g_dbus_method_invocation_return_value(invocation, nullptr);
-    }
-
-    std::string m_address;
-    GTestDBus* m_bus = nullptr;
-    GDBusConnection* m_connection = nullptr;
-    GDBusNodeInfo* m_info = nullptr;
-    guint m_object = 0;
-    guint m_name = 0;
-};
 
 std::string ReadClipboard()
 {
@@ -801,13 +722,13 @@ TEST(Program, TheHistorySwitchShowsTheListedRecordingsAndEnterPlaysTheNewestWith
         3, 8000, [&](int) { session.RunTool({"xdotool", "key", "Return"}); },
         [&] { return fs::exists(record); }))
         << "the player never started";
-    EXPECT_EQ(RecordedArguments(record), std::vector<std::string>{(videos / "first take.wmv").string()});
+    EXPECT_EQ(fakedesktop::RecordedArguments(record), std::vector<std::string>{(videos / "first take.wmv").string()});
     ExitThroughASecondStart(session, first);
 }
 
 TEST(Program, AFinishedRecordingIsListedAndShownCopiedAndOpenedInItsFolderAsTheSettingsSay)
 {
-    FakeFileManager manager;
+    fakedesktop::CFileManager manager;
     ASSERT_TRUE(WaitServing([&] { return manager.owned; }, 10000));
     CProgramSession session;
     const fs::path record = fs::path(session.Home()) / "player.args";
@@ -835,7 +756,7 @@ TEST(Program, AFinishedRecordingIsListedAndShownCopiedAndOpenedInItsFolderAsTheS
         3, 8000, [&](int) { session.RunTool({"xdotool", "key", "Return"}); },
         [&] { return fs::exists(record); }))
         << "the new recording was not the selected one";
-    EXPECT_EQ(RecordedArguments(record), std::vector<std::string>{recording});
+    EXPECT_EQ(fakedesktop::RecordedArguments(record), std::vector<std::string>{recording});
 
     ExitThroughASecondStart(session, first);
     EXPECT_NE(ReadText(session.DataFolder() + "/History.xml").find("file_path=\"" + recording + "\""), std::string::npos);
