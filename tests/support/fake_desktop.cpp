@@ -2,6 +2,7 @@
 
 #include <gio/gio.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <map>
@@ -32,6 +33,33 @@ void InstallApplications(const fs::path& dataHome, const fs::path& configHome, c
         cache << type << "=" << ids << "\n";
     std::ofstream(configHome / "mimeapps.list") << defaults;
 }
+
+namespace {
+
+fs::path& PrivateRoot()
+{
+    static fs::path root;
+    return root;
+}
+
+}  // namespace
+
+void CPrivateXdgEnvironment::SetUp()
+{
+    char pattern[] = "/tmp/vantyra-xdg-XXXXXX";
+    PrivateRoot() = ::mkdtemp(pattern);
+    InstallApplications(Root() / "data", Root() / "config", m_recorder, m_applications);
+    setenv("XDG_DATA_HOME", (Root() / "data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (Root() / "config").c_str(), 1);
+}
+
+void CPrivateXdgEnvironment::TearDown()
+{
+    std::error_code ignored;
+    fs::remove_all(Root(), ignored);
+}
+
+const fs::path& CPrivateXdgEnvironment::Root() { return PrivateRoot(); }
 
 std::vector<std::string> RecordedArguments(const fs::path& record)
 {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 typedef struct _GTestDBus GTestDBus;
 typedef struct _GDBusConnection GDBusConnection;
 typedef struct _GDBusNodeInfo GDBusNodeInfo;
@@ -28,6 +30,26 @@ struct CApplication {
 // its files. Call before the desktop's application registry is first read.
 void InstallApplications(const std::filesystem::path& dataHome, const std::filesystem::path& configHome,
                          const std::string& recorder, const std::vector<CApplication>& applications);
+
+// A test program's private XDG data and config folders with the
+// applications installed, set in the environment before the first test (so
+// before the desktop's application registry is first read) and removed after
+// the last.
+class CPrivateXdgEnvironment : public testing::Environment {
+public:
+    CPrivateXdgEnvironment(std::string recorder, std::vector<CApplication> applications)
+        : m_recorder(std::move(recorder)), m_applications(std::move(applications))
+    {
+    }
+    void SetUp() override;
+    void TearDown() override;
+    // The folder that holds both ("data", "config") and room for more.
+    static const std::filesystem::path& Root();
+
+private:
+    std::string m_recorder;
+    std::vector<CApplication> m_applications;
+};
 
 // The arguments a recorder wrote, once it has (empty until then).
 std::vector<std::string> RecordedArguments(const std::filesystem::path& record);

@@ -42,7 +42,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const wxString kProduct = wxS("Korvel Vantyra");
-fs::path g_xdg;
 
 void WriteText(const fs::path& path, const std::string& text)
 {
@@ -50,23 +49,10 @@ void WriteText(const fs::path& path, const std::string& text)
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
-// A default player for recordings in private XDG folders, made before the
-// desktop's application registry is first read.
-class XdgEnvironment : public testing::Environment {
-public:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/vantyra-history-xdg-XXXXXX";
-        g_xdg = mkdtemp(pattern);
-        fakedesktop::InstallApplications(g_xdg / "data", g_xdg / "config", VANTYRA_ARG_RECORD,
-                                         {{"vantyra-test-player.desktop", "Test Player", "%F", "video/x-ms-wmv", true}});
-        setenv("XDG_DATA_HOME", (g_xdg / "data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (g_xdg / "config").c_str(), 1);
-    }
-    void TearDown() override { fs::remove_all(g_xdg); }
-};
-
-[[maybe_unused]] testing::Environment* const g_environment = testing::AddGlobalTestEnvironment(new XdgEnvironment);
+// A default player for recordings in private XDG folders.
+[[maybe_unused]] testing::Environment* const g_environment = testing::AddGlobalTestEnvironment(
+    new fakedesktop::CPrivateXdgEnvironment(VANTYRA_ARG_RECORD, {{"vantyra-test-player.desktop", "Test Player",
+                                                                  "%F", "video/x-ms-wmv", true}}));
 
 // Whether one of the toolkit's popup menus has the input now.
 bool IsMenuTracking()

@@ -27,34 +27,20 @@ namespace {
 
 constexpr int kTimeoutMs = 30000;
 
-fs::path g_root;
-
 void WriteText(const fs::path& path, const std::string& text)
 {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
-// Private XDG folders with three applications, made before GIO first looks.
-class XdgEnvironment : public testing::Environment {
-public:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/vantyra-gio-XXXXXX";
-        g_root = mkdtemp(pattern);
-        const fs::path data = g_root / "data", config = g_root / "config";
-        fakedesktop::InstallApplications(
-            data, config, VANTYRA_ARG_RECORD,
-            {{"vantyra-test-player.desktop", "Test Player", "%F", "video/x-ms-wmv", true},
-             {"vantyra-test-editor.desktop", "Test Editor", "%F", "video/x-ms-wmv", false},
-             {"vantyra-test-folder.desktop", "Test Folder", "%U", "inode/directory", true}});
-        setenv("XDG_DATA_HOME", data.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-    }
-    void TearDown() override { fs::remove_all(g_root); }
-};
+// Private XDG folders with three applications.
+[[maybe_unused]] testing::Environment* const g_xdg = testing::AddGlobalTestEnvironment(
+    new fakedesktop::CPrivateXdgEnvironment(
+        VANTYRA_ARG_RECORD, {{"vantyra-test-player.desktop", "Test Player", "%F", "video/x-ms-wmv", true},
+                             {"vantyra-test-editor.desktop", "Test Editor", "%F", "video/x-ms-wmv", false},
+                             {"vantyra-test-folder.desktop", "Test Folder", "%U", "inode/directory", true}}));
 
-[[maybe_unused]] testing::Environment* const g_xdg = testing::AddGlobalTestEnvironment(new XdgEnvironment);
+const fs::path& Root() { return fakedesktop::CPrivateXdgEnvironment::Root(); }
 
 // Runs GLib's main context (where the bus's answers arrive) until the
 // condition holds.
@@ -73,7 +59,7 @@ bool IterateUntil(Condition condition)
 
 fs::path RecordFile(const char* name)
 {
-    const fs::path record = g_root / name;
+    const fs::path record = Root() / name;
     setenv("VANTYRA_ARG_RECORD", record.c_str(), 1);
     return record;
 }
@@ -105,9 +91,9 @@ TEST(FileUri, AwkwardNamesStayOneUriEach)
 
 TEST(AppChooser, TheDefaultApplicationComesFirstAndStartsWithEveryFile)
 {
-    fs::create_directories(g_root / "one");
-    fs::create_directories(g_root / "two words");
-    const fs::path a = g_root / "one" / "a.wmv", b = g_root / "two words" / "b #1.wmv";
+    fs::create_directories(Root() / "one");
+    fs::create_directories(Root() / "two words");
+    const fs::path a = Root() / "one" / "a.wmv", b = Root() / "two words" / "b #1.wmv";
     WriteText(a, "a");
     WriteText(b, "b");
     EXPECT_EQ(gio::GetContentType(wxString::FromUTF8(a.string())), "video/x-ms-wmv");
@@ -139,8 +125,8 @@ TEST(FileManager, ShowItemsReachesTheFileManagerOrOpensTheFolder)
 {
     fakedesktop::CFileManager manager(false);
 
-    fs::create_directories(g_root / "shown folder");
-    const fs::path a = g_root / "shown folder" / "a&b.wmv";
+    fs::create_directories(Root() / "shown folder");
+    const fs::path a = Root() / "shown folder" / "a&b.wmv";
     WriteText(a, "a");
     const wxString path = wxString::FromUTF8(a.string());
     EXPECT_FALSE(gio::ShowItemsInFileManager({wxS("relative.wmv")}));
@@ -154,7 +140,7 @@ TEST(FileManager, ShowItemsReachesTheFileManagerOrOpensTheFolder)
     // The application gets the folder as a path or as a URI, as its entry asks.
     const wxString opened = folder[0].rfind("file://", 0) == 0 ? gio::UriToFileName(folder[0])
                                                                : wxString::FromUTF8(folder[0]);
-    EXPECT_EQ(opened, wxString::FromUTF8((g_root / "shown folder").string()));
+    EXPECT_EQ(opened, wxString::FromUTF8((Root() / "shown folder").string()));
 
     manager.TakeName();
     ASSERT_TRUE(IterateUntil([&] { return manager.owned; }));
