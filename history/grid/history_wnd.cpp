@@ -281,6 +281,10 @@ void CBaseHistoryWnd::ApplyVisualManagerColors()
 void CBaseHistoryWnd::DrawRows(wxDC& dc, const wxRect& clientRect, size_t firstRow, size_t endRow)
 {
     const CModernVisualManager& look = CModernVisualManager::Get();
+    // The look may have changed since the last paint without a word to the
+    // grid: its two colours are taken anew.
+    m_clrHighlighted = look.GetColour(ColorRole::Highlighted);
+    m_clrPressed = look.GetColour(ColorRole::Pressed);
     dc.SetBackground(wxBrush(look.GetColour(ColorRole::Window)));
     dc.Clear();
     const std::vector<CHistoryRow*>& shown = m_list.GetShownRows();

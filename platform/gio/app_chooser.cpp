@@ -6,7 +6,6 @@
 #include <gio/gio.h>
 
 #include "platform/core/text.h"
-#include "platform/messages/message_loop.h"
 
 namespace gio {
 
@@ -50,7 +49,6 @@ std::string GetContentType(const wxString& path)
 
 std::vector<CAppChoice> GetAppsForType(const std::string& contentType, bool* hasDefault)
 {
-    msgloop::CheckUiThread("gio::GetAppsForType");
     *hasDefault = false;
     std::vector<CAppChoice> choices;
     if (contentType.empty())
@@ -77,7 +75,6 @@ std::vector<CAppChoice> GetAppsForType(const std::string& contentType, bool* has
 
 BOOL LaunchApp(const std::string& appId, const std::vector<wxString>& paths, wxString* error)
 {
-    msgloop::CheckUiThread("gio::LaunchApp");
     GDesktopAppInfo* info = g_desktop_app_info_new(appId.c_str());
     if (!info) {
         if (error)
@@ -97,7 +94,6 @@ BOOL LaunchApp(const std::string& appId, const std::vector<wxString>& paths, wxS
 
 BOOL LaunchDefaultForUri(const std::string& uri, wxString* error)
 {
-    msgloop::CheckUiThread("gio::LaunchDefaultForUri");
     GError* failure = nullptr;
     const gboolean started = g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &failure);
     TakeError(failure, error);

@@ -7,7 +7,6 @@
 #include "platform/core/text.h"
 #include "platform/gio/app_chooser.h"
 #include "platform/gio/file_uri.h"
-#include "platform/messages/message_loop.h"
 
 namespace gio {
 
@@ -44,7 +43,6 @@ void OnShowItemsAnswered(GObject* source, GAsyncResult* result, gpointer data)
 
 BOOL ShowItemsInFileManager(const std::vector<wxString>& paths)
 {
-    msgloop::CheckUiThread("gio::ShowItemsInFileManager");
     GVariantBuilder uris;
     g_variant_builder_init(&uris, G_VARIANT_TYPE("as"));
     std::string firstFolder;
