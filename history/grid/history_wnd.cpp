@@ -31,7 +31,7 @@ constexpr int kRecordingImage = 1;
 constexpr int kTextGap = 4;
 constexpr int kLeftMargin = 2;
 
-bool LoadArray(CPropsProvider* provider, UINT id, std::vector<DWORD>* values)
+bool LoadArray(CPropsProvider* provider, SettingId id, std::vector<DWORD>* values)
 {
     CPropRef prop(provider->FindProp(id));
     CDWordArrayObject array;
@@ -41,7 +41,7 @@ bool LoadArray(CPropsProvider* provider, UINT id, std::vector<DWORD>* values)
     return true;
 }
 
-void StoreArray(CPropsProvider* provider, UINT id, const std::vector<DWORD>& values)
+void StoreArray(CPropsProvider* provider, SettingId id, const std::vector<DWORD>& values)
 {
     CPropRef prop(provider->FindProp(id));
     if (!prop)
@@ -120,7 +120,7 @@ CBaseHistoryWnd::CBaseHistoryWnd(wxWindow* parent, wxWindowID id, const CHistory
     // The tooltip of a recording.
     SIZE setting{256, 256};
     if (m_context.workspace) {
-        CPropRef prop(m_context.workspace->FindProp(kWorkspaceHistoryThumbSize));
+        CPropRef prop(m_context.workspace->FindProp(SettingId::kHistoryThumbSize));
         if (prop)
             setting = prop->GetSize();
     }
@@ -356,16 +356,16 @@ BOOL CBaseHistoryWnd::LoadState()
 {
     if (CPropsProvider* workspace = m_context.workspace) {
         std::vector<DWORD> visible, widths, order;
-        if (LoadArray(workspace, kWorkspaceHistoryColumns, &visible) &&
-            LoadArray(workspace, kWorkspaceHistoryColumnWidth, &widths) && visible.size() == kColumnCount &&
+        if (LoadArray(workspace, SettingId::kHistoryColumns, &visible) &&
+            LoadArray(workspace, SettingId::kHistoryColumnWidths, &widths) && visible.size() == kColumnCount &&
             widths.size() == kColumnCount) {
             m_columnVisible = visible[0] != 0;
             m_columnWidth = static_cast<int>(widths[0]);
         }
-        if (LoadArray(workspace, kWorkspaceHistoryColumnOrder, &order) && IsColumnOrder(order, kColumnCount))
+        if (LoadArray(workspace, SettingId::kHistoryColumnOrder, &order) && IsColumnOrder(order, kColumnCount))
             m_columnOrder = order;
-        m_fieldChooserRect = workspace->GetRect(kWorkspaceHistoryFieldChooserPos, RECT{});
-        m_fieldChooserVisible = workspace->GetBool(kWorkspaceHistoryFieldChooserVisible, FALSE);
+        m_fieldChooserRect = workspace->GetRect(SettingId::kHistoryFieldChooserPos, RECT{});
+        m_fieldChooserVisible = workspace->GetBool(SettingId::kHistoryFieldChooserVisible, FALSE);
     }
     m_list.LoadHistory();
     m_list.CollapseAll();
@@ -379,11 +379,11 @@ BOOL CBaseHistoryWnd::SaveState()
     if (CPropsProvider* workspace = m_context.workspace) {
         // The one column fills the window: its width is the window's.
         const int width = m_rowsWindow->GetClientSize().x > 0 ? m_rowsWindow->GetClientSize().x : m_columnWidth;
-        StoreArray(workspace, kWorkspaceHistoryColumns, {m_columnVisible ? 1u : 0u});
-        StoreArray(workspace, kWorkspaceHistoryColumnWidth, {static_cast<DWORD>(width)});
-        StoreArray(workspace, kWorkspaceHistoryColumnOrder, m_columnOrder);
-        workspace->SetRect(kWorkspaceHistoryFieldChooserPos, m_fieldChooserRect);
-        workspace->SetBool(kWorkspaceHistoryFieldChooserVisible, m_fieldChooserVisible);
+        StoreArray(workspace, SettingId::kHistoryColumns, {m_columnVisible ? 1u : 0u});
+        StoreArray(workspace, SettingId::kHistoryColumnWidths, {static_cast<DWORD>(width)});
+        StoreArray(workspace, SettingId::kHistoryColumnOrder, m_columnOrder);
+        workspace->SetRect(SettingId::kHistoryFieldChooserPos, m_fieldChooserRect);
+        workspace->SetBool(SettingId::kHistoryFieldChooserVisible, m_fieldChooserVisible);
     }
     m_list.SaveHistory();
     return TRUE;
@@ -428,7 +428,7 @@ BOOL CBaseHistoryWnd::PublishFile(const wxString& path)
 {
     if (path.empty())
         return FALSE;
-    return PublishToYouTube(path);
+    return PublishRecording(path);
 }
 
 BOOL CBaseHistoryWnd::CopyPathToClipboard(const wxString& text)

@@ -47,15 +47,6 @@ struct CHistoryWndContext {
     std::function<CTime()> clock;  // the time now; empty for the system's clock
 };
 
-// Workspace settings of the grid.
-constexpr UINT kWorkspaceHistoryColumns = 12001;
-constexpr UINT kWorkspaceHistoryColumnWidth = 12002;
-constexpr UINT kWorkspaceHistoryColumnOrder = 12003;
-constexpr UINT kWorkspaceHistoryFieldChooserPos = 12005;
-constexpr UINT kWorkspaceHistoryFieldChooserVisible = 12006;
-constexpr UINT kWorkspaceHistoryThumbSize = 12008;
-constexpr UINT kWorkspaceShowHistorySearch = 12010;
-
 class CBaseHistoryWnd : public wxPanel, public IShellContextMenuHandler, protected IHistoryListView {
 public:
     static constexpr int kContextMenuButtonId = 199;

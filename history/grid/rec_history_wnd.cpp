@@ -36,8 +36,8 @@ void CRecHistoryWnd::OnMenuCommand(const std::vector<wxString>& paths, int id)
         ShowSearchBar(!IsSearchBarShown());
         // Written for the record; every start shows the bar.
         if (CPropsProvider* workspace = GetContext().workspace) {
-            workspace->SetBool(kWorkspaceShowHistorySearch, IsSearchBarShown());
-            workspace->NotifyMainWnd(kWorkspaceShowHistorySearch);
+            workspace->SetBool(SettingId::kHistoryShowSearch, IsSearchBarShown());
+            workspace->NotifyMainWnd(SettingId::kHistoryShowSearch);
         }
         break;
     }

@@ -14,7 +14,7 @@ void SetPublishHandler(PublishHandler handler) { Handler() = std::move(handler);
 
 bool IsPublishAvailable() { return static_cast<bool>(Handler()); }
 
-BOOL PublishToYouTube(const wxString& path)
+BOOL PublishRecording(const wxString& path)
 {
     if (path.empty() || !Handler())
         return FALSE;

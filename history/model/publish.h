@@ -1,8 +1,9 @@
 #pragma once
-// PublishToYouTube: the upload of one recording to the video service, run
-// modally. The online services install the handler when the program starts;
-// until one is installed the history shows its Publish command disabled and
-// publishing does nothing.
+// PublishRecording: the history's way to the upload of one recording to the
+// video service, run modally. The program installs the online services'
+// upload as the handler when it starts (the history cannot reach them
+// itself); while none is installed the history shows its Publish command
+// disabled and publishing does nothing.
 //
 // UI thread only.
 
@@ -19,4 +20,4 @@ using PublishHandler = std::function<BOOL(const wxString& path)>;
 void SetPublishHandler(PublishHandler handler);
 bool IsPublishAvailable();
 // FALSE at once for an empty path or while no handler is installed.
-BOOL PublishToYouTube(const wxString& path);
+BOOL PublishRecording(const wxString& path);

@@ -21,6 +21,12 @@ bool IsCompositing()
     return screen && gdk_screen_is_composited(screen);
 }
 
+void SyncDisplay()
+{
+    if (GdkDisplay* display = gdk_display_get_default())
+        gdk_display_sync(display);
+}
+
 bool SetWindowOpacity(wxWindow* window, unsigned char alpha)
 {
     GtkWidget* widget = TopLevelWidget(window);

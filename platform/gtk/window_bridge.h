@@ -19,6 +19,12 @@ namespace gtkwin {
 // be neither translucent nor shaped by alpha.
 bool IsCompositing();
 
+// Sends the toolkit's pending requests (windows hidden or moved, say) to the
+// X server and waits until it has carried them out, so that a request made
+// afterwards on another connection (a screen grab) comes after them. Does
+// nothing when the toolkit has no display.
+void SyncDisplay();
+
 // Gives the top-level window the opacity alpha/255. FALSE (and the window
 // stays opaque) when no compositing manager runs.
 bool SetWindowOpacity(wxWindow* window, unsigned char alpha);

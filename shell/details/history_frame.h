@@ -12,8 +12,6 @@
 
 class CRecHistoryWnd;
 
-constexpr UINT kWorkspaceHistoryWndPos = 12012;
-
 class CHistoryFrameWnd : public CBaseDetailsWindow {
 public:
     using CBaseDetailsWindow::CBaseDetailsWindow;

@@ -14,7 +14,7 @@ void RememberFolder(CPropsProvider* config, const wxString& folder)
 {
     if (!config)
         return;
-    CAppProp* prop = config->FindProp(kRecordingFolderSettingId);
+    CAppProp* prop = config->FindProp(SettingId::kRecordingFolder);
     if (auto* recordingFolder = dynamic_cast<CRecFolderProp*>(prop))
         recordingFolder->SetFolder(folder, recordingFolder->IsPinned(folder));
     if (prop)
@@ -90,10 +90,14 @@ BOOL ChooseOutputFile(wxWindow* parent, BOOL keepFolder, wxString* fullPath, BOO
             return FALSE;
 
         extension = ChooseFileExtension(extension, defaultExtension);
-        *title = ChooseFileTitle(*title, extension);
+        bool shortened = false;
+        *title = ChooseFileTitle(ask ? *title : VisibleFileTitle(*title), extension, &shortened);
         if (!ask)
             *title = FirstUnusedTitle(*folder, *title, extension);
         *fullPath = ComposeOutputPath(*folder, *title, extension);
+        if (shortened)
+            AppWarningBox(TRUE, "The file name is too long for the file system, so it was shortened to \"%s\".",
+                          *title + "." + extension);
 
         if (ProbeOutputFile(*fullPath, ask ? OutputNaming::kAskedUser : OutputNaming::kAutomatic) ==
             ProbeResult::kCreatable)

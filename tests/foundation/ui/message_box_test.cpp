@@ -10,9 +10,6 @@
 #include "foundation/ui/modal_registry.h"
 #include "tests/foundation/ui/ui_test_support.h"
 
-// X and GTK headers last: their macros clash with the test framework's names.
-#include <gtk/gtk.h>
-
 using namespace uitest;
 
 namespace {
@@ -180,14 +177,6 @@ wxButton* ButtonOf(CAppMessageBox* box, int id)
     return nullptr;
 }
 
-std::string ReadClipboard()
-{
-    gchar* text = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
-    std::string result = text ? text : "";
-    g_free(text);
-    return result;
-}
-
 // Counts the windows created while it lives.
 class CCreationCounter : public wxEventFilter {
 public:
@@ -286,7 +275,7 @@ TEST_F(MessageBoxTest, CtrlCCopiesTheBoxAsText)
     CUiScript script;
     script.Then("box shown", BoxReady, [&] { input.ClickWindow(OpenBox()->GetCheckBox()); })
         .Then("ticked", [] { return OpenBox()->GetCheckBox()->IsChecked(); }, [&] { input.Key("c", {"ctrl"}); })
-        .Then("copied", [&] { copied = ReadClipboard(); return !copied.empty(); },
+        .Then("copied", [&] { copied = ReadClipboardText(); return !copied.empty(); },
               [&] { input.ClickWindow(ButtonOf(OpenBox(), IDYES)); });
     script.Start();
     int dontShow = 0;

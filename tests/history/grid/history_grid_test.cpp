@@ -400,7 +400,7 @@ TEST_F(HistoryGridTest, DraggingRecordingsOutHandsTheirUrisToTheDropTarget)
 
 namespace {
 
-std::vector<DWORD> LoadArray(CPropsProvider& provider, UINT id)
+std::vector<DWORD> LoadArray(CPropsProvider& provider, SettingId id)
 {
     CPropRef prop(provider.FindProp(id));
     CDWordArrayObject array;
@@ -409,7 +409,7 @@ std::vector<DWORD> LoadArray(CPropsProvider& provider, UINT id)
     return array.values;
 }
 
-void StoreArray(CPropsProvider& provider, UINT id, const std::vector<DWORD>& values)
+void StoreArray(CPropsProvider& provider, SettingId id, const std::vector<DWORD>& values)
 {
     CPropRef prop(provider.FindProp(id));
     CDWordArrayObject array;
@@ -422,9 +422,9 @@ TEST_F(HistoryGridTest, TheColumnStateComesFromTheWorkspaceAndGoesBack)
     CWorkspaceProps workspace;
     ASSERT_TRUE(workspace.Open(W(dir / "Workspace.xml"), kProduct, wxS("3.4.0")));
     // Arrays of another length than the grid's one column are not taken.
-    StoreArray(workspace, kWorkspaceHistoryColumns, {0, 0});
-    StoreArray(workspace, kWorkspaceHistoryColumnWidth, {50, 60});
-    workspace.SetRect(kWorkspaceHistoryFieldChooserPos, RECT{10, 20, 110, 220});
+    StoreArray(workspace, SettingId::kHistoryColumns, {0, 0});
+    StoreArray(workspace, SettingId::kHistoryColumnWidths, {50, 60});
+    workspace.SetRect(SettingId::kHistoryFieldChooserPos, RECT{10, 20, 110, 220});
     auto* other = new wxFrame(nullptr, wxID_ANY, "history", wxPoint(560, 120), wxSize(300, 300));
     CHistoryWndContext context;
     context.historyFilePath = W(dir / "History.xml");
@@ -435,17 +435,17 @@ TEST_F(HistoryGridTest, TheColumnStateComesFromTheWorkspaceAndGoesBack)
     grid2->LoadState();
     EXPECT_TRUE(grid2->IsColumnVisible());
 
-    StoreArray(workspace, kWorkspaceHistoryColumns, {0});
-    StoreArray(workspace, kWorkspaceHistoryColumnWidth, {77});
+    StoreArray(workspace, SettingId::kHistoryColumns, {0});
+    StoreArray(workspace, SettingId::kHistoryColumnWidths, {77});
     grid2->LoadState();
     EXPECT_FALSE(grid2->IsColumnVisible());
-    StoreArray(workspace, kWorkspaceHistoryColumns, {1});
+    StoreArray(workspace, SettingId::kHistoryColumns, {1});
     workspace.SetModified(FALSE);
     grid2->SaveState();
-    EXPECT_EQ(LoadArray(workspace, kWorkspaceHistoryColumns), std::vector<DWORD>{0});
-    EXPECT_EQ(LoadArray(workspace, kWorkspaceHistoryColumnWidth).size(), 1u);
-    EXPECT_EQ(LoadArray(workspace, kWorkspaceHistoryColumnOrder), std::vector<DWORD>{0});
-    EXPECT_EQ(workspace.GetRect(kWorkspaceHistoryFieldChooserPos, RECT{}), (RECT{10, 20, 110, 220}));
+    EXPECT_EQ(LoadArray(workspace, SettingId::kHistoryColumns), std::vector<DWORD>{0});
+    EXPECT_EQ(LoadArray(workspace, SettingId::kHistoryColumnWidths).size(), 1u);
+    EXPECT_EQ(LoadArray(workspace, SettingId::kHistoryColumnOrder), std::vector<DWORD>{0});
+    EXPECT_EQ(workspace.GetRect(SettingId::kHistoryFieldChooserPos, RECT{}), (RECT{10, 20, 110, 220}));
     EXPECT_TRUE(workspace.IsModified());
 
     // Show Search Bar switches the bar and notes it in the workspace.
@@ -453,10 +453,10 @@ TEST_F(HistoryGridTest, TheColumnStateComesFromTheWorkspaceAndGoesBack)
     grid2->OnMenuCommand({W(a)}, kMenuShowSearchBar);
     EXPECT_FALSE(grid2->IsSearchBarShown());
     EXPECT_FALSE(grid2->GetSearchEdit()->IsShown());
-    EXPECT_FALSE(workspace.GetBool(kWorkspaceShowHistorySearch, TRUE));
+    EXPECT_FALSE(workspace.GetBool(SettingId::kHistoryShowSearch, TRUE));
     grid2->OnMenuCommand({W(a)}, kMenuShowSearchBar);
     EXPECT_TRUE(grid2->IsSearchBarShown());
-    EXPECT_TRUE(workspace.GetBool(kWorkspaceShowHistorySearch, FALSE));
+    EXPECT_TRUE(workspace.GetBool(SettingId::kHistoryShowSearch, FALSE));
     other->Destroy();
 }
 

@@ -28,6 +28,9 @@ public:
     // The tool's standard output.
     std::string ToolOutput(const std::vector<std::string>& argv);
 
+    // The X display the program and the tools use (default: the session's).
+    void SetDisplay(const std::string& display) { m_display = display; }
+
     const std::string& Home() const { return m_home; }
     std::string DataFolder() const { return m_home + "/.config/Korvel/Vantyra"; }
     std::string RecordingsFolder() const { return m_home + "/Videos/Vantyra Videos"; }
@@ -39,7 +42,60 @@ private:
     pid_t Spawn(const std::vector<std::string>& argv, bool quietOutput);
 
     std::string m_home;
+    std::string m_display;
     std::vector<pid_t> m_running;
+};
+
+// A plain window of one colour on the session's display, outside the
+// window manager's control, drawn by the server itself (its background), so
+// that it shows its colour again at once wherever another window leaves it.
+class CColourWindow {
+public:
+    CColourWindow(int x, int y, int width, int height, unsigned long rgb);
+    ~CColourWindow();
+    CColourWindow(const CColourWindow&) = delete;
+    CColourWindow& operator=(const CColourWindow&) = delete;
+
+    bool Ok() const { return m_window != 0; }
+    // Changes the colour and waits until the server has it.
+    void SetColour(unsigned long rgb);
+
+private:
+    void* m_display = nullptr;
+    unsigned long m_window = 0;
+};
+
+// A compositing manager (xcompmgr) on the session's display while the
+// object lives, unless one runs already.
+class CCompositor {
+public:
+    CCompositor();
+    ~CCompositor();
+    CCompositor(const CCompositor&) = delete;
+    CCompositor& operator=(const CCompositor&) = delete;
+    bool Ok() const { return m_running; }
+
+private:
+    pid_t m_pid = -1;
+    bool m_running = false;
+};
+
+// An X server of a test's own (Xvfb, no window manager), for tests that end it.
+class CPrivateXServer {
+public:
+    CPrivateXServer(int width, int height);
+    ~CPrivateXServer();
+    CPrivateXServer(const CPrivateXServer&) = delete;
+    CPrivateXServer& operator=(const CPrivateXServer&) = delete;
+
+    bool Ok() const { return !m_display.empty(); }
+    const std::string& Display() const { return m_display; }
+    // Kills the server outright and waits for it to end.
+    void Kill();
+
+private:
+    pid_t m_pid = -1;
+    std::string m_display;
 };
 
 // The program under test.

@@ -3,11 +3,13 @@
 // and its recordings read back.
 
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -327,6 +329,61 @@ TEST(Program, ARectangleDraggedInTheSelectionIsRecordedWithEvenSides)
     ExitThroughASecondStart(session, first);
 }
 
+// The first frame of a rectangle's recording shows the screen as it is when
+// the recording starts: not the selection's frozen picture of the desktop,
+// and not the countdown, also where a compositing manager paints the
+// screen a moment after a window has gone. A window under the selection
+// changes its colour while the selection is open; the recording must show
+// the new colour from its first frame on.
+TEST(Program, ARectangleRecordingBeginsWithTheScreenNotTheSelectionOrTheCountdown)
+{
+    CCompositor compositor;
+    ASSERT_TRUE(compositor.Ok()) << "no compositing manager (xcompmgr)";
+    constexpr unsigned long kBefore = 0x2040C0, kAfter = 0xD0A020;
+    for (const char* countdown : {"0", "1"}) {
+        SCOPED_TRACE(std::string("countdown ") + countdown);
+        CColourWindow window(700, 380, 520, 320, kBefore);
+        ASSERT_TRUE(window.Ok());
+        CProgramSession session;
+        const pid_t first = session.Start(Quiet({"-rect", "-initdelay", countdown, "-cursor", "no"}));
+        ASSERT_GT(first, 0);
+        ASSERT_TRUE(testwait::WaitFor([&] { return SelectionReady(session); }, 30000)) << "no selection window";
+        window.SetColour(kAfter);  // hidden under the selection, which shows the desktop as it was
+        // A rectangle inside the window, where the countdown shows too.
+        ASSERT_EQ(session.RunTool({"xdotool", "mousemove", "750", "430"}), 0);
+        ASSERT_EQ(session.RunTool({"xdotool", "mousemove", "760", "440"}), 0);
+        ASSERT_TRUE(testwait::WaitFor([&] { return SelectionReady(session); }, 10000));
+        ASSERT_EQ(session.RunTool({"xdotool", "mousemove", "770", "450"}), 0);
+        ASSERT_EQ(session.RunTool({"xdotool", "mousedown", "1"}), 0);
+        ASSERT_EQ(session.RunTool({"xdotool", "mousemove", "1000", "550"}), 0);
+        ASSERT_EQ(session.RunTool({"xdotool", "mousemove", "1150", "650"}), 0);
+        ASSERT_EQ(session.RunTool({"xdotool", "mouseup", "1"}), 0);
+        ASSERT_EQ(session.RunTool({"xdotool", "key", "Return"}), 0);
+        ASSERT_TRUE(testwait::WaitFor([&] { return session.Recordings().size() == 1; }, 30000));
+        std::error_code ignored;
+        const auto appeared = fs::file_size(session.Recordings()[0], ignored);
+        ASSERT_TRUE(testwait::WaitFor(
+            [&] { return fs::file_size(session.Recordings()[0], ignored) > appeared + 4096; }, 30000));
+        EXPECT_EQ(session.RunSecondStart({"-stop"}), 0);
+        const auto files = session.Recordings();
+        ASSERT_EQ(files.size(), 1u);
+        ASSERT_TRUE(testwait::WaitFor([&] { return RecordingFinished(files[0]); }, 30000));
+
+        std::vector<BYTE> rgb;
+        int width = 0, height = 0;
+        ASSERT_TRUE(wmvtest::DecodeFrameAt(files[0], 0, &rgb, &width, &height));
+        ASSERT_GT(width * height, 0);
+        size_t near = 0;
+        for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+            near += std::abs(int(rgb[i]) - int(kAfter >> 16 & 0xFF)) < 24 &&
+                    std::abs(int(rgb[i + 1]) - int(kAfter >> 8 & 0xFF)) < 24 &&
+                    std::abs(int(rgb[i + 2]) - int(kAfter & 0xFF)) < 24;
+        EXPECT_GT(double(near) / double(size_t(width) * size_t(height)), 0.98)
+            << "the first frame shows something other than the screen under the rectangle";
+        ExitThroughASecondStart(session, first);
+    }
+}
+
 TEST(Program, ExitWhileRecordingInQuietModeDiscardsTheRecordingAndEnds)
 {
     CProgramSession session;
@@ -430,18 +487,121 @@ TEST(Program, TheExitQuestionHoldsOffHotKeysAndYesDeletesTheRecording)
     EXPECT_TRUE(session.Recordings().empty());
 }
 
-TEST(Program, TheSessionsEndStopsAndKeepsARecordingAndEndsTheProgram)
+// The session's end (SIGTERM) and Ctrl+C in a terminal (SIGINT) stop and
+// keep the recording and end the program cleanly.
+TEST(Program, TheSessionsEndAndCtrlCStopAndKeepARecordingAndEndTheProgram)
+{
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
+        CProgramSession session;
+        const pid_t first = session.Start(Quiet({"-screen"}));
+        ASSERT_GT(first, 0);
+        ASSERT_TRUE(testwait::WaitFor([&] { return RecordingUnderWay(session); }, 30000));
+
+        ASSERT_EQ(kill(first, signal), 0);
+        int code = -1;
+        ASSERT_TRUE(session.WaitForExit(first, 30000, &code));
+        EXPECT_EQ(code, 0);
+        ExpectOneFinishedRecording(session, 1920, 1080);
+    }
+}
+
+// The name chosen for a recording is taken only when the recording starts,
+// and exclusively: a file that appears under it during the countdown stays
+// as it is, and the recording takes the next free name.
+TEST(Program, AFileThatAppearsUnderTheChosenNameDuringTheCountdownIsKept)
+{
+    CProgramSession session;
+    fs::create_directories(session.RecordingsFolder());
+    // The choice ends with a probe of the folder: a file made and removed.
+    const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, session.RecordingsFolder().c_str(), IN_DELETE), 0);
+    const pid_t first = session.Start(Quiet({"-file", "clip", "-initdelay", "3", "-screen"}));
+    ASSERT_GT(first, 0);
+    const bool chosen = testwait::WaitFor(
+        [&] {
+            alignas(inotify_event) char buffer[4096];
+            const ssize_t n = read(watch, buffer, sizeof buffer);
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len && std::string(event->name).rfind(".vantyra-probe-", 0) == 0)
+                    return true;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+            return false;
+        },
+        30000);
+    close(watch);
+    ASSERT_TRUE(chosen) << "the output file was never chosen";
+    const std::string chosenPath = session.RecordingsFolder() + "/clip.wmv";
+    std::ofstream(chosenPath) << "made during the countdown";
+
+    const std::string used = session.RecordingsFolder() + "/clip 001.wmv";
+    std::error_code ignored;
+    ASSERT_TRUE(testwait::WaitFor([&] { return fs::file_size(used, ignored) > 64 * 1024 && !ignored; }, 30000))
+        << "no recording under the next free name";
+    EXPECT_EQ(session.RunSecondStart({"-stop"}), 0);
+    ASSERT_TRUE(testwait::WaitFor([&] { return RecordingFinished(used); }, 30000));
+    ExpectScreenRecording(used, 1920, 1080);
+    EXPECT_EQ(ReadText(chosenPath), "made during the countdown");
+    ExitThroughASecondStart(session, first);
+}
+
+// A recording killed outright (kill -9) leaves a whole file whose header
+// tells its length to within the two seconds between the header's
+// refreshes, and the pictures up to there can be read.
+TEST(Program, ARecordingKilledOutrightTellsItsLength)
 {
     CProgramSession session;
     const pid_t first = session.Start(Quiet({"-screen"}));
     ASSERT_GT(first, 0);
     ASSERT_TRUE(testwait::WaitFor([&] { return RecordingUnderWay(session); }, 30000));
+    std::this_thread::sleep_for(std::chrono::seconds(10));  // the length recorded
+    ASSERT_EQ(kill(first, SIGKILL), 0);
+    ASSERT_TRUE(session.WaitForExit(first, 30000, nullptr));
 
-    ASSERT_EQ(kill(first, SIGTERM), 0);
+    const auto files = session.Recordings();
+    ASSERT_EQ(files.size(), 1u);
+    const wmvtest::HeaderCounts counts = wmvtest::ReadHeaderCounts(files[0]);
+    ASSERT_TRUE(counts.ok);
+    const std::vector<double> times = wmvtest::VideoPacketTimes(files[0]);
+    ASSERT_FALSE(times.empty());
+    EXPECT_GE(counts.Seconds(), 10 - 2 - 0.5) << "the header's length";
+    EXPECT_NEAR(counts.Seconds(), times.back(), 2.1) << "the header's length beside the pictures that can be read";
+}
+
+// The X server going away during a recording: the program ends, leaving
+// the recording finished (its header telling the length of all its
+// pictures), and nothing else.
+TEST(Program, LosingTheXServerDuringARecordingLeavesAFinishedFile)
+{
+    CPrivateXServer server(1280, 720);
+    ASSERT_TRUE(server.Ok()) << "no X server of the test's own";
+    CProgramSession session;
+    session.SetDisplay(server.Display());
+    const pid_t first = session.Start(Quiet({"-screen"}));
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(testwait::WaitFor([&] { return RecordingUnderWay(session); }, 30000));
+    std::this_thread::sleep_for(std::chrono::seconds(3));  // the length recorded
+    server.Kill();
     int code = -1;
-    ASSERT_TRUE(session.WaitForExit(first, 30000, &code));
-    EXPECT_EQ(code, 0);
-    ExpectOneFinishedRecording(session, 1920, 1080);
+    ASSERT_TRUE(session.WaitForExit(first, 30000, &code)) << "the program outlived its X server";
+    EXPECT_NE(code, 0);
+
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(session.RecordingsFolder()))
+        if (!entry.is_directory())
+            names.push_back(entry.path().filename().string());
+    ASSERT_EQ(names.size(), 1u) << "one recording and nothing else";
+    const std::string file = session.RecordingsFolder() + "/" + names[0];
+    const wmvtest::HeaderCounts counts = wmvtest::ReadHeaderCounts(file);
+    ASSERT_TRUE(counts.ok);
+    const std::vector<double> times = wmvtest::VideoPacketTimes(file);
+    ASSERT_FALSE(times.empty());
+    EXPECT_GE(times.back(), 2.5);
+    EXPECT_NEAR(counts.Seconds(), times.back(), 0.2) << "a header that tells the whole length";
+    ExpectScreenRecording(file, 1280, 720);
 }
 
 TEST(Program, TheInfoSwitchShowsTheInfoFrameItsContactTileReachesTheBrowserAndItsPlaceIsSaved)

@@ -73,6 +73,8 @@ TEST_F(OutputFileChoiceTest, AutomaticNamesAreNumberedAndFallBack)
         {"", "Vantyr.wmv"},
         {"///", "Vantyr.wmv"},
         {"Fresh", "Fresh.wmv"},
+        {".hidden", "hidden.wmv"},  // never a hidden file
+        {wxString('x', 300), wxString('x', 247) + ".wmv"},  // shortened, with a notice
     };
     const std::set<std::string> before = Entries(root);
     for (const Case& c : cases) {

@@ -23,6 +23,8 @@ void AddHighlightEditorItems(std::vector<Item>& items);
 void AppendOptionsItems(std::vector<Item>& items);
 // The Capture History (added to the gallery by tests/history/grid).
 void AppendHistoryItems(std::vector<Item>& items);
+// The online wizards' pages (added to the gallery by tests/online).
+void AppendOnlineItems(std::vector<Item>& items);
 
 // Saves the window's frame (decorations included) as it is on the screen.
 bool SaveWindowPicture(wxWindow* window, const wxString& path);

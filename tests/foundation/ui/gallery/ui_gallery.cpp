@@ -1,7 +1,9 @@
 // Renders every dialog and control of the UI kit in the three colour
 // schemes to PNG files, for people to look at (nothing compares them).
 //
-//   tools/test-env build/tests/foundation/ui/gallery/ui_gallery OUTPUT_FOLDER
+//   tools/test-env build/tests/foundation/ui/gallery/ui_gallery OUTPUT_FOLDER [NAME_PREFIX]
+//
+// With NAME_PREFIX only the items whose names begin with it are rendered.
 //
 // Each picture is named <scheme>-<item>.png and shows the window as the
 // X server has it, frame included.
@@ -32,11 +34,12 @@ void IgnoreAssert(const wxString& file, int line, const wxString&, const wxStrin
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: %s OUTPUT_FOLDER [NAME_PREFIX]\n", argv[0]);
         return 2;
     }
     const wxString folder = wxString::FromUTF8(argv[1]);
+    const std::string prefix = argc == 3 ? argv[2] : "";
     wxFileName::Mkdir(folder, 0755, wxPATH_MKDIR_FULL);
 
     int failures = 0;
@@ -53,7 +56,10 @@ int main(int argc, char** argv)
             gallery::AddHighlightEditorItems(items);
             gallery::AppendOptionsItems(items);
             gallery::AppendHistoryItems(items);
+            gallery::AppendOnlineItems(items);
             for (const gallery::Item& item : items) {
+                if (std::string(item.name).rfind(prefix, 0) != 0)
+                    continue;
                 const wxString path = wxString::Format("%s/%s-%s.png", folder, kSchemeNames[scheme], item.name);
                 if (!item.render(path)) {
                     std::fprintf(stderr, "%s: not rendered\n", path.utf8_str().data());
