@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 
 #include "platform/core/text.h"
@@ -24,19 +25,39 @@ std::mutex& ChildrenLock()
     return lock;
 }
 
+struct Child {
+    pid_t pid = 0;
+    ChildWatch watch = ChildWatch::kForget;
+};
+
 // Guarded by ChildrenLock.
-std::vector<pid_t>& Children()
+std::vector<Child>& Children()
 {
-    static std::vector<pid_t> children;
+    static std::vector<Child> children;
     return children;
+}
+
+// Watched children that have ended, with how, until their end is taken.
+// Guarded by ChildrenLock.
+std::map<pid_t, ChildEnd>& EndedWatched()
+{
+    static std::map<pid_t, ChildEnd> ended;
+    return ended;
 }
 
 void ReapLocked()
 {
-    std::erase_if(Children(), [](pid_t pid) {
-        const pid_t result = ::waitpid(pid, nullptr, WNOHANG);
-        // ECHILD: someone else has reaped it; either way it is gone.
-        return result == pid || (result < 0 && errno == ECHILD);
+    std::erase_if(Children(), [](const Child& child) {
+        int status = 0;
+        const pid_t result = ::waitpid(child.pid, &status, WNOHANG);
+        // ECHILD: someone else has reaped it; either way it is gone, and how
+        // it ended is not known.
+        const bool gone = result == child.pid || (result < 0 && errno == ECHILD);
+        if (gone && child.watch == ChildWatch::kKeepEnd) {
+            const bool succeeded = result == child.pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            EndedWatched()[child.pid] = succeeded ? ChildEnd::kSucceeded : ChildEnd::kFailed;
+        }
+        return gone;
     });
 }
 
@@ -71,7 +92,7 @@ private:
 
 }  // namespace
 
-int Spawn(const std::vector<std::string>& argv, pid_t* pid)
+int Spawn(const std::vector<std::string>& argv, pid_t* pid, ChildWatch watch)
 {
     if (argv.empty() || argv.front().empty())
         return EINVAL;
@@ -91,25 +112,43 @@ int Spawn(const std::vector<std::string>& argv, pid_t* pid)
     const int error = ::posix_spawnp(&child, pointers[0], nullptr, attributes.Get(), pointers.data(), environ);
     if (error != 0)
         return error;
-    Children().push_back(child);
+    // A number given again by the system belongs to the new child only.
+    EndedWatched().erase(child);
+    Children().push_back({child, watch});
     if (pid)
         *pid = child;
     return 0;
 }
 
-int Spawn(const std::vector<wxString>& argv, pid_t* pid)
+int Spawn(const std::vector<wxString>& argv, pid_t* pid, ChildWatch watch)
 {
     std::vector<std::string> bytes;
     bytes.reserve(argv.size());
     for (const wxString& argument : argv)
         bytes.push_back(text::ToUtf8(argument));
-    return Spawn(bytes, pid);
+    return Spawn(bytes, pid, watch);
 }
 
 void ReapEndedChildren()
 {
     std::lock_guard<std::mutex> hold(ChildrenLock());
     ReapLocked();
+}
+
+ChildEnd TakeChildEnd(pid_t pid)
+{
+    std::lock_guard<std::mutex> hold(ChildrenLock());
+    ReapLocked();
+    const auto ended = EndedWatched().find(pid);
+    if (ended != EndedWatched().end()) {
+        const ChildEnd end = ended->second;
+        EndedWatched().erase(ended);
+        return end;
+    }
+    const bool running = std::any_of(Children().begin(), Children().end(), [pid](const Child& child) {
+        return child.pid == pid && child.watch == ChildWatch::kKeepEnd;
+    });
+    return running ? ChildEnd::kRunning : ChildEnd::kUnknown;
 }
 
 size_t CountUnreapedChildren()

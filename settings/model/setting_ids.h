@@ -83,6 +83,21 @@ enum class SettingId : WORD {
     kUploadProxyPassword = 15007,
     kUploadLastKeywords = 15008,
     kUploadLastCategory = 15009,
+    // Where the video service is reached (scheme and host, with a port when
+    // needed), and its developer key.
+    kUploadAccountUrl = 15010,
+    kUploadServiceUrl = 15011,
+    kUploadSchemaUrl = 15012,
+    kUploadWebUrl = 15013,
+    kUploadSignUpUrl = 15014,
+    kUploadDeveloperKey = 15015,
+
+    // The update check and what verifies both online services (a hidden group).
+    kUpdateGroup = 16000,
+    kUpdateServerUrl = 16001,
+    kUpdateDownloadPageUrl = 16002,
+    kUpdatePublisherSha256 = 16003,
+    kNetworkCaFile = 16004,
 
     // --- Workspace.xml ------------------------------------------------------
     kWidgetGroup = 11000,

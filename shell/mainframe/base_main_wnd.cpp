@@ -10,6 +10,7 @@
 #include "foundation/ui/kit_images.h"
 #include "foundation/ui/kit_startup.h"
 #include "foundation/ui/notification.h"
+#include "foundation/ui/owner_modal_loop.h"
 #include "platform/gtk/window_bridge.h"
 #include "platform/core/atoms.h"
 #include "platform/messages/message_loop.h"
@@ -27,6 +28,11 @@
 #include "shell/selection/getting_area_wnd.h"
 
 namespace {
+
+// How often a close waiting for the modal runs to return looks again.
+constexpr UINT kCloseRetryMs = 20;
+// How often a program started with a failure action is looked at.
+constexpr UINT kWatchProgramsMs = 200;
 
 wxIcon LoadIconResource(UINT id)
 {
@@ -93,17 +99,14 @@ void CBaseMainWnd::MapMessages()
 {
     OnMessage(WM_CLOSE, [this](WPARAM, LPARAM) {
         // The exit command's close: the window goes, and the program with it.
-        m_bClosing = TRUE;
-        CloseNotification();
-        SaveBarState();
-        Destroy();
+        CloseNow();
         return LRESULT{0};
     });
     OnMessage(WM_DESTROY, [this](WPARAM, LPARAM) {
         // The bar's own end first (this map entry replaces the bar's).
         StopSlide();
         for (UINT_PTR id : {kTimerTrackHover, kTimerEdgeHide, kTimerKeepOnTop, kTimerHideDelay, kTimerOpenSelection,
-                            kTimerCommandSwitches})
+                            kTimerCommandSwitches, kTimerCloseAfterModalRuns, kTimerWatchPrograms})
             KillTimer(m_hWnd, id);
         EndCountdown(TRUE);
         EndAreaSelection();
@@ -167,10 +170,32 @@ void CBaseMainWnd::OnClose(wxCloseEvent& event)
         OnSysCommand(SC_CLOSE);
         return;
     }
+    CloseNow();
+}
+
+void CBaseMainWnd::CloseNow()
+{
     m_bClosing = TRUE;
+    if (CloseAfterModalRuns())
+        return;
+    KillTimer(m_hWnd, kTimerCloseAfterModalRuns);
     CloseNotification();
     SaveBarState();
     Destroy();
+}
+
+BOOL CBaseMainWnd::CloseAfterModalRuns()
+{
+    // A dialog open now (a message box on its caller's stack among them) is
+    // a child of this window or of one of its frames: destroying the window
+    // would delete it under its own run. Each run is ended instead and its
+    // caller returns; the close follows once none runs.
+    if (GetRunningModalRunCount() == 0)
+        return FALSE;
+    RefuseModalRuns(true);
+    EndAllModalRuns();
+    SetTimer(m_hWnd, kTimerCloseAfterModalRuns, kCloseRetryMs);
+    return TRUE;
 }
 
 void CBaseMainWnd::OnSysCommand(UINT nID)
@@ -199,8 +224,39 @@ void CBaseMainWnd::OnTimer(UINT_PTR nIDEvent)
     switch (nIDEvent) {
     case kTimerOpenSelection: OpenAreaSelectionNow(); break;
     case kTimerCommandSwitches: RunCommandSwitches(); break;
+    case kTimerCloseAfterModalRuns: CloseNow(); break;
+    case kTimerWatchPrograms: CheckWatchedPrograms(); break;
     default: CWidgetFrame::OnTimer(nIDEvent); break;
     }
+}
+
+BOOL CBaseMainWnd::StartWatchedProgram(const std::vector<wxString>& argv, std::function<void()> onFailure)
+{
+    pid_t pid = 0;
+    if (process::Spawn(argv, &pid, process::ChildWatch::kKeepEnd) != 0)
+        return FALSE;
+    m_watchedPrograms.emplace_back(pid, std::move(onFailure));
+    SetTimer(m_hWnd, kTimerWatchPrograms, kWatchProgramsMs);
+    return TRUE;
+}
+
+void CBaseMainWnd::CheckWatchedPrograms()
+{
+    std::vector<std::function<void()>> failures;
+    std::erase_if(m_watchedPrograms, [&failures](auto& program) {
+        const process::ChildEnd end = process::TakeChildEnd(program.first);
+        if (end == process::ChildEnd::kRunning)
+            return false;
+        if (end == process::ChildEnd::kFailed && program.second)
+            failures.push_back(std::move(program.second));
+        return true;
+    });
+    if (m_watchedPrograms.empty())
+        KillTimer(m_hWnd, kTimerWatchPrograms);
+    // After the list is settled: an action may show a box whose loop runs
+    // this timer again.
+    for (const auto& failure : failures)
+        failure();
 }
 
 void CBaseMainWnd::SaveWorkspaceNow() { m_app.GetWorkspace().SaveFile(FALSE); }

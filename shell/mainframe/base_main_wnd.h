@@ -23,7 +23,12 @@
 // Threads: UI thread only. The engine's threads, the key watch and the
 // settings' file watcher reach it only by posted messages.
 
+#include <sys/types.h>
+
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include <wx/icon.h>
 
@@ -51,6 +56,8 @@ constexpr UINT UWM_SESSION_ENDING = WM_APP + 0x101;
 // The main window's own timers (the bar's use 4 to 8).
 constexpr UINT_PTR kTimerOpenSelection = 20;
 constexpr UINT_PTR kTimerCommandSwitches = 21;
+constexpr UINT_PTR kTimerCloseAfterModalRuns = 22;
+constexpr UINT_PTR kTimerWatchPrograms = 23;
 // How long the selection and the command switches wait for the screen to
 // settle (a notice closing, a widget hiding).
 constexpr UINT kSettleDelayMs = 100;
@@ -172,6 +179,8 @@ protected:
     // The widget's controls take the commands' labels with their keys.
     virtual void UpdateButtonMenuLabels() {}
     void OnTaskbarPresenceChanged() override;
+    // A floating widget also stays while the history's context menu is open.
+    BOOL CanHideNow() override;
 
     // --- The recording flow's messages (recording_flow.cpp) -------------
     void OpenAreaSelectionNow();
@@ -196,12 +205,25 @@ private:
     void ShowTrayMenu();
     void OnUpdateCommandRange(CCmdUI& ui);
     void OnClose(wxCloseEvent& event);
+    // Ends the program's window: its state saved, the window destroyed and
+    // the application's loop ended.
+    void CloseNow();
+    // TRUE when modal runs were still going: they are ended, new ones are
+    // refused, and the close comes again once they have all returned.
+    BOOL CloseAfterModalRuns();
     void OnSessionEnding();
     void RunIdleSave();
     void SaveWorkspaceNow();
     BOOL CreateDetailFrames();
     void MapDetailCommands();
     void ShowAbout();
+    // The help's table of contents in the desktop's browser, or "Failed to
+    // launch help." when there is none or it cannot be opened.
+    void ShowHelp();
+    // Starts the program; when it ends with a failure status, `onFailure`
+    // runs on the UI thread. FALSE (and no action later) when it cannot start.
+    BOOL StartWatchedProgram(const std::vector<wxString>& argv, std::function<void()> onFailure);
+    void CheckWatchedPrograms();
 
     std::unique_ptr<CBaseEngine> m_engine;
     std::unique_ptr<IRecordingEngine> m_engineSide;
@@ -215,6 +237,8 @@ private:
     RECT m_selectionStart{};
     BOOL m_bSelectionHasStart = FALSE;
     BOOL m_bSessionEnding = FALSE;
+    // Programs started with a failure action, by process id, until they end.
+    std::vector<std::pair<pid_t, std::function<void()>>> m_watchedPrograms;
     BOOL m_bSettingsDirty = FALSE;
     BOOL m_bSaving = FALSE;
     BOOL m_bMinimisedAtFirstModal = FALSE;

@@ -5,6 +5,7 @@
 
 #include "foundation/ui/message_box_wrappers.h"
 #include "foundation/ui/notification.h"
+#include "online/upload/publish_recording.h"
 #include "platform/process/spawn.h"
 #include "recording/engine/engine_messages.h"
 #include "settings/model/rec_settings_props.h"
@@ -96,6 +97,10 @@ void CBaseMainWnd::OpenFileLocation(const wxString& path) { m_details.OpenFileLo
 
 void CBaseMainWnd::PlayFile(const wxString& path) { StartProgram({wxS("xdg-open"), path}); }
 
-void CBaseMainWnd::PublishFile(const wxString& path) { m_details.PublishFile(path); }
+void CBaseMainWnd::PublishFile(const wxString& path)
+{
+    // The upload wizard is modal: it runs once the engine's report is handled.
+    CallAfter([path] { PublishToYouTube(path); });
+}
 
 BOOL CBaseMainWnd::StartProgram(const std::vector<wxString>& argv) { return process::Spawn(argv) == 0; }

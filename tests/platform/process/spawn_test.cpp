@@ -1,6 +1,7 @@
 // Starting programs: argument vectors arrive whole, no shell ever runs, the
 // child starts with default signals whatever the caller blocks, failures
-// come back as error numbers, and every child is reaped once it has ended.
+// come back as error numbers, every child is reaped once it has ended, and a
+// watched child tells how it ended.
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -186,6 +187,47 @@ TEST_F(SpawnTest, EndedChildrenAreReapedAndNoZombieStays)
     ::kill(third, SIGTERM);
     ASSERT_TRUE(testwait::WaitFor([&] { return HasEnded(third); }, 10000)) << "the child did not end on SIGTERM";
     process::ReapEndedChildren();
+    EXPECT_EQ(process::CountUnreapedChildren(), 0u);
+}
+
+TEST_F(SpawnTest, AWatchedChildTellsHowItEndedOnceAndOthersAreNotKept)
+{
+    struct Case {
+        std::vector<std::string> argv;
+        process::ChildEnd end;
+    };
+    const Case cases[] = {
+        {{"true"}, process::ChildEnd::kSucceeded},
+        {{"false"}, process::ChildEnd::kFailed},
+        {{"sh", "-c", "kill -TERM $$"}, process::ChildEnd::kFailed},
+    };
+    for (const Case& c : cases) {
+        pid_t pid = 0;
+        ASSERT_EQ(process::Spawn(c.argv, &pid, process::ChildWatch::kKeepEnd), 0) << c.argv.front();
+        process::ChildEnd end = process::ChildEnd::kRunning;
+        EXPECT_TRUE(testwait::WaitFor([&] { return (end = process::TakeChildEnd(pid)) != process::ChildEnd::kRunning; },
+                                      10000))
+            << c.argv.front();
+        EXPECT_EQ(end, c.end) << c.argv.back();
+        EXPECT_EQ(process::TakeChildEnd(pid), process::ChildEnd::kUnknown) << "an end is given once";
+    }
+
+    // A running watched child says so; reaping it by the general collection
+    // keeps its end for the one who watches it.
+    pid_t sleeper = 0;
+    ASSERT_EQ(process::Spawn(std::vector<std::string>{"sleep", "30"}, &sleeper, process::ChildWatch::kKeepEnd), 0);
+    EXPECT_EQ(process::TakeChildEnd(sleeper), process::ChildEnd::kRunning);
+    ::kill(sleeper, SIGKILL);
+    ASSERT_TRUE(testwait::WaitFor([&] { return HasEnded(sleeper); }, 10000));
+    process::ReapEndedChildren();
+    EXPECT_EQ(process::TakeChildEnd(sleeper), process::ChildEnd::kFailed);
+
+    // An unwatched child's end is not kept.
+    pid_t plain = 0;
+    ASSERT_EQ(process::Spawn(std::vector<std::string>{"false"}, &plain), 0);
+    EXPECT_EQ(process::TakeChildEnd(plain), process::ChildEnd::kUnknown);
+    ASSERT_TRUE(testwait::WaitFor([&] { return HasEnded(plain); }, 10000));
+    EXPECT_EQ(process::TakeChildEnd(plain), process::ChildEnd::kUnknown);
     EXPECT_EQ(process::CountUnreapedChildren(), 0u);
 }
 
