@@ -240,6 +240,7 @@ private:
     // Programs started with a failure action, by process id, until they end.
     std::vector<std::pair<pid_t, std::function<void()>>> m_watchedPrograms;
     BOOL m_bSettingsDirty = FALSE;
+    BOOL m_bCommandSwitchesDue = FALSE;  // a handed-over line's commands wait for their timer
     BOOL m_bSaving = FALSE;
     BOOL m_bMinimisedAtFirstModal = FALSE;
     BOOL m_bTrayMenuOpen = FALSE;
