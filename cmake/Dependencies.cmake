@@ -1,5 +1,5 @@
 # Imported targets for the system libraries, found through pkg-config.
-pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11 xext xrandr xinerama xi xfixes xtst)
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11 xext xrandr xinerama xi xfixes xtst xdamage x11-xcb xcb xcb-shm xcb-xfixes)
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 # libpng directly for PNG with straight alpha (Cairo premultiplies).
 pkg_check_modules(LIBPNG REQUIRED IMPORTED_TARGET libpng)
@@ -12,6 +12,8 @@ pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(OPENSSL REQUIRED IMPORTED_TARGET openssl)
 pkg_check_modules(PUGIXML REQUIRED IMPORTED_TARGET pugixml)
 pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
+# GIO alone (no display): content types, applications, the session bus.
+pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0 gio-unix-2.0)
 
 # wxWidgets split into the non-GUI base (strings, used by every model) and the GUI.
 add_library(vantyra_wx_base INTERFACE)

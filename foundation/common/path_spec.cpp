@@ -194,12 +194,19 @@ BOOL CDirSpec::CreateDirectoryTree() const
     if (m_directory.empty() || m_directory == "/")
         return TRUE;
     std::string full = Native(GetPath());
-    // Every folder before a '/'; most exist already, so failures are ignored.
+    // Every folder before a '/'; most exist already, so those failures are
+    // passed over, but the first real one is what errno tells when the
+    // folder itself cannot be made (rather than its missing parent).
+    int firstError = 0;
     for (size_t slash = full.find('/'); slash != std::string::npos; slash = full.find('/', slash + 1)) {
-        if (slash > 0)
-            ::mkdir(full.substr(0, slash).c_str(), 0777);
+        if (slash > 0 && ::mkdir(full.substr(0, slash).c_str(), 0777) != 0 && errno != EEXIST && firstError == 0)
+            firstError = errno;
     }
-    return ::mkdir(full.c_str(), 0777) == 0 ? TRUE : FALSE;
+    if (::mkdir(full.c_str(), 0777) == 0)
+        return TRUE;
+    if (errno == ENOENT && firstError != 0)
+        errno = firstError;
+    return FALSE;
 }
 
 CDirSpec CDirSpec::GetLeafFolder() const
@@ -311,19 +318,23 @@ void CFileSpec::ReplaceExtension(const wxString& extension)
     SetFileNameStripped(extension.empty() ? title : title + "." + extension);
 }
 
-void CFileSpec::FormatByteSize(wxString& out) const
+wxString FormatByteSizeText(ULONGLONG size)
 {
     static const char* const kUnits[] = {" B", " KB", " MB", " GB", " TB", " PB", " EB"};
-    // The whole size when the file system gave it; from an archive only the
-    // low 32 bits exist, which are taken as unsigned rather than negative.
-    double value = m_fullSize != 0 ? static_cast<double>(m_fullSize)
-                                   : static_cast<double>(static_cast<DWORD>(m_size));
+    double value = static_cast<double>(size);
     size_t unit = 0;
     while (value >= 1024 && unit + 1 < std::size(kUnits)) {
         value /= 1024;
         ++unit;
     }
-    out = text::FormatNumber(value, 2) + kUnits[unit];
+    return text::FormatNumber(value, 2) + kUnits[unit];
+}
+
+void CFileSpec::FormatByteSize(wxString& out) const
+{
+    // The whole size when the file system gave it; from an archive only the
+    // low 32 bits exist, which are taken as unsigned rather than negative.
+    out = FormatByteSizeText(m_fullSize != 0 ? m_fullSize : static_cast<ULONGLONG>(static_cast<DWORD>(m_size)));
 }
 
 void CFileSpec::AssignFileName(const wxString& name)

@@ -23,6 +23,9 @@ constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x01;
 constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
 constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
 
+// A file size as "%.02f" and a unit from " B" to " EB", stepping by 1024.
+wxString FormatByteSizeText(ULONGLONG size);
+
 class CDirSpec : public CObject {
     DECLARE_SERIAL(CDirSpec)
 public:
@@ -48,7 +51,8 @@ public:
     // TRUE for an empty directory or "/", else when the path is a directory.
     BOOL Exists() const;
     // Creates every folder of the chain; TRUE only when the last one was
-    // created by this call (an existing directory gives FALSE).
+    // created by this call (an existing directory gives FALSE). On FALSE,
+    // errno tells why: the first folder of the chain that could not be made.
     BOOL CreateDirectoryTree() const;
     // The part after the last '/', same drive.
     CDirSpec GetLeafFolder() const;

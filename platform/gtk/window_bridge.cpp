@@ -1,6 +1,7 @@
 #include "platform/gtk/window_bridge.h"
 #include "platform/gtk/top_level_widget.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 #include <vector>
@@ -19,6 +20,12 @@ bool IsCompositing()
 {
     GdkScreen* screen = gdk_screen_get_default();
     return screen && gdk_screen_is_composited(screen);
+}
+
+void SyncDisplay()
+{
+    if (GdkDisplay* display = gdk_display_get_default())
+        gdk_display_sync(display);
 }
 
 bool SetWindowOpacity(wxWindow* window, unsigned char alpha)
@@ -66,6 +73,31 @@ void SetUrgencyHint(wxWindow* window, bool urgent)
         return;
     gtk_window_set_urgency_hint(GTK_WINDOW(widget), urgent ? TRUE : FALSE);
     gdk_display_flush(gtk_widget_get_display(widget));
+}
+
+ToolkitScale ReadToolkitScale()
+{
+    ToolkitScale scale;
+    if (GdkScreen* screen = gdk_screen_get_default()) {
+        const double resolution = gdk_screen_get_resolution(screen);
+        if (resolution > 0)
+            scale.fontDpi = resolution;
+    }
+    if (GdkDisplay* display = gdk_display_get_default()) {
+        GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+        if (!monitor && gdk_display_get_n_monitors(display) > 0)
+            monitor = gdk_display_get_monitor(display, 0);
+        if (monitor)
+            scale.contentScale = std::max(1, gdk_monitor_get_scale_factor(monitor));
+    }
+    return scale;
+}
+
+void SetProgramIdentity(const char* desktopId, const char* displayName)
+{
+    g_set_prgname(desktopId);
+    g_set_application_name(displayName);
+    gdk_set_program_class(desktopId);
 }
 
 bool SetWindowInstanceName(wxWindow* window, const char* instanceName)
@@ -248,6 +280,47 @@ bool WatchDropDown(wxWindow* comboOrChoice, std::function<void(bool shown)> show
     g_signal_connect_data(widget, "notify::popup-shown", G_CALLBACK(OnPopupShown),
                           new std::function<void(bool)>(std::move(shown)), FreeWatcher, GConnectFlags(0));
     return true;
+}
+
+namespace {
+
+void DropMotionHints(GdkWindow* window)
+{
+    gdk_window_set_events(window, GdkEventMask(gdk_window_get_events(window) & ~GDK_POINTER_MOTION_HINT_MASK));
+    GList* children = gdk_window_get_children(window);
+    for (GList* child = children; child; child = child->next)
+        DropMotionHints(GDK_WINDOW(child->data));
+    g_list_free(children);
+}
+
+// The widget's own windows, or those of its children when it draws into its
+// parent's window (a scrolled container around the client area).
+void DropWidgetMotionHints(GtkWidget* widget, gpointer = nullptr)
+{
+    if (!gtk_widget_get_realized(widget))
+        return;
+    if (gtk_widget_get_has_window(widget)) {
+        if (GdkWindow* window = gtk_widget_get_window(widget))
+            DropMotionHints(window);
+    } else if (GTK_IS_CONTAINER(widget)) {
+        gtk_container_forall(GTK_CONTAINER(widget), &DropWidgetMotionHints, nullptr);
+    }
+}
+
+void OnMapped(GtkWidget* widget, gpointer) { DropWidgetMotionHints(widget); }
+
+}  // namespace
+
+void ReceiveEveryPointerMotion(wxWindow* window)
+{
+    GtkWidget* widget = window ? static_cast<GtkWidget*>(window->GetHandle()) : nullptr;
+    if (!widget)
+        return;
+    // Every window of the widget exists once it is mapped; a later mapping
+    // (shown again, re-parented) gets the same treatment.
+    g_signal_connect_after(widget, "map", G_CALLBACK(OnMapped), nullptr);
+    if (gtk_widget_get_mapped(widget))
+        OnMapped(widget, nullptr);
 }
 
 }  // namespace gtkwin

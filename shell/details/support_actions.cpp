@@ -1,13 +1,12 @@
 #include "shell/details/support_actions.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
-
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/stdpaths.h>
-#include <wx/tokenzr.h>
+
+#include "platform/process/spawn.h"
+
+#include "shell/app/app_identity.h"
 
 namespace {
 
@@ -22,20 +21,6 @@ const std::vector<std::vector<const char*>> kSystemInfoPrograms = {
     {"kinfocenter"},
     {"gnome-control-center", "info-overview"},
 };
-
-bool IsExecutableInPath(const wxString& name)
-{
-    const char* path = std::getenv("PATH");
-    if (!path)
-        return false;
-    wxStringTokenizer folders(wxString::FromUTF8(path), wxS(":"), wxTOKEN_STRTOK);
-    while (folders.HasMoreTokens()) {
-        const wxString candidate = folders.GetNextToken() + wxS("/") + name;
-        if (::access(candidate.utf8_str(), X_OK) == 0 && !wxDirExists(candidate))
-            return true;
-    }
-    return false;
-}
 
 }  // namespace
 
@@ -58,10 +43,24 @@ wxString FindLicenseFile(const wxString& programPath)
 
 wxString FindLicenseFile() { return FindLicenseFile(wxStandardPaths::Get().GetExecutablePath()); }
 
+wxString FindHelpFile(const wxString& programPath)
+{
+    const wxFileName beside(BuildHelpFilePath(programPath));
+    if (beside.FileExists())
+        return beside.GetFullPath();
+    wxFileName installed(beside.GetPath() + wxS("/../share/doc/vantyra"), beside.GetFullName());
+    installed.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
+    if (installed.FileExists())
+        return installed.GetFullPath();
+    return wxString();
+}
+
+wxString FindHelpFile() { return FindHelpFile(wxStandardPaths::Get().GetExecutablePath()); }
+
 std::vector<wxString> FindSystemInfoCommand()
 {
     for (const auto& program : kSystemInfoPrograms) {
-        if (!IsExecutableInPath(wxString::FromUTF8(program.front())))
+        if (!process::IsProgramOnPath(program.front()))
             continue;
         std::vector<wxString> argv;
         for (const char* part : program)

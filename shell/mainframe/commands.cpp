@@ -11,7 +11,7 @@
 #include "shell/app/command_ids.h"
 #include "shell/details/options_frame.h"
 #include "shell/mainframe/base_main_wnd.h"
-#include "shell/mainframe/main_settings_ids.h"
+#include "shell/mainframe/main_resources.h"
 #include "shell/mainwnd/popup_menus.h"
 #include "shell/selection/countdown_wnd.h"
 #include "shell/selection/getting_area_wnd.h"
@@ -29,20 +29,21 @@ void CBaseMainWnd::MapCommands()
     OnCommand(ID_TOGGLE_REMOVE_FROM_TASKBAR, [this] { SetRemoveFromTaskbar(!m_bRemoveFromTaskbar); });
     OnCommand(ID_RECORD_FULL_SCREEN, [this] {
         if (IsCommandEnabled(ID_RECORD_FULL_SCREEN))
-            RecordFullScreen();
+            m_controller->RecordFullScreen();
     });
     OnCommand(ID_RECORD_RECTANGLE, [this] {
         if (IsCommandEnabled(ID_RECORD_RECTANGLE))
-            RecordRectangle();
+            m_controller->RecordRectangle();
     });
     OnCommand(ID_SHOW_WIDGET, [this] { ShowRecordWidget(FALSE); });
-    // The history window comes with a later part of the program: until then
-    // the command is never enabled and brings up the widget instead.
+    // While the command is not enabled it brings up the widget instead.
     OnCommand(ID_SHOW_HISTORY, [this] {
-        if (!IsCommandEnabled(ID_SHOW_HISTORY))
+        if (IsCommandEnabled(ID_SHOW_HISTORY))
+            m_details.ShowFrame(DetailFrame::kHistory);
+        else
             ShowRecordWidget(FALSE);
     });
-    OnCommand(ID_APP_EXIT, [this] { DoExit(); });
+    OnCommand(ID_APP_EXIT, [this] { m_controller->Exit(); });
     OnCommand(ID_PROFILE_MENU, [this] {
         POINT cursor{};
         x11::GetPointerPosition(&cursor);
@@ -74,7 +75,7 @@ CommandState CBaseMainWnd::GetCommandState(UINT id)
     context.countdownOpen = IsCountdownOpen();
     context.recording = IsRecording();
     context.paused = IsPaused();
-    context.autoPan = m_app.GetConfig().GetBool(kSettingAutoPan, FALSE);
+    context.autoPan = m_app.GetConfig().GetBool(SettingId::kAutoPan, FALSE);
     CommandState state;
     if (!context.selectionOpen && !context.countdownOpen && !context.modalOpen && GetRecordCommandState(id, &state))
         return state;
@@ -83,6 +84,8 @@ CommandState CBaseMainWnd::GetCommandState(UINT id)
     // and its profile management are not offered.
     if ((id == ID_SHOW_OPTIONS || id == ID_PROFILE_MANAGE) &&
         (!m_details.GetOptionsFrame() || !m_details.GetOptionsFrame()->GetOptionsContent()))
+        state.enabled = FALSE;
+    if (id == ID_SHOW_HISTORY && !m_details.GetHistoryFrame())
         state.enabled = FALSE;
     return state;
 }
@@ -101,7 +104,7 @@ BOOL CBaseMainWnd::IsCommandEnabled(UINT id)
     return GetCommandState(id).enabled;
 }
 
-wxString CBaseMainWnd::GetHotKeyText(UINT hotKeySetting)
+wxString CBaseMainWnd::GetHotKeyText(SettingId hotKeySetting)
 {
     wxString text;
     CPropRef prop(m_app.GetConfig().FindProp(hotKeySetting));
@@ -121,7 +124,7 @@ wxString CBaseMainWnd::GetCommandLabel(UINT id, BOOL withHotKey, const wxString&
     if (!GetRecordCommandLabel(id, &label))
         GetGeneralCommandLabel(id, &label);
     wxString text = prefix.empty() ? label.label : prefix + wxS(" ") + label.label;
-    if (withHotKey && label.hotKeySetting) {
+    if (withHotKey && label.hotKeySetting != SettingId::kNone) {
         const wxString key = GetHotKeyText(label.hotKeySetting);
         if (!key.empty()) {
             if (hasHotKey)

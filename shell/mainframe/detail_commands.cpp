@@ -1,7 +1,16 @@
 // The main window and its detail frames: making them, showing them, their
 // places saved with the widget's, and the commands of the About box and the
-// Info tiles (licence terms, system information, the support page).
+// Info tiles (licence terms, system information, the support page, the
+// update check, help).
 
+#include "foundation/ui/dialog_ids.h"
+#include "foundation/ui/message_box.h"
+#include "foundation/ui/ui_host.h"
+#include "history/grid/shell_context_menu.h"
+#include "history/model/publish.h"
+#include "online/common/online_context.h"
+#include "online/update/update_wizard.h"
+#include "online/upload/publish_recording.h"
 #include "settings/model/rec_settings_props.h"
 #include "settings/model/workspace_props.h"
 #include "shell/app/command_ids.h"
@@ -16,9 +25,20 @@ BOOL CBaseMainWnd::CreateDetailFrames()
     context.productName = m_app.GetProductName();
     context.productVersion = m_app.GetProductVersion();
     context.workspace = &m_app.GetWorkspace();
-    context.startProgram = [this](const std::vector<wxString>& argv) { return m_children.Start(argv); };
+    context.historyFilePath = m_app.GetHistoryFilePath();
+    context.startProgram = [this](const std::vector<wxString>& argv) { return StartProgram(argv); };
+    // The upload and update wizards reach the same names, settings and
+    // program starter.
+    COnlineContext online;
+    online.productName = context.productName;
+    online.productVersion = context.productVersion;
+    online.config = &m_app.GetConfig();
+    online.startProgram = context.startProgram;
+    SetOnlineContext(online);
+    // The history's Publish command runs the upload wizard over the widget.
+    SetPublishHandler([this](const wxString& path) { return PublishToYouTube(path, this) ? TRUE : FALSE; });
     return m_details.CreateFrames(context, m_app.GetOptionsContentFactory(),
-                                  m_app.GetConfig().GetBool(kSettingRemoveFromTaskbar, FALSE));
+                                  m_app.GetConfig().GetBool(SettingId::kRemoveFromTaskbar, FALSE));
 }
 
 BOOL CBaseMainWnd::LoadBarState()
@@ -36,6 +56,8 @@ BOOL CBaseMainWnd::SaveBarState()
 }
 
 void CBaseMainWnd::OnTaskbarPresenceChanged() { m_details.CanChangeTaskbarPresence(m_bRemoveFromTaskbar); }
+
+BOOL CBaseMainWnd::CanHideNow() { return !ShellMenuOpen && CWidgetFrame::CanHideNow(); }
 
 void CBaseMainWnd::MapDetailCommands()
 {
@@ -57,20 +79,43 @@ void CBaseMainWnd::MapDetailCommands()
         if (IsCommandEnabled(ID_SHOW_ABOUT))
             ShowAbout();
     });
+    OnCommand(ID_CHECK_FOR_UPDATES, [this] {
+        if (!IsCommandEnabled(ID_CHECK_FOR_UPDATES))
+            return;
+        ShowRecordWidget(FALSE);
+        RunUpdateWizard(this);
+    });
     OnCommand(ID_CONTACT_US, [this] {
         if (IsCommandEnabled(ID_CONTACT_US))
-            m_children.Start(MakeOpenCommand(GetSupportPageAddress()));
+            StartProgram(MakeOpenCommand(GetSupportPageAddress()));
     });
     OnCommand(ID_SHOW_LICENSE, [this] {
         const wxString license = FindLicenseFile();
         if (IsCommandEnabled(ID_SHOW_LICENSE) && !license.empty())
-            m_children.Start(MakeOpenCommand(license));
+            StartProgram(MakeOpenCommand(license));
+    });
+    OnCommand(ID_SHOW_HELP, [this] {
+        if (IsCommandEnabled(ID_SHOW_HELP))
+            ShowHelp();
     });
     OnCommand(ID_SYSTEM_INFO, [this] {
         const std::vector<wxString> command = FindSystemInfoCommand();
         if (IsCommandEnabled(ID_SYSTEM_INFO) && !command.empty())
-            m_children.Start(command);
+            StartProgram(command);
     });
+}
+
+void CBaseMainWnd::ShowHelp()
+{
+    // The desktop's opener shows the table of contents in the browser; it
+    // fails later, when it finds no browser, with a status of its own.
+    const auto failed = [] {
+        if (!g_bQuietMode)
+            AppMessageBox(MB_OK | MB_ICONERROR, nullptr, wxS("Failed to launch help."));
+    };
+    const wxString help = FindHelpFile();
+    if (help.empty() || !StartWatchedProgram(MakeOpenCommand(help), failed))
+        failed();
 }
 
 void CBaseMainWnd::ShowAbout()

@@ -16,7 +16,7 @@
 #include "settings/model/workspace_props.h"
 #include "shell/app/command_ids.h"
 #include "shell/mainframe/base_main_wnd.h"
-#include "shell/mainframe/main_settings_ids.h"
+#include "shell/mainframe/main_resources.h"
 #include "shell/mainframe/tray_icon.h"
 #include "shell/mainwnd/popup_menus.h"
 #include "shell/selection/countdown_wnd.h"
@@ -33,7 +33,7 @@ DWORD NowMs()
 
 }  // namespace
 
-LRESULT CBaseMainWnd::OnHotKey(UINT hotKeySetting)
+LRESULT CBaseMainWnd::OnHotKey(SettingId hotKeySetting)
 {
     if (IsAreaSelectionOpen() || IsCountdownOpen())
         return 0;
@@ -107,23 +107,32 @@ void CBaseMainWnd::ShowRecordWidget(BOOL noActivate)
     }
     if (IsScreenEdge(m_nHiddenEdge))
         Float(FALSE);
-    if (!m_app.GetConfig().GetBool(kSettingShowWidget, TRUE))
-        m_app.GetConfig().SetBool(kSettingShowWidget, TRUE);
+    if (!m_app.GetConfig().GetBool(SettingId::kShowWidget, TRUE))
+        m_app.GetConfig().SetBool(SettingId::kShowWidget, TRUE);
     m_bShowWidget = TRUE;
     SaveBarState();
     SaveWorkspaceNow();
 }
 
+BOOL CBaseMainWnd::HasTrayIcon() const { return m_tray && m_tray->GetKind() != TrayKind::kNone; }
+
+void CBaseMainWnd::KeepWidgetReachable()
+{
+    // Nothing else would lead back to the widget: it stays on the screen.
+    if (IsIconized())
+        Iconize(false);
+    if (!IsShown())
+        ShowBar(TRUE, TRUE);
+}
+
 void CBaseMainWnd::HideRecordWidget()
 {
-    // Without a notification area nothing would lead back to a hidden
-    // widget: it is minimised instead.
-    if (CTrayIcon::IsTrayAvailable())
+    if (HasTrayIcon())
         ShowBar(FALSE, TRUE);
     else
-        Iconize(true);
-    if (m_app.GetConfig().GetBool(kSettingShowWidget, TRUE))
-        m_app.GetConfig().SetBool(kSettingShowWidget, FALSE);
+        KeepWidgetReachable();
+    if (m_app.GetConfig().GetBool(SettingId::kShowWidget, TRUE))
+        m_app.GetConfig().SetBool(SettingId::kShowWidget, FALSE);
     m_bShowWidget = FALSE;
     SaveBarState();
     SaveWorkspaceNow();
@@ -137,8 +146,10 @@ void CBaseMainWnd::SetTrayTip(const wxString& text)
     else
         tip = FormatWaitingTip(GetBarTitle());
     m_trayTip = LimitTrayTip(tip);
-    if (m_tray)
+    if (m_tray) {
         m_tray->SetTip(m_trayTip);
+        m_tray->MenuChanged();
+    }
 }
 
 void CBaseMainWnd::RefreshStateUI(BOOL force) { UpdateRecordingStateUI(force); }

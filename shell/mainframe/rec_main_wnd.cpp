@@ -2,21 +2,14 @@
 
 #include <wx/menu.h>
 
-#include "foundation/ui/message_box_wrappers.h"
-#include "foundation/ui/notification.h"
 #include "recording/engine/engine_messages.h"
 #include "recording/engine/rec_engine.h"
-#include "settings/model/cursor_file_prop.h"
-#include "settings/model/highlighter_prop.h"
 #include "settings/model/hotkey_prop.h"
 #include "settings/model/rec_settings_props.h"
-#include "settings/model/sound_devices_prop.h"
-#include "settings/model/source_props.h"
 #include "shell/app/command_ids.h"
-#include "shell/mainframe/main_settings_ids.h"
+#include "shell/mainframe/engine_side.h"
 #include "shell/mainframe/taskbar_button.h"
 #include "shell/mainframe/tray_icon.h"
-#include "shell/selection/output_file_choice.h"
 
 CRecMainWnd::CRecMainWnd(IAppServices& app) : CBaseMainWnd(app) { MapRecordingCommands(); }
 
@@ -28,6 +21,11 @@ std::unique_ptr<CBaseEngine> CRecMainWnd::CreateEngine()
     if (!engine->Create(m_hWnd))
         return nullptr;
     return engine;
+}
+
+std::unique_ptr<IRecordingEngine> CRecMainWnd::CreateEngineSide()
+{
+    return std::make_unique<CEngineSide>(*GetRecEngine());
 }
 
 // --- Commands ------------------------------------------------------------------
@@ -48,35 +46,35 @@ void CRecMainWnd::MapRecordingCommands()
     });
     OnCommand(ID_RECORD_START, [this] {
         if (IsCommandEnabled(ID_RECORD_START))
-            RecordBySetting();
+            GetController().RecordBySetting();
     });
     OnCommand(ID_RECORD_PAUSE, [this] {
         if (IsCommandEnabled(ID_RECORD_PAUSE))
-            GetEngine()->PauseRecording();
+            GetController().Pause();
     });
     OnCommand(ID_RECORD_RESUME, [this] {
         if (IsCommandEnabled(ID_RECORD_RESUME))
-            GetEngine()->ResumeRecording();
+            GetController().Resume();
     });
     OnCommand(ID_RECORD_STOP, [this] {
         if (IsCommandEnabled(ID_RECORD_STOP))
-            GetEngine()->StopRecording();
+            GetController().Stop();
     });
     OnCommand(ID_RECORD_RESTART, [this] {
         if (IsCommandEnabled(ID_RECORD_RESTART))
-            RequestDiscard(DiscardRequest::kRestart);
+            GetController().Restart();
     });
     OnCommand(ID_RECORD_CANCEL, [this] {
         if (IsCommandEnabled(ID_RECORD_CANCEL))
-            RequestDiscard(DiscardRequest::kCancel);
+            GetController().Cancel();
     });
     OnCommand(ID_ZOOM_IN, [this] {
         if (IsCommandEnabled(ID_ZOOM_IN))
-            PostMessage(GetEngine()->GetSafeHwnd(), UWM_ENGINE_ZOOM_IN, 0, 0);
+            GetController().ZoomIn();
     });
     OnCommand(ID_ZOOM_OUT, [this] {
         if (IsCommandEnabled(ID_ZOOM_OUT))
-            PostMessage(GetEngine()->GetSafeHwnd(), UWM_ENGINE_ZOOM_OUT, 0, 0);
+            GetController().ZoomOut();
     });
     OnCommand(ID_TOGGLE_AUTO_PAN, [this] {
         if (IsCommandEnabled(ID_TOGGLE_AUTO_PAN))
@@ -84,19 +82,9 @@ void CRecMainWnd::MapRecordingCommands()
     });
 }
 
-void CRecMainWnd::RecordBySetting()
-{
-    CPropRef area(m_app.GetConfig().FindProp(kSettingRecordingArea));
-    const auto* source = dynamic_cast<CRecSourceProp*>(area.get());
-    if (source && source->GetRecordCommand() == ID_RECORD_RECTANGLE)
-        RecordRectangle();
-    else
-        RecordFullScreen();
-}
-
 void CRecMainWnd::ToggleAutoPan()
 {
-    CPropRef prop(m_app.GetConfig().FindProp(kSettingAutoPan));
+    CPropRef prop(m_app.GetConfig().FindProp(SettingId::kAutoPan));
     if (!prop)
         return;
     prop->SetBool(!prop->GetValue().AsBool());
@@ -115,7 +103,7 @@ BOOL CRecMainWnd::GetRecordCommandState(UINT id, CommandState* state)
     context.captureSize = SIZE{capture.Width(), capture.Height()};
     context.minZoomSize = engine->GetMinZoomSize();
     context.maxZoomSize = engine->GetMaxZoomSize();
-    context.autoPan = m_app.GetConfig().GetBool(kSettingAutoPan, FALSE);
+    context.autoPan = m_app.GetConfig().GetBool(SettingId::kAutoPan, FALSE);
     *state = DecideCommandState(id, context);
     return TRUE;
 }
@@ -123,7 +111,7 @@ BOOL CRecMainWnd::GetRecordCommandState(UINT id, CommandState* state)
 BOOL CRecMainWnd::GetRecordCommandLabel(UINT id, CommandLabel* label)
 {
     const AutoPanState autoPan =
-        m_app.GetConfig().GetBool(kSettingAutoPan, FALSE) ? AutoPanState::kOn : AutoPanState::kOff;
+        m_app.GetConfig().GetBool(SettingId::kAutoPan, FALSE) ? AutoPanState::kOn : AutoPanState::kOff;
     return ::GetRecordCommandLabel(id, autoPan, label);
 }
 
@@ -138,7 +126,8 @@ void CRecMainWnd::BuildTrayMenu(wxMenu& menu)
         if (!GetRecordCommandLabel(id, &label))
             GetGeneralCommandLabel(id, &label);
         wxString text = GetCommandLabel(id, FALSE, prefix, wxString());
-        const wxString key = label.hotKeySetting ? GetHotKeyText(label.hotKeySetting) : wxString();
+        const wxString key =
+            label.hotKeySetting != SettingId::kNone ? GetHotKeyText(label.hotKeySetting) : wxString();
         if (!key.empty())
             text << wxS("\t") << key;
         return menu.Append(static_cast<int>(id), text);
@@ -176,9 +165,9 @@ void CRecMainWnd::OnTrayDoubleClick()
     if (!IsRecording())
         PostMessage(m_hWnd, WM_COMMAND, ID_RECORD_START, 0);
     else if (!IsPaused() && IsCommandEnabled(ID_RECORD_PAUSE))
-        GetEngine()->PauseRecording();
+        GetController().Pause();
     else if (IsPaused() && IsCommandEnabled(ID_RECORD_RESUME))
-        GetEngine()->ResumeRecording();
+        GetController().Resume();
 }
 
 void CRecMainWnd::AppendHotKeyHints(wxString& text)
@@ -202,7 +191,7 @@ void CRecMainWnd::AppendRecordingCommandLabels(wxString& text, const wxString& s
 
 void CRecMainWnd::RegisterHotKeys(wxString& conflicts)
 {
-    for (UINT id : kHotKeySettings) {
+    for (SettingId id : kHotKeySettings) {
         CPropRef prop(m_app.GetConfig().FindProp(id));
         auto* hotKey = dynamic_cast<CHotKeyProp*>(prop.get());
         if (!hotKey || hotKey->IsInactive())
@@ -219,7 +208,7 @@ void CRecMainWnd::RegisterHotKeys(wxString& conflicts)
 
 void CRecMainWnd::UnregisterHotKeys()
 {
-    for (UINT id : kHotKeySettings) {
+    for (SettingId id : kHotKeySettings) {
         CPropRef prop(m_app.GetConfig().FindProp(id));
         if (auto* hotKey = dynamic_cast<CHotKeyProp*>(prop.get()))
             hotKey->Unregister();
@@ -228,126 +217,28 @@ void CRecMainWnd::UnregisterHotKeys()
 
 // --- Settings --------------------------------------------------------------------
 
-void CRecMainWnd::ConfigureEngine()
-{
-    CRecEngine* engine = GetRecEngine();
-    CRecSettingsProps& config = m_app.GetConfig();
-    if (!engine->IsRecording()) {
-        engine->m_nChannels = config.GetSoundChannels();
-        engine->m_bCompressAudio = config.GetBool(kSettingCompressAudio, FALSE);
-        engine->m_bVideo = TRUE;
-        std::vector<wxString> devices;
-        CPropRef prop(config.FindProp(kSettingRecordingDevices));
-        if (const auto* list = dynamic_cast<CSndDevicesPropEx*>(prop.get())) {
-            for (const CAudioDeviceInfo& device : list->GetDevices())
-                devices.push_back(device.name);
-        }
-        engine->SetRecordingDevices(devices);
-    }
-    engine->SetFollowMouse(config.GetBool(kSettingAutoPan, FALSE));
-    engine->m_bSmoothScaling = config.GetBool(kSettingSmoothing, FALSE);
-    engine->m_bDrawCursor = config.GetBool(kSettingCaptureCursor, TRUE);
-    for (UINT id : {kSettingHighlightCursor, kSettingHighlightLeftClick, kSettingHighlightRightClick})
-        ApplyHighlight(id);
-    engine->m_bRestoreCursor = config.GetBool(kSettingRestoreCursor, FALSE);
-    ApplyCustomCursor(FALSE);
-}
-
-void CRecMainWnd::ApplyHighlight(UINT settingId)
-{
-    CRecEngine* engine = GetRecEngine();
-    CPropRef prop(m_app.GetConfig().FindProp(settingId));
-    const auto* highlight = dynamic_cast<CCurHighlighterProp*>(prop.get());
-    const BOOL on = highlight && highlight->GetShape() != 0;
-    if (highlight) {
-        const CAppBrush brush = highlight->GetBrush();
-        CHighlightSetting value;
-        value.brush = CHighlightBrush{brush.color.r, brush.color.g, brush.color.b, brush.opacity};
-        value.shape = highlight->GetShape();
-        value.scale = highlight->GetScale();
-        value.speed = highlight->GetSpeed();
-        value.reverse = highlight->GetReverse();
-        engine->SetHighlightSetting(settingId, value);
-    }
-    switch (settingId) {
-    case kSettingHighlightCursor: engine->EnableCursorHighlight(on); break;
-    case kSettingHighlightLeftClick: engine->EnableLeftClickHighlight(on); break;
-    default: engine->EnableRightClickHighlight(on); break;
-    }
-}
-
-void CRecMainWnd::ApplyCustomCursor(BOOL keepOnFailure)
-{
-    CRecSettingsProps& config = m_app.GetConfig();
-    if (!config.GetBool(kSettingUseCursorFile, FALSE)) {
-        GetEngine()->SetCustomCursor(nullptr);
-        return;
-    }
-    CPropRef prop(config.FindProp(kSettingCursorFile));
-    auto* file = dynamic_cast<CCursorFileProp*>(prop.get());
-    if (file && file->LoadCursorFile() && file->GetCursor()) {
-        const CCursorImage& image = *file->GetCursor();
-        CCursorPicture picture{Common::CBitmap32(image.width, image.height, Common::CBitmap32::Format::Argb32,
-                                                 image.pixels),
-                               image.hotSpot};
-        GetEngine()->SetCustomCursor(&picture);
-    } else if (!keepOnFailure) {
-        GetEngine()->SetCustomCursor(nullptr);
-    }
-}
-
 BOOL CRecMainWnd::OnRecordingPropertyChanged(CAppProp* prop)
 {
-    CRecEngine* engine = GetRecEngine();
-    const BOOL recording = engine->IsRecording();
+    // The engine takes its part through the controller; the widget shows
+    // the new value at once.
+    if (!GetController().ApplyChangedSetting(prop->GetID()))
+        return FALSE;
     switch (prop->GetID()) {
-    case kSettingRecordingArea:
-        if (!recording)
+    case SettingId::kRecordingArea:
+        if (!IsRecording())
             Widget().SetCaptureMode(GetRecordingAreaIndex());
-        return TRUE;
-    case kSettingAutoPan:
-        if (recording)
-            engine->SetFollowMouse(prop->GetValue().AsBool());
-        Widget().SetAutoPan(prop->GetValue().AsBool());
-        return TRUE;
-    case kSettingRestoreCursor:
-        if (recording)
-            engine->m_bRestoreCursor = prop->GetValue().AsBool();
-        return TRUE;
-    case kSettingSmoothing:
-        if (recording)
-            engine->m_bSmoothScaling = prop->GetValue().AsBool();
-        return TRUE;
-    case kSettingUseCursorFile:
-        if (recording)
-            ApplyCustomCursor(TRUE);
-        return TRUE;
-    case kSettingHighlightCursor:
-    case kSettingHighlightLeftClick:
-    case kSettingHighlightRightClick:
-        if (recording)
-            ApplyHighlight(prop->GetID());
-        return TRUE;
-    case kSettingRecordSound:
-    case kSettingSoundFormat: Widget().SetSoundChannels(m_app.GetConfig().GetSoundChannels()); return TRUE;
-    default: return FALSE;
+        break;
+    case SettingId::kAutoPan: Widget().SetAutoPan(prop->GetValue().AsBool()); break;
+    case SettingId::kRecordSound:
+    case SettingId::kSoundFormat: Widget().SetSoundChannels(m_app.GetConfig().GetSoundChannels()); break;
+    default: break;
     }
+    return TRUE;
 }
-
-void CRecMainWnd::LockSoundOptions(BOOL lock)
-{
-    for (UINT id : {kSettingRecordSound, kSettingCompressAudio, kSettingSoundFormat}) {
-        CPropRef prop(m_app.GetConfig().FindProp(id));
-        if (prop)
-            prop->Enable(!lock);
-    }
-}
-
-BOOL CRecMainWnd::AskOutputFile(wxString* path) { return ::AskOutputFile(this, m_app.GetConfig(), path); }
 
 // --- State display and notices ---------------------------------------------------
 
-int CRecMainWnd::GetRecordingAreaIndex() { return m_app.GetConfig().GetOptionIndex(kSettingRecordingArea, 0); }
+int CRecMainWnd::GetRecordingAreaIndex() { return m_app.GetConfig().GetOptionIndex(SettingId::kRecordingArea, 0); }
 
 void CRecMainWnd::OnProfileChanged(const wxString& profile) { Widget().SetProfileName(profile); }
 
@@ -362,7 +253,7 @@ void CRecMainWnd::UpdateRecordingStateUI(BOOL force)
     if (force) {
         CRecSettingsProps& config = m_app.GetConfig();
         Widget().SetSoundChannels(config.GetSoundChannels());
-        Widget().SetAutoPan(config.GetBool(kSettingAutoPan, FALSE));
+        Widget().SetAutoPan(config.GetBool(SettingId::kAutoPan, FALSE));
         if (state == 0)
             Widget().SetCaptureMode(GetRecordingAreaIndex());
         Widget().SetProfileName(config.GetCurrentProfile());
@@ -384,57 +275,6 @@ void CRecMainWnd::UpdateRecordingStateUI(BOOL force)
     RefreshTaskbarButton();
     SetTrayTip(GetStateText());
     Refresh();
-}
-
-void CRecMainWnd::OnAreaSelectionCanceled() { ShowNotification("The area selection has been canceled"); }
-
-void CRecMainWnd::OnRecordingStarted()
-{
-    Widget().BeginRecording(GetEngine()->GetAreaKind());
-    ShowNotification("The recording has been started");
-}
-
-void CRecMainWnd::OnRecordingStopped() { Widget().EndRecording(GetRecordingAreaIndex()); }
-
-void CRecMainWnd::OnRecordingPaused(BOOL notify)
-{
-    Widget().OnLevels(0, 0);
-    if (notify)
-        ShowNotification("The recording has been paused");
-}
-
-void CRecMainWnd::OnRecordingResumed() { ShowNotification("The recording has been resumed"); }
-
-void CRecMainWnd::OnRecordingError() { AppErrorBox("An unexpected internal error was detected!"); }
-
-void CRecMainWnd::OnRecordingCanceled() { ShowNotification("The recording has been canceled"); }
-
-void CRecMainWnd::OnRecordingFinished(const wxString& path)
-{
-    ShowNotification("The recording has been finished");
-    if (path.empty())
-        return;
-    CRecSettingsProps& config = m_app.GetConfig();
-    // The history, the clipboard copy, the folder view, the player and the
-    // upload come with the detail windows of a later part of the program.
-    if (config.GetBool(kSettingPlayRecording, FALSE))
-        GetChildren().Start({wxS("xdg-open"), path});
-    RunCustomAction(path);
-}
-
-void CRecMainWnd::RunCustomAction(const wxString& path)
-{
-    std::vector<wxString> argv;
-    if (!m_app.GetConfig().GetCustomActionCommand(path, &argv) || argv.empty())
-        return;
-    if (GetChildren().Start(argv))
-        return;
-    wxString parameters;
-    for (size_t i = 1; i < argv.size(); ++i)
-        parameters << (i > 1 ? wxS(" ") : wxS("")) << argv[i];
-    AppErrorBox(CCheckedFormat<wxString, wxString>(
-                    "Unable to execute the Custom Action!\n\nExecutable file: %s\n\nParameter(s): %s"),
-                argv[0], parameters);
 }
 
 std::unique_ptr<CWin7TaskbarSupport> CRecMainWnd::CreateTaskbarSupport()

@@ -1,5 +1,7 @@
 #include "tests/foundation/ui/ui_test_support.h"
 
+#include "foundation/common/foundation_startup.h"
+
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <X11/Xlib.h>
@@ -325,6 +327,14 @@ void CloseAllWindows()
             dialog->EndModal(IDCANCEL);
 }
 
+std::string ReadClipboardText()
+{
+    gchar* text = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+    std::string result = text ? text : "";
+    g_free(text);
+    return result;
+}
+
 wxImage GrabScreen(const wxRect& wanted)
 {
     Display* display = GdkXDisplay();
@@ -385,6 +395,7 @@ void CUiTestWithMainWindow::SetUp()
 
 struct CToolkitSession::Parts {
     CMessageLayerStartup messageLayer;
+    CFoundationStartup foundation;
     CUiKitStartup kit;
     wxGUIEventLoop loop;
     wxEventLoopActivator activate{&loop};

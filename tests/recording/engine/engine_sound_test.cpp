@@ -437,7 +437,8 @@ TEST_F(EngineSound, OneDeviceOfTwoFailingIsToldTheSameWay)
     StopAndWait();
     ASSERT_TRUE(m_owner.Has(UWM_REC_FINISHED)) << m_engine.GetLastErrorText();
     ASSERT_EQ(m_owner.Count(UWM_REC_SOUND_DEVICES_FAILED), 1u);
-    EXPECT_EQ(m_owner.First(UWM_REC_SOUND_DEVICES_FAILED)->atomText, "vantyra_no_such_source");
+    EXPECT_EQ(m_owner.First(UWM_REC_SOUND_DEVICES_FAILED)->atomText, "vantyra_no_such_source")
+        << "only the device that failed";
     EXPECT_EQ(m_owner.First(UWM_REC_SOUND_DEVICES_FAILED)->lParam, 0);
     EXPECT_GE(wmvtest::FirstLoudSampleSeconds(path, 8000), 0);  // the working device is heard
 }

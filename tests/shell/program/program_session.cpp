@@ -11,8 +11,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "tests/support/wait_for.h"
+
+// Last: Xlib's macros (None, Status) would clash with other names.
+#include <X11/Xlib.h>
 
 extern char** environ;
 
@@ -47,7 +51,7 @@ std::vector<std::string> CProgramSession::Environment() const
         const std::string entry = *e;
         const auto starts = [&entry](const char* name) { return entry.rfind(name, 0) == 0; };
         if (starts("HOME=") || starts("XDG_CONFIG_HOME=") || starts("XDG_DATA_HOME=") || starts("XDG_RUNTIME_DIR=") ||
-            starts("XDG_VIDEOS_DIR="))
+            starts("XDG_VIDEOS_DIR=") || starts("XDG_STATE_HOME=") || (!m_display.empty() && starts("DISPLAY=")))
             continue;
         env.push_back(entry);
     }
@@ -55,10 +59,21 @@ std::vector<std::string> CProgramSession::Environment() const
     env.push_back("XDG_CONFIG_HOME=" + m_home + "/.config");
     env.push_back("XDG_DATA_HOME=" + m_home + "/.local/share");
     env.push_back("XDG_RUNTIME_DIR=" + m_home + "/run");
+    env.push_back("XDG_STATE_HOME=" + m_home + "/.local/state");
+    if (!m_display.empty())
+        env.push_back("DISPLAY=" + m_display);
     return env;
 }
 
-pid_t CProgramSession::Spawn(const std::vector<std::string>& argv, bool quietOutput)
+std::string CProgramSession::Display() const
+{
+    if (!m_display.empty())
+        return m_display;
+    const char* display = std::getenv("DISPLAY");
+    return display ? display : "";
+}
+
+pid_t CProgramSession::Spawn(const std::vector<std::string>& argv, bool quietOutput, int outputFd)
 {
     std::vector<std::string> env = Environment();
     std::vector<char*> args, envp;
@@ -70,7 +85,9 @@ pid_t CProgramSession::Spawn(const std::vector<std::string>& argv, bool quietOut
     envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (quietOutput)
+    if (outputFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, outputFd, 1);
+    else if (quietOutput)
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     pid_t pid = -1;
     if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0)
@@ -81,7 +98,12 @@ pid_t CProgramSession::Spawn(const std::vector<std::string>& argv, bool quietOut
 
 pid_t CProgramSession::Start(const std::vector<std::string>& arguments)
 {
-    std::vector<std::string> argv{ProgramPath()};
+    return StartProgram(ProgramPath(), arguments);
+}
+
+pid_t CProgramSession::StartProgram(const std::string& program, const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> argv{program};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     const pid_t pid = Spawn(argv, false);
     if (pid > 0)
@@ -121,18 +143,165 @@ int CProgramSession::RunTool(const std::vector<std::string>& argv)
 
 std::string CProgramSession::ToolOutput(const std::vector<std::string>& argv)
 {
-    std::string command;
-    for (const std::string& a : argv)
-        command += "'" + a + "' ";
+    // The tool runs as the program does: with the session's environment.
+    int pipe[2];
+    if (::pipe2(pipe, O_CLOEXEC) != 0)
+        return {};
+    const pid_t pid = Spawn(argv, true, pipe[1]);
+    ::close(pipe[1]);
     std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n = 0;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            output.append(buffer, n);
-        pclose(pipe);
-    }
+    char buffer[4096];
+    ssize_t n = 0;
+    while (pid > 0 && (n = ::read(pipe[0], buffer, sizeof buffer)) > 0)
+        output.append(buffer, size_t(n));
+    ::close(pipe[0]);
+    if (pid > 0)
+        waitpid(pid, nullptr, 0);
     return output;
+}
+
+CColourWindow::CColourWindow(int x, int y, int width, int height, unsigned long rgb)
+{
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy)
+        return;
+    m_display = dpy;
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = rgb;
+    const int screen = DefaultScreen(dpy);
+    m_window = XCreateWindow(dpy, RootWindow(dpy, screen), x, y, unsigned(width), unsigned(height), 0,
+                             DefaultDepth(dpy, screen), InputOutput, DefaultVisual(dpy, screen),
+                             CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapRaised(dpy, m_window);
+    XSync(dpy, False);
+}
+
+CColourWindow::~CColourWindow()
+{
+    if (auto* dpy = static_cast<Display*>(m_display)) {
+        if (m_window)
+            XDestroyWindow(dpy, m_window);
+        XCloseDisplay(dpy);
+    }
+}
+
+void CColourWindow::SetColour(unsigned long rgb)
+{
+    auto* dpy = static_cast<Display*>(m_display);
+    if (!dpy || !m_window)
+        return;
+    XSetWindowBackground(dpy, m_window, rgb);
+    XClearWindow(dpy, m_window);
+    XSync(dpy, False);
+}
+
+namespace {
+
+bool CompositorRuns()
+{
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy)
+        return false;
+    const bool owned = XGetSelectionOwner(dpy, XInternAtom(dpy, "_NET_WM_CM_S0", False)) != 0;
+    XCloseDisplay(dpy);
+    return owned;
+}
+
+}  // namespace
+
+CCompositor::CCompositor()
+{
+    if (CompositorRuns()) {
+        m_running = true;
+        return;
+    }
+    char program[] = "xcompmgr";
+    char* argv[] = {program, nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (posix_spawnp(&m_pid, program, &actions, nullptr, argv, environ) != 0)
+        m_pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    m_running = m_pid > 0 && testwait::WaitFor(CompositorRuns, 10000, 10);
+}
+
+CCompositor::~CCompositor()
+{
+    if (m_pid <= 0)
+        return;
+    kill(m_pid, SIGTERM);
+    waitpid(m_pid, nullptr, 0);
+}
+
+CPrivateXServer::CPrivateXServer(int width, int height)
+{
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0)
+        return;
+    // The server writes its display number to the pipe (its descriptor 3)
+    // once it accepts connections.
+    const std::string fd = "3";
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    std::vector<std::string> argv{"Xvfb", "-displayfd", fd, "-nolisten", "tcp", "-noreset", "-screen", "0", screen};
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 3);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, args.data(), environ) != 0)
+        m_pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    std::string number;
+    char c = 0;
+    while (m_pid > 0 && read(pipeFds[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    close(pipeFds[0]);
+    if (!number.empty())
+        m_display = ":" + number;
+}
+
+CPrivateXServer::~CPrivateXServer() { Kill(); }
+
+void CPrivateXServer::Kill()
+{
+    if (m_pid <= 0)
+        return;
+    kill(m_pid, SIGKILL);
+    waitpid(m_pid, nullptr, 0);
+    m_pid = -1;
+}
+
+std::string CProgramSession::WaitForWindow(const std::vector<std::string>& criteria, unsigned timeoutMs)
+{
+    std::vector<std::string> search{"xdotool", "search", "--onlyvisible"};
+    search.insert(search.end(), criteria.begin(), criteria.end());
+    std::string found;
+    testwait::WaitFor(
+        [&] {
+            found = ToolOutput(search);
+            return !found.empty();
+        },
+        timeoutMs);
+    return found.substr(0, found.find('\n'));
+}
+
+std::string CProgramSession::FakeProgram(const std::string& name, const std::string& log, int status)
+{
+    const fs::path bin = fs::path(m_home) / "bin";
+    fs::create_directories(bin);
+    {
+        std::ofstream script(bin / name);
+        script << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << log << ".part'\nmv '" << log << ".part' '" << log
+               << "'\nexit " << status << "\n";
+    }
+    fs::permissions(bin / name, fs::perms::owner_all);
+    return bin.string();
 }
 
 std::vector<std::string> CProgramSession::Recordings() const

@@ -2,23 +2,40 @@
 // driven by its command line, second starts and hot keys typed with XTest,
 // and its recordings read back.
 
+#include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <sstream>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+
 #include "tests/recording/wmv/wmv_test_support.h"
+#include "tests/support/status_notifier_watcher.h"
 #include "tests/shell/program/program_session.h"
+#include "tests/support/fake_desktop.h"
 #include "tests/support/wait_for.h"
+
+// Toolkit and X headers last: their macros clash with the test framework's names.
+#include <gio/gio.h>
+#include <gtk/gtk.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace fs = std::filesystem;
 
@@ -53,7 +70,8 @@ bool WidgetShown(CProgramSession& session)
 std::vector<std::pair<int, int>> ShownPopups(CProgramSession& session)
 {
     std::vector<std::pair<int, int>> popups;
-    std::istringstream ids(session.ToolOutput({"xdotool", "search", "--onlyvisible", "--classname", "vantyra"}));
+    std::istringstream ids(
+        session.ToolOutput({"xdotool", "search", "--onlyvisible", "--classname", "^Korvel\\.Vantyra\\.x64$"}));
     for (std::string id; ids >> id;) {
         const std::string info = session.ToolOutput({"xwininfo", "-id", id});
         if (info.find("Override Redirect State: yes") == std::string::npos)
@@ -113,12 +131,65 @@ std::string DockedTrayIcon(CProgramSession& session, const std::string& panel)
 {
     std::istringstream tree(session.ToolOutput({"xwininfo", "-tree", "-id", panel}));
     for (std::string line; std::getline(tree, line);) {
-        if (line.find("(\"vantyra\" ") == std::string::npos)
+        if (line.find("(\"Korvel.Vantyra.x64\" ") == std::string::npos)
             continue;
         const unsigned long id = std::strtoul(line.c_str() + line.find("0x"), nullptr, 16);
         return id ? std::to_string(id) : std::string();
     }
     return {};
+}
+
+// A rectangle of the screen.
+struct ScreenRect {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// The window's place on the screen (its client area, as the window manager
+// placed it).
+ScreenRect WindowRect(CProgramSession& session, const std::string& window)
+{
+    ScreenRect rect;
+    std::istringstream lines(session.ToolOutput({"xdotool", "getwindowgeometry", "--shell", window}));
+    for (std::string line; std::getline(lines, line);) {
+        const size_t equals = line.find('=');
+        if (equals == std::string::npos)
+            continue;
+        const std::string key = line.substr(0, equals);
+        const int value = std::atoi(line.c_str() + equals + 1);
+        if (key == "X")
+            rect.x = value;
+        else if (key == "Y")
+            rect.y = value;
+        else if (key == "WIDTH")
+            rect.width = value;
+        else if (key == "HEIGHT")
+            rect.height = value;
+    }
+    return rect;
+}
+
+// How many pixels of the screen's rectangle are dark (text, lines): a page
+// drawn with rows has many, a blank one none.
+int DarkPixels(const ScreenRect& rect)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display || rect.width <= 0 || rect.height <= 0) {
+        if (display)
+            XCloseDisplay(display);
+        return 0;
+    }
+    int dark = 0;
+    if (XImage* image = XGetImage(display, DefaultRootWindow(display), rect.x, rect.y, static_cast<unsigned>(rect.width),
+                                  static_cast<unsigned>(rect.height), AllPlanes, ZPixmap)) {
+        for (int y = 0; y < rect.height; ++y)
+            for (int x = 0; x < rect.width; ++x) {
+                const unsigned long p = XGetPixel(image, x, y);
+                dark += ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) / 3 < 110;
+            }
+        XDestroyImage(image);
+    }
+    XCloseDisplay(display);
+    return dark;
 }
 
 // The window with the keyboard focus, or the window it sits in when it is
@@ -322,6 +393,61 @@ TEST(Program, ARectangleDraggedInTheSelectionIsRecordedWithEvenSides)
     ExitThroughASecondStart(session, first);
 }
 
+// The first frame of a rectangle's recording shows the screen as it is when
+// the recording starts: not the selection's frozen picture of the desktop,
+// and not the countdown, also where a compositing manager paints the
+// screen a moment after a window has gone. A window under the selection
+// changes its colour while the selection is open; the recording must show
+// the new colour from its first frame on.
+TEST(Program, ARectangleRecordingBeginsWithTheScreenNotTheSelectionOrTheCountdown)
+{
+    CCompositor compositor;
+    ASSERT_TRUE(compositor.Ok()) << "no compositing manager (xcompmgr)";
+    constexpr unsigned long kBefore = 0x2040C0, kAfter = 0xD0A020;
+    for (const char* countdown : {"0", "1"}) {
+        SCOPED_TRACE(std::string("countdown ") + countdown);
+        CColourWindow window(700, 380, 520, 320, kBefore);
+        ASSERT_TRUE(window.Ok());
+        CProgramSession session;
+        const pid_t first = session.Start(Quiet({"-rect", "-initdelay", countdown, "-cursor", "no"}));
+        ASSERT_GT(first, 0);
+        ASSERT_TRUE(testwait::WaitFor([&] { return SelectionReady(session); }, 30000)) << "no selection window";
+        window.SetColour(kAfter);  // hidden under the selection, which shows the desktop as it was
+        // A rectangle inside the window, where the countdown shows too.
+        ASSERT_EQ(session.RunTool({"xdotool", "mousemove", "750", "430"}), 0);
+        ASSERT_EQ(session.RunTool({"xdotool", "mousemove", "760", "440"}), 0);
+        ASSERT_TRUE(testwait::WaitFor([&] { return SelectionReady(session); }, 10000));
+        ASSERT_EQ(session.RunTool({"xdotool", "mousemove", "770", "450"}), 0);
+        ASSERT_EQ(session.RunTool({"xdotool", "mousedown", "1"}), 0);
+        ASSERT_EQ(session.RunTool({"xdotool", "mousemove", "1000", "550"}), 0);
+        ASSERT_EQ(session.RunTool({"xdotool", "mousemove", "1150", "650"}), 0);
+        ASSERT_EQ(session.RunTool({"xdotool", "mouseup", "1"}), 0);
+        ASSERT_EQ(session.RunTool({"xdotool", "key", "Return"}), 0);
+        ASSERT_TRUE(testwait::WaitFor([&] { return session.Recordings().size() == 1; }, 30000));
+        std::error_code ignored;
+        const auto appeared = fs::file_size(session.Recordings()[0], ignored);
+        ASSERT_TRUE(testwait::WaitFor(
+            [&] { return fs::file_size(session.Recordings()[0], ignored) > appeared + 4096; }, 30000));
+        EXPECT_EQ(session.RunSecondStart({"-stop"}), 0);
+        const auto files = session.Recordings();
+        ASSERT_EQ(files.size(), 1u);
+        ASSERT_TRUE(testwait::WaitFor([&] { return RecordingFinished(files[0]); }, 30000));
+
+        std::vector<BYTE> rgb;
+        int width = 0, height = 0;
+        ASSERT_TRUE(wmvtest::DecodeFrameAt(files[0], 0, &rgb, &width, &height));
+        ASSERT_GT(width * height, 0);
+        size_t near = 0;
+        for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+            near += std::abs(int(rgb[i]) - int(kAfter >> 16 & 0xFF)) < 24 &&
+                    std::abs(int(rgb[i + 1]) - int(kAfter >> 8 & 0xFF)) < 24 &&
+                    std::abs(int(rgb[i + 2]) - int(kAfter & 0xFF)) < 24;
+        EXPECT_GT(double(near) / double(size_t(width) * size_t(height)), 0.98)
+            << "the first frame shows something other than the screen under the rectangle";
+        ExitThroughASecondStart(session, first);
+    }
+}
+
 TEST(Program, ExitWhileRecordingInQuietModeDiscardsTheRecordingAndEnds)
 {
     CProgramSession session;
@@ -425,18 +551,445 @@ TEST(Program, TheExitQuestionHoldsOffHotKeysAndYesDeletesTheRecording)
     EXPECT_TRUE(session.Recordings().empty());
 }
 
-TEST(Program, TheSessionsEndStopsAndKeepsARecordingAndEndsTheProgram)
+// The session's end (SIGTERM) and Ctrl+C in a terminal (SIGINT) stop and
+// keep the recording and end the program cleanly.
+TEST(Program, TheSessionsEndAndCtrlCStopAndKeepARecordingAndEndTheProgram)
+{
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
+        CProgramSession session;
+        const pid_t first = session.Start(Quiet({"-screen"}));
+        ASSERT_GT(first, 0);
+        ASSERT_TRUE(testwait::WaitFor([&] { return RecordingUnderWay(session); }, 30000));
+
+        ASSERT_EQ(kill(first, signal), 0);
+        int code = -1;
+        ASSERT_TRUE(session.WaitForExit(first, 30000, &code));
+        EXPECT_EQ(code, 0);
+        ExpectOneFinishedRecording(session, 1920, 1080);
+    }
+}
+
+// The name chosen for a recording is taken only when the recording starts,
+// and exclusively: a file that appears under it during the countdown stays
+// as it is, and the recording takes the next free name.
+TEST(Program, AFileThatAppearsUnderTheChosenNameDuringTheCountdownIsKept)
+{
+    CProgramSession session;
+    fs::create_directories(session.RecordingsFolder());
+    // The choice ends with a probe of the folder: a file made and removed.
+    const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, session.RecordingsFolder().c_str(), IN_DELETE), 0);
+    const pid_t first = session.Start(Quiet({"-file", "clip", "-initdelay", "3", "-screen"}));
+    ASSERT_GT(first, 0);
+    const bool chosen = testwait::WaitFor(
+        [&] {
+            alignas(inotify_event) char buffer[4096];
+            const ssize_t n = read(watch, buffer, sizeof buffer);
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len && std::string(event->name).rfind(".vantyra-probe-", 0) == 0)
+                    return true;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+            return false;
+        },
+        30000);
+    close(watch);
+    ASSERT_TRUE(chosen) << "the output file was never chosen";
+    const std::string chosenPath = session.RecordingsFolder() + "/clip.wmv";
+    std::ofstream(chosenPath) << "made during the countdown";
+
+    const std::string used = session.RecordingsFolder() + "/clip 001.wmv";
+    std::error_code ignored;
+    ASSERT_TRUE(testwait::WaitFor([&] { return fs::file_size(used, ignored) > 64 * 1024 && !ignored; }, 30000))
+        << "no recording under the next free name";
+    EXPECT_EQ(session.RunSecondStart({"-stop"}), 0);
+    ASSERT_TRUE(testwait::WaitFor([&] { return RecordingFinished(used); }, 30000));
+    ExpectScreenRecording(used, 1920, 1080);
+    EXPECT_EQ(ReadText(chosenPath), "made during the countdown");
+    ExitThroughASecondStart(session, first);
+}
+
+// A recording killed outright (kill -9) leaves a whole file whose header
+// tells its length to within the two seconds between the header's
+// refreshes, and the pictures up to there can be read.
+TEST(Program, ARecordingKilledOutrightTellsItsLength)
 {
     CProgramSession session;
     const pid_t first = session.Start(Quiet({"-screen"}));
     ASSERT_GT(first, 0);
     ASSERT_TRUE(testwait::WaitFor([&] { return RecordingUnderWay(session); }, 30000));
+    std::this_thread::sleep_for(std::chrono::seconds(10));  // the length recorded
+    ASSERT_EQ(kill(first, SIGKILL), 0);
+    ASSERT_TRUE(session.WaitForExit(first, 30000, nullptr));
 
-    ASSERT_EQ(kill(first, SIGTERM), 0);
+    const auto files = session.Recordings();
+    ASSERT_EQ(files.size(), 1u);
+    const wmvtest::HeaderCounts counts = wmvtest::ReadHeaderCounts(files[0]);
+    ASSERT_TRUE(counts.ok);
+    const std::vector<double> times = wmvtest::VideoPacketTimes(files[0]);
+    ASSERT_FALSE(times.empty());
+    EXPECT_GE(counts.Seconds(), 10 - 2 - 0.5) << "the header's length";
+    EXPECT_NEAR(counts.Seconds(), times.back(), 2.1) << "the header's length beside the pictures that can be read";
+}
+
+// The X server going away during a recording: the program ends, leaving
+// the recording finished (its header telling the length of all its
+// pictures), and nothing else.
+TEST(Program, LosingTheXServerDuringARecordingLeavesAFinishedFile)
+{
+    CPrivateXServer server(1280, 720);
+    ASSERT_TRUE(server.Ok()) << "no X server of the test's own";
+    CProgramSession session;
+    session.SetDisplay(server.Display());
+    const pid_t first = session.Start(Quiet({"-screen"}));
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(testwait::WaitFor([&] { return RecordingUnderWay(session); }, 30000));
+    std::this_thread::sleep_for(std::chrono::seconds(3));  // the length recorded
+    server.Kill();
+    int code = -1;
+    ASSERT_TRUE(session.WaitForExit(first, 30000, &code)) << "the program outlived its X server";
+    EXPECT_NE(code, 0);
+
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(session.RecordingsFolder()))
+        if (!entry.is_directory())
+            names.push_back(entry.path().filename().string());
+    ASSERT_EQ(names.size(), 1u) << "one recording and nothing else";
+    const std::string file = session.RecordingsFolder() + "/" + names[0];
+    const wmvtest::HeaderCounts counts = wmvtest::ReadHeaderCounts(file);
+    ASSERT_TRUE(counts.ok);
+    const std::vector<double> times = wmvtest::VideoPacketTimes(file);
+    ASSERT_FALSE(times.empty());
+    EXPECT_GE(times.back(), 2.5);
+    EXPECT_NEAR(counts.Seconds(), times.back(), 0.2) << "a header that tells the whole length";
+    ExpectScreenRecording(file, 1280, 720);
+}
+
+// Ending the program while a message box is open: the box is ended by its
+// own run and the program goes through its whole exit (the settings and the
+// tasks it leaves are written), whether a second start, the session's end
+// or a hang-up ends it.
+TEST(Program, EndingWhileAMessageBoxIsOpenEndsTheBoxAndTheProgramCleanly)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CProgramSession&, pid_t)> end;
+    } cases[] = {
+        {"-exit", [](CProgramSession& s, pid_t) { EXPECT_EQ(s.RunSecondStart({"-exit"}), 0); }},
+        {"SIGTERM", [](CProgramSession&, pid_t pid) { EXPECT_EQ(kill(pid, SIGTERM), 0); }},
+        {"SIGHUP", [](CProgramSession&, pid_t pid) { EXPECT_EQ(kill(pid, SIGHUP), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CProgramSession session;
+        // Not quiet: the box is shown.
+        const pid_t first = session.Start({"-nosplash", "-initdelay", "0", "-preview", "no"});
+        ASSERT_GT(first, 0);
+        ASSERT_TRUE(testwait::WaitFor([&] { return WidgetShown(session); }, 30000));
+        const std::string tasks = session.DataFolder() + "/Tasks.xml";
+        ASSERT_FALSE(fs::exists(tasks)) << "the tasks are left at exit only";
+
+        // A switch the program does not know, handed over: a warning box.
+        EXPECT_EQ(session.RunSecondStart({"-bogus"}), 0);
+        ASSERT_TRUE(testwait::WaitFor(
+            [&] { return !session.ToolOutput({"xdotool", "search", "--onlyvisible", "--name", "64-bit"}).empty(); },
+            30000))
+            << "no message box";
+
+        c.end(session, first);
+        int code = -1;
+        ASSERT_TRUE(session.WaitForExit(first, 30000, &code));
+        EXPECT_EQ(code, 0);
+        EXPECT_TRUE(fs::exists(tasks)) << "the exit's own work was done";
+        EXPECT_NE(ReadText(session.DataFolder() + "/Workspace.xml").find("Fr3.4.0"), std::string::npos);
+    }
+}
+
+// The countdown as the screen shows it: F10 with a three-second countdown,
+// the middle of the screen read back ten times a second (by ffmpeg's X11
+// grabber, the pointer left out). The box shows three different pictures,
+// each standing for a while and none coming back (3, 2, 1: none frozen, none
+// skipped), for about three seconds; the recording begins once it is gone.
+TEST(Program, TheCountdownCountsThreeTwoOneOnTheScreenAndTheRecordingFollows)
+{
+    CProgramSession session;
+    const pid_t first = session.Start({"-quiet", "yes", "-initdelay", "3", "-preview", "no", "-nosplash"});
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(testwait::WaitFor([&] { return WidgetShown(session); }, 30000));
+
+    constexpr int kWidth = 480, kHeight = 360, kFps = 10, kSeconds = 7;
+    const std::string raw = session.Home() + "/countdown.gray";
+    const char* display = std::getenv("DISPLAY");
+    ASSERT_NE(display, nullptr);
+    std::thread grabber([&] {
+        session.RunTool({"ffmpeg", "-loglevel", "error", "-f", "x11grab", "-draw_mouse", "0", "-framerate",
+                         std::to_string(kFps), "-video_size", std::to_string(kWidth) + "x" + std::to_string(kHeight),
+                         "-i", std::string(display) + "+" + std::to_string((1920 - kWidth) / 2) + "," +
+                                   std::to_string((1080 - kHeight) / 2),
+                         "-t", std::to_string(kSeconds), "-f", "rawvideo", "-pix_fmt", "gray", raw});
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    const auto pressed = std::chrono::steady_clock::now();
+    ASSERT_EQ(session.RunTool({"xdotool", "key", "F10"}), 0);
+    double recordingAfter = -1;
+    while (recordingAfter < 0 && std::chrono::steady_clock::now() - pressed < std::chrono::seconds(20)) {
+        if (!session.Recordings().empty())
+            recordingAfter = std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    grabber.join();
+    ASSERT_GT(recordingAfter, 0) << "no recording began";
+
+    const std::string bytes = ReadText(raw);
+    const size_t frameSize = size_t(kWidth) * kHeight;
+    ASSERT_GE(bytes.size() / frameSize, size_t(kFps * (kSeconds - 1))) << "the grab lost its frames";
+    std::vector<std::string> frames;
+    for (size_t at = 0; at + frameSize <= bytes.size(); at += frameSize)
+        frames.push_back(bytes.substr(at, frameSize));
+    // Half a second in, before F10, the desktop shows without the countdown;
+    // runs of equal frames that differ from it are the box at rest (its
+    // number no longer growing).
+    const size_t before = kFps / 2;
+    struct Run {
+        size_t first, length;
+    };
+    std::vector<Run> runs;
+    size_t shownFirst = 0, shownLast = 0;
+    for (size_t i = before + 1; i < frames.size(); ++i) {
+        if (frames[i] == frames[before])
+            continue;
+        if (!shownFirst)
+            shownFirst = i;
+        shownLast = i;
+        if (!runs.empty() && frames[runs.back().first] == frames[i] && runs.back().first + runs.back().length == i)
+            ++runs.back().length;
+        else
+            runs.push_back(Run{i, 1});
+    }
+    ASSERT_GT(shownFirst, 0u) << "the countdown never showed";
+    std::vector<std::string> pictures;
+    for (const Run& run : runs) {
+        if (run.length < 2)
+            continue;  // a growing number
+        EXPECT_LE(run.length, size_t(kFps)) << "a number stood still for more than a second";
+        if (pictures.empty() || pictures.back() != frames[run.first]) {
+            for (const std::string& earlier : pictures)
+                EXPECT_NE(earlier, frames[run.first]) << "a number came back";
+            pictures.push_back(frames[run.first]);
+        }
+    }
+    EXPECT_EQ(pictures.size(), 3u) << "3, 2 and 1 each at rest";
+    const double shownSeconds = double(shownLast - shownFirst + 1) / kFps;
+    EXPECT_GT(shownSeconds, 2.5);
+    EXPECT_LT(shownSeconds, 3.6);
+    EXPECT_GT(recordingAfter, 2.8) << "the recording began before the countdown ended";
+    ASSERT_EQ(session.RunSecondStart({"-stop", "-justnow"}), 0);
     int code = -1;
     ASSERT_TRUE(session.WaitForExit(first, 30000, &code));
     EXPECT_EQ(code, 0);
-    ExpectOneFinishedRecording(session, 1920, 1080);
+    ASSERT_EQ(session.Recordings().size(), 1u);
+    EXPECT_TRUE(RecordingFinished(session.Recordings()[0]));
+}
+
+// One recording from -screen to -stop -justnow: the program ends once the
+// recording's file is complete (a second start's line replaces the switches
+// of the one before).
+void RecordOnceAndEnd(CProgramSession& session, pid_t program)
+{
+    const size_t before = session.Recordings().size();
+    ASSERT_EQ(session.RunSecondStart({"-screen"}), 0);
+    ASSERT_TRUE(testwait::WaitFor(
+        [&] {
+            const auto files = session.Recordings();
+            std::error_code ignored;
+            for (const std::string& file : files)
+                if (files.size() == before + 1 && fs::file_size(file, ignored) > 64 * 1024)
+                    return true;
+            return false;
+        },
+        30000));
+    ASSERT_EQ(session.RunSecondStart({"-stop", "-justnow"}), 0);
+    int code = -1;
+    ASSERT_TRUE(session.WaitForExit(program, 30000, &code)) << "-justnow ends the program after the recording";
+    EXPECT_EQ(code, 0);
+}
+
+// A chosen sound device that cannot be opened when the recording starts is
+// named; one stored in Config.xml but gone when the program reads it is
+// named at the first recording, which records the default devices. Both go
+// into the program's log (the notices are quiet here).
+TEST(Program, SoundDevicesThatCannotBeRecordedAreNamedAndLogged)
+{
+    CProgramSession session;
+    const std::string module = session.ToolOutput(
+        {"pactl", "load-module", "module-null-sink", "sink_name=vantyra_test_vanishing",
+         "sink_properties=device.description=Vanishing"});
+    ASSERT_FALSE(module.empty()) << "no null sink";
+    std::string unload = module;
+    unload.erase(unload.find_last_not_of(" \n") + 1);
+
+    // A first run writes Config.xml; the device is then chosen alone.
+    pid_t first = session.Start(Quiet({}));
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(testwait::WaitFor([&] { return WidgetShown(session); }, 30000));
+    ExitThroughASecondStart(session, first);
+    const std::string config = session.DataFolder() + "/Config.xml";
+    std::string text = ReadText(config);
+    const std::regex devices("name=\"Recording devices\" value=\"[^\"]*\"");
+    ASSERT_TRUE(std::regex_search(text, devices)) << text;
+    text = std::regex_replace(text, devices, "name=\"Recording devices\" value=\"vantyra_test_vanishing.monitor|\"");
+    wmvtest::WriteAll(config, std::vector<char>(text.begin(), text.end()));
+
+    // Present when the settings are read, gone when the recording starts.
+    first = session.Start(Quiet({}));
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(testwait::WaitFor([&] { return WidgetShown(session); }, 30000));
+    ASSERT_EQ(session.RunTool({"pactl", "unload-module", unload}), 0);
+    RecordOnceAndEnd(session, first);
+    EXPECT_NE(ReadText(session.LogFile()).find("Sound devices that could not be recorded: "
+                                               "vantyra_test_vanishing.monitor"),
+              std::string::npos)
+        << ReadText(session.LogFile());
+
+    // Gone when the settings are read: the defaults are recorded, and said so.
+    first = session.Start(Quiet({}));
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(testwait::WaitFor([&] { return WidgetShown(session); }, 30000));
+    RecordOnceAndEnd(session, first);
+    EXPECT_NE(ReadText(session.LogFile()).find("The sound device vantyra_test_vanishing.monitor was not found: the "
+                                               "sound is recorded from "),
+              std::string::npos)
+        << ReadText(session.LogFile());
+    EXPECT_EQ(session.Recordings().size(), 2u);
+}
+
+// The desktop's close request (WM_DELETE_WINDOW) to the widget, as its
+// close button sends it.
+bool CloseWidget(CProgramSession& session)
+{
+    const std::string ids = session.ToolOutput({"xdotool", "search", "--classname", kMainWindowClass});
+    if (ids.empty())
+        return false;
+    const unsigned long window = std::strtoul(ids.c_str(), nullptr, 10);
+    Display* display = XOpenDisplay(session.Display().c_str());
+    if (!display)
+        return false;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(display, window, False, NoEventMask, &event) != 0;
+    XSync(display, False);
+    XCloseDisplay(display);
+    return sent;
+}
+
+// The close request was handled once Show Widget is off in Config.xml.
+bool ShowWidgetStoredOff(CProgramSession& session)
+{
+    return ReadText(session.DataFolder() + "/Config.xml").find("name=\"Show Widget\" value=\"No\"") !=
+           std::string::npos;
+}
+
+std::string TrayPanel(CProgramSession& session)
+{
+    const std::string panels = session.ToolOutput({"xdotool", "search", "--classname", "^panel$"});
+    return panels.substr(0, panels.find('\n'));
+}
+
+// Where the desktop runs a status notifier watcher the icon is a status
+// notifier item, and only that: the watcher (a stand-in, a real peer on the
+// session bus) receives the registration, reads the icon, clicks it and
+// chooses in its menu.
+TEST(Program, TheTrayIconIsAStatusNotifierItemWhereTheDesktopRunsAWatcher)
+{
+    CStatusNotifierWatcherStandIn watcher;
+    ASSERT_TRUE(watcher.WaitOwned(10000)) << "the stand-in could not take the watcher's name";
+    CProgramSession session;
+    const pid_t first = session.Start(Quiet({}));
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(testwait::WaitFor([&] { return WidgetShown(session); }, 30000));
+    ASSERT_FALSE(watcher.WaitForItem(20000).empty()) << "the program never registered its icon";
+    EXPECT_NE(watcher.GetStringProperty("Title").find("Vantyra"), std::string::npos);
+    int width = 0, height = 0, opaque = 0;
+    ASSERT_TRUE(watcher.GetIcon(&width, &height, &opaque));
+    EXPECT_GT(width, 0);
+    EXPECT_GT(opaque, 0) << "an empty picture";
+    const std::string panel = TrayPanel(session);
+    ASSERT_FALSE(panel.empty()) << "no tray host";
+    EXPECT_TRUE(DockedTrayIcon(session, panel).empty()) << "a second icon in the XEmbed tray";
+
+    // Closing the widget hides it into this tray; a click on the icon
+    // brings it back.
+    ASSERT_TRUE(CloseWidget(session));
+    ASSERT_TRUE(testwait::WaitFor([&] { return !WidgetShown(session); }, 20000)) << "the widget stayed";
+    ASSERT_TRUE(watcher.Activate(0, 0));
+    ASSERT_TRUE(testwait::WaitFor([&] { return WidgetShown(session); }, 20000)) << "the click did not bring it back";
+
+    // The host's menu is the tray menu; its Exit ends the program.
+    const auto menu = watcher.GetMenu();
+    std::vector<std::string> labels;
+    int exitId = 0;
+    for (const auto& entry : menu) {
+        if (!entry.separator)
+            labels.push_back(entry.label);
+        if (entry.label == "Exit")
+            exitId = entry.id;
+    }
+    EXPECT_NE(std::find(labels.begin(), labels.end(), "Record"), labels.end());
+    EXPECT_NE(std::find(labels.begin(), labels.end(), "Show Record Widget"), labels.end());
+    ASSERT_NE(exitId, 0) << "no Exit in the menu";
+    ASSERT_TRUE(watcher.ClickMenuItem(exitId));
+    int code = -1;
+    ASSERT_TRUE(session.WaitForExit(first, 30000, &code)) << "Exit from the host's menu did not end the program";
+    EXPECT_EQ(code, 0);
+}
+
+// Without a watcher the icon docks into the XEmbed tray, and closing the
+// widget hides it there.
+TEST(Program, ClosingTheWidgetHidesItIntoTheXEmbedTray)
+{
+    CProgramSession session;
+    const pid_t first = session.Start(Quiet({}));
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(testwait::WaitFor([&] { return WidgetShown(session); }, 30000));
+    const std::string panel = TrayPanel(session);
+    ASSERT_FALSE(panel.empty()) << "no tray host";
+    ASSERT_TRUE(testwait::WaitFor([&] { return !DockedTrayIcon(session, panel).empty(); }, 20000)) << "no icon";
+    ASSERT_TRUE(CloseWidget(session));
+    EXPECT_TRUE(testwait::WaitFor([&] { return !WidgetShown(session); }, 20000)) << "the widget stayed";
+    ExitThroughASecondStart(session, first);
+}
+
+// A desktop with no tray at all: closing the widget keeps it where the user
+// can reach it, and a start with Show Widget off shows it all the same.
+TEST(Program, WithoutATrayTheWidgetStaysReachable)
+{
+    // A display of the test's own, without a tray host or a window manager:
+    // a desktop that offers no tray at all.
+    CPrivateXServer display(1280, 800);
+    ASSERT_TRUE(display.Ok()) << "no private X display";
+    CProgramSession session;
+    session.SetDisplay(display.Display());
+    pid_t first = session.Start(Quiet({}));
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(testwait::WaitFor([&] { return WidgetShown(session); }, 30000));
+    ASSERT_TRUE(CloseWidget(session));
+    ASSERT_TRUE(testwait::WaitFor([&] { return ShowWidgetStoredOff(session); }, 20000)) << "the close was not handled";
+    EXPECT_TRUE(WidgetShown(session)) << "hidden into a tray that is not there";
+    ExitThroughASecondStart(session, first);
+
+    first = session.Start(Quiet({}));
+    ASSERT_GT(first, 0);
+    EXPECT_TRUE(testwait::WaitFor([&] { return WidgetShown(session); }, 30000))
+        << "started with no window and no icon";
+    ExitThroughASecondStart(session, first);
 }
 
 TEST(Program, TheInfoSwitchShowsTheInfoFrameItsContactTileReachesTheBrowserAndItsPlaceIsSaved)
@@ -569,46 +1122,38 @@ TEST(Program, TheOptionsSwitchOpensTheOptionsWindowWhereAChoiceReachesConfigXml)
     CProgramSession session;
     const pid_t first = session.Start(Quiet({"-options"}));
     ASSERT_GT(first, 0);
-    std::string frame;
-    ASSERT_TRUE(testwait::WaitFor(
-        [&] {
-            frame = session.ToolOutput({"xdotool", "search", "--onlyvisible", "--name", "^Options - Korvel Vantyra$"});
-            return !frame.empty();
-        },
-        30000))
-        << "the Options window never showed";
-    frame = frame.substr(0, frame.find('\n'));
+    const std::string frame = session.WaitForWindow({"--name", "^Options - Korvel Vantyra$"});
+    ASSERT_FALSE(frame.empty()) << "the Options window never showed";
     const std::string config = session.DataFolder() + "/Config.xml";
     ASSERT_NE(ReadText(config).find("name=\"File Naming\" value=\"Automatic naming\""), std::string::npos);
 
-    // From the profile button (Alt+P) to the page list, down to the Output
-    // page, into its list, where File Naming is the first row; its drop-down
-    // button sits at the right end of that row.
+    // From the profile button (Alt+P) to the page list, quickly down to the
+    // Output page, into its list, where File Naming is the first row; its
+    // drop-down button sits at the right end of that row. The keys are
+    // pressed once: the page they reach must show.
     ASSERT_TRUE(testwait::WaitFor(
         [&] { return session.ToolOutput({"xdotool", "getwindowfocus"}) == frame + "\n"; }, 10000))
         << "the Options window never took the keyboard";
-    ASSERT_EQ(session.RunTool({"xdotool", "key", "--delay", "250", "alt+p", "Tab", "Down", "Down", "Down", "Down",
-                               "Down", "Tab"}),
-              0);
+    ASSERT_EQ(session.RunTool({"xdotool", "key", "alt+p", "Tab", "Down", "Down", "Down", "Down", "Down", "Tab"}), 0);
     int width = 0, height = 0;
     ASSERT_TRUE(SettledSize(session, frame, &width, &height));
-    // On a busy machine the first click can come before the row's editor is
-    // in place, and a page reached with quick keys can stay blank until it is
-    // chosen again: click again, then choose the page again, until the list
-    // drops.
-    const auto chooseNamingDropDown = [&](int attempt) {
-        if (attempt >= 2) {
-            // Still nothing: choose the page again with the mouse, After
-            // recording and then Output in the page list.
-            session.RunTool({"xdotool", "mousemove", "--window", frame, "90", "394", "click", "1"});
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            session.RunTool({"xdotool", "mousemove", "--window", frame, "90", "344", "click", "1"});
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        }
-        session.RunTool(
-            {"xdotool", "mousemove", "--window", frame, std::to_string(width - 23), "82", "click", "1"});
+    // The Output page's three rows fill the top of the page; below them the
+    // page is empty (the Preferences page it came from has rows there).
+    const auto outputPageShown = [&] {
+        const ScreenRect page = WindowRect(session, frame);
+        const ScreenRect rows{page.x + page.width * 3 / 10, page.y + page.height * 8 / 100, page.width * 6 / 10,
+                              page.height * 10 / 100};
+        const ScreenRect below{rows.x, page.y + page.height * 24 / 100, rows.width, page.height * 15 / 100};
+        return DarkPixels(rows) > 300 && DarkPixels(below) < 20;
     };
-    ASSERT_TRUE(RepeatUntil(5, 4000, chooseNamingDropDown, [&] { return !ShownPopups(session).empty(); }))
+    EXPECT_TRUE(testwait::WaitFor(outputPageShown, 10000)) << "the Output page stayed blank";
+
+    // On a busy machine the first click can come before the row's editor is
+    // in place: click again until the list drops.
+    const auto clickNamingDropDown = [&](int) {
+        session.RunTool({"xdotool", "mousemove", "--window", frame, std::to_string(width - 23), "82", "click", "1"});
+    };
+    ASSERT_TRUE(RepeatUntil(3, 4000, clickNamingDropDown, [&] { return !ShownPopups(session).empty(); }))
         << "the drop-down never opened";
     ASSERT_EQ(session.RunTool({"xdotool", "key", "--delay", "250", "Down", "Return"}), 0);
     EXPECT_TRUE(testwait::WaitFor(
@@ -616,4 +1161,143 @@ TEST(Program, TheOptionsSwitchOpensTheOptionsWindowWhereAChoiceReachesConfigXml)
         20000))
         << "the choice never reached Config.xml";
     ExitThroughASecondStart(session, first);
+}
+
+// --- The Capture History ------------------------------------------------------------
+
+namespace {
+
+constexpr const char* kHistoryFrameClass = "155A5F33-AD1C-417F-9ACC-A2E8B276086F";
+
+// A default player for recordings in the session's XDG folders; its program
+// writes its arguments to the file VANTYRA_ARG_RECORD names.
+void InstallFakePlayer(CProgramSession& session, const fs::path& record)
+{
+    fakedesktop::InstallApplications(fs::path(session.Home()) / ".local/share", fs::path(session.Home()) / ".config",
+                                     VANTYRA_ARG_RECORD,
+                                     {{"vantyra-test-player.desktop", "Test Player", "%F", "video/x-ms-wmv", true}});
+    setenv("VANTYRA_ARG_RECORD", record.c_str(), 1);
+}
+
+// The shown Capture History frame's window, once it has the keyboard.
+std::string FocusedHistoryFrame(CProgramSession& session)
+{
+    std::string frame;
+    const bool shown = testwait::WaitFor(
+        [&] {
+            frame = session.ToolOutput({"xdotool", "search", "--onlyvisible", "--classname", kHistoryFrameClass});
+            frame = frame.substr(0, frame.find('\n'));
+            return !frame.empty() && session.ToolOutput({"xdotool", "getwindowfocus"}) == frame + "\n";
+        },
+        30000);
+    return shown ? frame : std::string();
+}
+
+// Waits for the condition while GLib's main context runs here: the test's
+// stand-in file manager answers the program on it.
+bool WaitServing(const std::function<bool()>& condition, unsigned timeoutMs)
+{
+    return testwait::WaitFor(
+        [&] {
+            fakedesktop::IterateMainContext();
+            return condition();
+        },
+        timeoutMs);
+}
+
+std::string ReadClipboard()
+{
+    static const bool toolkit = gtk_init_check(nullptr, nullptr);
+    if (!toolkit)
+        return std::string();
+    gchar* text = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+    std::string result = text ? text : "";
+    g_free(text);
+    return result;
+}
+
+// Turns the after-recording settings on in Config.xml, which a first start
+// has written.
+void TurnOnAfterRecording(CProgramSession& session, const std::vector<std::string>& names)
+{
+    const pid_t first = session.Start(Quiet({"-exit"}));
+    int code = -1;
+    ASSERT_TRUE(session.WaitForExit(first, 30000, &code));
+    const std::string config = session.DataFolder() + "/Config.xml";
+    std::string text = ReadText(config);
+    for (const std::string& name : names) {
+        const std::string off = "name=\"" + name + "\" value=\"No\"";
+        const size_t at = text.find(off);
+        ASSERT_NE(at, std::string::npos) << name;
+        text.replace(at, off.size(), "name=\"" + name + "\" value=\"Yes\"");
+    }
+    wmvtest::WriteAll(config, std::vector<char>(text.begin(), text.end()));
+}
+
+}  // namespace
+
+TEST(Program, TheHistorySwitchShowsTheListedRecordingsAndEnterPlaysTheNewestWithTheDefaultApplication)
+{
+    CProgramSession session;
+    const fs::path record = fs::path(session.Home()) / "player.args";
+    InstallFakePlayer(session, record);
+    const fs::path videos = session.RecordingsFolder();
+    fs::create_directories(videos);
+    fs::create_directories(session.DataFolder());
+    for (const char* name : {"first take.wmv", "second take.wmv"})
+        std::ofstream(videos / name) << name;
+    std::ofstream(session.DataFolder() + "/History.xml")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<Korvel_Vantyra version=\"3.4.0\">\n"
+           "\t<History>\n\t\t<File file_path=\""
+        << (videos / "first take.wmv").string() << "\" />\n\t\t<File file_path=\"" << (videos / "second take.wmv").string()
+        << "\" />\n\t\t<File file_path=\"" << (videos / "gone.wmv").string() << "\" />\n\t</History>\n</Korvel_Vantyra>\n";
+
+    const pid_t first = session.Start(Quiet({"-history"}));
+    ASSERT_GT(first, 0);
+    const std::string frame = FocusedHistoryFrame(session);
+    ASSERT_FALSE(frame.empty()) << "the Capture History never showed";
+    EXPECT_EQ(session.ToolOutput({"xdotool", "getwindowname", frame}), "Capture History - Korvel Vantyra\n");
+    // The newest group is open with its first recording selected: Enter plays it.
+    ASSERT_TRUE(RepeatUntil(
+        3, 8000, [&](int) { session.RunTool({"xdotool", "key", "Return"}); },
+        [&] { return fs::exists(record); }))
+        << "the player never started";
+    EXPECT_EQ(fakedesktop::RecordedArguments(record), std::vector<std::string>{(videos / "first take.wmv").string()});
+    ExitThroughASecondStart(session, first);
+}
+
+TEST(Program, AFinishedRecordingIsListedAndShownCopiedAndOpenedInItsFolderAsTheSettingsSay)
+{
+    fakedesktop::CFileManager manager;
+    ASSERT_TRUE(WaitServing([&] { return manager.owned; }, 10000));
+    CProgramSession session;
+    const fs::path record = fs::path(session.Home()) / "player.args";
+    InstallFakePlayer(session, record);
+    TurnOnAfterRecording(session, {"Open History window", "Open File Location", "Copy Path to Clipboard"});
+
+    const pid_t first = session.Start(Quiet({"-screen"}));
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(testwait::WaitFor([&] { return RecordingUnderWay(session); }, 30000));
+    EXPECT_EQ(session.RunSecondStart({"-stop"}), 0);
+    ExpectOneFinishedRecording(session, 1920, 1080);
+    const std::string recording = session.Recordings()[0];
+
+    // Open History window: the frame shows, with the new recording selected.
+    const std::string frame = FocusedHistoryFrame(session);
+    ASSERT_FALSE(frame.empty()) << "the Capture History never showed";
+    // Open File Location: the file manager is asked to show it.
+    ASSERT_TRUE(WaitServing([&] { return !manager.uris.empty(); }, 20000)) << "the file manager was never asked";
+    gchar* uri = g_filename_to_uri(recording.c_str(), nullptr, nullptr);
+    EXPECT_EQ(manager.uris, std::vector<std::string>{uri});
+    g_free(uri);
+    // Copy Path to Clipboard.
+    EXPECT_EQ(ReadClipboard(), recording);
+    ASSERT_TRUE(RepeatUntil(
+        3, 8000, [&](int) { session.RunTool({"xdotool", "key", "Return"}); },
+        [&] { return fs::exists(record); }))
+        << "the new recording was not the selected one";
+    EXPECT_EQ(fakedesktop::RecordedArguments(record), std::vector<std::string>{recording});
+
+    ExitThroughASecondStart(session, first);
+    EXPECT_NE(ReadText(session.DataFolder() + "/History.xml").find("file_path=\"" + recording + "\""), std::string::npos);
 }
