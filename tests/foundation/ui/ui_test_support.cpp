@@ -383,9 +383,38 @@ void CUiTestWithMainWindow::SetUp()
     ASSERT_TRUE(WaitViewable(main));
 }
 
+namespace {
+
+// A constant, so it is set before any file's VANTYRA_UI_TEST_STARTUP runs.
+StartupFactory g_programStartups = &MakeStartupObjects<CMessageLayerStartup, CUiKitStartup>;
+
+// The program's startup objects, destroyed last first.
+class CStarted {
+public:
+    CStarted() : m_objects(g_programStartups()) {}
+    ~CStarted()
+    {
+        while (!m_objects.empty())
+            m_objects.pop_back();
+    }
+    CStarted(const CStarted&) = delete;
+    CStarted& operator=(const CStarted&) = delete;
+
+private:
+    StartupObjects m_objects;
+};
+
+}  // namespace
+
+bool SetProgramStartups(StartupFactory factory)
+{
+    g_programStartups = factory;
+    return true;
+}
+
+// Members end in reverse: the loop is left before the libraries stop.
 struct CToolkitSession::Parts {
-    CMessageLayerStartup messageLayer;
-    CUiKitStartup kit;
+    CStarted started;
     wxGUIEventLoop loop;
     wxEventLoopActivator activate{&loop};
 };

@@ -4,12 +4,13 @@
 // do-not-show lists, input injected through XTest, screen grabs, and
 // scripts that act inside modal loops.
 //
-// Each test program links ui_test_main.cpp, which starts wx, the message
-// layer and the kit, installs TestHost() and TestLists() and runs the tests
-// on the UI thread. Tests derive their fixture from CUiTest, which resets
+// Each test program links ui_test_main.cpp, which starts wx and the
+// program's startup objects (by default the message layer and the kit),
+// installs TestHost() and TestLists() and runs the tests on the UI thread. Tests derive their fixture from CUiTest, which resets
 // the host and the lists and closes leftover windows.
 
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -185,9 +186,31 @@ protected:
 void FailOnToolkitAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
                          const wxString& msg);
 
+// The libraries' startup objects a UI test program creates once the
+// toolkit runs, in the start-up order stated in
+// platform/messages/message_layer_startup.h, and destroys in reverse after
+// its last test. A program names its own with VANTYRA_UI_TEST_STARTUP (the
+// first of them starts the message layer); without one it starts the
+// message layer and the UI kit.
+using StartupObjects = std::vector<std::shared_ptr<void>>;
+using StartupFactory = StartupObjects (*)();
+
+template <class... Startups>
+StartupObjects MakeStartupObjects()
+{
+    StartupObjects started;
+    // A comma fold runs left to right: the stated order.
+    (started.push_back(std::make_shared<Startups>()), ...);
+    return started;
+}
+
+// Replaces the default list; called through VANTYRA_UI_TEST_STARTUP.
+bool SetProgramStartups(StartupFactory factory);
+
 // The toolkit for a test program or the gallery: wx on the session's
-// display, the message layer, the kit, the toolkit's log to the terminal,
-// and the test host and lists installed; everything undone in reverse.
+// display, the program's startup objects (see StartupObjects), the
+// toolkit's log to the terminal, and the test host and lists installed;
+// everything undone in reverse.
 class CToolkitSession {
 public:
     CToolkitSession(int argc, char** argv, wxAssertHandler_t onAssert);
@@ -203,3 +226,11 @@ private:
 };
 
 }  // namespace uitest
+
+// The startup objects of a UI test program that needs more than the message
+// layer and the UI kit, at namespace scope in one of its files:
+//
+//   VANTYRA_UI_TEST_STARTUP(CProcessGlobals, CFoundationStartup, CUiKitStartup);
+#define VANTYRA_UI_TEST_STARTUP(...)                                         \
+    [[maybe_unused]] static const bool vantyra_ui_test_startup_registered = \
+        ::uitest::SetProgramStartups(&::uitest::MakeStartupObjects<__VA_ARGS__>)

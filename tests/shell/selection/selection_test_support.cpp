@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "foundation/common/foundation_startup.h"
+#include "foundation/desktop/desktop_startup.h"
+#include "foundation/ui/kit_startup.h"
+#include "settings/model/settings_messages.h"
+#include "shell/app/process_globals.h"
 #include "tests/foundation/ui/ui_test_support.h"
 
 // After the test headers: Xlib defines plain words as macros.
@@ -10,6 +15,12 @@
 #include <X11/Xlib.h>
 
 CRegisteredMessage UWM_TEST_REC_CANCELED("5E1B7C0A-0D7E-4A57-9D44-2B7F2E0C9A11");
+
+// What the selection, the countdown and the output-file choice stand on:
+// the shell's messages and state (with the message layer), the foundation,
+// the input hooks, the kit and the settings.
+VANTYRA_UI_TEST_STARTUP(CProcessGlobals, CFoundationStartup, CDesktopStartup, CUiKitStartup, CSettingsStartup,
+                        CSeltestStartup);
 
 COwnerLog::COwnerLog(std::vector<UINT> messages)
 {
