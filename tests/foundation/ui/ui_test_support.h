@@ -93,6 +93,10 @@ bool WaitViewable(wxWindow* window, unsigned timeoutMs = 10000);
 bool IsPlaced(wxWindow* control);
 // The X id of the native window of the window's top-level window.
 unsigned long XWindowOf(wxWindow* window);
+// Where the X server has the window's top-level window now, in screen
+// coordinates: a place or size the program asked for shows here only once
+// the server has carried it out. Empty when it has no native window.
+wxRect ServerRectOf(wxWindow* window);
 
 // Input through XTest on a connection of its own; each call is flushed to
 // the server at once.
@@ -116,9 +120,39 @@ public:
     void Key(const char* keysym, std::initializer_list<const char*> modifiers = {});
     void Type(const std::string& ascii);
 
+    // Handles events until this thread has handled all the input sent so
+    // far, and what its handlers posted (WaitPostsHandled): the marker a
+    // "nothing happened" check waits for, so that it cannot pass before the
+    // input has even arrived. The marker goes through the window manager,
+    // which holds a click on a window it manages until it has seen it.
+    // FALSE when the marker did not come back within the time.
+    bool WaitHandled(unsigned timeoutMs = 10000);
+
 private:
     Display* m_display;
 };
+
+// Handles events until everything posted so far to this thread (messages of
+// the message layer, the toolkit's queued calls), and what those posted in
+// turn, has been handled. FALSE when that took longer than the time.
+bool WaitPostsHandled(unsigned timeoutMs = 10000);
+
+// Handles events until a timer of the toolkit and one of the message layer,
+// both started now for ms, have fired, then what was posted by then: the
+// marker for "a timer-driven thing did not happen within that time". Unlike
+// watching the clock, it cannot end before the timers that were due have
+// been handled, however late this thread got to run. FALSE when the timers
+// had not fired after the time-out.
+bool LetTimePass(unsigned ms, unsigned timeoutMs = 30000);
+
+// Clicks at the point (taken anew for each click) and handles events until
+// the click's effect shows, clicking again as often as attempts allow: a
+// click that lands while the window manager is still busy with a window just
+// shown is lost now and then. The effect must be one a lost click does not
+// have. Each retry is logged under the step's name (tests/support/retry.h).
+// FALSE when no attempt took effect.
+bool ClickUntil(CXInput& input, const std::string& step, const std::function<wxPoint()>& where,
+                const std::function<bool()>& done, int attempts = 3, unsigned waitMs = 3000);
 
 // A script that acts inside modal loops: each step runs once its condition
 // holds, in order, polled by a timer on the UI thread. When a step does not
@@ -155,6 +189,10 @@ private:
 // Ends every running modal dialog with IDCANCEL, the desktop's file
 // choosers among them.
 void CloseAllWindows();
+
+// Whether one of this program's popup menus (a menu, or the list a choice
+// drops) is mapped on the screen.
+bool IsPopupMenuMapped();
 
 // Whether the desktop's file chooser (which wx keeps out of its list of
 // top-level windows) is shown and has the keyboard.

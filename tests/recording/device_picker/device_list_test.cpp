@@ -170,8 +170,8 @@ TEST_F(DeviceListTest, ChecksFollowClicksAndKeysAndTheLastUncheckLeavesNothingCh
     const int rowA = list->FindRow(kMonitorA);
     const wxRect check = list->GetRowLayout().check;
     uitest::CXInput input;
-    EXPECT_TRUE(ClickUntil(
-        input,
+    EXPECT_TRUE(uitest::ClickUntil(
+        input, "click the first row's check box",
         [&] {
             const wxRect rowRect = list->GetItemRect(static_cast<size_t>(rowA));
             return list->ClientToScreen(rowRect.GetTopLeft() + check.GetPosition() +

@@ -50,7 +50,7 @@ protected:
         frame->SetSizer(sizer);
         frame->Layout();
         EXPECT_TRUE(uitest::PumpUntil([list] { return uitest::IsPlaced(list->GetGrid()); }));
-        uitest::PumpFor(100);
+        EXPECT_TRUE(uitest::WaitPostsHandled());
         return list;
     }
 
@@ -98,15 +98,14 @@ TEST_F(OptionsListTest, FileNamingChangedWithKeysReachesModelDependentsAndMainWi
         options = wxWindow::FindFocus();
         return options && options != grid && options->IsShownOnScreen();
     }));
-    uitest::PumpFor(300);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return uitest::IsWindowViewable(options); })) << "the list never showed";
     const wxRect optionsRect = options->GetScreenRect();
     input.MoveTo(wxPoint(optionsRect.x + 20, optionsRect.y + optionsRect.height / 4));
-    uitest::PumpFor(200);
+    ASSERT_TRUE(input.WaitHandled());
     input.Key("Down");
-    uitest::PumpFor(100);
+    ASSERT_TRUE(input.WaitHandled());
     input.Key("Return");
-    uitest::PumpUntil([&] { return config->GetText(3011) == wxS("Ask for the file name"); }, 3000);
-    EXPECT_EQ(config->GetText(3011), wxS("Ask for the file name"));
+    EXPECT_TRUE(uitest::PumpUntil([&] { return config->GetText(3011) == wxS("Ask for the file name"); }));
     EXPECT_EQ(mainWindow->lastPropertyId, 3011u);
     EXPECT_EQ(mainWindow->propertyChanged, 1);
     EXPECT_FALSE(list->FindRow(3013)->IsEnabled());
@@ -117,7 +116,7 @@ TEST_F(OptionsListTest, FileNamingChangedWithKeysReachesModelDependentsAndMainWi
     optionstest::SavePicture(list, "list-output-ask.png");
 
     grid->ChangePropertyValue(naming, wxVariant(0L));
-    uitest::PumpFor(50);
+    ASSERT_TRUE(uitest::WaitPostsHandled());
     EXPECT_TRUE(list->FindRow(3013)->IsEnabled());
     EXPECT_FALSE(naming->HasFlag(wxPG_PROP_MODIFIED));
     EXPECT_EQ(mainWindow->propertyChanged, 2);
@@ -169,7 +168,7 @@ TEST_F(OptionsListTest, SpinValueIsClampedToItsRange)
     wxPGProperty* duration = list->FindRow(10012);
     ASSERT_NE(duration, nullptr);
     list->GetGrid()->ChangePropertyValue(duration, wxVariant(150L));
-    uitest::PumpFor(50);
+    ASSERT_TRUE(uitest::WaitPostsHandled());
     CPropRef prop(config->FindProp(10012));
     EXPECT_EQ(prop->GetInt(), 99);
     EXPECT_EQ(duration->GetValue().GetLong(), 99);
@@ -217,12 +216,10 @@ TEST_F(OptionsListTest, SecondGroupExpandedCollapsesTheFirstOnlyWhenAskedFor)
         const wxPoint top = grid->CalcScrolledPosition(wxPoint(0, second->GetY()));
         input.Click(grid->ClientToScreen(wxPoint(grid->GetMarginWidth() / 2, top.y + grid->GetRowHeight() / 2)));
         ASSERT_TRUE(uitest::PumpUntil([&] { return second->IsExpanded(); }));
-        uitest::PumpFor(50);
+        ASSERT_TRUE(input.WaitHandled());
         EXPECT_EQ(first->IsExpanded(), !single);
         EXPECT_EQ(CPropRef(provider.FindProp(101))->IsExpanded() != FALSE, !single);
-        frame->Destroy();
-        frame = nullptr;
-        uitest::PumpFor(50);
+        CloseFrame();
     }
 }
 
@@ -244,9 +241,7 @@ TEST_F(OptionsListTest, SearchBoxShownWhenTheWorkspaceAsksAndFiltersRows)
     optionstest::SavePicture(list, "list-preferences-search.png");
 
     workspace->SetBool(kWorkspaceShowSearch, FALSE);
-    frame->Destroy();
-    frame = nullptr;
-    uitest::PumpFor(50);
+    CloseFrame();
     COptionsList* plain = MakeList(10000, TRUE);
     EXPECT_EQ(plain->GetSearchBox(), nullptr);
 }
@@ -306,7 +301,7 @@ TEST_F(OptionsListTest, ValueButtonRunsTheRegisteredEditorAndRedrawsTheRow)
 
     // A click on the text of the cell is not a click on the button.
     input.Click(wxPoint(value.x + 10, value.y + value.height / 2));
-    uitest::PumpFor(200);
+    ASSERT_TRUE(input.WaitHandled());
     EXPECT_EQ(editor->runs, 1);
     // Space on the selected row runs it as well.
     input.Key("space");

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include <wx/frame.h>
@@ -30,6 +31,7 @@
 #include "shell/mainwnd/profile_button.h"
 #include "shell/mainwnd/widget_frame.h"
 #include "tests/foundation/ui/ui_test_support.h"
+#include "tests/support/retry.h"
 
 using namespace uitest;
 
@@ -164,13 +166,13 @@ protected:
     // motion that arrives with the pointer's entry can be lost).
     bool HoverUntil(wxPoint point, const std::function<bool()>& condition)
     {
-        for (int attempt = 0; attempt < 20; ++attempt) {
-            input.MoveTo(point + wxPoint(attempt % 2, 0));
-            input.MoveTo(point);
-            if (PumpUntil(condition, 500))
-                return true;
-        }
-        return false;
+        return testretry::RepeatUntil(
+            "rest the pointer at " + std::to_string(point.x) + "," + std::to_string(point.y), 20,
+            [&](int attempt) {
+                input.MoveTo(point + wxPoint(attempt % 2, 0));
+                input.MoveTo(point);
+            },
+            [&] { return PumpUntil(condition, 500); });
     }
 
     CTestWidget* widget = nullptr;
@@ -500,15 +502,15 @@ TEST_F(WidgetWindowTest, DraggingByTheCaptionMovesTheFloatingRectangle)
     const RECT caption = w->GetCaptionRect();
     const wxPoint grab = w->GetScreenPosition() + wxPoint(caption.left + 40, (caption.top + caption.bottom) / 2);
     // The press is repeated when the window did not see it.
-    bool dragging = false;
-    for (int attempt = 0; attempt < 5 && !dragging; ++attempt) {
-        input.MoveTo(grab);
-        input.Press();
-        dragging = PumpUntil([&] { return w->IsDragging(); }, 1000);
-        if (!dragging)
-            input.Release();
-    }
-    ASSERT_TRUE(dragging);
+    ASSERT_TRUE(testretry::RepeatUntil(
+        "press on the caption", 5,
+        [&](int attempt) {
+            if (attempt > 0)
+                input.Release();
+            input.MoveTo(grab);
+            input.Press();
+        },
+        [&] { return PumpUntil([&] { return w->IsDragging(); }, 1000); }));
     input.MoveTo(grab + wxPoint(60, 20));
     input.MoveTo(grab + wxPoint(120, 40));
     ASSERT_TRUE(PumpUntil([&] { return w->GetPosition() == wxPoint(720, 340); }));

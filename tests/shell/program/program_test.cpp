@@ -18,6 +18,7 @@
 
 #include "tests/recording/wmv/wmv_test_support.h"
 #include "tests/shell/program/program_session.h"
+#include "tests/support/retry.h"
 #include "tests/support/wait_for.h"
 
 namespace fs = std::filesystem;
@@ -94,17 +95,13 @@ bool SettledSize(CProgramSession& session, const std::string& window, int* width
 
 // Acts (at least once), then waits up to waitMs for the effect, as often as
 // attempts allow: on a busy machine an input that reaches a window before it
-// can take it is lost now and then. The act is given its attempt's number.
-// True once done.
-bool RepeatUntil(int attempts, unsigned waitMs, const std::function<void(int)>& act,
+// can take it is lost now and then. Each retry is logged under the step's
+// name. True once done.
+bool RepeatUntil(const std::string& step, int attempts, unsigned waitMs, const std::function<void()>& act,
                  const std::function<bool()>& done)
 {
-    for (int attempt = 0; attempt < attempts; ++attempt) {
-        act(attempt);
-        if (testwait::WaitFor(done, waitMs))
-            return true;
-    }
-    return done();
+    return testretry::RepeatUntil(
+        step, attempts, [&](int) { act(); }, [&] { return testwait::WaitFor(done, waitMs); });
 }
 
 // The program's tray icon window docked in the tray host's panel, as a
@@ -263,8 +260,8 @@ TEST(Program, TheTrayMenuStartsAndStopsARecording)
     // click again until the menu shows.
     const auto openTrayMenu = [&] {
         return RepeatUntil(
-            5, 4000,
-            [&](int) {
+            "click the docked tray icon", 5, 4000,
+            [&] {
                 std::string icon;
                 if (testwait::WaitFor([&] { return !(icon = DockedTrayIcon(session, panel)).empty(); }, 10000))
                     session.RunTool({"xdotool", "mousemove", "--window", icon, "12", "11", "click", "3"});
@@ -417,7 +414,8 @@ TEST(Program, TheExitQuestionHoldsOffHotKeysAndYesDeletesTheRecording)
         return !session.ToolOutput({"xdotool", "search", "--onlyvisible", "--name", "64-bit"}).empty();
     };
     EXPECT_TRUE(RepeatUntil(
-        3, 5000, [&](int) { session.RunTool({"xdotool", "key", "Return"}); }, [&] { return !questionShown(); }))
+        "type Return into the question", 3, 5000, [&] { session.RunTool({"xdotool", "key", "Return"}); },
+        [&] { return !questionShown(); }))
         << "Return never answered the question";
     int code = -1;
     ASSERT_TRUE(session.WaitForExit(first, 60000, &code));
@@ -473,8 +471,8 @@ TEST(Program, TheInfoSwitchShowsTheInfoFrameItsContactTileReachesTheBrowserAndIt
     ASSERT_TRUE(SettledSize(session, frame, &width, &height));
     // A click that reached the tile before it could take it is made again.
     ASSERT_TRUE(RepeatUntil(
-        3, 8000,
-        [&](int) {
+        "click the Contact Us tile", 3, 8000,
+        [&] {
             session.RunTool({"xdotool", "mousemove", "--window", frame, std::to_string(width / 4),
                              std::to_string(height * 84 / 100), "click", "1"});
         },
@@ -542,7 +540,7 @@ TEST(Program, TheAboutBoxOpensFromTheInfoFrameAndItsLicenceButtonOpensTheInstall
     const auto aboutShown = [&] {
         return !session.ToolOutput({"xdotool", "search", "--onlyvisible", "--name", "^About Korvel Vantyra$"}).empty();
     };
-    RepeatUntil(3, 8000, [&](int) { clickAt(info, 25, 51); }, aboutShown);
+    RepeatUntil("click the About tile", 3, 8000, [&] { clickAt(info, 25, 51); }, aboutShown);
     const std::string about = visibleWindow({"--name", "^About Korvel Vantyra$"});
     ASSERT_FALSE(about.empty()) << "the About box never showed";
     clickAt(about, 17, 76);
@@ -593,23 +591,15 @@ TEST(Program, TheOptionsSwitchOpensTheOptionsWindowWhereAChoiceReachesConfigXml)
     int width = 0, height = 0;
     ASSERT_TRUE(SettledSize(session, frame, &width, &height));
     // On a busy machine the first click can come before the row's editor is
-    // in place, and a page reached with quick keys can stay blank until it is
-    // chosen again: click again, then choose the page again, until the list
-    // drops.
-    const auto chooseNamingDropDown = [&](int attempt) {
-        if (attempt >= 2) {
-            // Still nothing: choose the page again with the mouse, After
-            // recording and then Output in the page list.
-            session.RunTool({"xdotool", "mousemove", "--window", frame, "90", "394", "click", "1"});
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            session.RunTool({"xdotool", "mousemove", "--window", frame, "90", "344", "click", "1"});
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        }
+    // in place: click again until the list drops. The page is chosen once,
+    // with the keys: a page that stays blank fails here.
+    const auto clickNamingDropDown = [&] {
         session.RunTool(
             {"xdotool", "mousemove", "--window", frame, std::to_string(width - 23), "82", "click", "1"});
     };
-    ASSERT_TRUE(RepeatUntil(5, 4000, chooseNamingDropDown, [&] { return !ShownPopups(session).empty(); }))
-        << "the drop-down never opened";
+    ASSERT_TRUE(RepeatUntil("click the File Naming drop-down", 3, 4000, clickNamingDropDown,
+                            [&] { return !ShownPopups(session).empty(); }))
+        << "the drop-down never opened: the Output page stayed blank, or its row had no editor";
     ASSERT_EQ(session.RunTool({"xdotool", "key", "--delay", "250", "Down", "Return"}), 0);
     EXPECT_TRUE(testwait::WaitFor(
         [&] { return ReadText(config).find("name=\"File Naming\" value=\"Ask for the file name\"") != std::string::npos; },

@@ -17,17 +17,6 @@ using namespace uitest;
 namespace {
 
 const RECT kMonitor{0, 0, 1920, 1080};
-// Clicks at the point every half second until the condition holds.
-bool ClickUntil(CXInput& input, wxPoint point, const std::function<bool()>& condition)
-{
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        input.Click(point);
-        if (PumpUntil(condition, 500))
-            return true;
-    }
-    return false;
-}
-
 const wxString kCommandList = "\nPause - F10\nStop - Ctrl+F10\nCancel - Ctrl+Shift+F10";
 
 class CountdownTest : public CUiTest {
@@ -98,7 +87,8 @@ TEST_F(CountdownTest, ClicksPassThroughToTheWindowBelow)
     ASSERT_TRUE(PumpUntil([&] { return greenAt(wxPoint(780, 460)); }));
     // The window takes clicks where nothing lies over it (once the toolkit
     // listens to it: a click that came too early is repeated).
-    ASSERT_TRUE(ClickUntil(input, wxPoint(780, 460), [&] { return clicks >= 1; }));
+    ASSERT_TRUE(ClickUntil(
+        input, "click the window below", [] { return wxPoint(780, 460); }, [&] { return clicks >= 1; }, 20, 500));
     const int before = clicks;
 
     CCountdownWnd* window = Start(30);
