@@ -49,21 +49,24 @@ int COptionsList::ComputeRowHeight(int textHeight, int smallIconWidth)
     return std::max(textHeight + 10, smallIconWidth * 3 / 2 + (smallIconWidth % 2));
 }
 
-COptionsList::COptionsList(wxWindow* parent, const COptionsListSources& sources, UINT groupId, BOOL withWorkspace)
+COptionsList::COptionsList(wxWindow* parent, const COptionsListSources& sources, SettingId groupId, BOOL withWorkspace)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxCLIP_CHILDREN),
       m_sources(sources), m_groupId(groupId), m_withWorkspace(withWorkspace)
 {
     PrepareGridLibrary();
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    if (m_sources.workspace && m_sources.workspace->GetBool(kWorkspaceShowSearch, FALSE)) {
+    if (m_sources.workspace && m_sources.workspace->GetBool(SettingId::kOptionsShowSearch, FALSE)) {
         m_search = new wxSearchCtrl(this, wxID_ANY);
         m_search->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { ApplyFilter(); });
         sizer->Add(m_search, 0, wxEXPAND | wxBOTTOM, 2);
     }
     // The description area is on whatever the Workspace says: the pages need it.
-    m_manager = new wxPropertyGridManager(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                          wxPG_DESCRIPTION | wxPG_BOLD_MODIFIED | wxPG_SPLITTER_AUTO_CENTER |
-                                              wxTAB_TRAVERSAL | wxCLIP_CHILDREN);
+    // It is added once the manager has laid itself out: made with it, the
+    // manager places the description box before it knows its own width and
+    // gives the box a negative one.
+    const long style = wxPG_BOLD_MODIFIED | wxPG_SPLITTER_AUTO_CENTER | wxTAB_TRAVERSAL | wxCLIP_CHILDREN;
+    m_manager = new wxPropertyGridManager(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, style);
+    m_manager->SetWindowStyleFlag(style | wxPG_DESCRIPTION);
     m_manager->AddPage();
     sizer->Add(m_manager, 1, wxEXPAND);
     SetSizer(sizer);
@@ -73,7 +76,8 @@ COptionsList::COptionsList(wxWindow* parent, const COptionsListSources& sources,
     const int wanted = ComputeRowHeight(textHeight, GetSystemMetrics(SM_CXSMICON));
     // The grid's rows are the text height plus twice the spacing plus one.
     grid->SetVerticalSpacing(std::max(0, (wanted - textHeight)) / 2);
-    m_manager->SetDescBoxHeight(ComputeDescriptionHeight(textHeight));
+    m_descriptionHeight = ComputeDescriptionHeight(textHeight);
+    m_manager->SetDescBoxHeight(m_descriptionHeight, false);
     CModernVisualManager::Get().ApplyTo(m_manager);
 
     // The manager is the grid's event object: its events reach it.
@@ -89,13 +93,31 @@ COptionsList::COptionsList(wxWindow* parent, const COptionsListSources& sources,
     // The description is wrapped to the area's width: wrap it again when that changes.
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         event.Skip();
-        CallAfter([this] { ShowSelectedDescription(); });
+        CallAfter([this] {
+            PlaceDescriptionArea();
+            ShowSelectedDescription();
+        });
     });
 
     Fill();
 }
 
 COptionsList::~COptionsList() { Clear(); }
+
+void COptionsList::PlaceDescriptionArea()
+{
+    // The manager takes the area's height at its first layout, which may come
+    // while the list is still small (at large fonts the rows alone fill it):
+    // the area is given its height once the list has room for it, and is
+    // left to the user's splitter from then on.
+    if (m_descriptionPlaced)
+        return;
+    const int room = m_manager->GetClientSize().y / 2;
+    const int wanted = std::min(m_descriptionHeight, room);
+    if (m_manager->GetDescBoxHeight() < wanted - 2)
+        m_manager->SetDescBoxHeight(wanted, true);
+    m_descriptionPlaced = room >= m_descriptionHeight;
+}
 
 wxPropertyGrid* COptionsList::GetGrid() const { return m_manager->GetGrid(); }
 
@@ -122,7 +144,7 @@ void COptionsList::Fill()
 {
     Clear();
     if (m_withWorkspace && m_sources.workspace)
-        m_sources.workspace->FillList(this, FALSE, FALSE, 0);
+        m_sources.workspace->FillList(this, FALSE, FALSE, SettingId::kNone);
     if (m_sources.config)
         m_sources.config->FillList(this, TRUE, TRUE, m_groupId);
     SyncAll();
@@ -155,9 +177,9 @@ void COptionsList::AddRow(CAppProp* prop, wxPGProperty* parent)
         AddRow(prop->GetSubItem(i), row);
 }
 
-wxPGProperty* COptionsList::FindRow(UINT id) const
+wxPGProperty* COptionsList::FindRow(SettingId id) const
 {
-    const auto it = m_rows.find(static_cast<WORD>(id));
+    const auto it = m_rows.find(id);
     return it == m_rows.end() ? nullptr : it->second;
 }
 
@@ -255,7 +277,7 @@ void COptionsList::RedrawProperty(CAppProp* prop)
 
 void COptionsList::Announce(CAppProp* prop)
 {
-    SendToMainWindow(BCGM_PROPERTYCHANGED, static_cast<WPARAM>(prop->GetID()), reinterpret_cast<LPARAM>(prop));
+    SendToMainWindow(BCGM_PROPERTYCHANGED, static_cast<WPARAM>(SettingNumber(prop->GetID())), reinterpret_cast<LPARAM>(prop));
 }
 
 void COptionsList::OnPropertyChanged(CAppProp* prop)
@@ -324,13 +346,13 @@ void COptionsList::OnGridChanged(wxPropertyGridEvent& event)
     wxPGProperty* top = row;
     while (top->GetParent() && !top->GetParent()->IsRoot())
         top = top->GetParent();
-    std::vector<UINT> ids;
+    std::vector<SettingId> ids;
     ForEachRow(top, [&ids](wxPGProperty* r) {
         if (CAppProp* prop = RowSetting(r))
             ids.push_back(prop->GetID());
     });
     // An edit may refill or relayout the rows: find each again by its id.
-    for (UINT id : ids)
+    for (SettingId id : ids)
         if (wxPGProperty* r = FindRow(id))
             TakeEdit(r);
 }
@@ -344,7 +366,7 @@ void COptionsList::OnGridExpanded(wxPropertyGridEvent& event)
     prop->Expand(TRUE);
     if (m_syncing || !IsTopLevelRow(row))
         return;
-    if (m_sources.workspace && !m_sources.workspace->GetBool(kWorkspaceSingleGroupExpansion, TRUE))
+    if (m_sources.workspace && !m_sources.workspace->GetBool(SettingId::kOptionsSingleGroupExpansion, TRUE))
         return;
     // One top-level row open at a time.
     m_syncing = true;

@@ -103,7 +103,7 @@ std::unique_ptr<CCursorImage> ReadCursorFile(const wxString& path)
 }
 
 CCursorFileProp::CCursorFileProp(CPropsProvider* provider, const wxString& name, const wxString& description)
-    : CAppFileProp(provider, name, 5003, description)
+    : CAppFileProp(provider, name, SettingId::kCursorFile, description)
 {
     LoadCursorFile();
 }

@@ -27,7 +27,7 @@ public:
     BOOL OnPropChanged(CAppProp* prop, BOOL userChange) override;
 
     void SetCountdown(int seconds);
-    wxString GetPropText(UINT id) { return GetText(id); }
+    wxString GetPropText(SettingId id) { return GetText(id); }
     void GetOutputFileSettings(BOOL* ask, wxString* folder, wxString* name, wxString* extension);
     wxString GetRecordingFolder();
     // The custom action's program and arguments for the file; FALSE when there is none.
@@ -40,7 +40,7 @@ protected:
     BOOL CleanDocument(pugi::xml_node root) override;
 
 private:
-    void EnableIfDeclared(UINT id, BOOL enable);
+    void EnableIfDeclared(SettingId id, BOOL enable);
 
     wxString m_recordingsFolder;
     wxString m_desktopFolder;

@@ -70,7 +70,11 @@ CUserEnvironment ReadUserEnvironment()
     environment.dataHome = AbsoluteEnvironmentPath("XDG_DATA_HOME");
     if (environment.dataHome.empty() && !environment.home.empty())
         environment.dataHome = environment.home + "/.local/share";
+    environment.stateHome = AbsoluteEnvironmentPath("XDG_STATE_HOME");
+    if (environment.stateHome.empty() && !environment.home.empty())
+        environment.stateHome = environment.home + "/.local/state";
     environment.configHome = WithoutTrailingSlash(environment.configHome);
+    environment.stateHome = WithoutTrailingSlash(environment.stateHome);
     environment.dataHome = WithoutTrailingSlash(environment.dataHome);
     environment.runtimeDir = WithoutTrailingSlash(AbsoluteEnvironmentPath("XDG_RUNTIME_DIR"));
     return environment;
@@ -100,6 +104,7 @@ CAppFolders LocateAppFolders(const CUserEnvironment& environment, const wxString
     const wxString subfolders = wxString("/") + kMakerWord + "/" + internalName;
     folders.dataFolder = environment.configHome + subfolders;
     folders.localDataFolder = environment.dataHome + subfolders;
+    folders.logFile = environment.stateHome + subfolders + "/" + internalName + ".log";
 
     wxString base = ReadUserDirectory(environment, "VIDEOS");
     if (base.empty())

@@ -7,6 +7,8 @@
 //                      the documents folder, else in ~/Videos
 //   favourites folder  "Favorites" in the videos folder
 //   desktop folder     the user's desktop folder (never created)
+//   log file           Vantyra.log in $XDG_STATE_HOME/Korvel/Vantyra (its
+//                      folder made when the log is opened)
 // The environment is read once into a CUserEnvironment so that tests can give
 // their own. Plain values and functions; thread-safe.
 
@@ -17,6 +19,7 @@ struct CUserEnvironment {
     wxString configHome;  // $XDG_CONFIG_HOME when absolute, else ~/.config
     wxString dataHome;    // $XDG_DATA_HOME when absolute, else ~/.local/share
     wxString runtimeDir;  // $XDG_RUNTIME_DIR when absolute, else empty
+    wxString stateHome;   // $XDG_STATE_HOME when absolute, else ~/.local/state
 };
 
 CUserEnvironment ReadUserEnvironment();
@@ -27,6 +30,7 @@ struct CAppFolders {
     wxString videosFolder;
     wxString favoritesFolder;
     wxString desktopFolder;
+    wxString logFile;
 };
 
 // The user's special folder named by `key` ("VIDEOS", "DOCUMENTS", "DESKTOP")

@@ -1,5 +1,7 @@
 #include "shell/details/resources_frame.h"
 
+#include <algorithm>
+
 #include "foundation/desktop/monitors.h"
 #include "foundation/ui/ui_host.h"
 #include "platform/messages/messages.h"
@@ -59,7 +61,7 @@ void CResourcesFrameWnd::OnTileClicked(UINT command)
 
 BOOL CResourcesFrameWnd::LoadState()
 {
-    RECT rect = m_context.workspace ? m_context.workspace->GetRect(kWorkspaceInfoWndPos, RECT{}) : RECT{};
+    RECT rect = m_context.workspace ? m_context.workspace->GetRect(SettingId::kInfoWndPos, RECT{}) : RECT{};
     const wxSize decorations = GetDecorationSize();
     const wxSize client = m_tiles ? m_tiles->GetIdealClientSize() : wxSize();
     const wxSize size = m_tiles ? client + decorations : wxSize();
@@ -70,16 +72,16 @@ BOOL CResourcesFrameWnd::LoadState()
     else
         rect = RECT{rect.left, rect.top, rect.left + size.x, rect.top + size.y};
     if (!IsIconized())
-        KeepRectInWorkArea(&rect);
+        rect = KeepInWorkArea(rect);
     SetMinSize(wxDefaultSize);
     PlaceFrame(rect);
-    SetMinSize(size);
+    SetMinSize(wxSize(std::min<int>(size.x, rect.Width()), std::min<int>(size.y, rect.Height())));
     return TRUE;
 }
 
 BOOL CResourcesFrameWnd::SaveState()
 {
     if (!IsIconized() && m_context.workspace)
-        m_context.workspace->SetRect(kWorkspaceInfoWndPos, GetFrameRect());
+        m_context.workspace->SetRect(SettingId::kInfoWndPos, GetFrameRect());
     return TRUE;
 }

@@ -1,7 +1,13 @@
 // The main window and its detail frames: making them, showing them, their
 // places saved with the widget's, and the commands of the About box and the
-// Info tiles (licence terms, system information, the support page).
+// Info tiles (licence terms, system information, the support page, the
+// update check, help).
 
+#include "foundation/ui/dialog_ids.h"
+#include "foundation/ui/message_box.h"
+#include "foundation/ui/ui_host.h"
+#include "online/common/online_context.h"
+#include "online/update/update_wizard.h"
 #include "settings/model/rec_settings_props.h"
 #include "settings/model/workspace_props.h"
 #include "shell/app/command_ids.h"
@@ -17,8 +23,16 @@ BOOL CBaseMainWnd::CreateDetailFrames()
     context.productVersion = m_app.GetProductVersion();
     context.workspace = &m_app.GetWorkspace();
     context.startProgram = [this](const std::vector<wxString>& argv) { return m_children.Start(argv); };
+    // The upload and update wizards reach the same names, settings and
+    // program starter.
+    COnlineContext online;
+    online.productName = context.productName;
+    online.productVersion = context.productVersion;
+    online.config = &m_app.GetConfig();
+    online.startProgram = context.startProgram;
+    SetOnlineContext(online);
     return m_details.CreateFrames(context, m_app.GetOptionsContentFactory(),
-                                  m_app.GetConfig().GetBool(kSettingRemoveFromTaskbar, FALSE));
+                                  m_app.GetConfig().GetBool(SettingId::kRemoveFromTaskbar, FALSE));
 }
 
 BOOL CBaseMainWnd::LoadBarState()
@@ -57,6 +71,12 @@ void CBaseMainWnd::MapDetailCommands()
         if (IsCommandEnabled(ID_SHOW_ABOUT))
             ShowAbout();
     });
+    OnCommand(ID_CHECK_FOR_UPDATES, [this] {
+        if (!IsCommandEnabled(ID_CHECK_FOR_UPDATES))
+            return;
+        ShowRecordWidget(FALSE);
+        RunUpdateWizard(this);
+    });
     OnCommand(ID_CONTACT_US, [this] {
         if (IsCommandEnabled(ID_CONTACT_US))
             m_children.Start(MakeOpenCommand(GetSupportPageAddress()));
@@ -66,11 +86,28 @@ void CBaseMainWnd::MapDetailCommands()
         if (IsCommandEnabled(ID_SHOW_LICENSE) && !license.empty())
             m_children.Start(MakeOpenCommand(license));
     });
+    OnCommand(ID_SHOW_HELP, [this] {
+        if (IsCommandEnabled(ID_SHOW_HELP))
+            ShowHelp();
+    });
     OnCommand(ID_SYSTEM_INFO, [this] {
         const std::vector<wxString> command = FindSystemInfoCommand();
         if (IsCommandEnabled(ID_SYSTEM_INFO) && !command.empty())
             m_children.Start(command);
     });
+}
+
+void CBaseMainWnd::ShowHelp()
+{
+    // The desktop's opener shows the table of contents in the browser; it
+    // fails later, when it finds no browser, with a status of its own.
+    const auto failed = [] {
+        if (!g_bQuietMode)
+            AppMessageBox(MB_OK | MB_ICONERROR, nullptr, wxS("Failed to launch help."));
+    };
+    const wxString help = FindHelpFile();
+    if (help.empty() || !m_children.Start(MakeOpenCommand(help), failed))
+        failed();
 }
 
 void CBaseMainWnd::ShowAbout()

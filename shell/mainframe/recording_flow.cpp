@@ -18,7 +18,7 @@
 #include "shell/app/rec_app_cmd_line.h"
 #include "shell/app/shell_messages.h"
 #include "shell/mainframe/base_main_wnd.h"
-#include "shell/mainframe/main_settings_ids.h"
+#include "shell/mainframe/main_resources.h"
 #include "shell/selection/capture_rect.h"
 #include "shell/selection/countdown_layout.h"
 #include "shell/selection/countdown_wnd.h"
@@ -113,6 +113,7 @@ void CBaseMainWnd::MapRecordingFlow()
         return LRESULT{0};
     });
     OnMessage(UWM_REC_CANCELED, [this](WPARAM, LPARAM) {
+        m_bStopRequested = FALSE;
         const DiscardRequest confirmed = m_requests.PeekConfirmed();
         if (confirmed == DiscardRequest::kExit || confirmed == DiscardRequest::kRestart) {
             m_requests.TakeConfirmed();
@@ -145,7 +146,7 @@ void CBaseMainWnd::RecordRectangle()
     HideWidgetWhileRecording();
     RECT preset{};
     BOOL hasPreset = FALSE;
-    CPropRef region(m_app.GetConfig().FindProp(kSettingRegion));
+    CPropRef region(m_app.GetConfig().FindProp(SettingId::kRegion));
     if (auto* regionProp = dynamic_cast<CRecRegionProp*>(region.get()))
         hasPreset = regionProp->GetPresetRect(&preset);
     BeginRectangleSelection(hasPreset ? &preset : nullptr);
@@ -201,8 +202,8 @@ void CBaseMainWnd::BeginCountdownOrStart(const RECT& monitorRect)
 {
     CRecSettingsProps& config = m_app.GetConfig();
     int seconds = 0;
-    if (config.GetBool(kSettingShowCountdown, FALSE)) {
-        CPropRef duration(config.FindProp(kSettingCountdownSeconds));
+    if (config.GetBool(SettingId::kShowCountdown, FALSE)) {
+        CPropRef duration(config.FindProp(SettingId::kCountdownSeconds));
         if (duration)
             seconds = duration->GetInt();
     }
@@ -262,8 +263,18 @@ void CBaseMainWnd::ConfirmDiscard(BOOL resumeOnNo)
     }
 }
 
+void CBaseMainWnd::StopRecording()
+{
+    m_bStopRequested = TRUE;
+    m_engine->StopRecording();
+}
+
 void CBaseMainWnd::DoExit()
 {
+    if (IsRecording() && m_bStopRequested) {
+        m_bExitWhenRecordingEnds = TRUE;
+        return;
+    }
     if (IsRecording()) {
         RequestDiscard(DiscardRequest::kExit);
         return;
@@ -281,7 +292,7 @@ void CBaseMainWnd::OnSessionEnding()
     // The session will not wait for a question: the recording is kept.
     if (IsRecording()) {
         m_bExitWhenRecordingEnds = TRUE;
-        m_engine->StopRecording();
+        StopRecording();
         return;
     }
     DoExit();
@@ -289,6 +300,7 @@ void CBaseMainWnd::OnSessionEnding()
 
 void CBaseMainWnd::RunAfterRecordingSwitches(const wxString& path)
 {
+    m_bStopRequested = FALSE;
     CRecAppCmdLineOptions& options = m_app.GetCommandLine();
     if (options.HasOption(wxS("open"))) {
         const wxString program = options.GetOptionValue(wxS("open"));
@@ -308,10 +320,10 @@ void CBaseMainWnd::RunAfterRecordingSwitches(const wxString& path)
 
 void CBaseMainWnd::HideWidgetWhileRecording()
 {
-    if (!m_app.GetConfig().GetBool(kSettingHideWhenRecording, FALSE) || !IsShown())
+    if (!m_app.GetConfig().GetBool(SettingId::kHideWhenRecording, FALSE) || !IsShown())
         return;
     ShowBar(FALSE, TRUE);
-    m_app.GetConfig().SetBool(kSettingShowWidget, FALSE);
+    m_app.GetConfig().SetBool(SettingId::kShowWidget, FALSE);
     m_bShowWidget = FALSE;
     SaveBarState();
     SaveWorkspaceNow();

@@ -26,10 +26,6 @@ constexpr UINT IDR_SOUND = 271;
 constexpr UINT IDR_LEVEL_STRIP = 272;
 constexpr UINT IDR_MODE_FIRST = 308;  // full screen, rectangle, window
 
-constexpr UINT kSettingRecordSound = 6001;
-constexpr UINT kSettingRecordingArea = 2002;
-constexpr UINT kSettingAutoPan = 2004;
-
 // Segments a (top), b (top right), c (bottom right), d (bottom), e (bottom
 // left), f (top left), g (middle) of a character, as bits 0..6.
 int SegmentsOf(wxChar ch)
@@ -50,6 +46,25 @@ wxFont BoldUiFont()
 {
     wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
     font.SetWeight(wxFONTWEIGHT_BOLD);
+    return font;
+}
+
+// The bold UI font, made smaller where the text would not fit the box: the
+// marks keep to their own corner whatever the desktop's font size.
+wxFont FittedBoldFont(wxGraphicsContext& gc, const wxString& text, double width, double height)
+{
+    constexpr double kSmallestPoints = 4.0;
+    wxFont font = BoldUiFont();
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        gc.SetFont(font, *wxBLACK);
+        double tw = 0, th = 0;
+        gc.GetTextExtent(text, &tw, &th);
+        const double points = font.GetFractionalPointSize();
+        if ((tw <= width && th <= height) || tw <= 0 || th <= 0 || points <= kSmallestPoints)
+            break;
+        const double shrink = std::min({width / tw, height / th, 0.95});
+        font.SetFractionalPointSize(std::max(kSmallestPoints, points * shrink));
+    }
     return font;
 }
 
@@ -300,7 +315,7 @@ void CTimeDigitIndicator::DrawAutoPan(wxGraphicsContext& gc) const
     const double side = std::min(cell.m_width, cell.m_height / 2);
     const double x = cell.m_x + (cell.m_width - side) / 2;
     const double y = cell.m_y + (cell.m_height / 2 - side) / 2;
-    gc.SetFont(BoldUiFont(), colors.digit);
+    gc.SetFont(FittedBoldFont(gc, "AP", side, cell.m_height / 2), colors.digit);
     double tw = 0, th = 0;
     gc.GetTextExtent("AP", &tw, &th);
     gc.DrawText("AP", x + (side - tw) / 2, y);
@@ -324,7 +339,7 @@ void CTimeDigitIndicator::DrawZoom(wxGraphicsContext& gc) const
 {
     const wxRect2DDouble area = AreaRect(IndicatorArea::Mode);
     const wxString text = wxString::Format("x%0.1f", zoom);
-    gc.SetFont(BoldUiFont(), colors.digit);
+    gc.SetFont(FittedBoldFont(gc, text, area.m_width, area.m_height), colors.digit);
     double tw = 0, th = 0;
     gc.GetTextExtent(text, &tw, &th);
     gc.DrawText(text, area.m_x + (area.m_width - tw) / 2, area.m_y + area.m_height - th);
@@ -403,18 +418,18 @@ void CTimeDigitIndicatorCtrl::ClickAt(wxPoint point)
 {
     const IndicatorArea area = m_indicator.HitTest(wxPoint2DDouble(point.x, point.y));
     const bool idle = !m_indicator.recording;
-    auto change = [this](UINT id, auto&& apply) {
+    auto change = [this](SettingId id, auto&& apply) {
         if (!m_provider || !m_provider->FindProp(id))
             return;
         apply();
         m_provider->NotifyMainWnd(id);
     };
     if (idle && area == IndicatorArea::Sound) {
-        change(kSettingRecordSound, [&] { m_provider->SetBool(kSettingRecordSound, !m_provider->GetBool(kSettingRecordSound, FALSE)); });
+        change(SettingId::kRecordSound, [&] { m_provider->SetBool(SettingId::kRecordSound, !m_provider->GetBool(SettingId::kRecordSound, FALSE)); });
     } else if (idle && area == IndicatorArea::Mode) {
-        change(kSettingRecordingArea, [&] { m_provider->CycleOption(kSettingRecordingArea); });
+        change(SettingId::kRecordingArea, [&] { m_provider->CycleOption(SettingId::kRecordingArea); });
     } else if (area == IndicatorArea::AutoPan) {
-        change(kSettingAutoPan, [&] { m_provider->SetBool(kSettingAutoPan, !m_provider->GetBool(kSettingAutoPan, FALSE)); });
+        change(SettingId::kAutoPan, [&] { m_provider->SetBool(SettingId::kAutoPan, !m_provider->GetBool(SettingId::kAutoPan, FALSE)); });
     } else if (idle) {
         if (const HWND main = GetUiHost().GetMainWindowHandle())
             PostMessage(main, WM_COMMAND, ID_PROFILE_MENU, 0);

@@ -24,7 +24,7 @@ protected:
         props = std::make_unique<CRecSettingsProps>();
         props->SetFolders(W(dir), wxString());
         ASSERT_TRUE(props->Open(W(file()), wxS("Korvel Vantyra"), wxS("3.4.0")));
-        props->SetBool(10004, FALSE);
+        props->SetBool(SettingId::kShowWidget, FALSE);
         props->SaveFile(FALSE);  // the file exists and the watcher holds its time
         ASSERT_NE(props->GetWatcher(), nullptr);
         reference = props->GetWatcher()->GetReferenceTime();
@@ -75,7 +75,7 @@ TEST_F(WatcherTest, AnOutsideEditIsReportedOnceAndReloadsTheCurrentProfile)
     const wxString current = props->GetCurrentProfile();
     ASSERT_TRUE(props->Load(props->GetFilePath()));
     ASSERT_TRUE(props->SelectProfile(current, FALSE, TRUE));
-    EXPECT_TRUE(props->GetBool(10004, FALSE));
+    EXPECT_TRUE(props->GetBool(SettingId::kShowWidget, FALSE));
 
     // A second change within 2 seconds is not reported; a later one is.
     EditInPlace(EditedConfig("Yes"), reference + 11);
@@ -98,9 +98,9 @@ TEST_F(WatcherTest, AnEditorsSaveByRenameIsReported)
 
 TEST_F(WatcherTest, OwnSavesOtherFilesAndOlderTimesAreNeverReported)
 {
-    props->SetBool(10009, FALSE);
+    props->SetBool(SettingId::kShowNotifications, FALSE);
     props->SaveFile(FALSE);
-    props->SetBool(10009, TRUE);
+    props->SetBool(SettingId::kShowNotifications, TRUE);
     props->SaveFile(FALSE);
     WriteBytes(dir / "Workspace.xml", "<x/>");
     SetTime(dir / "Workspace.xml", reference + 50);
@@ -117,7 +117,7 @@ TEST_F(WatcherTest, ABrokenOutsideEditLeavesTheLoadedSettingsUntouched)
     EditInPlace("<Korvel_Vantyra version=\"3.4.0\" Profile=\"Default profile\"><Profile", reference + 10);
     ASSERT_TRUE(WaitForMessages(1));
     EXPECT_FALSE(props->Load(props->GetFilePath()));
-    EXPECT_FALSE(props->GetBool(10004, TRUE));
+    EXPECT_FALSE(props->GetBool(SettingId::kShowWidget, TRUE));
     EXPECT_EQ(props->GetProfiles().size(), 1u);
     EXPECT_FALSE(fs::exists(dir / "Config.xml.bad")) << "only a file broken at start is set aside";
 }

@@ -75,7 +75,7 @@ TEST(AppIdentity, HelpFileTakesTheDigitsOutOfTheFileNameOnly)
 TEST(AppFolders, FollowTheDesktopsFolderSettings)
 {
     TempFolder config;
-    CUserEnvironment environment{"/home/ann", config.Text(), "/home/ann/.local/share", ""};
+    CUserEnvironment environment{"/home/ann", config.Text(), "/home/ann/.local/share", "", "/home/ann/.local/state"};
 
     CAppFolders folders = LocateAppFolders(environment, "Vantyra");
     EXPECT_EQ(folders.dataFolder, config.Text("/Korvel/Vantyra"));
@@ -83,6 +83,7 @@ TEST(AppFolders, FollowTheDesktopsFolderSettings)
     EXPECT_EQ(folders.videosFolder, "/home/ann/Videos/Vantyra Videos") << "no user-dirs.dirs: the usual name";
     EXPECT_EQ(folders.favoritesFolder, "/home/ann/Videos/Vantyra Videos/Favorites");
     EXPECT_EQ(folders.desktopFolder, "/home/ann/Desktop");
+    EXPECT_EQ(folders.logFile, "/home/ann/.local/state/Korvel/Vantyra/Vantyra.log");
 
     struct Case {
         const char* file;
@@ -113,10 +114,10 @@ TEST(AppFolders, FollowTheDesktopsFolderSettings)
 
 TEST(AppFolders, EnvironmentDefaultsFollowTheXdgRules)
 {
-    const char* names[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"};
-    std::string saved[4];
-    bool had[4];
-    for (int i = 0; i < 4; ++i) {
+    const char* names[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "XDG_STATE_HOME"};
+    std::string saved[5];
+    bool had[5];
+    for (int i = 0; i < 5; ++i) {
         const char* value = std::getenv(names[i]);
         had[i] = value != nullptr;
         saved[i] = value ? value : "";
@@ -126,21 +127,25 @@ TEST(AppFolders, EnvironmentDefaultsFollowTheXdgRules)
     ::setenv("XDG_CONFIG_HOME", "relative/config", 1);
     ::unsetenv("XDG_DATA_HOME");
     ::setenv("XDG_RUNTIME_DIR", "/run/user/1000/", 1);
+    ::unsetenv("XDG_STATE_HOME");
     CUserEnvironment environment = ReadUserEnvironment();
     EXPECT_EQ(environment.home, "/home/bob");
     EXPECT_EQ(environment.configHome, "/home/bob/.config") << "a relative value is ignored";
     EXPECT_EQ(environment.dataHome, "/home/bob/.local/share");
     EXPECT_EQ(environment.runtimeDir, "/run/user/1000");
+    EXPECT_EQ(environment.stateHome, "/home/bob/.local/state");
 
     ::setenv("XDG_CONFIG_HOME", "/cfg", 1);
     ::setenv("XDG_DATA_HOME", "/dat", 1);
     ::unsetenv("XDG_RUNTIME_DIR");
+    ::setenv("XDG_STATE_HOME", "/state/", 1);
     environment = ReadUserEnvironment();
     EXPECT_EQ(environment.configHome, "/cfg");
     EXPECT_EQ(environment.dataHome, "/dat");
     EXPECT_EQ(environment.runtimeDir, "");
+    EXPECT_EQ(environment.stateHome, "/state");
 
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 5; ++i) {
         if (had[i])
             ::setenv(names[i], saved[i].c_str(), 1);
         else
@@ -153,7 +158,7 @@ TEST(AppFolders, AreCreatedOwnerOnlyAndExistingOnesKeepTheirMode)
     TempFolder home;
     fs::create_directory(home.path + "/.local");
     ::chmod((home.path + "/.local").c_str(), 0755);
-    CUserEnvironment environment{home.Text(), home.Text("/.config"), home.Text("/.local/share"), ""};
+    CUserEnvironment environment{home.Text(), home.Text("/.config"), home.Text("/.local/share"), "", home.Text("/.local/state")};
     const CAppFolders folders = LocateAppFolders(environment, "Vantyra");
     CreateAppFolders(folders);
 

@@ -66,9 +66,9 @@ class CClickSettings : public CPropsProvider {
 public:
     CClickSettings()
     {
-        AddProp(new CBoolProp(this, "Record the sound", 6001, FALSE, wxString()));
-        AddProp(new CBoolProp(this, "Auto-Pan", 2004, FALSE, wxString()));
-        auto* area = new CAppProp(this, "Recording Area", 2002, CPropValue::Text("Full Screen"), wxString());
+        AddProp(new CBoolProp(this, "Record the sound", SettingId::kRecordSound, FALSE, wxString()));
+        AddProp(new CBoolProp(this, "Auto-Pan", SettingId::kAutoPan, FALSE, wxString()));
+        auto* area = new CAppProp(this, "Recording Area", SettingId::kRecordingArea, CPropValue::Text("Full Screen"), wxString());
         area->AddOption("Full Screen");
         area->AddOption("Rectangular Area");
         AddProp(area);
@@ -308,6 +308,35 @@ TEST_F(WidgetWindowTest, DisplayShowsTheTimeInSevenSegments)
     EXPECT_LT(thumb.GetHeight(), 100);
 }
 
+// The Auto-Pan mark and the zoom factor keep to the leftmost cell, however
+// wide the desktop's bold font draws them: with the digits blinked off, the
+// cell beside it stays dark.
+TEST_F(WidgetWindowTest, AutoPanMarkAndZoomKeepToTheirCell)
+{
+    CTestWidget* w = MakeWidget(600, 300, FALSE);
+    CTimeDigitIndicatorCtrl* display = w->Widget().GetIndicator();
+    CTimeDigitIndicator& indicator = display->Indicator();
+    indicator.recording = TRUE;
+    indicator.autoPan = TRUE;
+    indicator.digitsVisible = FALSE;
+    for (double zoom : {0.7, 12.5}) {
+        SCOPED_TRACE(zoom);
+        indicator.zoom = zoom;
+        const wxImage picture = display->RenderToImage();
+        const wxRect2DDouble neighbour = indicator.CellRect(CTimeDigitIndicator::kCells - 2);
+        const wxRect2DDouble own = indicator.CellRect(CTimeDigitIndicator::kCells - 1);
+        int lit = 0, litOwn = 0;
+        for (int y = static_cast<int>(own.m_y); y < static_cast<int>(own.m_y + own.m_height); ++y) {
+            for (int x = static_cast<int>(neighbour.m_x) + 1; x < static_cast<int>(neighbour.m_x + neighbour.m_width); ++x)
+                lit += picture.GetGreen(x, y) > 110;
+            for (int x = static_cast<int>(own.m_x); x < static_cast<int>(own.m_x + own.m_width); ++x)
+                litOwn += picture.GetGreen(x, y) > 110;
+        }
+        EXPECT_EQ(lit, 0) << "the mark spills into the next cell";
+        EXPECT_GT(litOwn, 20) << "the mark and the zoom are drawn";
+    }
+}
+
 TEST_F(WidgetWindowTest, DisplayAreasGiveTipsAndClicksChangeSettings)
 {
     CClickSettings settings;
@@ -350,11 +379,11 @@ TEST_F(WidgetWindowTest, DisplayAreasGiveTipsAndClicksChangeSettings)
         input.Click(at);
     };
     clickArea(IndicatorArea::Sound);
-    ASSERT_TRUE(PumpUntil([&] { return settings.GetBool(6001, FALSE) == TRUE; }));
+    ASSERT_TRUE(PumpUntil([&] { return settings.GetBool(SettingId::kRecordSound, FALSE) == TRUE; }));
     clickArea(IndicatorArea::Mode);
-    ASSERT_TRUE(PumpUntil([&] { return settings.GetText(2002) == "Rectangular Area"; }));
+    ASSERT_TRUE(PumpUntil([&] { return settings.GetText(SettingId::kRecordingArea) == "Rectangular Area"; }));
     clickArea(IndicatorArea::AutoPan);
-    ASSERT_TRUE(PumpUntil([&] { return settings.GetBool(2004, FALSE) == TRUE; }));
+    ASSERT_TRUE(PumpUntil([&] { return settings.GetBool(SettingId::kAutoPan, FALSE) == TRUE; }));
     // Elsewhere: the profile menu is asked of the main window.
     const wxPoint elsewhere = display->GetScreenPosition() + wxPoint(static_cast<int>(ind.CellRect(4).m_x) + 4, 6);
     ASSERT_TRUE(HoverUntil(elsewhere, [&] { return display->GetToolTipText().empty(); }));
@@ -367,15 +396,15 @@ TEST_F(WidgetWindowTest, DisplayAreasGiveTipsAndClicksChangeSettings)
     w->Widget().SetSoundChannels(2);
     EXPECT_EQ(tipAt(IndicatorArea::Sound), "Sound Level Meter");
     clickArea(IndicatorArea::AutoPan);
-    ASSERT_TRUE(PumpUntil([&] { return settings.GetBool(2004, TRUE) == FALSE; }));
+    ASSERT_TRUE(PumpUntil([&] { return settings.GetBool(SettingId::kAutoPan, TRUE) == FALSE; }));
     for (IndicatorArea area : {IndicatorArea::Sound, IndicatorArea::Mode}) {
         clickArea(area);
         PumpFor(100);
     }
     input.Click(elsewhere);
     PumpFor(100);
-    EXPECT_EQ(settings.GetBool(6001, FALSE), TRUE);
-    EXPECT_EQ(settings.GetText(2002), "Rectangular Area");
+    EXPECT_EQ(settings.GetBool(SettingId::kRecordSound, FALSE), TRUE);
+    EXPECT_EQ(settings.GetText(SettingId::kRecordingArea), "Rectangular Area");
     EXPECT_EQ(sink->commands.size(), 1u);
 
     // Zoom: 1.0 keeps the mode icon; another factor shows the zoom.
