@@ -474,6 +474,16 @@ bool IsPopupMenuMapped()
     return mapped;
 }
 
+bool IsPopupMenuReady()
+{
+    GtkWidget* grab = gtk_grab_get_current();
+    if (!grab || !GTK_IS_MENU(grab) || !gtk_widget_get_mapped(grab))
+        return false;
+    GdkDisplay* display = gdk_display_get_default();
+    GdkDevice* keyboard = gdk_seat_get_keyboard(gdk_display_get_default_seat(display));
+    return keyboard && gdk_display_device_is_grabbed(display, keyboard);
+}
+
 bool IsFileChooserShown() { return VisibleFileChooser() != nullptr; }
 
 bool IsFileChooserReady()

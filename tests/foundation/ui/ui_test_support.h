@@ -193,6 +193,9 @@ void CloseAllWindows();
 // Whether one of this program's popup menus (a menu, or the list a choice
 // drops) is mapped on the screen.
 bool IsPopupMenuMapped();
+// Whether a popup menu is mapped and holds the keyboard, so that the keys
+// typed next reach it.
+bool IsPopupMenuReady();
 
 // Whether the desktop's file chooser (which wx keeps out of its list of
 // top-level windows) is shown and has the keyboard.

@@ -140,7 +140,7 @@ protected:
             sink->Destroy();
         widget = nullptr;
         sink = nullptr;
-        PumpFor(50);
+        EXPECT_TRUE(WaitPostsHandled());
         CUiTest::TearDown();
     }
 
@@ -208,7 +208,7 @@ TEST_F(WidgetWindowTest, StripFiresOnlyWhenReleasedOverThePressedItem)
     ASSERT_TRUE(HoverUntil(at(45), [&] { return strip->GetHotItem() == -1; }));  // only the pressed item lights
     input.Release();
     ASSERT_TRUE(PumpUntil([&] { return strip->GetPressedItem() == -1; }));
-    PumpFor(100);
+    ASSERT_TRUE(input.WaitHandled());
     EXPECT_EQ(sink->commands.size(), 1u);
 
     // Moving back onto it before the release fires it.
@@ -230,7 +230,7 @@ TEST_F(WidgetWindowTest, StripFiresOnlyWhenReleasedOverThePressedItem)
     // Right and middle presses do nothing.
     input.Click(at(15), 3);
     input.Click(at(15), 2);
-    PumpFor(150);
+    ASSERT_TRUE(input.WaitHandled());
     EXPECT_EQ(sink->commands.size(), 3u);
 }
 
@@ -252,17 +252,17 @@ TEST_F(WidgetWindowTest, DisabledItemNeitherLightsNorFiresAndIsFaded)
 
     const wxPoint origin = strip->GetScreenPosition();
     input.MoveTo(wxPoint(origin.x + 72, origin.y + 20));
-    PumpFor(150);
+    ASSERT_TRUE(input.WaitHandled());
     EXPECT_EQ(strip->GetHotItem(), -1);
     input.Click(wxPoint(origin.x + 72, origin.y + 20));
-    PumpFor(150);
+    ASSERT_TRUE(input.WaitHandled());
     EXPECT_TRUE(sink->commands.empty());
 
     // The disabled picture is paler: less contrast against the ground than
     // the enabled one.
     input.MoveTo(wxPoint(origin.x + 200, origin.y + 200));
     strip->Refresh();
-    PumpFor(100);
+    ASSERT_TRUE(input.WaitHandled());
     auto contrast = [&](int cellLeft) {
         const wxImage cell = GrabScreen(wxRect(origin.x + cellLeft + 6, origin.y + 6, 36, 28));
         int darkest = 255;
@@ -296,9 +296,12 @@ TEST_F(WidgetWindowTest, DisplayShowsTheTimeInSevenSegments)
     } cases[] = {{0, "00.00.00"}, {3725, "01.02.05"}, {100 * 3600 + 59, "00.00.59"}};
     for (const auto& c : cases) {
         w->Widget().OnElapsed(c.seconds);
-        PumpFor(50);
-        const wxImage picture = GrabScreen(wxRect(display->GetScreenPosition(), display->GetClientSize()));
-        EXPECT_EQ(ReadTime(picture, display->Indicator()), c.shown) << c.seconds << " s on the screen";
+        wxString onScreen;
+        EXPECT_TRUE(PumpUntil([&] {
+            const wxImage picture = GrabScreen(wxRect(display->GetScreenPosition(), display->GetClientSize()));
+            onScreen = ReadTime(picture, display->Indicator());
+            return onScreen == c.shown;
+        })) << c.seconds << " s on the screen: " << onScreen;
         EXPECT_EQ(ReadTime(display->RenderToImage(), display->Indicator()), c.shown) << c.seconds << " s off-screen";
     }
     // A thumbnail keeps the aspect within the bounds.
@@ -397,12 +400,10 @@ TEST_F(WidgetWindowTest, DisplayAreasGiveTipsAndClicksChangeSettings)
     EXPECT_EQ(tipAt(IndicatorArea::Sound), "Sound Level Meter");
     clickArea(IndicatorArea::AutoPan);
     ASSERT_TRUE(PumpUntil([&] { return settings.GetBool(SettingId::kAutoPan, TRUE) == FALSE; }));
-    for (IndicatorArea area : {IndicatorArea::Sound, IndicatorArea::Mode}) {
+    for (IndicatorArea area : {IndicatorArea::Sound, IndicatorArea::Mode})
         clickArea(area);
-        PumpFor(100);
-    }
     input.Click(elsewhere);
-    PumpFor(100);
+    ASSERT_TRUE(input.WaitHandled());
     EXPECT_EQ(settings.GetBool(SettingId::kRecordSound, FALSE), TRUE);
     EXPECT_EQ(settings.GetText(SettingId::kRecordingArea), "Rectangular Area");
     EXPECT_EQ(sink->commands.size(), 1u);
@@ -441,7 +442,7 @@ TEST_F(WidgetWindowTest, StatesSwapTheStripsAndPauseBlinksTheDigits)
     // Stopping shows the digits again and ends the blinking.
     rw.UpdateState(WidgetState::Idle, FALSE);
     EXPECT_TRUE(ind.digitsVisible);
-    PumpFor(700);
+    ASSERT_TRUE(LetTimePass(700));
     EXPECT_TRUE(ind.digitsVisible);
     EXPECT_TRUE(shown(WidgetState::Idle));
 
@@ -657,15 +658,21 @@ TEST_F(WidgetWindowTest, PicturesOfEachStateAndLook)
         input.MoveTo(wxPoint(1000, 900));
         ASSERT_TRUE(HoverUntil(strip->GetScreenPosition() + wxPoint(10, strip->GetClientSize().y / 2),
                                [&] { return strip->GetHotItem() == 0; })) << shot.name << " hot " << strip->GetHotItem() << " shown " << strip->IsShown();
-        PumpFor(100);
+        ASSERT_TRUE(input.WaitHandled());
+        const CTimeDigitIndicator& ind = rw.GetIndicator()->Indicator();
+        if (shot.state != WidgetState::Paused) {
+            const wxString expected = shot.state == WidgetState::Idle ? "00.00.00" : "01.02.05";
+            wxString onScreen;
+            EXPECT_TRUE(PumpUntil([&] {
+                const wxImage display =
+                    GrabScreen(wxRect(rw.GetIndicator()->GetScreenPosition(), rw.GetIndicator()->GetClientSize()));
+                onScreen = ReadTime(display, ind);
+                return onScreen == expected;
+            })) << shot.name << ": " << onScreen;
+        }
         const wxImage picture = GrabScreen(w->GetScreenRect());
         ASSERT_TRUE(picture.IsOk());
         picture.SaveFile(wxString(VANTYRA_BINARY_DIR "/widget-") + shot.name + ".png", wxBITMAP_TYPE_PNG);
-        const CTimeDigitIndicator& ind = rw.GetIndicator()->Indicator();
-        if (shot.state != WidgetState::Paused) {
-            const wxImage display = GrabScreen(wxRect(rw.GetIndicator()->GetScreenPosition(), rw.GetIndicator()->GetClientSize()));
-            EXPECT_EQ(ReadTime(display, ind), shot.state == WidgetState::Idle ? "00.00.00" : "01.02.05") << shot.name;
-        }
     }
     CModernVisualManager::Install(0, 0);
     input.MoveTo(wxPoint(1000, 900));

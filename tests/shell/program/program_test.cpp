@@ -234,6 +234,21 @@ void ExpectScreenRecording(const std::string& path, int width, int height)
     EXPECT_GT(info.videoPackets, 0);
 }
 
+// Waits until the header of the only recording, refreshed while it runs,
+// tells at least that many seconds.
+bool HeaderTellsAtLeast(CProgramSession& session, double seconds)
+{
+    return testwait::WaitFor(
+        [&] {
+            const auto files = session.Recordings();
+            if (files.size() != 1)
+                return false;
+            const wmvtest::HeaderCounts counts = wmvtest::ReadHeaderCounts(files[0]);
+            return counts.ok && counts.Seconds() >= seconds;
+        },
+        120000, 100);
+}
+
 // The recording's file is final once its header tells a duration.
 bool RecordingFinished(const std::string& path)
 {
@@ -369,13 +384,14 @@ TEST(Program, ARectangleDraggedInTheSelectionIsRecordedWithEvenSides)
     const auto files = session.Recordings();
     ASSERT_EQ(files.size(), 1u);
     ASSERT_TRUE(testwait::WaitFor([&] { return RecordingFinished(files[0]); }, 30000));
-    // 101 x 51, or 51 x 31 when the selection ends the drag at the motion
-    // before the release: odd either way, recorded one pixel larger.
+    // 101 x 51 where the button was released (also when the toolkit merged
+    // away the move before it): odd sides, recorded one pixel larger.
     int width = 0, height = 0;
     for (const wmvtest::StreamInfo& stream : wmvtest::Probe(files[0]).streams)
         if (stream.width > 0)
             width = stream.width, height = stream.height;
-    EXPECT_TRUE((width == 102 && height == 52) || (width == 52 && height == 32)) << width << " x " << height;
+    EXPECT_EQ(width, 102);
+    EXPECT_EQ(height, 52);
     ExitThroughASecondStart(session, first);
 }
 
@@ -478,8 +494,14 @@ TEST(Program, AnOutsideEditOfConfigXmlIsAppliedLive)
     ASSERT_GT(first, 0);
     ASSERT_TRUE(testwait::WaitFor([&] { return WidgetShown(session); }, 30000));
 
-    // Another program turns Show Widget off, writing the file anew.
+    // Another program turns Show Widget off, writing the file anew, once the
+    // program has stored the switches it was started with: its own write
+    // of them would otherwise replace the edit.
     const std::string config = session.DataFolder() + "/Config.xml";
+    ASSERT_TRUE(testwait::WaitFor(
+        [&] { return ReadText(config).find("name=\"Play recorded video\" value=\"No\"") != std::string::npos; },
+        30000))
+        << "the program never stored its switches";
     std::string text = ReadText(config);
     const std::string shown = "name=\"Show Widget\" value=\"Yes\"";
     const size_t at = text.find(shown);
@@ -608,7 +630,9 @@ TEST(Program, ARecordingKilledOutrightTellsItsLength)
     const pid_t first = session.Start(Quiet({"-screen"}));
     ASSERT_GT(first, 0);
     ASSERT_TRUE(testwait::WaitFor([&] { return RecordingUnderWay(session); }, 30000));
-    std::this_thread::sleep_for(std::chrono::seconds(10));  // the length recorded
+    // The length recorded: the header of the running recording tells it
+    // (a busy machine takes longer to get there, not less far).
+    ASSERT_TRUE(HeaderTellsAtLeast(session, 10 - 2 - 0.5)) << "the header never told the length recorded";
     ASSERT_EQ(kill(first, SIGKILL), 0);
     ASSERT_TRUE(session.WaitForExit(first, 30000, nullptr));
 
@@ -634,7 +658,7 @@ TEST(Program, LosingTheXServerDuringARecordingLeavesAFinishedFile)
     const pid_t first = session.Start(Quiet({"-screen"}));
     ASSERT_GT(first, 0);
     ASSERT_TRUE(testwait::WaitFor([&] { return RecordingUnderWay(session); }, 30000));
-    std::this_thread::sleep_for(std::chrono::seconds(3));  // the length recorded
+    ASSERT_TRUE(HeaderTellsAtLeast(session, 2.5)) << "the header never told the length recorded";
     server.Kill();
     int code = -1;
     ASSERT_TRUE(session.WaitForExit(first, 30000, &code)) << "the program outlived its X server";

@@ -7,6 +7,7 @@
 
 #include <wx/frame.h>
 
+#include "foundation/desktop/hooks.h"
 #include "shell/app/shell_messages.h"
 #include "shell/selection/countdown_wnd.h"
 #include "tests/foundation/ui/ui_test_support.h"
@@ -31,7 +32,7 @@ protected:
     {
         EndCountdown(TRUE);
         PumpUntil([] { return CCountdownWnd::GetOpen() == nullptr; }, 2000);
-        PumpFor(50);
+        EXPECT_TRUE(WaitPostsHandled());
         CUiTest::TearDown();
     }
     CCountdownWnd* Start(int seconds)
@@ -66,7 +67,7 @@ TEST_F(CountdownTest, OneSecondShowsOneCentredThenReportsDone)
 
     ASSERT_TRUE(PumpUntil([&] { return owner->Count(UWM_COUNTDOWN_DONE) == 1; }, 5000));
     EXPECT_FALSE(IsCountdownOpen());
-    PumpFor(100);
+    ASSERT_TRUE(WaitPostsHandled());
     EXPECT_EQ(owner->entries.size(), 1u);
     EXPECT_EQ(owner->entries[0].wParam, 0u);
     EXPECT_EQ(owner->entries[0].lParam, 0);
@@ -119,14 +120,20 @@ TEST_F(CountdownTest, EscapeCancelsWithoutDone)
     ASSERT_TRUE(GiveFocusTo(other));
 
     ASSERT_NE(Start(2), nullptr);
+    // The desktop's keys reach the countdown as they reach this observer,
+    // listed after it: once a key has come here, the countdown has had it.
+    COwnerLog keys({UWM_HOOK_KEY});
+    AddKeyboardHookObserver(keys.GetSafeHwnd());
     input.Key("a");
-    PumpFor(100);
+    ASSERT_TRUE(PumpUntil([&] { return keys.Count(UWM_HOOK_KEY) >= 2; })) << "the key was never seen";
+    ASSERT_TRUE(WaitPostsHandled());
     EXPECT_TRUE(IsCountdownOpen());
     input.Key("Escape");
     ASSERT_TRUE(PumpUntil([&] { return owner->Count(UWM_TEST_REC_CANCELED) == 1; }));
     EXPECT_FALSE(IsCountdownOpen());
+    RemoveKeyboardHookObserver(keys.GetSafeHwnd());
     // Past the two seconds the count would have run.
-    PumpFor(2500);
+    ASSERT_TRUE(LetTimePass(2500));
     EXPECT_EQ(owner->Count(UWM_COUNTDOWN_DONE), 0);
     EXPECT_EQ(owner->Count(UWM_TEST_REC_CANCELED), 1);
     other->Destroy();
@@ -143,7 +150,7 @@ TEST_F(CountdownTest, RestartAndEndByTheOwner)
     EXPECT_EQ(second->GetSecondsRemaining(), 20);
     EndCountdown(TRUE);
     EXPECT_FALSE(IsCountdownOpen());
-    PumpFor(200);
+    ASSERT_TRUE(WaitPostsHandled());
     EXPECT_TRUE(owner->entries.empty());
 
     ASSERT_NE(Start(30), nullptr);
