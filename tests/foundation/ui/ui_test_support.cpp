@@ -22,9 +22,8 @@
 #include "foundation/ui/kit_startup.h"
 #include "platform/core/sync.h"
 #include "platform/messages/message_layer_startup.h"
-#include "platform/messages/messages.h"
-#include "platform/messages/msg_wnd.h"
 #include "platform/messages/wx_pump.h"
+#include "tests/support/post_marker.h"
 #include "tests/support/retry.h"
 
 namespace uitest {
@@ -319,31 +318,6 @@ CInputMarker& InputMarker()
     return *marker;
 }
 
-// A window of the message layer that counts the marks posted to it and the
-// ticks of its timer.
-class CPostMarker : public CMsgWnd {
-public:
-    static constexpr UINT kMark = WM_APP + 0x3A1;
-    static constexpr UINT_PTR kTimer = 1;
-    CPostMarker()
-    {
-        CreateHandle();
-        OnMessage(kMark, [this](WPARAM, LPARAM) -> LRESULT {
-            ++handled;
-            return 0;
-        });
-        OnMessage(WM_TIMER, [this](WPARAM id, LPARAM) -> LRESULT {
-            if (id == kTimer) {
-                KillTimer(GetSafeHwnd(), kTimer);
-                ticked = true;
-            }
-            return 0;
-        });
-    }
-    ~CPostMarker() override { DestroyHandle(); }
-    unsigned long handled = 0;
-    bool ticked = false;
-};
 
 }  // namespace
 
@@ -377,13 +351,13 @@ bool WaitPostsHandled(unsigned timeoutMs)
 {
     // Twice: what the handlers of the first round posted is handled in the
     // second.
-    CPostMarker marker;
-    for (unsigned long round = 1; round <= 2; ++round) {
+    testmarker::CPostMarker marker;
+    for (int round = 0; round < 2; ++round) {
         // Shared: a call that comes after a time-out must find it alive.
         auto called = std::make_shared<bool>(false);
         wxTheApp->CallAfter([called] { *called = true; });
-        PostMessage(marker.GetSafeHwnd(), CPostMarker::kMark, 0, 0);
-        if (!PumpUntil([&] { return *called && marker.handled >= round; }, timeoutMs))
+        const unsigned long mark = marker.Post();
+        if (!PumpUntil([&] { return *called && marker.Handled(mark); }, timeoutMs))
             return false;
     }
     return true;
@@ -391,14 +365,14 @@ bool WaitPostsHandled(unsigned timeoutMs)
 
 bool LetTimePass(unsigned ms, unsigned timeoutMs)
 {
-    CPostMarker marker;
-    if (!SetTimer(marker.GetSafeHwnd(), CPostMarker::kTimer, ms))
+    testmarker::CPostMarker marker;
+    if (!marker.StartTimer(ms))
         return false;
     bool toolkitTimer = false;
     wxTimer timer;
     timer.Bind(wxEVT_TIMER, [&toolkitTimer](wxTimerEvent&) { toolkitTimer = true; });
     timer.StartOnce(static_cast<int>(ms));
-    if (!PumpUntil([&] { return toolkitTimer && marker.ticked; }, timeoutMs))
+    if (!PumpUntil([&] { return toolkitTimer && marker.Ticked(); }, timeoutMs))
         return false;
     return WaitPostsHandled(timeoutMs);
 }
