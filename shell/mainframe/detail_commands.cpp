@@ -6,8 +6,11 @@
 #include "foundation/ui/dialog_ids.h"
 #include "foundation/ui/message_box.h"
 #include "foundation/ui/ui_host.h"
+#include "history/grid/shell_context_menu.h"
+#include "history/model/publish.h"
 #include "online/common/online_context.h"
 #include "online/update/update_wizard.h"
+#include "online/upload/publish_recording.h"
 #include "settings/model/rec_settings_props.h"
 #include "settings/model/workspace_props.h"
 #include "shell/app/command_ids.h"
@@ -22,7 +25,8 @@ BOOL CBaseMainWnd::CreateDetailFrames()
     context.productName = m_app.GetProductName();
     context.productVersion = m_app.GetProductVersion();
     context.workspace = &m_app.GetWorkspace();
-    context.startProgram = [this](const std::vector<wxString>& argv) { return m_children.Start(argv); };
+    context.historyFilePath = m_app.GetHistoryFilePath();
+    context.startProgram = [this](const std::vector<wxString>& argv) { return StartProgram(argv); };
     // The upload and update wizards reach the same names, settings and
     // program starter.
     COnlineContext online;
@@ -31,6 +35,8 @@ BOOL CBaseMainWnd::CreateDetailFrames()
     online.config = &m_app.GetConfig();
     online.startProgram = context.startProgram;
     SetOnlineContext(online);
+    // The history's Publish command runs the upload wizard over the widget.
+    SetPublishHandler([this](const wxString& path) { return PublishToYouTube(path, this) ? TRUE : FALSE; });
     return m_details.CreateFrames(context, m_app.GetOptionsContentFactory(),
                                   m_app.GetConfig().GetBool(SettingId::kRemoveFromTaskbar, FALSE));
 }
@@ -50,6 +56,8 @@ BOOL CBaseMainWnd::SaveBarState()
 }
 
 void CBaseMainWnd::OnTaskbarPresenceChanged() { m_details.CanChangeTaskbarPresence(m_bRemoveFromTaskbar); }
+
+BOOL CBaseMainWnd::CanHideNow() { return !ShellMenuOpen && CWidgetFrame::CanHideNow(); }
 
 void CBaseMainWnd::MapDetailCommands()
 {
@@ -79,12 +87,12 @@ void CBaseMainWnd::MapDetailCommands()
     });
     OnCommand(ID_CONTACT_US, [this] {
         if (IsCommandEnabled(ID_CONTACT_US))
-            m_children.Start(MakeOpenCommand(GetSupportPageAddress()));
+            StartProgram(MakeOpenCommand(GetSupportPageAddress()));
     });
     OnCommand(ID_SHOW_LICENSE, [this] {
         const wxString license = FindLicenseFile();
         if (IsCommandEnabled(ID_SHOW_LICENSE) && !license.empty())
-            m_children.Start(MakeOpenCommand(license));
+            StartProgram(MakeOpenCommand(license));
     });
     OnCommand(ID_SHOW_HELP, [this] {
         if (IsCommandEnabled(ID_SHOW_HELP))
@@ -93,7 +101,7 @@ void CBaseMainWnd::MapDetailCommands()
     OnCommand(ID_SYSTEM_INFO, [this] {
         const std::vector<wxString> command = FindSystemInfoCommand();
         if (IsCommandEnabled(ID_SYSTEM_INFO) && !command.empty())
-            m_children.Start(command);
+            StartProgram(command);
     });
 }
 
@@ -106,7 +114,7 @@ void CBaseMainWnd::ShowHelp()
             AppMessageBox(MB_OK | MB_ICONERROR, nullptr, wxS("Failed to launch help."));
     };
     const wxString help = FindHelpFile();
-    if (help.empty() || !m_children.Start(MakeOpenCommand(help), failed))
+    if (help.empty() || !StartWatchedProgram(MakeOpenCommand(help), failed))
         failed();
 }
 

@@ -105,10 +105,6 @@ void CBaseMainWnd::OnPropertyChanged(CAppProp* prop)
         ReportHotKeyConflicts();
         RefreshStateUI(TRUE);
         break;
-    case SettingId::kCaptureCursor:
-        if (IsRecording())
-            GetEngine()->m_bDrawCursor = on;
-        break;
     case SettingId::kColorScheme:
     case SettingId::kAccentColor:
         m_app.ApplyVisualStyle(FALSE);

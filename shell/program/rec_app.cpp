@@ -10,6 +10,7 @@
 #include "foundation/ui/notification.h"
 #include "foundation/ui/splash.h"
 #include "foundation/ui/visual_manager.h"
+#include "history/model/history_file.h"
 #include "platform/messages/messages.h"
 #include "recording/device_picker/device_row_editor.h"
 #include "recording/highlight/highlight_images.h"
@@ -117,6 +118,8 @@ BOOL CRecApp::InitInstance(int argc, const char* const* argv)
     const BOOL showWidget = m_config->GetBool(SettingId::kShowWidget, TRUE);
     if (showWidget)
         m_mainWnd->ShowBar(TRUE, TRUE);
+    else if (!m_mainWnd->HasTrayIcon())
+        m_mainWnd->KeepWidgetReachable();
     m_mainWnd->Update();
     m_mainWnd->SetAlwaysOnTop(TRUE);
     m_mainWnd->ReportHotKeyConflicts();
@@ -208,6 +211,8 @@ void CRecApp::ApplyVisualStyle(BOOL force)
     if (m_mainWnd)
         m_mainWnd->Refresh();
 }
+
+wxString CRecApp::GetHistoryFilePath() const { return ::GetHistoryFilePath(m_folders.dataFolder); }
 
 OptionsContentFactory CRecApp::GetOptionsContentFactory()
 {

@@ -17,6 +17,7 @@
 #include <wx/toplevel.h>
 #include <wx/window.h>
 
+#include "foundation/common/foundation_startup.h"
 #include "foundation/ui/dialog_ids.h"
 #include "foundation/ui/modal_registry.h"
 #include "foundation/ui/kit_startup.h"
@@ -552,7 +553,7 @@ void CUiTestWithMainWindow::SetUp()
 namespace {
 
 // A constant, so it is set before any file's VANTYRA_UI_TEST_STARTUP runs.
-StartupFactory g_programStartups = &MakeStartupObjects<CMessageLayerStartup, CUiKitStartup>;
+StartupFactory g_programStartups = &MakeStartupObjects<CMessageLayerStartup, CFoundationStartup, CUiKitStartup>;
 
 // The program's startup objects, destroyed last first.
 class CStarted {

@@ -5,9 +5,10 @@
 // scripts that act inside modal loops.
 //
 // Each test program links ui_test_main.cpp, which starts wx and the
-// program's startup objects (by default the message layer and the kit),
-// installs TestHost() and TestLists() and runs the tests on the UI thread. Tests derive their fixture from CUiTest, which resets
-// the host and the lists and closes leftover windows.
+// program's startup objects (by default the message layer, the foundation
+// and the kit), installs TestHost() and TestLists() and runs the tests on
+// the UI thread. Tests derive their fixture from CUiTest, which resets the
+// host and the lists and closes leftover windows.
 
 #include <functional>
 #include <memory>
@@ -235,7 +236,7 @@ void FailOnToolkitAssert(const wxString& file, int line, const wxString& func, c
 // platform/messages/message_layer_startup.h, and destroys in reverse after
 // its last test. A program names its own with VANTYRA_UI_TEST_STARTUP (the
 // first of them starts the message layer); without one it starts the
-// message layer and the UI kit.
+// message layer, the foundation and the UI kit.
 using StartupObjects = std::vector<std::shared_ptr<void>>;
 using StartupFactory = StartupObjects (*)();
 

@@ -505,22 +505,19 @@ TEST_F(WidgetWindowTest, SystemMenuKeepsTheWidgetFromHidingWhileOpen)
     CTestWidget* w = MakeWidget(600, 300, FALSE);
     EXPECT_TRUE(w->CanHideNow());
     // While the menu is open: note whether the widget could hide, then
-    // press Escape (again until the menu has the keyboard and closes).
+    // press Escape once the menu has the keyboard.
     bool couldHide = true;
     bool sawMenu = false;
-    wxTimer escape;
-    escape.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        if (!IsPopupMenuOpen())
-            return;
-        if (!sawMenu)
-            couldHide = w->CanHideNow() != FALSE;
-        sawMenu = true;
-        input.Key("Escape");
-    });
-    escape.Start(300);
+    CUiScript script;
+    script.Then("menu open and holding the keyboard", [] { return IsPopupMenuOpen() && IsPopupMenuReady(); },
+                [&] {
+                    couldHide = w->CanHideNow() != FALSE;
+                    sawMenu = true;
+                    input.Key("Escape");
+                });
+    script.Start();
     PostMessage(w->GetSafeHwnd(), WM_SYSCOMMAND, SC_KEYMENU, 0);
-    ASSERT_TRUE(PumpUntil([&] { return sawMenu && !IsPopupMenuOpen(); }));
-    escape.Stop();
+    ASSERT_TRUE(PumpUntil([&] { return sawMenu && !IsPopupMenuOpen(); })) << script.Failure();
     EXPECT_FALSE(couldHide);
     EXPECT_TRUE(w->CanHideNow());
     EXPECT_TRUE(w->commands.empty());

@@ -2,9 +2,13 @@
 // driven by its command line, second starts and hot keys typed with XTest,
 // and its recordings read back.
 
+#include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -13,17 +17,24 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <sstream>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+
 #include "tests/recording/wmv/wmv_test_support.h"
+#include "tests/support/status_notifier_watcher.h"
 #include "tests/shell/program/program_session.h"
+#include "tests/support/fake_desktop.h"
 #include "tests/support/retry.h"
 #include "tests/support/wait_for.h"
 
-// X headers last: their macros clash with the test framework's names.
+// Toolkit and X headers last: their macros clash with the test framework's names.
+#include <gio/gio.h>
+#include <gtk/gtk.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -719,6 +730,290 @@ TEST(Program, EndingWhileAMessageBoxIsOpenEndsTheBoxAndTheProgramCleanly)
     }
 }
 
+// The countdown as the screen shows it: F10 with a three-second countdown,
+// the middle of the screen read back ten times a second (by ffmpeg's X11
+// grabber, the pointer left out). The box shows three different pictures,
+// each standing for a while and none coming back (3, 2, 1: none frozen, none
+// skipped), for about three seconds; the recording begins once it is gone.
+TEST(Program, TheCountdownCountsThreeTwoOneOnTheScreenAndTheRecordingFollows)
+{
+    CProgramSession session;
+    const pid_t first = session.Start({"-quiet", "yes", "-initdelay", "3", "-preview", "no", "-nosplash"});
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(testwait::WaitFor([&] { return WidgetShown(session); }, 30000));
+
+    constexpr int kWidth = 480, kHeight = 360, kFps = 10, kSeconds = 7;
+    const std::string raw = session.Home() + "/countdown.gray";
+    const char* display = std::getenv("DISPLAY");
+    ASSERT_NE(display, nullptr);
+    std::thread grabber([&] {
+        session.RunTool({"ffmpeg", "-loglevel", "error", "-f", "x11grab", "-draw_mouse", "0", "-framerate",
+                         std::to_string(kFps), "-video_size", std::to_string(kWidth) + "x" + std::to_string(kHeight),
+                         "-i", std::string(display) + "+" + std::to_string((1920 - kWidth) / 2) + "," +
+                                   std::to_string((1080 - kHeight) / 2),
+                         "-t", std::to_string(kSeconds), "-f", "rawvideo", "-pix_fmt", "gray", raw});
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    const auto pressed = std::chrono::steady_clock::now();
+    ASSERT_EQ(session.RunTool({"xdotool", "key", "F10"}), 0);
+    double recordingAfter = -1;
+    while (recordingAfter < 0 && std::chrono::steady_clock::now() - pressed < std::chrono::seconds(20)) {
+        if (!session.Recordings().empty())
+            recordingAfter = std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    grabber.join();
+    ASSERT_GT(recordingAfter, 0) << "no recording began";
+
+    const std::string bytes = ReadText(raw);
+    const size_t frameSize = size_t(kWidth) * kHeight;
+    ASSERT_GE(bytes.size() / frameSize, size_t(kFps * (kSeconds - 1))) << "the grab lost its frames";
+    std::vector<std::string> frames;
+    for (size_t at = 0; at + frameSize <= bytes.size(); at += frameSize)
+        frames.push_back(bytes.substr(at, frameSize));
+    // Half a second in, before F10, the desktop shows without the countdown;
+    // runs of equal frames that differ from it are the box at rest (its
+    // number no longer growing).
+    const size_t before = kFps / 2;
+    struct Run {
+        size_t first, length;
+    };
+    std::vector<Run> runs;
+    size_t shownFirst = 0, shownLast = 0;
+    for (size_t i = before + 1; i < frames.size(); ++i) {
+        if (frames[i] == frames[before])
+            continue;
+        if (!shownFirst)
+            shownFirst = i;
+        shownLast = i;
+        if (!runs.empty() && frames[runs.back().first] == frames[i] && runs.back().first + runs.back().length == i)
+            ++runs.back().length;
+        else
+            runs.push_back(Run{i, 1});
+    }
+    ASSERT_GT(shownFirst, 0u) << "the countdown never showed";
+    std::vector<std::string> pictures;
+    for (const Run& run : runs) {
+        if (run.length < 2)
+            continue;  // a growing number
+        EXPECT_LE(run.length, size_t(kFps)) << "a number stood still for more than a second";
+        if (pictures.empty() || pictures.back() != frames[run.first]) {
+            for (const std::string& earlier : pictures)
+                EXPECT_NE(earlier, frames[run.first]) << "a number came back";
+            pictures.push_back(frames[run.first]);
+        }
+    }
+    EXPECT_EQ(pictures.size(), 3u) << "3, 2 and 1 each at rest";
+    const double shownSeconds = double(shownLast - shownFirst + 1) / kFps;
+    EXPECT_GT(shownSeconds, 2.5);
+    EXPECT_LT(shownSeconds, 3.6);
+    EXPECT_GT(recordingAfter, 2.8) << "the recording began before the countdown ended";
+    ASSERT_EQ(session.RunSecondStart({"-stop", "-justnow"}), 0);
+    int code = -1;
+    ASSERT_TRUE(session.WaitForExit(first, 30000, &code));
+    EXPECT_EQ(code, 0);
+    ASSERT_EQ(session.Recordings().size(), 1u);
+    EXPECT_TRUE(RecordingFinished(session.Recordings()[0]));
+}
+
+// One recording from -screen to -stop -justnow: the program ends once the
+// recording's file is complete (a second start's line replaces the switches
+// of the one before).
+void RecordOnceAndEnd(CProgramSession& session, pid_t program)
+{
+    const size_t before = session.Recordings().size();
+    ASSERT_EQ(session.RunSecondStart({"-screen"}), 0);
+    ASSERT_TRUE(testwait::WaitFor(
+        [&] {
+            const auto files = session.Recordings();
+            std::error_code ignored;
+            for (const std::string& file : files)
+                if (files.size() == before + 1 && fs::file_size(file, ignored) > 64 * 1024)
+                    return true;
+            return false;
+        },
+        30000));
+    ASSERT_EQ(session.RunSecondStart({"-stop", "-justnow"}), 0);
+    int code = -1;
+    ASSERT_TRUE(session.WaitForExit(program, 30000, &code)) << "-justnow ends the program after the recording";
+    EXPECT_EQ(code, 0);
+}
+
+// A chosen sound device that cannot be opened when the recording starts is
+// named; one stored in Config.xml but gone when the program reads it is
+// named at the first recording, which records the default devices. Both go
+// into the program's log (the notices are quiet here).
+TEST(Program, SoundDevicesThatCannotBeRecordedAreNamedAndLogged)
+{
+    CProgramSession session;
+    const std::string module = session.ToolOutput(
+        {"pactl", "load-module", "module-null-sink", "sink_name=vantyra_test_vanishing",
+         "sink_properties=device.description=Vanishing"});
+    ASSERT_FALSE(module.empty()) << "no null sink";
+    std::string unload = module;
+    unload.erase(unload.find_last_not_of(" \n") + 1);
+
+    // A first run writes Config.xml; the device is then chosen alone.
+    pid_t first = session.Start(Quiet({}));
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(testwait::WaitFor([&] { return WidgetShown(session); }, 30000));
+    ExitThroughASecondStart(session, first);
+    const std::string config = session.DataFolder() + "/Config.xml";
+    std::string text = ReadText(config);
+    const std::regex devices("name=\"Recording devices\" value=\"[^\"]*\"");
+    ASSERT_TRUE(std::regex_search(text, devices)) << text;
+    text = std::regex_replace(text, devices, "name=\"Recording devices\" value=\"vantyra_test_vanishing.monitor|\"");
+    wmvtest::WriteAll(config, std::vector<char>(text.begin(), text.end()));
+
+    // Present when the settings are read, gone when the recording starts.
+    first = session.Start(Quiet({}));
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(testwait::WaitFor([&] { return WidgetShown(session); }, 30000));
+    ASSERT_EQ(session.RunTool({"pactl", "unload-module", unload}), 0);
+    RecordOnceAndEnd(session, first);
+    EXPECT_NE(ReadText(session.LogFile()).find("Sound devices that could not be recorded: "
+                                               "vantyra_test_vanishing.monitor"),
+              std::string::npos)
+        << ReadText(session.LogFile());
+
+    // Gone when the settings are read: the defaults are recorded, and said so.
+    first = session.Start(Quiet({}));
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(testwait::WaitFor([&] { return WidgetShown(session); }, 30000));
+    RecordOnceAndEnd(session, first);
+    EXPECT_NE(ReadText(session.LogFile()).find("The sound device vantyra_test_vanishing.monitor was not found: the "
+                                               "sound is recorded from "),
+              std::string::npos)
+        << ReadText(session.LogFile());
+    EXPECT_EQ(session.Recordings().size(), 2u);
+}
+
+// The desktop's close request (WM_DELETE_WINDOW) to the widget, as its
+// close button sends it.
+bool CloseWidget(CProgramSession& session)
+{
+    const std::string ids = session.ToolOutput({"xdotool", "search", "--classname", kMainWindowClass});
+    if (ids.empty())
+        return false;
+    const unsigned long window = std::strtoul(ids.c_str(), nullptr, 10);
+    Display* display = XOpenDisplay(session.Display().c_str());
+    if (!display)
+        return false;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(display, window, False, NoEventMask, &event) != 0;
+    XSync(display, False);
+    XCloseDisplay(display);
+    return sent;
+}
+
+// The close request was handled once Show Widget is off in Config.xml.
+bool ShowWidgetStoredOff(CProgramSession& session)
+{
+    return ReadText(session.DataFolder() + "/Config.xml").find("name=\"Show Widget\" value=\"No\"") !=
+           std::string::npos;
+}
+
+std::string TrayPanel(CProgramSession& session)
+{
+    const std::string panels = session.ToolOutput({"xdotool", "search", "--classname", "^panel$"});
+    return panels.substr(0, panels.find('\n'));
+}
+
+// Where the desktop runs a status notifier watcher the icon is a status
+// notifier item, and only that: the watcher (a stand-in, a real peer on the
+// session bus) receives the registration, reads the icon, clicks it and
+// chooses in its menu.
+TEST(Program, TheTrayIconIsAStatusNotifierItemWhereTheDesktopRunsAWatcher)
+{
+    CStatusNotifierWatcherStandIn watcher;
+    ASSERT_TRUE(watcher.WaitOwned(10000)) << "the stand-in could not take the watcher's name";
+    CProgramSession session;
+    const pid_t first = session.Start(Quiet({}));
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(testwait::WaitFor([&] { return WidgetShown(session); }, 30000));
+    ASSERT_FALSE(watcher.WaitForItem(20000).empty()) << "the program never registered its icon";
+    EXPECT_NE(watcher.GetStringProperty("Title").find("Vantyra"), std::string::npos);
+    int width = 0, height = 0, opaque = 0;
+    ASSERT_TRUE(watcher.GetIcon(&width, &height, &opaque));
+    EXPECT_GT(width, 0);
+    EXPECT_GT(opaque, 0) << "an empty picture";
+    const std::string panel = TrayPanel(session);
+    ASSERT_FALSE(panel.empty()) << "no tray host";
+    EXPECT_TRUE(DockedTrayIcon(session, panel).empty()) << "a second icon in the XEmbed tray";
+
+    // Closing the widget hides it into this tray; a click on the icon
+    // brings it back.
+    ASSERT_TRUE(CloseWidget(session));
+    ASSERT_TRUE(testwait::WaitFor([&] { return !WidgetShown(session); }, 20000)) << "the widget stayed";
+    ASSERT_TRUE(watcher.Activate(0, 0));
+    ASSERT_TRUE(testwait::WaitFor([&] { return WidgetShown(session); }, 20000)) << "the click did not bring it back";
+
+    // The host's menu is the tray menu; its Exit ends the program.
+    const auto menu = watcher.GetMenu();
+    std::vector<std::string> labels;
+    int exitId = 0;
+    for (const auto& entry : menu) {
+        if (!entry.separator)
+            labels.push_back(entry.label);
+        if (entry.label == "Exit")
+            exitId = entry.id;
+    }
+    EXPECT_NE(std::find(labels.begin(), labels.end(), "Record"), labels.end());
+    EXPECT_NE(std::find(labels.begin(), labels.end(), "Show Record Widget"), labels.end());
+    ASSERT_NE(exitId, 0) << "no Exit in the menu";
+    ASSERT_TRUE(watcher.ClickMenuItem(exitId));
+    int code = -1;
+    ASSERT_TRUE(session.WaitForExit(first, 30000, &code)) << "Exit from the host's menu did not end the program";
+    EXPECT_EQ(code, 0);
+}
+
+// Without a watcher the icon docks into the XEmbed tray, and closing the
+// widget hides it there.
+TEST(Program, ClosingTheWidgetHidesItIntoTheXEmbedTray)
+{
+    CProgramSession session;
+    const pid_t first = session.Start(Quiet({}));
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(testwait::WaitFor([&] { return WidgetShown(session); }, 30000));
+    const std::string panel = TrayPanel(session);
+    ASSERT_FALSE(panel.empty()) << "no tray host";
+    ASSERT_TRUE(testwait::WaitFor([&] { return !DockedTrayIcon(session, panel).empty(); }, 20000)) << "no icon";
+    ASSERT_TRUE(CloseWidget(session));
+    EXPECT_TRUE(testwait::WaitFor([&] { return !WidgetShown(session); }, 20000)) << "the widget stayed";
+    ExitThroughASecondStart(session, first);
+}
+
+// A desktop with no tray at all: closing the widget keeps it where the user
+// can reach it, and a start with Show Widget off shows it all the same.
+TEST(Program, WithoutATrayTheWidgetStaysReachable)
+{
+    // A display of the test's own, without a tray host or a window manager:
+    // a desktop that offers no tray at all.
+    CPrivateXServer display(1280, 800);
+    ASSERT_TRUE(display.Ok()) << "no private X display";
+    CProgramSession session;
+    session.SetDisplay(display.Display());
+    pid_t first = session.Start(Quiet({}));
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(testwait::WaitFor([&] { return WidgetShown(session); }, 30000));
+    ASSERT_TRUE(CloseWidget(session));
+    ASSERT_TRUE(testwait::WaitFor([&] { return ShowWidgetStoredOff(session); }, 20000)) << "the close was not handled";
+    EXPECT_TRUE(WidgetShown(session)) << "hidden into a tray that is not there";
+    ExitThroughASecondStart(session, first);
+
+    first = session.Start(Quiet({}));
+    ASSERT_GT(first, 0);
+    EXPECT_TRUE(testwait::WaitFor([&] { return WidgetShown(session); }, 30000))
+        << "started with no window and no icon";
+    ExitThroughASecondStart(session, first);
+}
+
 TEST(Program, TheInfoSwitchShowsTheInfoFrameItsContactTileReachesTheBrowserAndItsPlaceIsSaved)
 {
     constexpr const char* kInfoFrameClass = "F1ECC9FD-4B3C-4AAA-BC86-5A5897BE2A8D";
@@ -889,4 +1184,143 @@ TEST(Program, TheOptionsSwitchOpensTheOptionsWindowWhereAChoiceReachesConfigXml)
         20000))
         << "the choice never reached Config.xml";
     ExitThroughASecondStart(session, first);
+}
+
+// --- The Capture History ------------------------------------------------------------
+
+namespace {
+
+constexpr const char* kHistoryFrameClass = "155A5F33-AD1C-417F-9ACC-A2E8B276086F";
+
+// A default player for recordings in the session's XDG folders; its program
+// writes its arguments to the file VANTYRA_ARG_RECORD names.
+void InstallFakePlayer(CProgramSession& session, const fs::path& record)
+{
+    fakedesktop::InstallApplications(fs::path(session.Home()) / ".local/share", fs::path(session.Home()) / ".config",
+                                     VANTYRA_ARG_RECORD,
+                                     {{"vantyra-test-player.desktop", "Test Player", "%F", "video/x-ms-wmv", true}});
+    setenv("VANTYRA_ARG_RECORD", record.c_str(), 1);
+}
+
+// The shown Capture History frame's window, once it has the keyboard.
+std::string FocusedHistoryFrame(CProgramSession& session)
+{
+    std::string frame;
+    const bool shown = testwait::WaitFor(
+        [&] {
+            frame = session.ToolOutput({"xdotool", "search", "--onlyvisible", "--classname", kHistoryFrameClass});
+            frame = frame.substr(0, frame.find('\n'));
+            return !frame.empty() && session.ToolOutput({"xdotool", "getwindowfocus"}) == frame + "\n";
+        },
+        30000);
+    return shown ? frame : std::string();
+}
+
+// Waits for the condition while GLib's main context runs here: the test's
+// stand-in file manager answers the program on it.
+bool WaitServing(const std::function<bool()>& condition, unsigned timeoutMs)
+{
+    return testwait::WaitFor(
+        [&] {
+            fakedesktop::IterateMainContext();
+            return condition();
+        },
+        timeoutMs);
+}
+
+std::string ReadClipboard()
+{
+    static const bool toolkit = gtk_init_check(nullptr, nullptr);
+    if (!toolkit)
+        return std::string();
+    gchar* text = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+    std::string result = text ? text : "";
+    g_free(text);
+    return result;
+}
+
+// Turns the after-recording settings on in Config.xml, which a first start
+// has written.
+void TurnOnAfterRecording(CProgramSession& session, const std::vector<std::string>& names)
+{
+    const pid_t first = session.Start(Quiet({"-exit"}));
+    int code = -1;
+    ASSERT_TRUE(session.WaitForExit(first, 30000, &code));
+    const std::string config = session.DataFolder() + "/Config.xml";
+    std::string text = ReadText(config);
+    for (const std::string& name : names) {
+        const std::string off = "name=\"" + name + "\" value=\"No\"";
+        const size_t at = text.find(off);
+        ASSERT_NE(at, std::string::npos) << name;
+        text.replace(at, off.size(), "name=\"" + name + "\" value=\"Yes\"");
+    }
+    wmvtest::WriteAll(config, std::vector<char>(text.begin(), text.end()));
+}
+
+}  // namespace
+
+TEST(Program, TheHistorySwitchShowsTheListedRecordingsAndEnterPlaysTheNewestWithTheDefaultApplication)
+{
+    CProgramSession session;
+    const fs::path record = fs::path(session.Home()) / "player.args";
+    InstallFakePlayer(session, record);
+    const fs::path videos = session.RecordingsFolder();
+    fs::create_directories(videos);
+    fs::create_directories(session.DataFolder());
+    for (const char* name : {"first take.wmv", "second take.wmv"})
+        std::ofstream(videos / name) << name;
+    std::ofstream(session.DataFolder() + "/History.xml")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<Korvel_Vantyra version=\"3.4.0\">\n"
+           "\t<History>\n\t\t<File file_path=\""
+        << (videos / "first take.wmv").string() << "\" />\n\t\t<File file_path=\"" << (videos / "second take.wmv").string()
+        << "\" />\n\t\t<File file_path=\"" << (videos / "gone.wmv").string() << "\" />\n\t</History>\n</Korvel_Vantyra>\n";
+
+    const pid_t first = session.Start(Quiet({"-history"}));
+    ASSERT_GT(first, 0);
+    const std::string frame = FocusedHistoryFrame(session);
+    ASSERT_FALSE(frame.empty()) << "the Capture History never showed";
+    EXPECT_EQ(session.ToolOutput({"xdotool", "getwindowname", frame}), "Capture History - Korvel Vantyra\n");
+    // The newest group is open with its first recording selected: Enter plays it.
+    ASSERT_TRUE(RepeatUntil(
+        "type Return into the Capture History", 3, 8000, [&] { session.RunTool({"xdotool", "key", "Return"}); },
+        [&] { return fs::exists(record); }))
+        << "the player never started";
+    EXPECT_EQ(fakedesktop::RecordedArguments(record), std::vector<std::string>{(videos / "first take.wmv").string()});
+    ExitThroughASecondStart(session, first);
+}
+
+TEST(Program, AFinishedRecordingIsListedAndShownCopiedAndOpenedInItsFolderAsTheSettingsSay)
+{
+    fakedesktop::CFileManager manager;
+    ASSERT_TRUE(WaitServing([&] { return manager.owned; }, 10000));
+    CProgramSession session;
+    const fs::path record = fs::path(session.Home()) / "player.args";
+    InstallFakePlayer(session, record);
+    TurnOnAfterRecording(session, {"Open History window", "Open File Location", "Copy Path to Clipboard"});
+
+    const pid_t first = session.Start(Quiet({"-screen"}));
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(testwait::WaitFor([&] { return RecordingUnderWay(session); }, 30000));
+    EXPECT_EQ(session.RunSecondStart({"-stop"}), 0);
+    ExpectOneFinishedRecording(session, 1920, 1080);
+    const std::string recording = session.Recordings()[0];
+
+    // Open History window: the frame shows, with the new recording selected.
+    const std::string frame = FocusedHistoryFrame(session);
+    ASSERT_FALSE(frame.empty()) << "the Capture History never showed";
+    // Open File Location: the file manager is asked to show it.
+    ASSERT_TRUE(WaitServing([&] { return !manager.uris.empty(); }, 20000)) << "the file manager was never asked";
+    gchar* uri = g_filename_to_uri(recording.c_str(), nullptr, nullptr);
+    EXPECT_EQ(manager.uris, std::vector<std::string>{uri});
+    g_free(uri);
+    // Copy Path to Clipboard.
+    EXPECT_EQ(ReadClipboard(), recording);
+    ASSERT_TRUE(RepeatUntil(
+        "type Return into the Capture History", 3, 8000, [&] { session.RunTool({"xdotool", "key", "Return"}); },
+        [&] { return fs::exists(record); }))
+        << "the new recording was not the selected one";
+    EXPECT_EQ(fakedesktop::RecordedArguments(record), std::vector<std::string>{recording});
+
+    ExitThroughASecondStart(session, first);
+    EXPECT_NE(ReadText(session.DataFolder() + "/History.xml").find("file_path=\"" + recording + "\""), std::string::npos);
 }

@@ -2,10 +2,16 @@
 // windows yet transparent to the pointer, done after its seconds, cancelled
 // by Escape wherever the keyboard is, replaced silently by a second start.
 
+#include <chrono>
+#include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
+#include <vector>
 
+#include <wx/dcmemory.h>
 #include <wx/frame.h>
+#include <wx/graphics.h>
 
 #include "foundation/desktop/hooks.h"
 #include "shell/app/shell_messages.h"
@@ -71,6 +77,86 @@ TEST_F(CountdownTest, OneSecondShowsOneCentredThenReportsDone)
     EXPECT_EQ(owner->entries.size(), 1u);
     EXPECT_EQ(owner->entries[0].wParam, 0u);
     EXPECT_EQ(owner->entries[0].lParam, 0);
+}
+
+// The number area of the window as it draws the number at its largest.
+wxImage RenderedNumber(const CCountdownWnd& window, int seconds)
+{
+    const CountdownLayout& layout = window.GetLayout();
+    wxBitmap bitmap(layout.width, layout.height, 24);
+    {
+        wxMemoryDC dc(bitmap);
+        std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(dc));
+        window.Render(*gc, seconds, kCountdownNumberSizes - 1);
+    }
+    const CountdownAreaF& n = layout.number;
+    return bitmap.ConvertToImage().GetSubImage(
+        wxRect(int(n.left), int(n.top), int(n.Width()), int(n.Height())));
+}
+
+// Mean difference of two pictures of the same size, per channel (0-255).
+double Difference(const wxImage& a, const wxImage& b)
+{
+    if (a.GetSize() != b.GetSize())
+        return 255;
+    const unsigned char* p = a.GetData();
+    const unsigned char* q = b.GetData();
+    const size_t count = size_t(a.GetWidth()) * a.GetHeight() * 3;
+    double sum = 0;
+    for (size_t i = 0; i < count; ++i)
+        sum += std::abs(int(p[i]) - int(q[i]));
+    return sum / double(count);
+}
+
+// Three seconds, read back from the screen every 100 ms: 3, 2 and 1 each
+// stand at their full size in their own second, none is skipped and none
+// stays; the owner is told when the count has run out.
+TEST_F(CountdownTest, ThreeTwoOneAtOneSecondStepsOnTheScreen)
+{
+    using Clock = std::chrono::steady_clock;
+    CCountdownWnd* window = Start(3);
+    ASSERT_NE(window, nullptr);
+    const Clock::time_point shown = Clock::now();
+    const wxRect place = ScreenRectOf(window);
+    const CountdownAreaF& n = window->GetLayout().number;
+    const wxRect numberArea(place.x + int(n.left), place.y + int(n.top), int(n.Width()), int(n.Height()));
+    const wxImage references[] = {RenderedNumber(*window, 1), RenderedNumber(*window, 2), RenderedNumber(*window, 3)};
+
+    // When each number was first and last seen at its full size.
+    std::map<int, std::pair<double, double>> seen;
+    std::vector<int> order;
+    double doneAt = -1;
+    while (doneAt < 0) {
+        const double at = std::chrono::duration<double>(Clock::now() - shown).count();
+        ASSERT_LT(at, 10.0) << "the countdown never ended";
+        if (IsCountdownOpen()) {
+            const wxImage grab = GrabScreen(numberArea);
+            for (int digit = 1; digit <= 3; ++digit) {
+                if (Difference(grab, references[digit - 1]) < 2.0) {
+                    if (!seen.count(digit)) {
+                        seen[digit] = {at, at};
+                        order.push_back(digit);
+                    }
+                    seen[digit].second = at;
+                }
+            }
+        }
+        if (owner->Count(UWM_COUNTDOWN_DONE) > 0)
+            doneAt = at;
+        PumpFor(100);
+    }
+    KeepPicture(references[2], "countdown-three");
+    ASSERT_EQ(order, (std::vector<int>{3, 2, 1})) << "each number in its turn, none skipped";
+    // A number is at full size from half a second into its second to its end.
+    for (int digit = 3; digit >= 1; --digit) {
+        const double secondStart = 3 - digit;
+        EXPECT_GT(seen[digit].first, secondStart + 0.3) << digit << " at full size too early";
+        EXPECT_LT(seen[digit].first, secondStart + 1.2) << digit << " late";
+        EXPECT_LT(seen[digit].second, secondStart + 1.4) << digit << " stayed";
+    }
+    EXPECT_GT(doneAt, 2.8);
+    EXPECT_LT(doneAt, 4.0);
+    EXPECT_EQ(owner->Count(UWM_COUNTDOWN_DONE), 1);
 }
 
 // The countdown lies over a window yet a click at its middle reaches that
