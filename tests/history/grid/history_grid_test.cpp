@@ -219,6 +219,11 @@ TEST_F(HistoryGridTest, ShowsTheNewestGroupOpenWithItsFirstRecordingSelected)
     // A click below the rows keeps the selection; a click on b selects it.
     const wxRect rows = grid->GetRowsWindow()->GetScreenRect();
     input.Click(wxPoint(rows.x + rows.width / 2, rows.GetBottom() - 5));
+    // Handled before the next: the window manager, which holds a click on
+    // the frame until it has seen it, can lose a second one that comes
+    // while it still holds the first.
+    ASSERT_TRUE(input.WaitHandled());
+    EXPECT_EQ(grid->GetSelectedPaths(false), std::vector<wxString>{W(a)});
     input.Click(RowPoint(grid->FindItemRow(W(b))));
     ASSERT_TRUE(uitest::PumpUntil([&] { return grid->GetSelectedPaths(false) == std::vector<wxString>{W(b)}; }));
     // A click on the group's expander folds it; its recordings lose the selection.

@@ -229,6 +229,7 @@ TEST_F(WidgetWindowTest, StripFiresOnlyWhenReleasedOverThePressedItem)
 
     // Right and middle presses do nothing.
     input.Click(at(15), 3);
+    ASSERT_TRUE(input.WaitHandled());
     input.Click(at(15), 2);
     ASSERT_TRUE(input.WaitHandled());
     EXPECT_EQ(sink->commands.size(), 3u);
