@@ -66,7 +66,7 @@ protected:
         EXPECT_EQ(m_engine.GetLastErrorText().ToStdString(), text);
         EXPECT_FALSE(m_engine.IsRecording());
         EXPECT_FALSE(m_engine.IsFrameWindowShown());
-        PumpFor(200);
+        ASSERT_TRUE(WaitPostsHandled());
         EXPECT_TRUE(m_owner.Reports().empty());
     }
 };
@@ -136,7 +136,7 @@ TEST_F(EngineFailures, AStartThatFailsLateKeepsTheFileTheUserChoseToOverwrite)
     for (const auto& e : fs::directory_iterator(m_dir.path()))
         names.push_back(e.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{"old.wmv"});
-    PumpFor(200);
+    ASSERT_TRUE(WaitPostsHandled());
     EXPECT_TRUE(m_owner.Reports().empty());
 }
 

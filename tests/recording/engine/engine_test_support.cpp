@@ -22,6 +22,7 @@ extern "C" {
 #include "platform/messages/message_loop.h"
 #include "recording/engine/engine_messages.h"
 #include "tests/recording/wmv/wmv_test_support.h"
+#include "tests/support/post_marker.h"
 
 namespace enginetest {
 
@@ -64,6 +65,27 @@ void PumpFor(unsigned ms)
 {
     auto end = Clock::now() + std::chrono::milliseconds(ms);
     msgloop::RunUntil([&] { return Clock::now() >= end; }, ms + 1000);
+}
+
+bool WaitPostsHandled(unsigned timeoutMs)
+{
+    testmarker::CPostMarker marker;
+    // Twice: what the handlers of the first round posted is handled in the
+    // second.
+    for (int round = 0; round < 2; ++round) {
+        const unsigned long mark = marker.Post();
+        if (!msgloop::RunUntil([&] { return marker.Handled(mark); }, timeoutMs))
+            return false;
+    }
+    return true;
+}
+
+bool LetTimePass(unsigned ms, unsigned timeoutMs)
+{
+    testmarker::CPostMarker marker;
+    if (!marker.StartTimer(ms) || !msgloop::RunUntil([&] { return marker.Ticked(); }, timeoutMs))
+        return false;
+    return WaitPostsHandled(timeoutMs);
 }
 
 // --- watchdog ---------------------------------------------------------------

@@ -173,7 +173,8 @@ protected:
         manager.ShowFrame(which);
         CBaseDetailsWindow* frame = manager.GetFrame(which);
         EXPECT_TRUE(WaitViewable(frame));
-        PumpFor(200);
+        // The window manager's placing has arrived once it answers the marker.
+        EXPECT_TRUE(input.WaitHandled());
         return frame;
     }
 

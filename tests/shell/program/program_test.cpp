@@ -29,6 +29,7 @@
 #include "tests/support/status_notifier_watcher.h"
 #include "tests/shell/program/program_session.h"
 #include "tests/support/fake_desktop.h"
+#include "tests/support/retry.h"
 #include "tests/support/wait_for.h"
 
 // Toolkit and X headers last: their macros clash with the test framework's names.
@@ -112,17 +113,13 @@ bool SettledSize(CProgramSession& session, const std::string& window, int* width
 
 // Acts (at least once), then waits up to waitMs for the effect, as often as
 // attempts allow: on a busy machine an input that reaches a window before it
-// can take it is lost now and then. The act is given its attempt's number.
-// True once done.
-bool RepeatUntil(int attempts, unsigned waitMs, const std::function<void(int)>& act,
+// can take it is lost now and then. Each retry is logged under the step's
+// name. True once done.
+bool RepeatUntil(const std::string& step, int attempts, unsigned waitMs, const std::function<void()>& act,
                  const std::function<bool()>& done)
 {
-    for (int attempt = 0; attempt < attempts; ++attempt) {
-        act(attempt);
-        if (testwait::WaitFor(done, waitMs))
-            return true;
-    }
-    return done();
+    return testretry::RepeatUntil(
+        step, attempts, [&](int) { act(); }, [&] { return testwait::WaitFor(done, waitMs); });
 }
 
 // The program's tray icon window docked in the tray host's panel, as a
@@ -248,6 +245,21 @@ void ExpectScreenRecording(const std::string& path, int width, int height)
     EXPECT_GT(info.videoPackets, 0);
 }
 
+// Waits until the header of the only recording, refreshed while it runs,
+// tells at least that many seconds.
+bool HeaderTellsAtLeast(CProgramSession& session, double seconds)
+{
+    return testwait::WaitFor(
+        [&] {
+            const auto files = session.Recordings();
+            if (files.size() != 1)
+                return false;
+            const wmvtest::HeaderCounts counts = wmvtest::ReadHeaderCounts(files[0]);
+            return counts.ok && counts.Seconds() >= seconds;
+        },
+        120000, 100);
+}
+
 // The recording's file is final once its header tells a duration.
 bool RecordingFinished(const std::string& path)
 {
@@ -334,8 +346,8 @@ TEST(Program, TheTrayMenuStartsAndStopsARecording)
     // click again until the menu shows.
     const auto openTrayMenu = [&] {
         return RepeatUntil(
-            5, 4000,
-            [&](int) {
+            "click the docked tray icon", 5, 4000,
+            [&] {
                 std::string icon;
                 if (testwait::WaitFor([&] { return !(icon = DockedTrayIcon(session, panel)).empty(); }, 10000))
                     session.RunTool({"xdotool", "mousemove", "--window", icon, "12", "11", "click", "3"});
@@ -383,13 +395,14 @@ TEST(Program, ARectangleDraggedInTheSelectionIsRecordedWithEvenSides)
     const auto files = session.Recordings();
     ASSERT_EQ(files.size(), 1u);
     ASSERT_TRUE(testwait::WaitFor([&] { return RecordingFinished(files[0]); }, 30000));
-    // 101 x 51, or 51 x 31 when the selection ends the drag at the motion
-    // before the release: odd either way, recorded one pixel larger.
+    // 101 x 51 where the button was released (also when the toolkit merged
+    // away the move before it): odd sides, recorded one pixel larger.
     int width = 0, height = 0;
     for (const wmvtest::StreamInfo& stream : wmvtest::Probe(files[0]).streams)
         if (stream.width > 0)
             width = stream.width, height = stream.height;
-    EXPECT_TRUE((width == 102 && height == 52) || (width == 52 && height == 32)) << width << " x " << height;
+    EXPECT_EQ(width, 102);
+    EXPECT_EQ(height, 52);
     ExitThroughASecondStart(session, first);
 }
 
@@ -492,8 +505,14 @@ TEST(Program, AnOutsideEditOfConfigXmlIsAppliedLive)
     ASSERT_GT(first, 0);
     ASSERT_TRUE(testwait::WaitFor([&] { return WidgetShown(session); }, 30000));
 
-    // Another program turns Show Widget off, writing the file anew.
+    // Another program turns Show Widget off, writing the file anew, once the
+    // program has stored the switches it was started with: its own write
+    // of them would otherwise replace the edit.
     const std::string config = session.DataFolder() + "/Config.xml";
+    ASSERT_TRUE(testwait::WaitFor(
+        [&] { return ReadText(config).find("name=\"Play recorded video\" value=\"No\"") != std::string::npos; },
+        30000))
+        << "the program never stored its switches";
     std::string text = ReadText(config);
     const std::string shown = "name=\"Show Widget\" value=\"Yes\"";
     const size_t at = text.find(shown);
@@ -543,7 +562,8 @@ TEST(Program, TheExitQuestionHoldsOffHotKeysAndYesDeletesTheRecording)
         return !session.ToolOutput({"xdotool", "search", "--onlyvisible", "--name", "64-bit"}).empty();
     };
     EXPECT_TRUE(RepeatUntil(
-        3, 5000, [&](int) { session.RunTool({"xdotool", "key", "Return"}); }, [&] { return !questionShown(); }))
+        "type Return into the question", 3, 5000, [&] { session.RunTool({"xdotool", "key", "Return"}); },
+        [&] { return !questionShown(); }))
         << "Return never answered the question";
     int code = -1;
     ASSERT_TRUE(session.WaitForExit(first, 60000, &code));
@@ -621,7 +641,9 @@ TEST(Program, ARecordingKilledOutrightTellsItsLength)
     const pid_t first = session.Start(Quiet({"-screen"}));
     ASSERT_GT(first, 0);
     ASSERT_TRUE(testwait::WaitFor([&] { return RecordingUnderWay(session); }, 30000));
-    std::this_thread::sleep_for(std::chrono::seconds(10));  // the length recorded
+    // The length recorded: the header of the running recording tells it
+    // (a busy machine takes longer to get there, not less far).
+    ASSERT_TRUE(HeaderTellsAtLeast(session, 10 - 2 - 0.5)) << "the header never told the length recorded";
     ASSERT_EQ(kill(first, SIGKILL), 0);
     ASSERT_TRUE(session.WaitForExit(first, 30000, nullptr));
 
@@ -647,7 +669,7 @@ TEST(Program, LosingTheXServerDuringARecordingLeavesAFinishedFile)
     const pid_t first = session.Start(Quiet({"-screen"}));
     ASSERT_GT(first, 0);
     ASSERT_TRUE(testwait::WaitFor([&] { return RecordingUnderWay(session); }, 30000));
-    std::this_thread::sleep_for(std::chrono::seconds(3));  // the length recorded
+    ASSERT_TRUE(HeaderTellsAtLeast(session, 2.5)) << "the header never told the length recorded";
     server.Kill();
     int code = -1;
     ASSERT_TRUE(session.WaitForExit(first, 30000, &code)) << "the program outlived its X server";
@@ -1026,8 +1048,8 @@ TEST(Program, TheInfoSwitchShowsTheInfoFrameItsContactTileReachesTheBrowserAndIt
     ASSERT_TRUE(SettledSize(session, frame, &width, &height));
     // A click that reached the tile before it could take it is made again.
     ASSERT_TRUE(RepeatUntil(
-        3, 8000,
-        [&](int) {
+        "click the Contact Us tile", 3, 8000,
+        [&] {
             session.RunTool({"xdotool", "mousemove", "--window", frame, std::to_string(width / 4),
                              std::to_string(height * 84 / 100), "click", "1"});
         },
@@ -1095,7 +1117,7 @@ TEST(Program, TheAboutBoxOpensFromTheInfoFrameAndItsLicenceButtonOpensTheInstall
     const auto aboutShown = [&] {
         return !session.ToolOutput({"xdotool", "search", "--onlyvisible", "--name", "^About Korvel Vantyra$"}).empty();
     };
-    RepeatUntil(3, 8000, [&](int) { clickAt(info, 25, 51); }, aboutShown);
+    RepeatUntil("click the About tile", 3, 8000, [&] { clickAt(info, 25, 51); }, aboutShown);
     const std::string about = visibleWindow({"--name", "^About Korvel Vantyra$"});
     ASSERT_FALSE(about.empty()) << "the About box never showed";
     clickAt(about, 17, 76);
@@ -1150,10 +1172,11 @@ TEST(Program, TheOptionsSwitchOpensTheOptionsWindowWhereAChoiceReachesConfigXml)
 
     // On a busy machine the first click can come before the row's editor is
     // in place: click again until the list drops.
-    const auto clickNamingDropDown = [&](int) {
+    const auto clickNamingDropDown = [&] {
         session.RunTool({"xdotool", "mousemove", "--window", frame, std::to_string(width - 23), "82", "click", "1"});
     };
-    ASSERT_TRUE(RepeatUntil(3, 4000, clickNamingDropDown, [&] { return !ShownPopups(session).empty(); }))
+    ASSERT_TRUE(RepeatUntil("click the File Naming drop-down", 3, 4000, clickNamingDropDown,
+                            [&] { return !ShownPopups(session).empty(); }))
         << "the drop-down never opened";
     ASSERT_EQ(session.RunTool({"xdotool", "key", "--delay", "250", "Down", "Return"}), 0);
     EXPECT_TRUE(testwait::WaitFor(
@@ -1259,7 +1282,7 @@ TEST(Program, TheHistorySwitchShowsTheListedRecordingsAndEnterPlaysTheNewestWith
     EXPECT_EQ(session.ToolOutput({"xdotool", "getwindowname", frame}), "Capture History - Korvel Vantyra\n");
     // The newest group is open with its first recording selected: Enter plays it.
     ASSERT_TRUE(RepeatUntil(
-        3, 8000, [&](int) { session.RunTool({"xdotool", "key", "Return"}); },
+        "type Return into the Capture History", 3, 8000, [&] { session.RunTool({"xdotool", "key", "Return"}); },
         [&] { return fs::exists(record); }))
         << "the player never started";
     EXPECT_EQ(fakedesktop::RecordedArguments(record), std::vector<std::string>{(videos / "first take.wmv").string()});
@@ -1293,7 +1316,7 @@ TEST(Program, AFinishedRecordingIsListedAndShownCopiedAndOpenedInItsFolderAsTheS
     // Copy Path to Clipboard.
     EXPECT_EQ(ReadClipboard(), recording);
     ASSERT_TRUE(RepeatUntil(
-        3, 8000, [&](int) { session.RunTool({"xdotool", "key", "Return"}); },
+        "type Return into the Capture History", 3, 8000, [&] { session.RunTool({"xdotool", "key", "Return"}); },
         [&] { return fs::exists(record); }))
         << "the new recording was not the selected one";
     EXPECT_EQ(fakedesktop::RecordedArguments(record), std::vector<std::string>{recording});

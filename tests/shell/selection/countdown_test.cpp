@@ -13,6 +13,7 @@
 #include <wx/frame.h>
 #include <wx/graphics.h>
 
+#include "foundation/desktop/hooks.h"
 #include "shell/app/shell_messages.h"
 #include "shell/selection/countdown_wnd.h"
 #include "tests/foundation/ui/ui_test_support.h"
@@ -23,17 +24,6 @@ using namespace uitest;
 namespace {
 
 const RECT kMonitor{0, 0, 1920, 1080};
-// Clicks at the point every half second until the condition holds.
-bool ClickUntil(CXInput& input, wxPoint point, const std::function<bool()>& condition)
-{
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        input.Click(point);
-        if (PumpUntil(condition, 500))
-            return true;
-    }
-    return false;
-}
-
 const wxString kCommandList = "\nPause - F10\nStop - Ctrl+F10\nCancel - Ctrl+Shift+F10";
 
 class CountdownTest : public CUiTest {
@@ -48,7 +38,7 @@ protected:
     {
         EndCountdown(TRUE);
         PumpUntil([] { return CCountdownWnd::GetOpen() == nullptr; }, 2000);
-        PumpFor(50);
+        EXPECT_TRUE(WaitPostsHandled());
         CUiTest::TearDown();
     }
     CCountdownWnd* Start(int seconds)
@@ -83,7 +73,7 @@ TEST_F(CountdownTest, OneSecondShowsOneCentredThenReportsDone)
 
     ASSERT_TRUE(PumpUntil([&] { return owner->Count(UWM_COUNTDOWN_DONE) == 1; }, 5000));
     EXPECT_FALSE(IsCountdownOpen());
-    PumpFor(100);
+    ASSERT_TRUE(WaitPostsHandled());
     EXPECT_EQ(owner->entries.size(), 1u);
     EXPECT_EQ(owner->entries[0].wParam, 0u);
     EXPECT_EQ(owner->entries[0].lParam, 0);
@@ -184,7 +174,8 @@ TEST_F(CountdownTest, ClicksPassThroughToTheWindowBelow)
     ASSERT_TRUE(PumpUntil([&] { return greenAt(wxPoint(780, 460)); }));
     // The window takes clicks where nothing lies over it (once the toolkit
     // listens to it: a click that came too early is repeated).
-    ASSERT_TRUE(ClickUntil(input, wxPoint(780, 460), [&] { return clicks >= 1; }));
+    ASSERT_TRUE(ClickUntil(
+        input, "click the window below", [] { return wxPoint(780, 460); }, [&] { return clicks >= 1; }, 20, 500));
     const int before = clicks;
 
     CCountdownWnd* window = Start(30);
@@ -215,14 +206,20 @@ TEST_F(CountdownTest, EscapeCancelsWithoutDone)
     ASSERT_TRUE(GiveFocusTo(other));
 
     ASSERT_NE(Start(2), nullptr);
+    // The desktop's keys reach the countdown as they reach this observer,
+    // listed after it: once a key has come here, the countdown has had it.
+    COwnerLog keys({UWM_HOOK_KEY});
+    AddKeyboardHookObserver(keys.GetSafeHwnd());
     input.Key("a");
-    PumpFor(100);
+    ASSERT_TRUE(PumpUntil([&] { return keys.Count(UWM_HOOK_KEY) >= 2; })) << "the key was never seen";
+    ASSERT_TRUE(WaitPostsHandled());
     EXPECT_TRUE(IsCountdownOpen());
     input.Key("Escape");
     ASSERT_TRUE(PumpUntil([&] { return owner->Count(UWM_TEST_REC_CANCELED) == 1; }));
     EXPECT_FALSE(IsCountdownOpen());
+    RemoveKeyboardHookObserver(keys.GetSafeHwnd());
     // Past the two seconds the count would have run.
-    PumpFor(2500);
+    ASSERT_TRUE(LetTimePass(2500));
     EXPECT_EQ(owner->Count(UWM_COUNTDOWN_DONE), 0);
     EXPECT_EQ(owner->Count(UWM_TEST_REC_CANCELED), 1);
     other->Destroy();
@@ -239,7 +236,7 @@ TEST_F(CountdownTest, RestartAndEndByTheOwner)
     EXPECT_EQ(second->GetSecondsRemaining(), 20);
     EndCountdown(TRUE);
     EXPECT_FALSE(IsCountdownOpen());
-    PumpFor(200);
+    ASSERT_TRUE(WaitPostsHandled());
     EXPECT_TRUE(owner->entries.empty());
 
     ASSERT_NE(Start(30), nullptr);
