@@ -264,9 +264,7 @@ std::vector<Offset> RecordWithFfmpeg(const std::string& path, int seconds, Marke
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
     markers.Stop();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    kill(pid, SIGINT);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    InterruptAndWait(pid);
     return MeasureOffsets(path);
 }
 

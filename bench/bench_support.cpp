@@ -1,5 +1,6 @@
 #include "bench/bench_support.h"
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -64,6 +65,20 @@ pid_t Spawn(const std::vector<std::string>& args, const cpu_set_t* cores)
         _exit(127);
     }
     return pid;
+}
+
+int InterruptAndWait(pid_t pid)
+{
+    int status = 0;
+    for (int request = 0;; ++request) {
+        kill(pid, request < 3 ? SIGINT : SIGKILL);
+        const Clock::time_point until = Clock::now() + std::chrono::seconds(5);
+        while (Clock::now() < until) {
+            if (waitpid(pid, &status, WNOHANG) == pid)
+                return status;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
 }
 
 std::string Run(const std::string& command)

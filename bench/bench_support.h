@@ -30,6 +30,10 @@ cpu_set_t ParseCores(const std::string& list);
 cpu_set_t OtherCores(const cpu_set_t& set);
 // Starts a program held to the cores (none: any).
 pid_t Spawn(const std::vector<std::string>& args, const cpu_set_t* cores);
+// Asks a program to end as Ctrl+C does and waits until it has: a request
+// it misses (ffmpeg, while it still opens its inputs) is made again every
+// five seconds, and after the third it is killed. Its wait status.
+int InterruptAndWait(pid_t pid);
 // Output of a shell command; empty on failure.
 std::string Run(const std::string& command);
 

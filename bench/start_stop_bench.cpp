@@ -154,9 +154,7 @@ Round RecordWithFfmpeg(const std::string& path, const cpu_set_t& cores)
                       &cores);
     std::this_thread::sleep_until(asked + std::chrono::seconds(3));
     const Clock::time_point stop = Clock::now();
-    kill(pid, SIGINT);  // ffmpeg ends its file and exits
-    int status = 0;
-    waitpid(pid, &status, 0);
+    const int status = InterruptAndWait(pid);  // ffmpeg ends its file and exits
     const Clock::time_point closed = Clock::now();
     if (!WIFEXITED(status))
         return r;
