@@ -63,7 +63,7 @@ TEST(MessageLayerStartup, TheLayerRunsOnlyWhileTheStartupObjectLives)
         EXPECT_EQ(target.pings, 1);
         EXPECT_TRUE(PostMessage(hwnd, kPing, 0, 0));  // still queued at the stop
     }
-    EXPECT_EQ(ProcessThreadCount(), threadsBefore) << "the stop joined the timer thread";
+    EXPECT_TRUE(testthread::WaitForThreadCount(threadsBefore)) << "the stop joined the timer thread";
     EXPECT_FALSE(UWM_THREAD_ERROR.IsRegistered());
     EXPECT_FALSE(IsWindow(hwnd));
     EXPECT_FALSE(PostMessage(hwnd, kPing, 0, 0));
