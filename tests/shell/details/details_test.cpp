@@ -440,11 +440,13 @@ TEST_F(DetailFramesTest, FramesAreShownWholeInsideTheWorkArea)
     workspace.SetRect(SettingId::kHistoryWndPos, nearTheCorner);
     CreateFrames();
     manager.LoadState();
+    // Both at once: the frame may stand inside the work area at an earlier
+    // place and size until the window manager has carried out the new ones.
     for (DetailFrame which : {DetailFrame::kOptions, DetailFrame::kHistory}) {
         CBaseDetailsWindow* frame = Show(which);
-        ASSERT_TRUE(PumpUntil([&] { return work.Contains(frame->GetRect()); }, 5000))
+        EXPECT_TRUE(PumpUntil(
+            [&] { return work.Contains(frame->GetRect()) && frame->GetSize() == wxSize(520, 440); }, 5000))
             << ToString(frame->GetRect()) << " in " << ToString(work);
-        EXPECT_EQ(frame->GetSize(), wxSize(520, 440));
         frame->Hide();
     }
 
@@ -454,9 +456,9 @@ TEST_F(DetailFramesTest, FramesAreShownWholeInsideTheWorkArea)
     manager.LoadState();
     for (DetailFrame which : {DetailFrame::kOptions, DetailFrame::kHistory}) {
         CBaseDetailsWindow* frame = Show(which);
-        ASSERT_TRUE(PumpUntil([&] { return work.Contains(frame->GetRect()); }, 5000))
-            << ToString(frame->GetRect()) << " in " << ToString(work);
-        EXPECT_GE(frame->GetSize().x, work.width - 4) << "as large as the work area allows";
+        EXPECT_TRUE(PumpUntil(
+            [&] { return work.Contains(frame->GetRect()) && frame->GetSize().x >= work.width - 4; }, 5000))
+            << ToString(frame->GetRect()) << " in " << ToString(work) << ": as large as the work area allows";
         frame->Hide();
     }
 }
