@@ -54,7 +54,9 @@ private:
     std::vector<std::string> Environment() const;
     // outputFd: where the standard output goes (-1: the test's, or nowhere
     // when quietOutput).
-    pid_t Spawn(const std::vector<std::string>& argv, bool quietOutput, int outputFd = -1);
+    pid_t Spawn(const std::vector<std::string>& argv, bool quietOutput, int outputFd = -1, int errorFd = -1);
+    // One run of the tool: its standard output, and whether an X error ended it.
+    std::string ReadToolOnce(const std::vector<std::string>& argv, bool* spoiledByXError);
 
     std::string m_home;
     std::string m_display;
