@@ -1,7 +1,10 @@
 #include "settings/model/cursor_file_prop.h"
 
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "platform/core/text.h"
 
@@ -19,13 +22,33 @@ std::uint32_t Le(const std::vector<unsigned char>& b, size_t at, int bytes)
 
 std::unique_ptr<CCursorImage> ReadCursorFile(const wxString& path)
 {
-    std::ifstream in(text::ToUtf8(path), std::ios::binary);
-    if (!in)
+    const int fd = ::open(text::ToUtf8(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return nullptr;
-    // A cursor file is small; anything past a few megabytes is not one.
+    struct stat st {};
     std::vector<unsigned char> file;
-    file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (file.size() < 6 + 16 || file.size() > (8u << 20))
+    bool read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                static_cast<unsigned long long>(st.st_size) <= kMaxCursorFileBytes;
+    if (read) {
+        file.resize(static_cast<size_t>(st.st_size));
+        size_t done = 0;
+        while (done < file.size()) {
+            const ssize_t n = ::read(fd, file.data() + done, file.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            done += static_cast<size_t>(n);
+        }
+        read = done == file.size();
+    }
+    ::close(fd);
+    return read ? ParseCursorFile(file) : nullptr;
+}
+
+std::unique_ptr<CCursorImage> ParseCursorFile(const std::vector<unsigned char>& file)
+{
+    if (file.size() < 6 + 16 || file.size() > kMaxCursorFileBytes)
         return nullptr;
     const std::uint32_t type = Le(file, 2, 2);
     if (Le(file, 0, 2) != 0 || (type != 1 && type != 2) || Le(file, 4, 2) == 0)
@@ -44,7 +67,8 @@ std::unique_ptr<CCursorImage> ReadCursorFile(const wxString& path)
     const std::int32_t doubledHeight = static_cast<std::int32_t>(Le(file, header + 8, 4));
     const std::uint32_t bits = Le(file, header + 14, 2);
     const std::uint32_t compression = Le(file, header + 16, 4);
-    if (headerSize < 40 || headerSize > size || width <= 0 || width > 1024 || doubledHeight <= 0 ||
+    // The height counts the picture and its mask: 2 is one row of each.
+    if (headerSize < 40 || headerSize > size || width <= 0 || width > 1024 || doubledHeight < 2 ||
         doubledHeight > 2048 || compression != 0)
         return nullptr;
     const int height = doubledHeight / 2;
