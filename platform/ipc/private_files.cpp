@@ -35,6 +35,17 @@ bool IsOwnPrivateFolder(const wxString& path)
            (st.st_mode & 077) == 0;
 }
 
+bool ClearWayForOwnFile(const wxString& path)
+{
+    const std::string bytes = text::ToUtf8(path);
+    struct stat st {};
+    if (::lstat(bytes.c_str(), &st) != 0)
+        return errno == ENOENT;
+    if (S_ISREG(st.st_mode))
+        return true;
+    return (S_ISDIR(st.st_mode) ? ::rmdir(bytes.c_str()) : ::unlink(bytes.c_str())) == 0;
+}
+
 int CreatePrivateFolderChain(const wxString& path)
 {
     const std::string bytes = text::ToUtf8(path);

@@ -15,6 +15,12 @@
 // process's user and closed to group and others.
 bool IsOwnPrivateFolder(const wxString& path);
 
+// Removes what stands at `path` where a file of the caller's should be: a
+// symbolic link, an empty folder, a socket or FIFO. Only for paths in a folder
+// of the caller's own. TRUE when nothing but a regular file (or nothing) is
+// there afterwards.
+bool ClearWayForOwnFile(const wxString& path);
+
 // Creates every missing folder of the absolute path, each owner-only (0700);
 // folders that exist keep their mode. 0 when the whole path is a folder
 // afterwards, else the errno value of the first failure.
