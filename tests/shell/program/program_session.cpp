@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "tests/support/wait_for.h"
 
@@ -40,7 +42,7 @@ CProgramSession::~CProgramSession()
     fs::remove_all(m_home, ignored);
 }
 
-std::vector<std::string> CProgramSession::Environment() const
+std::vector<std::string> CProgramSession::Environment(const EnvironmentChanges& changes) const
 {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
@@ -55,12 +57,19 @@ std::vector<std::string> CProgramSession::Environment() const
     env.push_back("XDG_CONFIG_HOME=" + m_home + "/.config");
     env.push_back("XDG_DATA_HOME=" + m_home + "/.local/share");
     env.push_back("XDG_RUNTIME_DIR=" + m_home + "/run");
+    for (const std::string& change : changes) {
+        const std::string name = change.substr(0, change.find('='));
+        std::erase_if(env, [&name](const std::string& entry) { return entry.rfind(name + "=", 0) == 0; });
+        if (change.find('=') != std::string::npos)
+            env.push_back(change);
+    }
     return env;
 }
 
-pid_t CProgramSession::Spawn(const std::vector<std::string>& argv, bool quietOutput)
+pid_t CProgramSession::Spawn(const std::vector<std::string>& argv, bool quietOutput, const EnvironmentChanges& changes,
+                             const std::string& errorFile)
 {
-    std::vector<std::string> env = Environment();
+    std::vector<std::string> env = Environment(changes);
     std::vector<char*> args, envp;
     for (const std::string& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
@@ -72,6 +81,8 @@ pid_t CProgramSession::Spawn(const std::vector<std::string>& argv, bool quietOut
     posix_spawn_file_actions_init(&actions);
     if (quietOutput)
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (!errorFile.empty())
+        posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = -1;
     if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0)
         pid = -1;
@@ -79,11 +90,12 @@ pid_t CProgramSession::Spawn(const std::vector<std::string>& argv, bool quietOut
     return pid;
 }
 
-pid_t CProgramSession::Start(const std::vector<std::string>& arguments)
+pid_t CProgramSession::Start(const std::vector<std::string>& arguments, const EnvironmentChanges& changes,
+                             const std::string& errorFile)
 {
     std::vector<std::string> argv{ProgramPath()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    const pid_t pid = Spawn(argv, false);
+    const pid_t pid = Spawn(argv, false, changes, errorFile);
     if (pid > 0)
         m_running.push_back(pid);
     return pid;
@@ -101,12 +113,18 @@ bool CProgramSession::WaitForExit(pid_t pid, unsigned timeoutMs, int* exitCode)
     return true;
 }
 
-int CProgramSession::RunSecondStart(const std::vector<std::string>& arguments, unsigned timeoutMs)
+int CProgramSession::RunSecondStart(const std::vector<std::string>& arguments, unsigned timeoutMs,
+                                    const EnvironmentChanges& changes, std::string* errorText)
 {
-    const pid_t pid = Start(arguments);
+    const std::string errorFile = errorText ? m_home + "/second-start.err" : std::string();
+    const pid_t pid = Start(arguments, changes, errorFile);
     int code = -1;
     if (pid <= 0 || !WaitForExit(pid, timeoutMs, &code))
         return -1;
+    if (errorText) {
+        std::ifstream in(errorFile, std::ios::binary);
+        errorText->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     return code;
 }
 
