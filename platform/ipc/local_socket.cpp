@@ -284,19 +284,8 @@ void CWakeSignal::Reset()
 
 WaitResult WaitReadableOrWoken(const CLocalSocket& socket, const CWakeSignal& wake, int timeoutMs)
 {
-    for (;;) {
-        pollfd entries[2] = {{wake.Fd(), POLLIN, 0}, {socket.Fd(), POLLIN, 0}};
-        const int rc = ::poll(entries, 2, timeoutMs);
-        if (rc < 0 && errno == EINTR)
-            continue;
-        if (rc < 0)
-            return WaitResult::kFailed;
-        if (rc == 0)
-            return WaitResult::kTimedOut;
-        if (entries[0].revents != 0)
-            return WaitResult::kWoken;
-        return (entries[1].revents & (POLLERR | POLLNVAL)) ? WaitResult::kFailed : WaitResult::kReadable;
-    }
+    std::vector<bool> ready;
+    return WaitAnyReadableOrWoken({&socket}, wake, timeoutMs, &ready);
 }
 
 WaitResult WaitAnyReadableOrWoken(const std::vector<const CLocalSocket*>& sockets, const CWakeSignal& wake,

@@ -94,12 +94,12 @@ private:
 
 enum class WaitResult { kReadable, kWoken, kTimedOut, kFailed };
 
-// Waits until the socket can be read (for a listener: a connection waits) or
-// the signal is set, for at most timeoutMs (negative: no limit). The signal
-// wins when both hold.
+// Waits until the socket can be read (for a listener: a connection waits;
+// a socket that failed or was closed also counts, which its next read or
+// accept tells) or the signal is set, for at most timeoutMs (negative: no
+// limit). The signal wins when both hold. A closed CLocalSocket only waits.
 WaitResult WaitReadableOrWoken(const CLocalSocket& socket, const CWakeSignal& wake, int timeoutMs);
 // The same for several sockets at once (null entries are skipped): on
-// kReadable, (*ready)[i] tells whether sockets[i] can be read (or was closed
-// or failed, which its next read tells).
+// kReadable, (*ready)[i] tells whether sockets[i] can be read.
 WaitResult WaitAnyReadableOrWoken(const std::vector<const CLocalSocket*>& sockets, const CWakeSignal& wake,
                                   int timeoutMs, std::vector<bool>* ready);

@@ -1,12 +1,7 @@
 #include "settings/model/cursor_file_prop.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "platform/core/text.h"
+#include "platform/ipc/private_files.h"
 
 namespace {
 
@@ -22,28 +17,10 @@ std::uint32_t Le(const std::vector<unsigned char>& b, size_t at, int bytes)
 
 std::unique_ptr<CCursorImage> ReadCursorFile(const wxString& path)
 {
-    const int fd = ::open(text::ToUtf8(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    std::string bytes;
+    if (ReadRegularFile(path, kMaxCursorFileBytes, &bytes) != ReadResult::kRead)
         return nullptr;
-    struct stat st {};
-    std::vector<unsigned char> file;
-    bool read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-                static_cast<unsigned long long>(st.st_size) <= kMaxCursorFileBytes;
-    if (read) {
-        file.resize(static_cast<size_t>(st.st_size));
-        size_t done = 0;
-        while (done < file.size()) {
-            const ssize_t n = ::read(fd, file.data() + done, file.size() - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            done += static_cast<size_t>(n);
-        }
-        read = done == file.size();
-    }
-    ::close(fd);
-    return read ? ParseCursorFile(file) : nullptr;
+    return ParseCursorFile(std::vector<unsigned char>(bytes.begin(), bytes.end()));
 }
 
 std::unique_ptr<CCursorImage> ParseCursorFile(const std::vector<unsigned char>& file)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/text.h"
+#include "platform/ipc/private_files.h"
 
 namespace settings_xml {
 
@@ -89,28 +90,9 @@ BOOL ParseDocument(pugi::xml_document& document, const std::string& bytes)
 
 BOOL LoadDocument(pugi::xml_document& document, const wxString& path, CFileIdentity* identity)
 {
-    const int fd = ::open(Bytes(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return FALSE;
-    struct stat st {};
     std::string bytes;
-    bool read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-                static_cast<unsigned long long>(st.st_size) <= kMaxSettingsFileBytes;
-    if (read) {
-        bytes.resize(static_cast<size_t>(st.st_size));
-        size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            done += static_cast<size_t>(n);
-        }
-        read = done == bytes.size();
-    }
-    ::close(fd);
-    if (!read || !ParseDocument(document, bytes))
+    struct stat st {};
+    if (ReadRegularFile(path, kMaxSettingsFileBytes, &bytes, &st) != ReadResult::kRead || !ParseDocument(document, bytes))
         return FALSE;
     if (identity)
         *identity = IdentityOf(st);

@@ -175,15 +175,8 @@ TEST(ProgramInput, ARefusedCommandLineIsPrintedAndEndsTheStartWithStatus2)
     const std::string errors = session.Home() + "/first.err";
     const pid_t first = session.Start({"-nosplash", "-bogus"}, {}, errors);
     ASSERT_GT(first, 0);
-    std::string box;
-    ASSERT_TRUE(testwait::WaitFor(
-        [&] {
-            box = session.ToolOutput({"xdotool", "search", "--onlyvisible", "--name", "64-bit"});
-            return !box.empty();
-        },
-        30000))
-        << "no warning box";
-    box = box.substr(0, box.find('\n'));
+    const std::string box = session.WaitForShownWindow("64-bit", 30000);
+    ASSERT_FALSE(box.empty()) << "no warning box";
     int code = -1;
     bool ended = false;
     for (int attempt = 0; attempt < 3 && !ended; ++attempt) {

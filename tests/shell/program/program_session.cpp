@@ -153,6 +153,18 @@ std::string CProgramSession::ToolOutput(const std::vector<std::string>& argv)
     return output;
 }
 
+std::string CProgramSession::WaitForShownWindow(const std::string& namePattern, unsigned timeoutMs)
+{
+    std::string found;
+    testwait::WaitFor(
+        [&] {
+            found = ToolOutput({"xdotool", "search", "--onlyvisible", "--name", namePattern});
+            return !found.empty();
+        },
+        timeoutMs);
+    return found.substr(0, found.find('\n'));
+}
+
 std::vector<std::string> CProgramSession::Recordings() const
 {
     std::vector<std::string> files;

@@ -35,6 +35,9 @@ public:
     int RunTool(const std::vector<std::string>& argv);
     // The tool's standard output.
     std::string ToolOutput(const std::vector<std::string>& argv);
+    // The first shown window whose name matches the pattern, once there is
+    // one (its id as xdotool gives it); empty when none showed in the time.
+    std::string WaitForShownWindow(const std::string& namePattern, unsigned timeoutMs);
 
     const std::string& Home() const { return m_home; }
     std::string DataFolder() const { return m_home + "/.config/Korvel/Vantyra"; }

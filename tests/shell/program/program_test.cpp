@@ -392,15 +392,8 @@ TEST(Program, TheExitQuestionHoldsOffHotKeysAndYesDeletesTheRecording)
     ASSERT_TRUE(testwait::WaitFor([&] { return RecordingUnderWay(session); }, 30000));
 
     EXPECT_EQ(session.RunSecondStart({"-exit"}), 0);
-    std::string box;
-    ASSERT_TRUE(testwait::WaitFor(
-        [&] {
-            box = session.ToolOutput({"xdotool", "search", "--onlyvisible", "--name", "64-bit"});
-            return !box.empty();
-        },
-        30000))
-        << "no question";
-    box = box.substr(0, box.find('\n'));
+    const std::string box = session.WaitForShownWindow("64-bit", 30000);
+    ASSERT_FALSE(box.empty()) << "no question";
 
     // Record-Pause would resume the paused recording; with the question open
     // it does not: it brings the question to the front.
@@ -568,15 +561,8 @@ TEST(Program, TheOptionsSwitchOpensTheOptionsWindowWhereAChoiceReachesConfigXml)
     CProgramSession session;
     const pid_t first = session.Start(Quiet({"-options"}));
     ASSERT_GT(first, 0);
-    std::string frame;
-    ASSERT_TRUE(testwait::WaitFor(
-        [&] {
-            frame = session.ToolOutput({"xdotool", "search", "--onlyvisible", "--name", "^Options - Korvel Vantyra$"});
-            return !frame.empty();
-        },
-        30000))
-        << "the Options window never showed";
-    frame = frame.substr(0, frame.find('\n'));
+    const std::string frame = session.WaitForShownWindow("^Options - Korvel Vantyra$", 30000);
+    ASSERT_FALSE(frame.empty()) << "the Options window never showed";
     const std::string config = session.DataFolder() + "/Config.xml";
     ASSERT_NE(ReadText(config).find("name=\"File Naming\" value=\"Automatic naming\""), std::string::npos);
 
