@@ -92,7 +92,8 @@ BOOL LoadDocument(pugi::xml_document& document, const wxString& path, CFileIdent
 {
     std::string bytes;
     struct stat st {};
-    if (ReadRegularFile(path, kMaxSettingsFileBytes, &bytes, &st) != ReadResult::kRead || !ParseDocument(document, bytes))
+    if (ReadRegularFile(path, kMaxSettingsFileBytes, &bytes, &st) != ReadResult::kRead ||
+        !ParseDocument(document, bytes))
         return FALSE;
     if (identity)
         *identity = IdentityOf(st);

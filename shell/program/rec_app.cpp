@@ -254,7 +254,8 @@ void CRecApp::SettingsFileNotSaved(const wxString& path, int error)
     // middle of idle processing.
     m_saveNoticePending = true;
     CallAfter([this, path, reason] {
-        AppErrorBox("The settings could not be saved to \"%s\" (%s).\n\nThey are kept, and saved again at the next change.",
+        AppErrorBox("The settings could not be saved to \"%s\" (%s).\n\n"
+                    "They are kept, and saved again at the next change.",
                     path, reason);
         m_saveNoticePending = false;
     });

@@ -15,6 +15,7 @@
 //     loading again gives the profiles, the current one and every value as
 //     they were in memory.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -79,11 +80,7 @@ std::string FromRoot(const std::string& file)
 
 std::string SaveNow(CSettingsProps& config)
 {
-    config.SetModified(TRUE);
-    config.SaveFile(FALSE);
-    if (config.IsModified())
-        fuzz::Fail("a save into the fuzz folder failed");
-    return fuzz::CSettingsFuzzEnvironment::Get().Read(kFile);
+    return fuzz::CSettingsFuzzEnvironment::Get().SaveAndRead(config, kFile);
 }
 
 // What the profile-name dialog can give: text without NULs, not blank.
@@ -159,21 +156,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::span<const BYTE> input(data, size);
     // Two lines, then the file as bytes.
-    size_t first = 0;
-    while (first < size && data[first] != '\n')
-        ++first;
-    size_t second = first + 1;
-    while (second < size && data[second] != '\n')
-        ++second;
-    const std::span<const BYTE> script = input.first(std::min(first, size));
-    const wxString names = second <= size && first + 1 <= second
-                               ? fuzz::ToText(input.subspan(std::min(first + 1, size), second - std::min(first + 1, size)))
-                               : wxString();
+    const auto lineEnd = [&](size_t from) {
+        size_t at = std::min(from, size);
+        while (at < size && data[at] != '\n')
+            ++at;
+        return at;
+    };
+    const size_t first = lineEnd(0);
+    const size_t second = lineEnd(first + 1);
+    const std::span<const BYTE> script = input.first(first);
+    const size_t namesStart = std::min(first + 1, size);
+    const wxString names = fuzz::ToText(input.subspan(namesStart, second - namesStart));
     const std::span<const BYTE> file = input.subspan(std::min(second + 1, size));
 
     const fuzz::CSettingsFuzzEnvironment& environment = fuzz::CSettingsFuzzEnvironment::Get();
-    environment.Empty();
-    environment.Write(kFile, file);
+    environment.StartInput(kFile, file);
     const std::string original(file.begin(), file.end());
 
     auto config = OpenConfig();

@@ -55,6 +55,24 @@ public:
                 std::filesystem::remove_all(entry.path(), ignored);
     }
 
+    // A fresh folder holding only the input, as the named file.
+    void StartInput(const std::string& name, std::span<const BYTE> bytes) const
+    {
+        Empty();
+        Write(name, bytes);
+    }
+
+    // Saves the provider, whose file is the named one, and gives its bytes.
+    template <class Provider>
+    std::string SaveAndRead(Provider& provider, const std::string& name) const
+    {
+        provider.SetModified(TRUE);
+        provider.SaveFile(FALSE);
+        if (provider.IsModified())
+            Fail("a save into the fuzz folder failed");
+        return Read(name);
+    }
+
     void Write(const std::string& name, std::span<const BYTE> bytes) const
     {
         std::ofstream out(m_folder / name, std::ios::binary | std::ios::trunc);

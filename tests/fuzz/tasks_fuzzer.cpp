@@ -176,8 +176,7 @@ extern "C" void FuzzTargetInitialize() { fuzz::CSettingsFuzzEnvironment::Start()
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const fuzz::CSettingsFuzzEnvironment& environment = fuzz::CSettingsFuzzEnvironment::Get();
-    environment.Empty();
-    environment.Write(kFile, std::span<const BYTE>(data, size));
+    environment.StartInput(kFile, std::span<const BYTE>(data, size));
 
     CTaskItemsArray tasks(wxS("Korvel Vantyra"), wxS("3.4.0"));
     if (!tasks.LoadFromFile(environment.PathText(kFile)))

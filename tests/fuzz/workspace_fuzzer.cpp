@@ -40,11 +40,7 @@ std::vector<wxString> Values(CPropsProvider& provider)
 
 std::string SaveNow(CWorkspaceProps& workspace)
 {
-    workspace.SetModified(TRUE);
-    workspace.SaveFile(FALSE);
-    if (workspace.IsModified())
-        fuzz::Fail("a save into the fuzz folder failed");
-    return fuzz::CSettingsFuzzEnvironment::Get().Read(kFile);
+    return fuzz::CSettingsFuzzEnvironment::Get().SaveAndRead(workspace, kFile);
 }
 
 }  // namespace
@@ -54,8 +50,7 @@ extern "C" void FuzzTargetInitialize() { fuzz::CSettingsFuzzEnvironment::Start()
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const fuzz::CSettingsFuzzEnvironment& environment = fuzz::CSettingsFuzzEnvironment::Get();
-    environment.Empty();
-    environment.Write(kFile, std::span<const BYTE>(data, size));
+    environment.StartInput(kFile, std::span<const BYTE>(data, size));
     const std::string original(reinterpret_cast<const char*>(data), size);
 
     auto workspace = OpenWorkspace();

@@ -74,9 +74,9 @@ void WriteConfigSeeds(const CSeedFolder& folder)
     config.SetCountdown(7);
     config.SaveFile(FALSE);
     folder.WriteText("two_profiles", script + FileOf("Config.xml"));
-    folder.WriteText("missing_profile",
-                     std::string("\x00\n\n", 3) +
-                         "<?xml version=\"1.0\"?>\n<Korvel_Vantyra version=\"3.4.0\" Profile=\"Work\">\n</Korvel_Vantyra>\n");
+    folder.WriteText("missing_profile", std::string("\x00\n\n", 3) +
+                                            "<?xml version=\"1.0\"?>\n"
+                                            "<Korvel_Vantyra version=\"3.4.0\" Profile=\"Work\">\n</Korvel_Vantyra>\n");
     config.SaveFinal();
 }
 

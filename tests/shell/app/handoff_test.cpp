@@ -279,7 +279,11 @@ TEST_F(HandOverTest, LinksAndFoldersInTheKeysPlaceAreCleared)
         std::function<void()> plant;
     } cases[] = {
         {"folders", [&] { fs::create_directory(lock); fs::create_directory(socket); }},
-        {"links", [&] { fs::create_symlink(elsewhere.path + "/lock", lock); fs::create_symlink(elsewhere.path, socket); }},
+        {"links",
+         [&] {
+             fs::create_symlink(elsewhere.path + "/lock", lock);
+             fs::create_symlink(elsewhere.path, socket);
+         }},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -196,8 +196,8 @@ TEST(HandOverPlaces, TheKeyBelongsToTheUserAndTheDisplayNotToTheEnvironment)
         const char* display;
         const char* key;
     };
-    for (const Case& c : {Case{":0", "0"}, Case{":0.1", "0"}, Case{"unix:0", "0"}, Case{"localhost:10.0", "localhost-10"},
-                          Case{"host/..:3", "host_..-3"}, Case{"", ""}}) {
+    for (const Case& c : {Case{":0", "0"}, Case{":0.1", "0"}, Case{"unix:0", "0"},
+                          Case{"localhost:10.0", "localhost-10"}, Case{"host/..:3", "host_..-3"}, Case{"", ""}}) {
         EXPECT_EQ(DisplayKeyName(c.display), c.key) << c.display;
     }
 }
