@@ -306,9 +306,9 @@ EngineFigures RecordWithEngine(const std::string& path, int seconds, bool zoomed
     engine.m_bVideo = TRUE;
     engine.m_nChannels = 2;
     engine.SetRecordingDevices({wxString(kSink) + ".monitor"});
-    CHighlightSetting highlight = DefaultHighlightSetting(kCursorHighlightSettingId);
+    CHighlightSetting highlight = DefaultHighlightSetting(SettingId::kHighlightCursor);
     highlight.shape = 2;
-    engine.SetHighlightSetting(kCursorHighlightSettingId, highlight);
+    engine.SetHighlightSetting(SettingId::kHighlightCursor, highlight);
     engine.EnableCursorHighlight(TRUE);
     engine.EnableLeftClickHighlight(TRUE);
     engine.EnableRightClickHighlight(TRUE);

@@ -11,10 +11,11 @@ namespace {
 CURL* Curl(void* handle) { return static_cast<CURL*>(handle); }
 
 // Options that keep a transfer on the web and its TLS checked.
-void ApplyFixedOptions(CURL* curl)
+void ApplyFixedOptions(CURL* curl, bool httpsOnly)
 {
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    const char* protocols = httpsOnly ? "https" : "http,https";
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, protocols);
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
@@ -29,16 +30,26 @@ constexpr long kPollMs = 15;
 
 }  // namespace
 
+CNetworkStartup::CNetworkStartup() : m_started(curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK) {}
+
+CNetworkStartup::~CNetworkStartup()
+{
+    if (m_started)
+        curl_global_cleanup();
+}
+
 CHttpTransfer::CHttpTransfer() : m_curl(curl_easy_init())
 {
     if (m_curl)
-        ApplyFixedOptions(Curl(m_curl));
+        ApplyFixedOptions(Curl(m_curl), m_httpsOnly);
 }
 
 CHttpTransfer::~CHttpTransfer()
 {
     if (m_curl)
         curl_easy_cleanup(Curl(m_curl));
+    if (m_mime)
+        curl_mime_free(static_cast<curl_mime*>(m_mime));
     if (m_headers)
         curl_slist_free_all(static_cast<curl_slist*>(m_headers));
 }
@@ -94,6 +105,110 @@ int CHttpTransfer::SetUserAgent(const std::string& agent)
     return curl_easy_setopt(Curl(m_curl), CURLOPT_USERAGENT, agent.c_str());
 }
 
+int CHttpTransfer::SetMimePost(const std::vector<MimePart>& parts)
+{
+    curl_mime* mime = curl_mime_init(Curl(m_curl));
+    if (!mime)
+        return CURLE_OUT_OF_MEMORY;
+    CURLcode code = CURLE_OK;
+    for (const MimePart& p : parts) {
+        curl_mimepart* part = curl_mime_addpart(mime);
+        if (!part) {
+            code = CURLE_OUT_OF_MEMORY;
+            break;
+        }
+        code = curl_mime_name(part, p.name.c_str());
+        if (code == CURLE_OK && p.filePath.empty()) {
+            code = curl_mime_data(part, p.data.data(), p.data.size());
+        } else if (code == CURLE_OK) {
+            code = curl_mime_filedata(part, p.filePath.c_str());
+            // The part names no file: the local name is nobody else's business.
+            if (code == CURLE_OK)
+                code = curl_mime_filename(part, nullptr);
+        }
+        if (code == CURLE_OK && !p.headers.empty()) {
+            curl_slist* list = nullptr;
+            for (const std::string& h : p.headers) {
+                curl_slist* grown = curl_slist_append(list, h.c_str());
+                if (!grown) {
+                    code = CURLE_OUT_OF_MEMORY;
+                    break;
+                }
+                list = grown;
+            }
+            if (code == CURLE_OK)
+                code = curl_mime_headers(part, list, 1);
+            else
+                curl_slist_free_all(list);
+        }
+        if (code != CURLE_OK)
+            break;
+    }
+    if (code != CURLE_OK) {
+        curl_mime_free(mime);
+        return code;
+    }
+    code = curl_easy_setopt(Curl(m_curl), CURLOPT_MIMEPOST, mime);
+    if (m_mime)
+        curl_mime_free(static_cast<curl_mime*>(m_mime));
+    m_mime = mime;
+    return code;
+}
+
+int CHttpTransfer::ResetToGet()
+{
+    CURL* curl = Curl(m_curl);
+    curl_easy_setopt(curl, CURLOPT_MIMEPOST, nullptr);
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(-1));
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, nullptr);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+    const CURLcode code = curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    if (m_mime)
+        curl_mime_free(static_cast<curl_mime*>(m_mime));
+    m_mime = nullptr;
+    if (m_headers)
+        curl_slist_free_all(static_cast<curl_slist*>(m_headers));
+    m_headers = nullptr;
+    m_postFields.clear();
+    return code;
+}
+
+int CHttpTransfer::SetCaFile(const std::string& path)
+{
+    return curl_easy_setopt(Curl(m_curl), CURLOPT_CAINFO, path.empty() ? nullptr : path.c_str());
+}
+
+int CHttpTransfer::SetTimeouts(long connectSeconds, long lowSpeedBytes, long lowSpeedSeconds)
+{
+    CURLcode code = curl_easy_setopt(Curl(m_curl), CURLOPT_CONNECTTIMEOUT, connectSeconds);
+    if (code == CURLE_OK)
+        code = curl_easy_setopt(Curl(m_curl), CURLOPT_LOW_SPEED_LIMIT, lowSpeedBytes);
+    if (code == CURLE_OK)
+        code = curl_easy_setopt(Curl(m_curl), CURLOPT_LOW_SPEED_TIME, lowSpeedSeconds);
+    return code;
+}
+
+int CHttpTransfer::SetMaxReplySize(long long bytes)
+{
+    return curl_easy_setopt(Curl(m_curl), CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(bytes));
+}
+
+int CHttpTransfer::SetProxy(const std::string& server, const std::string& user, const std::string& password)
+{
+    CURL* curl = Curl(m_curl);
+    // An empty text (not null) switches off any proxy, also one the
+    // environment names.
+    CURLcode code = curl_easy_setopt(curl, CURLOPT_PROXY, server.c_str());
+    const bool authenticate = !server.empty() && (!user.empty() || !password.empty());
+    if (code == CURLE_OK)
+        code = curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, authenticate ? user.c_str() : nullptr);
+    if (code == CURLE_OK)
+        code = curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, authenticate ? password.c_str() : nullptr);
+    if (code == CURLE_OK)
+        code = curl_easy_setopt(curl, CURLOPT_PROXYAUTH, authenticate ? CURLAUTH_ANY : CURLAUTH_BASIC);
+    return code;
+}
+
 int CHttpTransfer::SetProgressFunction(ProgressFunction progress)
 {
     m_progress = std::move(progress);
@@ -139,7 +254,7 @@ int CHttpTransfer::Perform(const std::function<void()>& idle)
     if (!m_curl)
         return CURLE_FAILED_INIT;
     m_callbackError = nullptr;
-    ApplyFixedOptions(Curl(m_curl));
+    ApplyFixedOptions(Curl(m_curl), m_httpsOnly);
 
     struct Multi {
         CURLM* multi = curl_multi_init();

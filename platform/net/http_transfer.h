@@ -3,8 +3,9 @@
 // owned by its caller, who sets the request's options and runs it.
 //
 // What the handle never does, whatever its caller sets: speak any protocol
-// but http and https (also after a redirect), or skip the verification of a
-// server's TLS certificate and name. URLs are passed as UTF-8; use
+// but http and https (also after a redirect; RequireHttps narrows that to
+// https alone), or skip the verification of a server's TLS certificate and
+// name. URLs are passed as UTF-8; use
 // PercentEncodeUrl for text that may hold characters a URL cannot carry.
 //
 // Perform runs the transfer on the calling thread and calls the caller's
@@ -32,8 +33,41 @@ constexpr int kTransferOk = 0;
 constexpr int kTransferUnsupportedProtocol = 1;
 constexpr int kTransferMalformedUrl = 3;
 constexpr int kTransferCouldNotConnect = 7;
+constexpr int kTransferWriteError = 23;
+constexpr int kTransferReadError = 26;
 constexpr int kTransferOutOfMemory = 27;
+constexpr int kTransferTimedOut = 28;
 constexpr int kTransferAbortedByCallback = 42;
+constexpr int kTransferTooManyRedirects = 47;
+constexpr int kTransferPeerFailedVerification = 60;
+constexpr int kTransferFileTooLarge = 63;
+constexpr int kTransferCaCertificateProblem = 77;
+
+// One part of a multipart body: a name, then either bytes held here or a
+// file that is read while the request is sent (never loaded whole), and
+// header lines of the part's own (after its Content-Disposition line).
+struct MimePart {
+    std::string name;
+    std::string data;
+    std::string filePath;  // when not empty, the part's content is this file
+    std::vector<std::string> headers;
+};
+
+// Starts the network library for the process (its global state, TLS
+// included) and stops it when destroyed. The application and each test
+// program that transfers make one before any handle, on the UI thread, and
+// destroy it after the last handle; one at a time.
+class CNetworkStartup {
+public:
+    CNetworkStartup();
+    ~CNetworkStartup();
+    CNetworkStartup(const CNetworkStartup&) = delete;
+    CNetworkStartup& operator=(const CNetworkStartup&) = delete;
+    bool IsStarted() const { return m_started; }
+
+private:
+    bool m_started = false;
+};
 
 class CHttpTransfer {
 public:
@@ -59,6 +93,29 @@ public:
     int SetPostFields(std::string body);
     int SetUserAgent(const std::string& agent);
 
+    // A multipart body sent with POST (the request's Content-Type header
+    // given through SetHeaders gets the boundary appended). Returns the
+    // library's code: 26 when a file part cannot be read.
+    int SetMimePost(const std::vector<MimePart>& parts);
+    // Back to a plain GET without a body, headers or form.
+    int ResetToGet();
+
+    // Only https, also after redirects; and the certificates that verify a
+    // server: a file of CA certificates (PEM), or the system's store when
+    // empty.
+    void RequireHttps(bool only) { m_httpsOnly = only; }
+    int SetCaFile(const std::string& path);
+    // Gives up on a connection not made within connectSeconds, and on a
+    // transfer slower than lowSpeedBytes a second for lowSpeedSeconds.
+    int SetTimeouts(long connectSeconds, long lowSpeedBytes, long lowSpeedSeconds);
+    // Refuses a reply whose announced size is above the cap (63); the
+    // caller's write function caps what is actually received.
+    int SetMaxReplySize(long long bytes);
+    // The proxy for the next transfers (server empty: none). The user and
+    // password are given as they are, without any joining text; both empty
+    // means no proxy authentication.
+    int SetProxy(const std::string& server, const std::string& user, const std::string& password);
+
     // The progress function and whether it is called. An empty function
     // removes it.
     int SetProgressFunction(ProgressFunction progress);
@@ -79,6 +136,8 @@ private:
     void* m_curl = nullptr;
     void* m_headers = nullptr;
     std::string m_postFields;
+    void* m_mime = nullptr;
+    bool m_httpsOnly = false;
     WriteFunction m_write;
     ProgressFunction m_progress;
     std::exception_ptr m_callbackError;

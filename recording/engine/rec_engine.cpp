@@ -17,9 +17,9 @@ CRecEngine::CRecEngine()
 {
     m_threadErrors.SetOwner(nullptr);
     m_animation.SetErrorReport(&m_threadErrors);
-    m_cursorSetting = DefaultHighlightSetting(kCursorHighlightSettingId);
-    m_leftClickSetting = DefaultHighlightSetting(kLeftClickHighlightSettingId);
-    m_rightClickSetting = DefaultHighlightSetting(kRightClickHighlightSettingId);
+    m_cursorSetting = DefaultHighlightSetting(SettingId::kHighlightCursor);
+    m_leftClickSetting = DefaultHighlightSetting(SettingId::kHighlightLeftClick);
+    m_rightClickSetting = DefaultHighlightSetting(SettingId::kHighlightRightClick);
 
     auto handler = [this](void (CRecEngine::*method)()) {
         return [this, method](WPARAM, LPARAM) -> LRESULT {
@@ -180,17 +180,17 @@ void CRecEngine::EnableRightClickHighlight(BOOL on)
     m_bRightClickHighlight = on;
 }
 
-CHighlightSetting* CRecEngine::FindSetting(UINT settingId)
+CHighlightSetting* CRecEngine::FindSetting(SettingId settingId)
 {
     switch (settingId) {
-    case kCursorHighlightSettingId: return &m_cursorSetting;
-    case kLeftClickHighlightSettingId: return &m_leftClickSetting;
-    case kRightClickHighlightSettingId: return &m_rightClickSetting;
+    case SettingId::kHighlightCursor: return &m_cursorSetting;
+    case SettingId::kHighlightLeftClick: return &m_leftClickSetting;
+    case SettingId::kHighlightRightClick: return &m_rightClickSetting;
     default: return nullptr;
     }
 }
 
-BOOL CRecEngine::SetHighlightSetting(UINT settingId, const CHighlightSetting& value)
+BOOL CRecEngine::SetHighlightSetting(SettingId settingId, const CHighlightSetting& value)
 {
     CSingleLock lock(m_csFrame);
     CHighlightSetting* setting = FindSetting(settingId);
@@ -198,16 +198,16 @@ BOOL CRecEngine::SetHighlightSetting(UINT settingId, const CHighlightSetting& va
         return FALSE;
     *setting = value;
     // The effect is drawn from the new value from its next painter on.
-    if (settingId == kCursorHighlightSettingId)
+    if (settingId == SettingId::kHighlightCursor)
         m_pCursorPainter.reset();
-    else if (settingId == kLeftClickHighlightSettingId)
+    else if (settingId == SettingId::kHighlightLeftClick)
         m_pLeftClickPainter.reset();
     else
         m_pRightClickPainter.reset();
     return TRUE;
 }
 
-CHighlightSetting CRecEngine::GetHighlightSetting(UINT settingId)
+CHighlightSetting CRecEngine::GetHighlightSetting(SettingId settingId)
 {
     CSingleLock lock(m_csFrame);
     CHighlightSetting* setting = FindSetting(settingId);

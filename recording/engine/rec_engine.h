@@ -57,10 +57,10 @@ public:
     void EnableCursorHighlight(BOOL on);
     void EnableLeftClickHighlight(BOOL on);
     void EnableRightClickHighlight(BOOL on);
-    // The value of highlight setting 5004, 5005 or 5006: the painter of that
+    // The value of the cursor highlight or one of the click effects: the painter of that
     // effect is built anew from it. FALSE for another id.
-    BOOL SetHighlightSetting(UINT settingId, const CHighlightSetting& value);
-    CHighlightSetting GetHighlightSetting(UINT settingId);
+    BOOL SetHighlightSetting(SettingId settingId, const CHighlightSetting& value);
+    CHighlightSetting GetHighlightSetting(SettingId settingId);
     // The sound devices to mix, in order (written only when not recording).
     BOOL SetRecordingDevices(const std::vector<wxString>& deviceNames);
 
@@ -153,7 +153,7 @@ private:
     void MoveCaptureRectNow(const RECT& target);
     void AnimateZoom(ZoomDirection direction);
     POINT CurrentCursorPos() const;
-    CHighlightSetting* FindSetting(UINT settingId);
+    CHighlightSetting* FindSetting(SettingId settingId);
     void FreeScratch();
 
     // Sound.

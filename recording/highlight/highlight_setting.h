@@ -4,6 +4,7 @@
 // speed and the reverse-animation flag. A plain value; any thread.
 
 #include "platform/core/types.h"
+#include "settings/model/setting_ids.h"
 
 // Only the colour's red, green and blue (0..1) and the opacity (0..1) are drawn.
 struct CHighlightBrush {
@@ -23,23 +24,18 @@ struct CHighlightSetting {
     friend bool operator==(const CHighlightSetting&, const CHighlightSetting&) = default;
 };
 
-// The ids of the three highlight settings.
-constexpr UINT kCursorHighlightSettingId = 5004;
-constexpr UINT kLeftClickHighlightSettingId = 5005;
-constexpr UINT kRightClickHighlightSettingId = 5006;
-
 // Their defaults: no cursor highlight (a half-transparent yellow when one
 // is chosen), red rings for the left and blue rings for the right click.
-inline CHighlightSetting DefaultHighlightSetting(UINT settingId)
+inline CHighlightSetting DefaultHighlightSetting(SettingId settingId)
 {
     CHighlightSetting s;
     switch (settingId) {
-    case kLeftClickHighlightSettingId:
+    case SettingId::kHighlightLeftClick:
         s.brush = CHighlightBrush{1, 0, 0, 1};
         s.shape = 15;
         s.speed = 0.5;
         break;
-    case kRightClickHighlightSettingId:
+    case SettingId::kHighlightRightClick:
         s.brush = CHighlightBrush{0, 0, 1, 1};
         s.shape = 15;
         s.speed = 0.5;

@@ -231,7 +231,7 @@ OptionRowKind ChooseRowKind(const CAppProp& prop, const CRowEditorRegistry* regi
 wxPGProperty* MakeOptionRow(CAppProp* prop, OptionRowKind kind)
 {
     const wxString label = prop->GetName();
-    const wxString name = wxString::Format(wxS("setting%u"), static_cast<unsigned>(prop->GetID()));
+    const wxString name = wxString::Format(wxS("setting%u"), SettingNumber(prop->GetID()));
     wxPGProperty* row = nullptr;
     switch (kind) {
     case OptionRowKind::Check:

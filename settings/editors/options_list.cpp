@@ -49,13 +49,13 @@ int COptionsList::ComputeRowHeight(int textHeight, int smallIconWidth)
     return std::max(textHeight + 10, smallIconWidth * 3 / 2 + (smallIconWidth % 2));
 }
 
-COptionsList::COptionsList(wxWindow* parent, const COptionsListSources& sources, UINT groupId, BOOL withWorkspace)
+COptionsList::COptionsList(wxWindow* parent, const COptionsListSources& sources, SettingId groupId, BOOL withWorkspace)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxCLIP_CHILDREN),
       m_sources(sources), m_groupId(groupId), m_withWorkspace(withWorkspace)
 {
     PrepareGridLibrary();
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    if (m_sources.workspace && m_sources.workspace->GetBool(kWorkspaceShowSearch, FALSE)) {
+    if (m_sources.workspace && m_sources.workspace->GetBool(SettingId::kOptionsShowSearch, FALSE)) {
         m_search = new wxSearchCtrl(this, wxID_ANY);
         m_search->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { ApplyFilter(); });
         sizer->Add(m_search, 0, wxEXPAND | wxBOTTOM, 2);
@@ -122,7 +122,7 @@ void COptionsList::Fill()
 {
     Clear();
     if (m_withWorkspace && m_sources.workspace)
-        m_sources.workspace->FillList(this, FALSE, FALSE, 0);
+        m_sources.workspace->FillList(this, FALSE, FALSE, SettingId::kNone);
     if (m_sources.config)
         m_sources.config->FillList(this, TRUE, TRUE, m_groupId);
     SyncAll();
@@ -155,9 +155,9 @@ void COptionsList::AddRow(CAppProp* prop, wxPGProperty* parent)
         AddRow(prop->GetSubItem(i), row);
 }
 
-wxPGProperty* COptionsList::FindRow(UINT id) const
+wxPGProperty* COptionsList::FindRow(SettingId id) const
 {
-    const auto it = m_rows.find(static_cast<WORD>(id));
+    const auto it = m_rows.find(id);
     return it == m_rows.end() ? nullptr : it->second;
 }
 
@@ -255,7 +255,7 @@ void COptionsList::RedrawProperty(CAppProp* prop)
 
 void COptionsList::Announce(CAppProp* prop)
 {
-    SendToMainWindow(BCGM_PROPERTYCHANGED, static_cast<WPARAM>(prop->GetID()), reinterpret_cast<LPARAM>(prop));
+    SendToMainWindow(BCGM_PROPERTYCHANGED, static_cast<WPARAM>(SettingNumber(prop->GetID())), reinterpret_cast<LPARAM>(prop));
 }
 
 void COptionsList::OnPropertyChanged(CAppProp* prop)
@@ -324,13 +324,13 @@ void COptionsList::OnGridChanged(wxPropertyGridEvent& event)
     wxPGProperty* top = row;
     while (top->GetParent() && !top->GetParent()->IsRoot())
         top = top->GetParent();
-    std::vector<UINT> ids;
+    std::vector<SettingId> ids;
     ForEachRow(top, [&ids](wxPGProperty* r) {
         if (CAppProp* prop = RowSetting(r))
             ids.push_back(prop->GetID());
     });
     // An edit may refill or relayout the rows: find each again by its id.
-    for (UINT id : ids)
+    for (SettingId id : ids)
         if (wxPGProperty* r = FindRow(id))
             TakeEdit(r);
 }
@@ -344,7 +344,7 @@ void COptionsList::OnGridExpanded(wxPropertyGridEvent& event)
     prop->Expand(TRUE);
     if (m_syncing || !IsTopLevelRow(row))
         return;
-    if (m_sources.workspace && !m_sources.workspace->GetBool(kWorkspaceSingleGroupExpansion, TRUE))
+    if (m_sources.workspace && !m_sources.workspace->GetBool(SettingId::kOptionsSingleGroupExpansion, TRUE))
         return;
     // One top-level row open at a time.
     m_syncing = true;

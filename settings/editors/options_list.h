@@ -35,12 +35,6 @@ class wxPGProperty;
 class wxSearchCtrl;
 class CRowEditorRegistry;
 
-// Workspace settings the list reads (and never writes).
-constexpr UINT kWorkspaceGroupExpansion = 13001;  // declared; the lists do not use it
-constexpr UINT kWorkspaceShowSearch = 13002;
-constexpr UINT kWorkspaceShowDescriptions = 13003;
-constexpr UINT kWorkspaceSingleGroupExpansion = 13004;
-
 struct COptionsListSources {
     CPropsProvider* config = nullptr;
     CPropsProvider* workspace = nullptr;
@@ -51,7 +45,7 @@ class COptionsList : public wxPanel, public IPropertyList, public IPropertyView 
 public:
     // `groupId` is the Config group shown; `withWorkspace` adds the
     // Workspace tree's shown groups first.
-    COptionsList(wxWindow* parent, const COptionsListSources& sources, UINT groupId, BOOL withWorkspace);
+    COptionsList(wxWindow* parent, const COptionsListSources& sources, SettingId groupId, BOOL withWorkspace);
     ~COptionsList() override;
 
     // Drops every row and shows the settings again (the Config provider
@@ -61,9 +55,9 @@ public:
     wxPropertyGridManager* GetManager() const { return m_manager; }
     wxPropertyGrid* GetGrid() const;
     wxSearchCtrl* GetSearchBox() const { return m_search; }
-    UINT GetGroupId() const { return m_groupId; }
+    SettingId GetGroupId() const { return m_groupId; }
     // The row of the setting with that id; null when it is not listed.
-    wxPGProperty* FindRow(UINT id) const;
+    wxPGProperty* FindRow(SettingId id) const;
     // The selected row's setting; null when none is selected.
     CAppProp* GetSelectedSetting() const;
     // The value cell of the setting's row in screen coordinates.
@@ -108,11 +102,11 @@ private:
     void OnCharHook(wxKeyEvent& event);
 
     COptionsListSources m_sources;
-    UINT m_groupId;
+    SettingId m_groupId;
     BOOL m_withWorkspace;
     wxPropertyGridManager* m_manager = nullptr;
     wxSearchCtrl* m_search = nullptr;
     std::vector<CAppProp*> m_held;
-    std::unordered_map<WORD, wxPGProperty*> m_rows;
+    std::unordered_map<SettingId, wxPGProperty*> m_rows;
     bool m_syncing = false;
 };

@@ -2,7 +2,7 @@
 
 #include <wx/sizer.h>
 
-CBaseOptionsPP::CBaseOptionsPP(const COptionsListSources& sources, UINT groupId, BOOL withWorkspace)
+CBaseOptionsPP::CBaseOptionsPP(const COptionsListSources& sources, SettingId groupId, BOOL withWorkspace)
     : m_sources(sources), m_groupId(groupId), m_withWorkspace(withWorkspace)
 {
 }

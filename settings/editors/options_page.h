@@ -12,19 +12,19 @@
 
 class CBaseOptionsPP : public CAppPropertyPage {
 public:
-    CBaseOptionsPP(const COptionsListSources& sources, UINT groupId, BOOL withWorkspace);
+    CBaseOptionsPP(const COptionsListSources& sources, SettingId groupId, BOOL withWorkspace);
 
     BOOL OnInitDialog() override;
     // The list refills itself from the settings (after a profile switch).
     void Refill();
 
-    UINT GetGroupId() const { return m_groupId; }
+    SettingId GetGroupId() const { return m_groupId; }
     BOOL HasWorkspace() const { return m_withWorkspace; }
     COptionsList* GetList() const { return m_list; }
 
 private:
     COptionsListSources m_sources;
-    UINT m_groupId;
+    SettingId m_groupId;
     BOOL m_withWorkspace;
     COptionsList* m_list = nullptr;
 };

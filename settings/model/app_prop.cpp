@@ -38,11 +38,11 @@ pugi::xml_node FindPropElement(pugi::xml_node parent, const wxString& tag, const
     return pugi::xml_node();
 }
 
-CAppProp::CAppProp(CPropsProvider* provider, const wxString& name, UINT id, const CPropValue& value,
+CAppProp::CAppProp(CPropsProvider* provider, const wxString& name, SettingId id, const CPropValue& value,
                    const wxString& description, const wxString& editMask, const wxString& editTemplate,
                    const wxString& validChars)
     : m_provider(provider), m_value(value), m_committed(value), m_name(name),
-      m_id(static_cast<WORD>(id & 0xFFFF)), m_description(description), m_editMask(editMask),
+      m_id(id), m_description(description), m_editMask(editMask),
       m_editTemplate(editTemplate), m_validChars(validChars)
 {
 }

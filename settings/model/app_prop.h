@@ -20,6 +20,7 @@
 #include "foundation/common/ref_count.h"
 #include "platform/core/types.h"
 #include "settings/model/prop_value.h"
+#include "settings/model/setting_ids.h"
 
 class CPropsProvider;
 class CAppProp;
@@ -53,13 +54,13 @@ public:
 
 class CAppProp : public Common::CRefCountObj {
 public:
-    CAppProp(CPropsProvider* provider, const wxString& name, UINT id, const CPropValue& value,
+    CAppProp(CPropsProvider* provider, const wxString& name, SettingId id, const CPropValue& value,
              const wxString& description, const wxString& editMask = wxString(),
              const wxString& editTemplate = wxString(), const wxString& validChars = wxString());
 
     // --- item data ---
     const wxString& GetName() const { return m_name; }
-    WORD GetID() const { return m_id; }
+    SettingId GetID() const { return m_id; }
     const CPropValue& GetValue() const { return m_value; }
     const wxString& GetDescription() const { return m_description; }
     void SetDescription(const wxString& text) { m_description = text; }
@@ -188,7 +189,7 @@ protected:
 
 private:
     wxString m_name;
-    WORD m_id;
+    SettingId m_id;
     wxString m_description;
     wxString m_editMask;
     wxString m_editTemplate;

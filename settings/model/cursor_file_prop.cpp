@@ -104,7 +104,7 @@ std::unique_ptr<CCursorImage> ParseCursorFile(const std::vector<unsigned char>& 
 }
 
 CCursorFileProp::CCursorFileProp(CPropsProvider* provider, const wxString& name, const wxString& description)
-    : CAppFileProp(provider, name, 5003, description)
+    : CAppFileProp(provider, name, SettingId::kCursorFile, description)
 {
     LoadCursorFile();
 }

@@ -1,5 +1,5 @@
 #pragma once
-// "Cursor File" (5003): a cursor file (.cur) whose picture replaces the real
+// "Cursor File": a cursor file (.cur) whose picture replaces the real
 // cursor in recordings while "Use a cursor from file " is on. The property
 // loads the file into a CCursorImage that it owns; the engine reads it
 // without taking ownership. The default is empty: the desktop has no

@@ -10,7 +10,7 @@
 extern char** environ;
 
 CCustomActionProp::CCustomActionProp(CPropsProvider* provider, const wxString& name, const wxString& description)
-    : CHistoryTextProp(provider, name, 7007, wxString(), description, ';')
+    : CHistoryTextProp(provider, name, SettingId::kCustomAction, wxString(), description, ';')
 {
     // The desktop's own handler takes the place of the original video editor.
     AddOption(wxS("xdg-open %OutPath"));

@@ -1,5 +1,5 @@
 #pragma once
-// CCustomActionProp (7007): the command that runs after each recording, with
+// CCustomActionProp ("Custom Action"): the command that runs after each recording, with
 // macros naming the recorded file (%OutPath, %OutDrive, %OutDir,
 // %OutFileName, %OutBaseFileName, %OutExt), and its history of commands.
 //

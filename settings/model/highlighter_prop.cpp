@@ -37,7 +37,7 @@ double ReadPercent(pugi::xml_node element, const char* name, double current)
 
 }  // namespace
 
-CCurHighlighterProp::CCurHighlighterProp(CPropsProvider* provider, const wxString& name, UINT id, int shape,
+CCurHighlighterProp::CCurHighlighterProp(CPropsProvider* provider, const wxString& name, SettingId id, int shape,
                                          const CAppBrush& brush, const wxString& description)
     : CBrushProp(provider, name, id, brush, description), m_shape(shape), m_refShape(shape)
 {
@@ -150,7 +150,7 @@ void CCurHighlighterProp::ApplyEditorResult(const CAppBrush& brush, int shape, d
 
 CHighlightCursorProp::CHighlightCursorProp(CPropsProvider* provider, const wxString& name, const CAppBrush& brush,
                                            const wxString& description)
-    : CCurHighlighterProp(provider, name, 5004, 0, brush, description)
+    : CCurHighlighterProp(provider, name, SettingId::kHighlightCursor, 0, brush, description)
 {
     m_eventMask = 1;
     m_speed = m_refSpeed = 0;
@@ -158,7 +158,7 @@ CHighlightCursorProp::CHighlightCursorProp(CPropsProvider* provider, const wxStr
 
 CHighlightLClickProp::CHighlightLClickProp(CPropsProvider* provider, const wxString& name, const CAppBrush& brush,
                                            const wxString& description)
-    : CCurHighlighterProp(provider, name, 5005, 15, brush, description)
+    : CCurHighlighterProp(provider, name, SettingId::kHighlightLeftClick, 15, brush, description)
 {
     m_eventMask = 2;
     m_speed = m_refSpeed = 0.5;
@@ -167,7 +167,7 @@ CHighlightLClickProp::CHighlightLClickProp(CPropsProvider* provider, const wxStr
 
 CHighlightRClickProp::CHighlightRClickProp(CPropsProvider* provider, const wxString& name, const CAppBrush& brush,
                                            const wxString& description)
-    : CCurHighlighterProp(provider, name, 5006, 15, brush, description)
+    : CCurHighlighterProp(provider, name, SettingId::kHighlightRightClick, 15, brush, description)
 {
     m_eventMask = 4;
     m_speed = m_refSpeed = 0.5;

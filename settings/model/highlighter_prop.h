@@ -1,5 +1,5 @@
 #pragma once
-// The highlight settings (5004 cursor, 5005 left click, 5006 right click): a
+// The highlight settings (the cursor, the left click, the right click): a
 // brush plus a shape from the highlight-shape table, a size factor, a speed
 // and a reversed-animation flag. The painter of the recording engine builds
 // itself from these values.
@@ -35,7 +35,7 @@ int HighlightHundredths(double fraction);
 
 class CCurHighlighterProp : public CBrushProp {
 public:
-    CCurHighlighterProp(CPropsProvider* provider, const wxString& name, UINT id, int shape, const CAppBrush& brush,
+    CCurHighlighterProp(CPropsProvider* provider, const wxString& name, SettingId id, int shape, const CAppBrush& brush,
                         const wxString& description);
 
     wxString GetXmlTag() const override { return wxS("Highlighter"); }

@@ -87,7 +87,7 @@ void CAppHotKey::GetDisplayText(wxString& out)
         m_key = 0;
 }
 
-CHotKeyProp::CHotKeyProp(CPropsProvider* provider, const wxString& name, UINT id, const CAppHotKey& key,
+CHotKeyProp::CHotKeyProp(CPropsProvider* provider, const wxString& name, SettingId id, const CAppHotKey& key,
                          const wxString& description)
     : CPopupEditProp(provider, name, id, description), m_key(key), m_savedKey(key)
 {
@@ -161,11 +161,11 @@ BOOL CHotKeyProp::Register(HWND window)
     if (!service)
         return FALSE;
     const UINT mods = m_key.GetModifiers();
-    if (service->AddWatchedHotKey(window, GetID(), mods, m_key.m_key)) {
+    if (service->AddWatchedHotKey(window, SettingNumber(GetID()), mods, m_key.m_key)) {
         m_state = Watched;
     } else {
         DWORD error = 0;
-        if (!service->RegisterSystemHotKey(window, GetID(), mods | MOD_NOREPEAT, m_key.m_key, &error)) {
+        if (!service->RegisterSystemHotKey(window, SettingNumber(GetID()), mods | MOD_NOREPEAT, m_key.m_key, &error)) {
             m_lastError = error;
             return FALSE;
         }
@@ -183,9 +183,9 @@ BOOL CHotKeyProp::Unregister()
     if (m_state != NotRegistered && m_window && service) {
         // An entry whose window is gone is removed too: nothing may point at it.
         if (m_state == Watched)
-            result = service->RemoveWatchedHotKey(m_window, GetID()) && IsWindow(m_window);
+            result = service->RemoveWatchedHotKey(m_window, SettingNumber(GetID())) && IsWindow(m_window);
         else
-            result = service->UnregisterSystemHotKey(m_window, GetID());
+            result = service->UnregisterSystemHotKey(m_window, SettingNumber(GetID()));
     }
     m_state = NotRegistered;
     m_window = nullptr;

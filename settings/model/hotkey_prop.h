@@ -79,7 +79,7 @@ class CHotKeyProp : public CPopupEditProp {
 public:
     enum State { NotRegistered = 0, Watched = 1, SystemHotKey = 2 };
 
-    CHotKeyProp(CPropsProvider* provider, const wxString& name, UINT id, const CAppHotKey& key,
+    CHotKeyProp(CPropsProvider* provider, const wxString& name, SettingId id, const CAppHotKey& key,
                 const wxString& description);
 
     wxString GetXmlTag() const override { return wxS("Hotkey"); }

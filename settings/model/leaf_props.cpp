@@ -9,13 +9,13 @@
 #include "platform/object/file.h"
 #include "settings/model/props_provider.h"
 
-CAppPropGroup::CAppPropGroup(CPropsProvider* provider, const wxString& name, UINT id, const wxString& description)
+CAppPropGroup::CAppPropGroup(CPropsProvider* provider, const wxString& name, SettingId id, const wxString& description)
     : CAppProp(provider, name, id, CPropValue(), description)
 {
     SetGroupFlags(TRUE, FALSE);
 }
 
-CBoolProp::CBoolProp(CPropsProvider* provider, const wxString& name, UINT id, BOOL value, const wxString& description)
+CBoolProp::CBoolProp(CPropsProvider* provider, const wxString& name, SettingId id, BOOL value, const wxString& description)
     : CAppProp(provider, name, id, CPropValue::Bool(value != FALSE), description)
 {
 }
@@ -27,7 +27,7 @@ void CBoolProp::Toggle()
     NotifyChanged();
 }
 
-CBoolGroupProp::CBoolGroupProp(CPropsProvider* provider, const wxString& name, UINT id, BOOL value,
+CBoolGroupProp::CBoolGroupProp(CPropsProvider* provider, const wxString& name, SettingId id, BOOL value,
                                const wxString& description)
     : CBoolProp(provider, name, id, value, description)
 {
@@ -80,7 +80,7 @@ void CBoolGroupProp::Toggle()
 
 // --- rectangle and size ----------------------------------------------------
 
-CRectProp::CRectProp(CPropsProvider* provider, const wxString& name, UINT id, const RECT& rect,
+CRectProp::CRectProp(CPropsProvider* provider, const wxString& name, SettingId id, const RECT& rect,
                      const wxString& description)
     : CAppProp(provider, name, id, CPropValue(), description), m_rect(rect), m_committedRect(rect)
 {
@@ -157,7 +157,7 @@ BOOL CRectProp::ParseValue(const wxString& text)
 
 BOOL CRectProp::SetRect(const RECT& rect) { return SetWithConsent(m_rect, rect); }
 
-CSizeProp::CSizeProp(CPropsProvider* provider, const wxString& name, UINT id, const SIZE& size,
+CSizeProp::CSizeProp(CPropsProvider* provider, const wxString& name, SettingId id, const SIZE& size,
                      const wxString& description)
     : CAppProp(provider, name, id, CPropValue(), description), m_size(size), m_committedSize(size)
 {
@@ -190,7 +190,7 @@ BOOL CSizeProp::SetSize(const SIZE& size) { return SetWithConsent(m_size, size);
 
 // --- brush -------------------------------------------------------------------
 
-CBrushProp::CBrushProp(CPropsProvider* provider, const wxString& name, UINT id, const CAppBrush& brush,
+CBrushProp::CBrushProp(CPropsProvider* provider, const wxString& name, SettingId id, const CAppBrush& brush,
                        const wxString& description)
     : CAppProp(provider, name, id, CPropValue::Int(0), description), m_brush(brush), m_committedBrush(brush)
 {
@@ -250,7 +250,7 @@ void CBrushProp::ReadBrushAttrs(pugi::xml_node element)
 
 // --- byte block ------------------------------------------------------------
 
-CBlobProp::CBlobProp(CPropsProvider* provider, const wxString& name, UINT id)
+CBlobProp::CBlobProp(CPropsProvider* provider, const wxString& name, SettingId id)
     : CAppProp(provider, name, id, CPropValue(), wxString())
 {
 }
@@ -374,7 +374,7 @@ BOOL CBlobProp::LoadObject(CObject& object)
 
 // --- scrambled text --------------------------------------------------------
 
-CCryptAppProp::CCryptAppProp(CPropsProvider* provider, const wxString& name, UINT id, const wxString& text,
+CCryptAppProp::CCryptAppProp(CPropsProvider* provider, const wxString& name, SettingId id, const wxString& text,
                              const wxString& description)
     : CAppProp(provider, name, id, CPropValue::Text(text), description)
 {
@@ -395,7 +395,7 @@ BOOL CCryptAppProp::ParseValue(const wxString& text)
     return TRUE;
 }
 
-CPopupEditProp::CPopupEditProp(CPropsProvider* provider, const wxString& name, UINT id, const wxString& description)
+CPopupEditProp::CPopupEditProp(CPropsProvider* provider, const wxString& name, SettingId id, const wxString& description)
     : CAppProp(provider, name, id, CPropValue(), description)
 {
     SetValueButton(TRUE);

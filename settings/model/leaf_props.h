@@ -12,7 +12,7 @@
 
 class CAppPropGroup : public CAppProp {
 public:
-    CAppPropGroup(CPropsProvider* provider, const wxString& name, UINT id, const wxString& description);
+    CAppPropGroup(CPropsProvider* provider, const wxString& name, SettingId id, const wxString& description);
     BOOL IsMappedById() const override { return FALSE; }
     wxString GetXmlTag() const override { return wxS("Group"); }
     void WriteValueAttrs(pugi::xml_node) override {}
@@ -21,7 +21,7 @@ public:
 
 class CBoolProp : public CAppProp {
 public:
-    CBoolProp(CPropsProvider* provider, const wxString& name, UINT id, BOOL value, const wxString& description);
+    CBoolProp(CPropsProvider* provider, const wxString& name, SettingId id, BOOL value, const wxString& description);
     // The check box was clicked (or Space, or a double click): the value is
     // inverted and announced without consent.
     virtual void Toggle();
@@ -31,7 +31,7 @@ public:
 // whether it is expanded ("exp" attribute).
 class CBoolGroupProp : public CBoolProp {
 public:
-    CBoolGroupProp(CPropsProvider* provider, const wxString& name, UINT id, BOOL value, const wxString& description);
+    CBoolGroupProp(CPropsProvider* provider, const wxString& name, SettingId id, BOOL value, const wxString& description);
     wxString FormatValue() const override;
     void WriteValueAttrs(pugi::xml_node element) override;
     BOOL ReadValueAttrs(pugi::xml_node element) override;
@@ -45,7 +45,7 @@ private:
 
 class CRectProp : public CAppProp {
 public:
-    CRectProp(CPropsProvider* provider, const wxString& name, UINT id, const RECT& rect, const wxString& description);
+    CRectProp(CPropsProvider* provider, const wxString& name, SettingId id, const RECT& rect, const wxString& description);
     wxString GetXmlTag() const override { return wxS("Rect"); }
     void WriteValueAttrs(pugi::xml_node element) override;
     BOOL ReadValueAttrs(pugi::xml_node element) override;
@@ -65,7 +65,7 @@ private:
 
 class CSizeProp : public CAppProp {
 public:
-    CSizeProp(CPropsProvider* provider, const wxString& name, UINT id, const SIZE& size, const wxString& description);
+    CSizeProp(CPropsProvider* provider, const wxString& name, SettingId id, const SIZE& size, const wxString& description);
     wxString GetXmlTag() const override { return wxS("Size"); }
     void WriteValueAttrs(pugi::xml_node element) override;
     BOOL ReadValueAttrs(pugi::xml_node element) override;
@@ -85,7 +85,7 @@ private:
 
 class CBrushProp : public CAppProp {
 public:
-    CBrushProp(CPropsProvider* provider, const wxString& name, UINT id, const CAppBrush& brush,
+    CBrushProp(CPropsProvider* provider, const wxString& name, SettingId id, const CAppBrush& brush,
                const wxString& description);
     wxString GetXmlTag() const override { return wxS("Brush"); }
     void WriteValueAttrs(pugi::xml_node element) override { WriteBrushAttrs(element); }
@@ -111,7 +111,7 @@ protected:
 // the bytes. A damaged text leaves the block empty.
 class CBlobProp : public CAppProp {
 public:
-    CBlobProp(CPropsProvider* provider, const wxString& name, UINT id);
+    CBlobProp(CPropsProvider* provider, const wxString& name, SettingId id);
     wxString GetXmlTag() const override { return wxS("Binary"); }
     wxString FormatValue() const override { return EncodeHex(); }
     BOOL ParseValue(const wxString& text) override { return DecodeHex(text); }
@@ -138,7 +138,7 @@ private:
 // reader of the file; secrets never go through it.
 class CCryptAppProp : public CAppProp {
 public:
-    CCryptAppProp(CPropsProvider* provider, const wxString& name, UINT id, const wxString& text,
+    CCryptAppProp(CPropsProvider* provider, const wxString& name, SettingId id, const wxString& text,
                   const wxString& description);
     wxString FormatValue() const override;
     BOOL ParseValue(const wxString& text) override;
@@ -151,5 +151,5 @@ private:
 // Base of the settings edited in a popup (the hot keys).
 class CPopupEditProp : public CAppProp {
 public:
-    CPopupEditProp(CPropsProvider* provider, const wxString& name, UINT id, const wxString& description);
+    CPopupEditProp(CPropsProvider* provider, const wxString& name, SettingId id, const wxString& description);
 };

@@ -34,7 +34,7 @@ wxString JoinHistory(const std::vector<wxString>& items, wxUniChar separator)
     return joined;
 }
 
-CHistoryTextProp::CHistoryTextProp(CPropsProvider* provider, const wxString& name, UINT id, const wxString& value,
+CHistoryTextProp::CHistoryTextProp(CPropsProvider* provider, const wxString& name, SettingId id, const wxString& value,
                                    const wxString& description, wxUniChar separator)
     : CAppProp(provider, name, id, CPropValue::Text(value), description), m_separator(separator)
 {
@@ -60,7 +60,7 @@ BOOL CHistoryTextProp::ReadValueAttrs(pugi::xml_node element)
 }
 
 CRecFileNamingProp::CRecFileNamingProp(CPropsProvider* provider, const wxString& name, const wxString& description)
-    : CAppProp(provider, name, 3011, CPropValue::Text(wxS("Automatic naming")), description)
+    : CAppProp(provider, name, SettingId::kFileNaming, CPropValue::Text(wxS("Automatic naming")), description)
 {
     AddOption(wxS("Automatic naming"));
     AddOption(wxS("Ask for the file name"));
@@ -68,7 +68,7 @@ CRecFileNamingProp::CRecFileNamingProp(CPropsProvider* provider, const wxString&
 }
 
 CRecFileNameProp::CRecFileNameProp(CPropsProvider* provider, const wxString& name, const wxString& description)
-    : CHistoryTextProp(provider, name, 3014, GetDefaultFileNamePrefix() + wxS(" %m-%d-%y at %I.%M %p"), description,
+    : CHistoryTextProp(provider, name, SettingId::kFileNameTemplate, GetDefaultFileNamePrefix() + wxS(" %m-%d-%y at %I.%M %p"), description,
                        '|')
 {
     const wxString prefix = GetDefaultFileNamePrefix();

@@ -1,7 +1,7 @@
 #pragma once
 // The Output page's naming settings: automatic naming or asking for a name
-// (CRecFileNamingProp, 3011) and the file-name template with its history
-// (CRecFileNameProp, 3014), expanded into a name when a recording starts.
+// (CRecFileNamingProp) and the file-name template with its history
+// (CRecFileNameProp), expanded into a name when a recording starts.
 // Threads: UI thread only.
 
 #include <ctime>
@@ -13,7 +13,7 @@
 // the initial entries.
 class CHistoryTextProp : public CAppProp {
 public:
-    CHistoryTextProp(CPropsProvider* provider, const wxString& name, UINT id, const wxString& value,
+    CHistoryTextProp(CPropsProvider* provider, const wxString& name, SettingId id, const wxString& value,
                      const wxString& description, wxUniChar separator);
     void WriteValueAttrs(pugi::xml_node element) override;
     BOOL ReadValueAttrs(pugi::xml_node element) override;

@@ -21,7 +21,7 @@ const char* const kAccents[] = {"Blue", "Brown", "Green", "Lime", "Magenta", "Or
 }
 
 CAccentColorProp::CAccentColorProp(CPropsProvider* provider, const wxString& name, const wxString& description)
-    : CAppProp(provider, name, 10003, CPropValue::Text(wxS("Blue")), description)
+    : CAppProp(provider, name, SettingId::kAccentColor, CPropValue::Text(wxS("Blue")), description)
 {
     for (const char* accent : kAccents)
         AddOption(wxString::FromAscii(accent));
@@ -34,7 +34,7 @@ int CAccentColorProp::GetColorIndex() const
     return index >= 1 && index <= 9 ? index : 0;
 }
 
-CAppFileProp::CAppFileProp(CPropsProvider* provider, const wxString& name, UINT id, const wxString& description)
+CAppFileProp::CAppFileProp(CPropsProvider* provider, const wxString& name, SettingId id, const wxString& description)
     : CAppProp(provider, name, id, CPropValue::Text(wxString()), description)
 {
     SetValueButton(TRUE);
@@ -59,7 +59,7 @@ void CAppFileProp::OnBrowseResult(const wxString& chosenPath)
     NotifyChanged();
 }
 
-CAppFolderProp::CAppFolderProp(CPropsProvider* provider, const wxString& name, UINT id, const wxString& description)
+CAppFolderProp::CAppFolderProp(CPropsProvider* provider, const wxString& name, SettingId id, const wxString& description)
     : CAppProp(provider, name, id, CPropValue::Text(wxString()), description)
 {
     SetValueButton(TRUE);
@@ -99,7 +99,7 @@ wxString CRecFolderHistoryItem::GetDisplayText() const
 
 CRecFolderProp::CRecFolderProp(CPropsProvider* provider, const wxString& name, const wxString& description,
                                const wxString& recordingsFolder, const wxString& desktopFolder)
-    : CAppFolderProp(provider, name, 3013, description)
+    : CAppFolderProp(provider, name, SettingId::kRecordingFolder, description)
 {
     m_history.emplace_back(recordingsFolder, TRUE, wxS("My Vantyrals"));
     if (!desktopFolder.empty())

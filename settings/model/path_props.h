@@ -23,7 +23,7 @@ public:
 
 class CAppFileProp : public CAppProp {
 public:
-    CAppFileProp(CPropsProvider* provider, const wxString& name, UINT id, const wxString& description);
+    CAppFileProp(CPropsProvider* provider, const wxString& name, SettingId id, const wxString& description);
     wxString GetXmlTag() const override { return wxS("File"); }
     virtual BOOL Exists() const;
     virtual wxString GetPath() const;
@@ -39,7 +39,7 @@ protected:
 
 class CAppFolderProp : public CAppProp {
 public:
-    CAppFolderProp(CPropsProvider* provider, const wxString& name, UINT id, const wxString& description);
+    CAppFolderProp(CPropsProvider* provider, const wxString& name, SettingId id, const wxString& description);
     wxString GetXmlTag() const override { return wxS("Folder"); }
     virtual wxString GetPath() const;
     virtual BOOL SetPath(const wxString& path) { return SetString(path); }

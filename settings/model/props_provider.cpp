@@ -199,7 +199,7 @@ void CPropsProvider::AfterLoad(BOOL relayout)
         last->GetView()->RecalcLayout();
 }
 
-void CPropsProvider::FillList(IPropertyList* list, BOOL redraw, BOOL relayout, UINT groupId)
+void CPropsProvider::FillList(IPropertyList* list, BOOL redraw, BOOL relayout, SettingId groupId)
 {
     if (!list)
         return;
@@ -211,9 +211,9 @@ void CPropsProvider::FillList(IPropertyList* list, BOOL redraw, BOOL relayout, U
             anyVisible = anyVisible || prop->GetSubItem(i)->IsVisible();
         if (!anyVisible)
             continue;
-        if (groupId == 0) {
+        if (groupId == SettingId::kNone) {
             list->AddProperty(prop);
-        } else if (prop->GetID() == static_cast<WORD>(groupId)) {
+        } else if (prop->GetID() == groupId) {
             for (int i = 0; i < prop->GetSubItemsCount(); ++i)
                 list->AddProperty(prop->GetSubItem(i));
         }
@@ -225,16 +225,16 @@ void CPropsProvider::FillList(IPropertyList* list, BOOL redraw, BOOL relayout, U
     }
 }
 
-CAppProp* CPropsProvider::FindProp(UINT id)
+CAppProp* CPropsProvider::FindProp(SettingId id)
 {
-    auto it = m_map.find(static_cast<WORD>(id & 0xFFFF));
+    auto it = m_map.find(id);
     if (it == m_map.end())
         return nullptr;
     it->second->AddRef();
     return it->second;
 }
 
-BOOL CPropsProvider::GetBool(UINT id, BOOL defaultValue)
+BOOL CPropsProvider::GetBool(SettingId id, BOOL defaultValue)
 {
     CPropRef hold(FindProp(id));
     if (!hold.get())
@@ -242,7 +242,7 @@ BOOL CPropsProvider::GetBool(UINT id, BOOL defaultValue)
     return hold.get()->GetBool();
 }
 
-BOOL CPropsProvider::SetBool(UINT id, BOOL value)
+BOOL CPropsProvider::SetBool(SettingId id, BOOL value)
 {
     CPropRef hold(FindProp(id));
     if (!hold.get())
@@ -253,7 +253,7 @@ BOOL CPropsProvider::SetBool(UINT id, BOOL value)
     return TRUE;
 }
 
-RECT CPropsProvider::GetRect(UINT id, const RECT& defaultValue)
+RECT CPropsProvider::GetRect(SettingId id, const RECT& defaultValue)
 {
     CPropRef hold(FindProp(id));
     if (!dynamic_cast<CRectProp*>(hold.get()))
@@ -261,7 +261,7 @@ RECT CPropsProvider::GetRect(UINT id, const RECT& defaultValue)
     return hold.get()->GetRect();
 }
 
-BOOL CPropsProvider::SetRect(UINT id, const RECT& value)
+BOOL CPropsProvider::SetRect(SettingId id, const RECT& value)
 {
     CPropRef hold(FindProp(id));
     if (!dynamic_cast<CRectProp*>(hold.get()))
@@ -270,7 +270,7 @@ BOOL CPropsProvider::SetRect(UINT id, const RECT& value)
     return TRUE;
 }
 
-int CPropsProvider::GetOptionIndex(UINT id, int defaultIndex)
+int CPropsProvider::GetOptionIndex(SettingId id, int defaultIndex)
 {
     CPropRef hold(FindProp(id));
     if (!hold.get())
@@ -281,19 +281,19 @@ int CPropsProvider::GetOptionIndex(UINT id, int defaultIndex)
     return index < 0 ? defaultIndex : index;
 }
 
-wxString CPropsProvider::GetText(UINT id)
+wxString CPropsProvider::GetText(SettingId id)
 {
     CPropRef hold(FindProp(id));
     return hold.get() ? hold.get()->FormatValue() : wxString();
 }
 
-BOOL CPropsProvider::IsOption(UINT id, const wxString& text)
+BOOL CPropsProvider::IsOption(SettingId id, const wxString& text)
 {
     CPropRef hold(FindProp(id));
     return hold.get() ? hold.get()->IsOption(text) : FALSE;
 }
 
-void CPropsProvider::CycleOption(UINT id)
+void CPropsProvider::CycleOption(SettingId id)
 {
     CPropRef hold(FindProp(id));
     if (!hold.get() || hold.get()->GetOptionCount() == 0)
@@ -303,19 +303,19 @@ void CPropsProvider::CycleOption(UINT id)
     hold.get()->SetValue(CPropValue::Text(hold.get()->GetOption(next)));
 }
 
-void CPropsProvider::NotifyMainWnd(UINT id)
+void CPropsProvider::NotifyMainWnd(SettingId id)
 {
     CPropRef hold(FindProp(id));
     if (!hold.get() || !GetSettingsMainWindow())
         return;
-    SendToMainWindow(BCGM_PROPERTYCHANGED, hold.get()->GetID(), reinterpret_cast<LPARAM>(hold.get()));
+    SendToMainWindow(BCGM_PROPERTYCHANGED, SettingNumber(hold.get()->GetID()), reinterpret_cast<LPARAM>(hold.get()));
 }
 
-void CPropsProvider::ForEachProp(const PropCallback& callback, void* user, const UINT* skip)
+void CPropsProvider::ForEachProp(const PropCallback& callback, void* user, const SettingId* skip)
 {
     auto skipped = [skip](CAppProp* prop) {
-        for (const UINT* id = skip; id && *id; ++id)
-            if (static_cast<WORD>(*id) == prop->GetID())
+        for (const SettingId* id = skip; id && *id != SettingId::kNone; ++id)
+            if (*id == prop->GetID())
                 return true;
         return false;
     };

@@ -32,6 +32,7 @@
 
 #include "platform/core/types.h"
 #include "settings/model/app_prop.h"
+#include "settings/model/setting_ids.h"
 #include "settings/model/xml_file.h"
 
 // What FillList hands the properties to: the options list's adapter.
@@ -53,7 +54,7 @@ public:
     CPropsProvider(const CPropsProvider&) = delete;
     CPropsProvider& operator=(const CPropsProvider&) = delete;
 
-    virtual void FillList(IPropertyList* list, BOOL redraw, BOOL relayout, UINT groupId);
+    virtual void FillList(IPropertyList* list, BOOL redraw, BOOL relayout, SettingId groupId);
     // Asked before a setter's change (userChange TRUE) and told of every
     // property after a load (FALSE). The base marks the provider modified and consents.
     virtual BOOL OnPropChanged(CAppProp* prop, BOOL userChange);
@@ -76,20 +77,20 @@ public:
     const settings_xml::CFileIdentity& GetFileIdentity() const { return m_fileIdentity; }
     void AfterLoad(BOOL relayout);
 
-    CAppProp* FindProp(UINT id);
-    BOOL GetBool(UINT id, BOOL defaultValue);
-    BOOL SetBool(UINT id, BOOL value);
-    RECT GetRect(UINT id, const RECT& defaultValue);
-    BOOL SetRect(UINT id, const RECT& value);
-    int GetOptionIndex(UINT id, int defaultIndex);
-    wxString GetText(UINT id);
-    BOOL IsOption(UINT id, const wxString& text);
-    void CycleOption(UINT id);
-    void NotifyMainWnd(UINT id);
+    CAppProp* FindProp(SettingId id);
+    BOOL GetBool(SettingId id, BOOL defaultValue);
+    BOOL SetBool(SettingId id, BOOL value);
+    RECT GetRect(SettingId id, const RECT& defaultValue);
+    BOOL SetRect(SettingId id, const RECT& value);
+    int GetOptionIndex(SettingId id, int defaultIndex);
+    wxString GetText(SettingId id);
+    BOOL IsOption(SettingId id, const wxString& text);
+    void CycleOption(SettingId id);
+    void NotifyMainWnd(SettingId id);
     // Every property, top level first, each followed by its sub-items depth
     // first, except ids in the zero-terminated skip list (their sub-items are
     // still visited).
-    void ForEachProp(const PropCallback& callback, void* user, const UINT* skip);
+    void ForEachProp(const PropCallback& callback, void* user, const SettingId* skip);
 
     BOOL IsModified() const { return m_modified; }
     void SetModified(BOOL modified) { m_modified = modified; }
@@ -123,5 +124,5 @@ private:
     wxString m_protectedPath;
     BOOL m_saveFailureTold = FALSE;
     std::vector<CAppProp*> m_topLevel;
-    std::unordered_map<WORD, CAppProp*> m_map;
+    std::unordered_map<SettingId, CAppProp*> m_map;
 };

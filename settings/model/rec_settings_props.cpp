@@ -57,38 +57,38 @@ BOOL CSettingsProps::CreateProps()
     try {
         const wxString product = GetDisplayName();
         CAppPropGroup* group = new CAppPropGroup(
-            this, wxS("Preferences"), 10000,
+            this, wxS("Preferences"), SettingId::kPreferencesGroup,
             wxString::Format(wxS("This group provides access to Preferences options available in %s."), product));
         if (CanWriteAutostartEntry())
             AddProp(new CRunAtStartupProp(this, wxS("Run at Startup"), product,
                                           wxString::Format(wxS("This option allows run the %s automatically each time the computer is restarted."), product)),
                     group);
-        AddProp(new CBoolProp(this, wxS("Show Widget"), 10004, TRUE,
+        AddProp(new CBoolProp(this, wxS("Show Widget"), SettingId::kShowWidget, TRUE,
                               wxS("This option sets sets the visibility state of the capture widget.")),
                 group);
-        AddProp(new CBoolProp(this, wxS("Auto-Hide Recorder Widget"), 10005, TRUE,
+        AddProp(new CBoolProp(this, wxS("Auto-Hide Recorder Widget"), SettingId::kAutoHideWidget, TRUE,
                               wxString::Format(wxS("This option makes the %s disappear until you move your mouse to the edge of the screen where the %s is located (dock mode)."), product, product)),
                 group);
-        AddProp(new CBoolProp(this, wxS("Remove from Taskbar"), 10007, FALSE,
+        AddProp(new CBoolProp(this, wxS("Remove from Taskbar"), SettingId::kRemoveFromTaskbar, FALSE,
                               wxString::Format(wxS("This option allows you to remove the %s's icon from the Windows Task-bar."), product)),
                 group);
         CBoolGroupProp* countdown = new CBoolGroupProp(
-            this, wxS("Show Countdown Before Recording"), 10011, TRUE,
+            this, wxS("Show Countdown Before Recording"), SettingId::kShowCountdown, TRUE,
             wxS("Uncheck this option to have recording begin immediately when the Record hot-key or button is pressed."));
         CAppProp* duration = new CAppProp(
-            this, wxS("Duration of the Countdown"), 10012, CPropValue::Int(3),
+            this, wxS("Duration of the Countdown"), SettingId::kCountdownSeconds, CPropValue::Int(3),
             wxS("The recording begin after N seconds when the Record hot-key or button is pressed."), wxS("dd    "),
             wxS("__ sec"));
         duration->EnableSpinControl(TRUE, 1, 99);
         AddProp(duration, countdown);
         AddProp(countdown, group);
-        AddProp(new CBoolProp(this, wxS("Hide when Recording"), 10010, FALSE,
+        AddProp(new CBoolProp(this, wxS("Hide when Recording"), SettingId::kHideWhenRecording, FALSE,
                               wxS("This setting will automatically hide the Korvel Vantyra when you start the recording.")),
                 group);
-        AddProp(new CBoolProp(this, wxS("Show Notification Messages"), 10009, TRUE,
+        AddProp(new CBoolProp(this, wxS("Show Notification Messages"), SettingId::kShowNotifications, TRUE,
                               wxString::Format(wxS("These are messages that appear in the bottom right hand corner of your screen (just above the tray icons) and inform you about the actions that %s is taking."), product)),
                 group);
-        CAppProp* scheme = new CAppProp(this, wxS("UI Color Scheme"), 10002, CPropValue::Text(wxS("Light Gray")),
+        CAppProp* scheme = new CAppProp(this, wxS("UI Color Scheme"), SettingId::kColorScheme, CPropValue::Text(wxS("Light Gray")),
                                         wxString::Format(wxS("This option  allows you to set a color scheme for the %s."), product));
         scheme->AddOption(wxS("White"));
         scheme->AddOption(wxS("Light Gray"));
@@ -98,7 +98,7 @@ BOOL CSettingsProps::CreateProps()
         AddProp(new CAccentColorProp(this, wxS("UI Accent Color"),
                                      wxS("The colour of the outlines and highlights of the windows.")),
                 group);
-        CRectProp* recent = new CRectProp(this, wxS("RecentRect"), 10014, RECT{}, wxString());
+        CRectProp* recent = new CRectProp(this, wxS("RecentRect"), SettingId::kRecentRect, RECT{}, wxString());
         recent->SetVisible(FALSE);
         AddProp(recent, group);
         AddProp(group);
@@ -114,31 +114,31 @@ BOOL CRecSettingsProps::CreateProps()
         return FALSE;
     try {
         CAppPropGroup* hotKeys = new CAppPropGroup(
-            this, wxS("Hot Keys"), 1000,
+            this, wxS("Hot Keys"), SettingId::kHotKeysGroup,
             wxS("A hot-key, also called a keyboard shortcut, shortcut key, or keystroke combination, is a key or set of keys that perform a defined function in a software application. This group provides access to the Hot-Keys options available in Korvel Vantyra."));
         struct HotKeyRow {
-            UINT id;
+            SettingId id;
             const wxChar* name;
             DWORD key, flags;
             wxString description;
         };
         const HotKeyRow keys[] = {
-            {1001, wxS("Record-Pause"), VK_F10, 1, HotKeyText("Start/Pause Record")},
-            {1002, wxS("Record Fullscreen"), 0, 0, HotKeyText("Record Fullscreen")},
-            {1003, wxS("Record Rect Area"), 0, 0, HotKeyText("Record Rectangle Area")},
-            {1005, wxS("Stop Record"), VK_F10, 9, HotKeyText("Stop Record")},
-            {1006, wxS("Restart Record"), VK_F10, 13, HotKeyText("Restart Record")},
-            {1007, wxS("Cancel Record"), 0, 0, HotKeyText("Cancel Record")},
-            {1008, wxS("Toggle Auto-Pan"), VK_SPACE, 13, HotKeyText("Toggle AutoPan")},
-            {1009, wxS("Zoom In"), VK_OEM_PLUS, 13,
+            {SettingId::kHotKeyRecordPause, wxS("Record-Pause"), VK_F10, 1, HotKeyText("Start/Pause Record")},
+            {SettingId::kHotKeyRecordFullScreen, wxS("Record Fullscreen"), 0, 0, HotKeyText("Record Fullscreen")},
+            {SettingId::kHotKeyRecordRectangle, wxS("Record Rect Area"), 0, 0, HotKeyText("Record Rectangle Area")},
+            {SettingId::kHotKeyStop, wxS("Stop Record"), VK_F10, 9, HotKeyText("Stop Record")},
+            {SettingId::kHotKeyRestart, wxS("Restart Record"), VK_F10, 13, HotKeyText("Restart Record")},
+            {SettingId::kHotKeyCancel, wxS("Cancel Record"), 0, 0, HotKeyText("Cancel Record")},
+            {SettingId::kHotKeyAutoPan, wxS("Toggle Auto-Pan"), VK_SPACE, 13, HotKeyText("Toggle AutoPan")},
+            {SettingId::kHotKeyZoomIn, wxS("Zoom In"), VK_OEM_PLUS, 13,
              HotKeyText("Zoom In", " You can zoom into any area of the recording to better show the details and focus the viewer's attention.")},
-            {1010, wxS("Zoom Out"), VK_OEM_MINUS, 13, HotKeyText("Zoom Out")},
+            {SettingId::kHotKeyZoomOut, wxS("Zoom Out"), VK_OEM_MINUS, 13, HotKeyText("Zoom Out")},
         };
         for (const HotKeyRow& row : keys)
             AddProp(new CHotKeyProp(this, row.name, row.id, CAppHotKey(row.flags, row.key), row.description), hotKeys);
         AddProp(hotKeys);
 
-        CAppPropGroup* source = new CAppPropGroup(this, wxS("Source"), 2000, GroupText("Source"));
+        CAppPropGroup* source = new CAppPropGroup(this, wxS("Source"), SettingId::kSourceGroup, GroupText("Source"));
         CMonitorProp* display = new CMonitorProp(this, wxS("Display"), wxS("The display to record in full-screen recordings."));
         display->SetVisible(CountMonitors() > 1);
         AddProp(display, source);
@@ -148,15 +148,15 @@ BOOL CRecSettingsProps::CreateProps()
         AddProp(new CRecRegionProp(this, wxS("Region"),
                                    wxS("The size the rectangle selection starts with; Free Select starts from the last rectangle.")),
                 source);
-        AddProp(new CBoolProp(this, wxS("Auto-Pan"), 2004, TRUE,
+        AddProp(new CBoolProp(this, wxS("Auto-Pan"), SettingId::kAutoPan, TRUE,
                               wxS("If this option is selected, the capture area will follow the cursor to wherever it goes during recording.")),
                 source);
-        AddProp(new CBoolProp(this, wxS("Restore Cursor Location after Pause"), 2005, TRUE,
+        AddProp(new CBoolProp(this, wxS("Restore Cursor Location after Pause"), SettingId::kRestoreCursor, TRUE,
                               wxS("Restores the cursor to the position on the screen prior to the pause. This allows you to seamlessly continue the action in the recording prior to the pause.")),
                 source);
         AddProp(source);
 
-        CAppPropGroup* output = new CAppPropGroup(this, wxS("Output"), 3000, GroupText("Output"));
+        CAppPropGroup* output = new CAppPropGroup(this, wxS("Output"), SettingId::kOutputGroup, GroupText("Output"));
         AddProp(new CRecFileNamingProp(this, wxS("File Naming"),
                                        wxS("Name each recording from the template, or ask for a name when a recording starts.")),
                 output);
@@ -168,14 +168,14 @@ BOOL CRecSettingsProps::CreateProps()
                 output);
         AddProp(output);
 
-        CAppPropGroup* video = new CAppPropGroup(this, wxS("Video"), 4000, GroupText("Video"));
-        AddProp(new CBoolProp(this, wxS("Smoothing"), 4001, TRUE,
+        CAppPropGroup* video = new CAppPropGroup(this, wxS("Video"), SettingId::kVideoGroup, GroupText("Video"));
+        AddProp(new CBoolProp(this, wxS("Smoothing"), SettingId::kSmoothing, TRUE,
                               wxS("This option reduces some of the visual distortion caused by changing the Zoom level.")),
                 video);
-        AddProp(new CBoolProp(this, wxS("Capture the Cursor"), 5001, TRUE,
+        AddProp(new CBoolProp(this, wxS("Capture the Cursor"), SettingId::kCaptureCursor, TRUE,
                               wxS("This option allows you to record  the movement of the mouse cursor.")),
                 video);
-        AddProp(new CBoolProp(this, wxS("Use a cursor from file "), 5002, FALSE,
+        AddProp(new CBoolProp(this, wxS("Use a cursor from file "), SettingId::kUseCursorFile, FALSE,
                               wxS("During recording, the system default cursor shows. The custom cursor is recorded into the movie file and appears during the recording preview.")),
                 video);
         AddProp(new CCursorFileProp(this, wxS("Cursor File"), wxS("The cursor file (.cur) drawn in place of the real cursor.")),
@@ -194,38 +194,38 @@ BOOL CRecSettingsProps::CreateProps()
                 video);
         AddProp(video);
 
-        CAppPropGroup* sound = new CAppPropGroup(this, wxS("Sound"), 6000, GroupText("Sound"));
-        AddProp(new CBoolProp(this, wxS("Record the sound"), 6001, TRUE,
+        CAppPropGroup* sound = new CAppPropGroup(this, wxS("Sound"), SettingId::kSoundGroup, GroupText("Sound"));
+        AddProp(new CBoolProp(this, wxS("Record the sound"), SettingId::kRecordSound, TRUE,
                               wxS("While recording Windows desktop activity, Vantyra can also record the sound. This soundtrack is saved into the movie file.")),
                 sound);
         AddProp(new CSndDevicesPropEx(this, wxS("Recording devices"),
                                       wxS("The devices whose sound is mixed into the recording.")),
                 sound);
-        CAppProp* format = new CAppProp(this, wxS("Sound format"), 6003, CPropValue::Text(wxS("stereo")),
+        CAppProp* format = new CAppProp(this, wxS("Sound format"), SettingId::kSoundFormat, CPropValue::Text(wxS("stereo")),
                                         wxS("This option determine the audio format for the recording file. Stereo will give better sound quality than mono, but also produce larger movie files."));
         format->AddOption(wxS("mono"));
         format->AddOption(wxS("stereo"));
         format->AllowEdit(FALSE);
         AddProp(format, sound);
-        AddProp(new CBoolProp(this, wxS("Compress audio"), 6002, TRUE,
+        AddProp(new CBoolProp(this, wxS("Compress audio"), SettingId::kCompressAudio, TRUE,
                               wxS("Disable this option to not compress the audio. The uncompressed audio will give better sound quality than compressed, but also produce larger movie files.")),
                 sound);
         AddProp(sound);
 
-        CAppPropGroup* after = new CAppPropGroup(this, wxS("After Recording"), 7000, GroupText("After Recording"));
-        AddProp(new CBoolProp(this, wxS("Open History window"), 7001, FALSE,
+        CAppPropGroup* after = new CAppPropGroup(this, wxS("After Recording"), SettingId::kAfterRecordingGroup, GroupText("After Recording"));
+        AddProp(new CBoolProp(this, wxS("Open History window"), SettingId::kOpenHistory, FALSE,
                               wxS("After the recording is complete, a History window will be opened.")),
                 after);
-        AddProp(new CBoolProp(this, wxS("Play recorded video"), 7002, TRUE,
+        AddProp(new CBoolProp(this, wxS("Play recorded video"), SettingId::kPlayRecording, TRUE,
                               wxS("After the recording is complete, the movie will be played using a default video player.")),
                 after);
-        AddProp(new CBoolProp(this, wxS("Open File Location"), 7004, FALSE,
+        AddProp(new CBoolProp(this, wxS("Open File Location"), SettingId::kOpenFileLocation, FALSE,
                               wxS("After the recording is complete, a recording folder will be opened.")),
                 after);
-        AddProp(new CBoolProp(this, wxS("Copy Path to Clipboard"), 7005, FALSE,
+        AddProp(new CBoolProp(this, wxS("Copy Path to Clipboard"), SettingId::kCopyPath, FALSE,
                               wxS("After the recording is complete, the movie's file path will be copied to the Windows clipboard.")),
                 after);
-        AddProp(new CBoolProp(this, wxS("Publish to YouTube"), 7006, FALSE,
+        AddProp(new CBoolProp(this, wxS("Publish to YouTube"), SettingId::kPublish, FALSE,
                               wxS("After the recording is complete, the movie will be uploaded to YouTube. The first time you use this feature you'll need to give Korvel Vantyra your login details (it'll remember them for next time).")),
                 after);
         AddProp(new CCustomActionProp(this, wxS("Custom Action"),
@@ -233,25 +233,61 @@ BOOL CRecSettingsProps::CreateProps()
                 after);
         AddProp(after);
 
-        CAppPropGroup* upload = new CAppPropGroup(this, wxS("YouTube"), 15000, wxString());
+        CAppPropGroup* upload = new CAppPropGroup(this, wxS("YouTube"), SettingId::kUploadGroup, wxString());
         upload->SetVisible(FALSE);
-        AddProp(new CBoolProp(this, wxS("yt:rememberme"), 15003, FALSE, wxString()), upload);
-        AddProp(new CCryptAppProp(this, wxS("yt:uname"), 15001, wxString(), wxString()), upload);
-        AddProp(new CSecretTextProp(this, wxS("yt:password"), 15002, 15001), upload);
-        AddProp(new CBoolProp(this, wxS("yt:useproxy"), 15004, FALSE, wxString()), upload);
-        AddProp(new CCryptAppProp(this, wxS("yt:proxy:server"), 15005, wxString(), wxString()), upload);
-        AddProp(new CCryptAppProp(this, wxS("yt:proxy:uname"), 15006, wxString(), wxString()), upload);
-        AddProp(new CSecretTextProp(this, wxS("yt:proxy:password"), 15007, 15006), upload);
-        AddProp(new CAppProp(this, wxS("yt:lknown:keywords"), 15008, CPropValue::Text(wxString()), wxString()), upload);
-        AddProp(new CAppProp(this, wxS("yt:lknown:category"), 15009, CPropValue::Text(wxS("Tech")), wxString()), upload);
+        AddProp(new CBoolProp(this, wxS("yt:rememberme"), SettingId::kUploadRememberMe, FALSE, wxString()), upload);
+        AddProp(new CCryptAppProp(this, wxS("yt:uname"), SettingId::kUploadUserName, wxString(), wxString()), upload);
+        AddProp(new CSecretTextProp(this, wxS("yt:password"), SettingId::kUploadPassword, SettingId::kUploadUserName), upload);
+        AddProp(new CBoolProp(this, wxS("yt:useproxy"), SettingId::kUploadUseProxy, FALSE, wxString()), upload);
+        AddProp(new CCryptAppProp(this, wxS("yt:proxy:server"), SettingId::kUploadProxyServer, wxString(), wxString()), upload);
+        AddProp(new CCryptAppProp(this, wxS("yt:proxy:uname"), SettingId::kUploadProxyUserName, wxString(), wxString()), upload);
+        AddProp(new CSecretTextProp(this, wxS("yt:proxy:password"), SettingId::kUploadProxyPassword, SettingId::kUploadProxyUserName), upload);
+        AddProp(new CAppProp(this, wxS("yt:lknown:keywords"), SettingId::kUploadLastKeywords, CPropValue::Text(wxString()), wxString()), upload);
+        AddProp(new CAppProp(this, wxS("yt:lknown:category"), SettingId::kUploadLastCategory, CPropValue::Text(wxS("Tech")), wxString()), upload);
+        // Where the service is reached, as settings so that a test or a
+        // private deployment can point them elsewhere; empty key: none sent.
+        AddProp(new CAppProp(this, wxS("yt:url:account"), SettingId::kUploadAccountUrl, CPropValue::Text(wxS("https://www.google.com")),
+                             wxString()),
+                upload);
+        AddProp(new CAppProp(this, wxS("yt:url:upload"), SettingId::kUploadServiceUrl,
+                             CPropValue::Text(wxS("https://uploads.gdata.youtube.com")), wxString()),
+                upload);
+        AddProp(new CAppProp(this, wxS("yt:url:schema"), SettingId::kUploadSchemaUrl, CPropValue::Text(wxS("http://gdata.youtube.com")),
+                             wxString()),
+                upload);
+        AddProp(new CAppProp(this, wxS("yt:url:web"), SettingId::kUploadWebUrl, CPropValue::Text(wxS("https://www.youtube.com")),
+                             wxString()),
+                upload);
+        AddProp(new CAppProp(this, wxS("yt:url:signup"), SettingId::kUploadSignUpUrl, CPropValue::Text(wxS("https://accounts.google.com")),
+                             wxString()),
+                upload);
+        AddProp(new CAppProp(this, wxS("yt:devkey"), SettingId::kUploadDeveloperKey, CPropValue::Text(wxString()), wxString()), upload);
         AddProp(upload);
+
+        // The update check: the maker's update server and download page, the
+        // SHA-256 of the publisher certificate that must sign an installer
+        // (empty: every installer is refused), and the file of certificate
+        // authorities that verify the servers of both online services (empty:
+        // the system's store).
+        CAppPropGroup* update = new CAppPropGroup(this, wxS("Update"), SettingId::kUpdateGroup, wxString());
+        update->SetVisible(FALSE);
+        AddProp(new CAppProp(this, wxS("update:url:server"), SettingId::kUpdateServerUrl, CPropValue::Text(wxS("https://www.korvel.example")),
+                             wxString()),
+                update);
+        AddProp(new CAppProp(this, wxS("update:url:download"), SettingId::kUpdateDownloadPageUrl,
+                             CPropValue::Text(wxS("https://www.korvel.example/download/index.htm")), wxString()),
+                update);
+        AddProp(new CAppProp(this, wxS("update:publisher:sha256"), SettingId::kUpdatePublisherSha256, CPropValue::Text(wxString()), wxString()),
+                update);
+        AddProp(new CAppProp(this, wxS("net:cafile"), SettingId::kNetworkCaFile, CPropValue::Text(wxString()), wxString()), update);
+        AddProp(update);
         return TRUE;
     } catch (...) {
         return FALSE;
     }
 }
 
-void CRecSettingsProps::EnableIfDeclared(UINT id, BOOL enable)
+void CRecSettingsProps::EnableIfDeclared(SettingId id, BOOL enable)
 {
     CPropRef held(FindProp(id));
     if (held.get())
@@ -261,28 +297,28 @@ void CRecSettingsProps::EnableIfDeclared(UINT id, BOOL enable)
 BOOL CRecSettingsProps::OnPropChanged(CAppProp* prop, BOOL userChange)
 {
     switch (prop->GetID()) {
-    case 2002:
-        EnableIfDeclared(2003, EqualsNoCase(prop->FormatValue(), wxS("Rectangular Area")));
+    case SettingId::kRecordingArea:
+        EnableIfDeclared(SettingId::kRegion, EqualsNoCase(prop->FormatValue(), wxS("Rectangular Area")));
         break;
-    case 3011: {
+    case SettingId::kFileNaming: {
         const BOOL automatic = prop->IsOption(wxS("Automatic naming"));
-        EnableIfDeclared(3013, automatic);
-        EnableIfDeclared(3014, automatic);
+        EnableIfDeclared(SettingId::kRecordingFolder, automatic);
+        EnableIfDeclared(SettingId::kFileNameTemplate, automatic);
         break;
     }
-    case 5001:
-    case 5002: {
+    case SettingId::kCaptureCursor:
+    case SettingId::kUseCursorFile: {
         // Both rules give Cursor File the same answer, whatever the order of the reports.
-        const BOOL capture = GetBool(5001, FALSE);
-        if (prop->GetID() == 5001) {
-            for (UINT id : {5002u, 5004u, 5005u, 5006u})
+        const BOOL capture = GetBool(SettingId::kCaptureCursor, FALSE);
+        if (prop->GetID() == SettingId::kCaptureCursor) {
+            for (SettingId id : {SettingId::kUseCursorFile, SettingId::kHighlightCursor, SettingId::kHighlightLeftClick, SettingId::kHighlightRightClick})
                 EnableIfDeclared(id, capture);
         }
-        EnableIfDeclared(5003, capture && GetBool(5002, FALSE));
+        EnableIfDeclared(SettingId::kCursorFile, capture && GetBool(SettingId::kUseCursorFile, FALSE));
         break;
     }
-    case 6001:
-        for (UINT id : {6003u, 6004u, 6002u})
+    case SettingId::kRecordSound:
+        for (SettingId id : {SettingId::kSoundFormat, SettingId::kRecordingDevices, SettingId::kCompressAudio})
             EnableIfDeclared(id, prop->GetBool());
         break;
     default:
@@ -295,7 +331,7 @@ BOOL CRecSettingsProps::OnPropChanged(CAppProp* prop, BOOL userChange)
 
 void CRecSettingsProps::SetCountdown(int seconds)
 {
-    CPropRef duration(FindProp(10012));
+    CPropRef duration(FindProp(SettingId::kCountdownSeconds));
     if (duration.get()) {
         // A countdown is held to the range its row offers; none is 0.
         if (seconds <= 0)
@@ -304,7 +340,7 @@ void CRecSettingsProps::SetCountdown(int seconds)
             seconds = std::clamp(seconds, duration.get()->GetSpinMin(), duration.get()->GetSpinMax());
         duration.get()->SetInt(seconds);
     }
-    CPropRef enabled(FindProp(10011));
+    CPropRef enabled(FindProp(SettingId::kShowCountdown));
     if (enabled.get())
         enabled.get()->SetBool(seconds > 0);
 }
@@ -312,18 +348,18 @@ void CRecSettingsProps::SetCountdown(int seconds)
 void CRecSettingsProps::GetOutputFileSettings(BOOL* ask, wxString* folder, wxString* name, wxString* extension)
 {
     {
-        CPropRef naming(FindProp(3011));
+        CPropRef naming(FindProp(SettingId::kFileNaming));
         if (naming.get())
             *ask = naming.get()->IsOption(wxS("Automatic naming")) ? FALSE : TRUE;
     }
     {
-        CPropRef folderProp(FindProp(3013));
+        CPropRef folderProp(FindProp(SettingId::kRecordingFolder));
         if (auto* f = dynamic_cast<CRecFolderProp*>(folderProp.get()))
             *folder = f->GetPath();
     }
     *name = GetDefaultFileNamePrefix();
     {
-        CPropRef templateProp(FindProp(3014));
+        CPropRef templateProp(FindProp(SettingId::kFileNameTemplate));
         if (auto* t = dynamic_cast<CRecFileNameProp*>(templateProp.get()))
             *name = t->ExpandTemplate();
     }
@@ -333,7 +369,7 @@ void CRecSettingsProps::GetOutputFileSettings(BOOL* ask, wxString* folder, wxStr
 
 wxString CRecSettingsProps::GetRecordingFolder()
 {
-    CPropRef folder(FindProp(3013));
+    CPropRef folder(FindProp(SettingId::kRecordingFolder));
     auto* f = dynamic_cast<CRecFolderProp*>(folder.get());
     return f ? f->GetPath() : wxString();
 }
@@ -341,16 +377,16 @@ wxString CRecSettingsProps::GetRecordingFolder()
 BOOL CRecSettingsProps::GetCustomActionCommand(const wxString& path, std::vector<wxString>* argv)
 {
     argv->clear();
-    CPropRef action(FindProp(7007));
+    CPropRef action(FindProp(SettingId::kCustomAction));
     auto* a = dynamic_cast<CCustomActionProp*>(action.get());
     return a ? a->ExpandCommand(path, argv) : FALSE;
 }
 
 int CRecSettingsProps::GetSoundChannels()
 {
-    if (!GetBool(6001, FALSE))
+    if (!GetBool(SettingId::kRecordSound, FALSE))
         return 0;
-    CPropRef format(FindProp(6003));
+    CPropRef format(FindProp(SettingId::kSoundFormat));
     if (!format.get())
         return 0;
     return format.get()->IsOption(wxS("mono")) ? 1 : 2;
@@ -358,7 +394,7 @@ int CRecSettingsProps::GetSoundChannels()
 
 RECT CRecSettingsProps::GetRecordingMonitorRect()
 {
-    CPropRef display(FindProp(2001));
+    CPropRef display(FindProp(SettingId::kDisplay));
     SettingsMonitor monitor;
     if (auto* m = dynamic_cast<CMonitorProp*>(display.get())) {
         if (m->GetMonitor(&monitor))

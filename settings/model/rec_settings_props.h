@@ -29,7 +29,7 @@ public:
     // The countdown's length; 0 or less switches it off, any other value is
     // held to the range the duration's row offers (1 to 99 seconds).
     void SetCountdown(int seconds);
-    wxString GetPropText(UINT id) { return GetText(id); }
+    wxString GetPropText(SettingId id) { return GetText(id); }
     void GetOutputFileSettings(BOOL* ask, wxString* folder, wxString* name, wxString* extension);
     wxString GetRecordingFolder();
     // The custom action's program and arguments for the file; FALSE when there is none.
@@ -42,7 +42,7 @@ protected:
     BOOL CleanDocument(pugi::xml_node root) override;
 
 private:
-    void EnableIfDeclared(UINT id, BOOL enable);
+    void EnableIfDeclared(SettingId id, BOOL enable);
 
     wxString m_recordingsFolder;
     wxString m_desktopFolder;

@@ -84,7 +84,7 @@ BOOL ReadRunEntry(BOOL* present)
 
 CRunAtStartupProp::CRunAtStartupProp(CPropsProvider* provider, const wxString& name, const wxString& displayName,
                                      const wxString& description)
-    : CBoolProp(provider, name, 10001, TRUE, description), m_displayName(displayName)
+    : CBoolProp(provider, name, SettingId::kRunAtStartup, TRUE, description), m_displayName(displayName)
 {
     ApplyToRegistry(GetBool());
 }

@@ -1,5 +1,5 @@
 #pragma once
-// "Run at Startup" (10001): keeps the program's XDG autostart entry
+// "Run at Startup": keeps the program's XDG autostart entry
 // ($XDG_CONFIG_HOME/autostart/vantyra.desktop) in step with its Yes/No
 // value. The entry starts the running program (/proc/self/exe) with
 // "-nosplash"; it is written atomically and removed when the setting is

@@ -23,7 +23,7 @@ void SetSecretsUnavailableHandler(std::function<void()> handler)
     g_unavailableReported = false;
 }
 
-CSecretTextProp::CSecretTextProp(CPropsProvider* provider, const wxString& name, UINT id, UINT userNameId)
+CSecretTextProp::CSecretTextProp(CPropsProvider* provider, const wxString& name, SettingId id, SettingId userNameId)
     : CAppProp(provider, name, id, CPropValue::Text(wxString()), wxString()), m_userNameId(userNameId)
 {
 }
@@ -46,6 +46,14 @@ BOOL CSecretTextProp::WriteXml(CPropsProvider*, pugi::xml_node)
     const wxString password = m_value.AsText();
     if (user == m_storedUser && password == m_storedPassword)
         return TRUE;
+    // A password emptied or an account renamed (or forgotten) takes the
+    // old account's secret out of the service, so "forget me" forgets.
+    if (!m_storedUser.empty() && (user != m_storedUser || password.empty())) {
+        if (secrets::ClearSecret(GetName(), m_storedUser) != secrets::SecretResult::Unavailable) {
+            m_storedUser.clear();
+            m_storedPassword.clear();
+        }
+    }
     if (user.empty())
         return TRUE;  // no account to file it under
     const secrets::SecretResult result = password.empty() ? secrets::ClearSecret(GetName(), user)

@@ -16,7 +16,7 @@ void SetSecretsUnavailableHandler(std::function<void()> handler);
 
 class CSecretTextProp : public CAppProp {
 public:
-    CSecretTextProp(CPropsProvider* provider, const wxString& name, UINT id, UINT userNameId);
+    CSecretTextProp(CPropsProvider* provider, const wxString& name, SettingId id, SettingId userNameId);
 
     // Keeps the password in the Secret Service; writes no element.
     BOOL WriteXml(CPropsProvider* provider, pugi::xml_node parent) override;
@@ -28,7 +28,7 @@ public:
 private:
     wxString CurrentUserName() const;
 
-    UINT m_userNameId;
+    SettingId m_userNameId;
     wxString m_storedUser;      // what the service holds, as far as this run knows
     wxString m_storedPassword;
 };

@@ -202,7 +202,7 @@ BOOL CSettingsProps::PostReloadRequest()
     return PostMessage(window, UWM_CONFIG_FILE_CHANGED, 0, 0);
 }
 
-void CSettingsProps::FillList(IPropertyList* list, BOOL redraw, BOOL relayout, UINT groupId)
+void CSettingsProps::FillList(IPropertyList* list, BOOL redraw, BOOL relayout, SettingId groupId)
 {
     CPropsProvider::FillList(list, redraw, relayout, groupId);
     SendToMainWindow(UWM_PROFILE_CHANGED, 0, 0);

@@ -33,7 +33,7 @@ public:
     CSettingsProps();
     ~CSettingsProps() override;
 
-    void FillList(IPropertyList* list, BOOL redraw, BOOL relayout, UINT groupId) override;
+    void FillList(IPropertyList* list, BOOL redraw, BOOL relayout, SettingId groupId) override;
     BOOL Load(const wxString& path) override;
     BOOL Save(const wxString& path, BOOL final) override;
     BOOL CreateProps() override;

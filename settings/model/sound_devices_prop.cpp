@@ -8,7 +8,7 @@ void SetCaptureDeviceList(ICaptureDeviceList* list) { g_deviceList = list; }
 ICaptureDeviceList* GetCaptureDeviceList() { return g_deviceList; }
 
 CSndDevicesPropEx::CSndDevicesPropEx(CPropsProvider* provider, const wxString& name, const wxString& description)
-    : CAppProp(provider, name, 6004, CPropValue::Int(0), description)
+    : CAppProp(provider, name, SettingId::kRecordingDevices, CPropValue::Int(0), description)
 {
     SetValueButton(TRUE);
     AllowEdit(FALSE);

@@ -1,5 +1,5 @@
 #pragma once
-// "Recording devices" (6004): the ordered list of capture devices mixed into
+// "Recording devices": the ordered list of capture devices mixed into
 // a recording, stored as the sound server's device names each followed by
 // "|". The devices present are read through ICaptureDeviceList, which the
 // audio library's adapter implements (recording/audio), so the setting is

@@ -34,7 +34,7 @@ IMonitorList* GetMonitorList() { return g_monitorList; }
 int CountMonitors() { return static_cast<int>(Monitors().size()); }
 
 CMonitorProp::CMonitorProp(CPropsProvider* provider, const wxString& name, const wxString& description)
-    : CAppProp(provider, name, 2001, CPropValue::Text(wxString()), description)
+    : CAppProp(provider, name, SettingId::kDisplay, CPropValue::Text(wxString()), description)
 {
     AllowEdit(FALSE);
     RefreshDisplays(FALSE);
@@ -103,7 +103,7 @@ BOOL CMonitorProp::GetMonitor(SettingsMonitor* monitor)
 }
 
 CRecSourceProp::CRecSourceProp(CPropsProvider* provider, const wxString& name, const wxString& description)
-    : CAppProp(provider, name, 2002, CPropValue::Text(wxS("Full Screen")), description)
+    : CAppProp(provider, name, SettingId::kRecordingArea, CPropValue::Text(wxS("Full Screen")), description)
 {
     AddOption(wxS("Full Screen"));
     AddOption(wxS("Rectangular Area"));
@@ -116,7 +116,7 @@ UINT CRecSourceProp::GetRecordCommand() const
 }
 
 CRecRegionProp::CRecRegionProp(CPropsProvider* provider, const wxString& name, const wxString& description)
-    : CAppProp(provider, name, 2003, CPropValue::Text(wxS("Free Select")), description)
+    : CAppProp(provider, name, SettingId::kRegion, CPropValue::Text(wxS("Free Select")), description)
 {
     for (const Preset& p : kPresets)
         AddOption(wxString::FromAscii(p.name));

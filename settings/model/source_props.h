@@ -1,7 +1,7 @@
 #pragma once
-// The Source page's settings: the display to record (CMonitorProp, 2001),
-// full screen or rectangle (CRecSourceProp, 2002) and a preset size for the
-// rectangle (CRecRegionProp, 2003). The monitor layout is read through
+// The Source page's settings: the display to record (CMonitorProp),
+// full screen or rectangle (CRecSourceProp) and a preset size for the
+// rectangle (CRecRegionProp). The monitor layout is read through
 // IMonitorList, which the desktop side installs, so these settings are
 // tested without a display.
 //

@@ -68,47 +68,47 @@ BOOL CWorkspaceProps::CreateProps()
 {
     try {
         const RECT empty{};
-        auto group = [&](const wxString& name, UINT id) {
+        auto group = [&](const wxString& name, SettingId id) {
             CAppPropGroup* g = new CAppPropGroup(this, name, id, wxString());
             g->SetVisible(FALSE);
             return g;
         };
-        CAppPropGroup* control = group(wxS("ControlWnd"), 11000);
-        AddProp(new CBoolProp(this, wxString::Format(wxS("Fr%s"), m_version), 11001, TRUE, wxString()), control);
-        AddProp(new CRectProp(this, wxS("WndPos"), 11002, empty, wxString()), control);
-        AddProp(new CBlobProp(this, wxS("DoNotAskAgain"), 11003), control);
-        AddProp(new CBlobProp(this, wxS("DoNotShowNotifyAgain"), 11004), control);
-        AddProp(new CRectProp(this, wxS("NotifyPos"), 11005, empty, wxString()), control);
+        CAppPropGroup* control = group(wxS("ControlWnd"), SettingId::kWidgetGroup);
+        AddProp(new CBoolProp(this, wxString::Format(wxS("Fr%s"), m_version), SettingId::kFirstRun, TRUE, wxString()), control);
+        AddProp(new CRectProp(this, wxS("WndPos"), SettingId::kWidgetWndPos, empty, wxString()), control);
+        AddProp(new CBlobProp(this, wxS("DoNotAskAgain"), SettingId::kDoNotAskAgain), control);
+        AddProp(new CBlobProp(this, wxS("DoNotShowNotifyAgain"), SettingId::kDoNotShowNotifyAgain), control);
+        AddProp(new CRectProp(this, wxS("NotifyPos"), SettingId::kNotificationWndPos, empty, wxString()), control);
         AddProp(control);
 
-        CAppPropGroup* history = group(wxS("History"), 12000);
-        AddProp(new CRectProp(this, wxS("WndPos"), 12012, empty, wxString()), history);
-        AddProp(new CBlobProp(this, wxS("Columns"), 12001), history);
-        AddProp(new CBlobProp(this, wxS("ColumnWidth"), 12002), history);
-        AddProp(new CBlobProp(this, wxS("ColumnOrder"), 12003), history);
-        AddProp(new CRectProp(this, wxS("LastFieldChooserPos"), 12005, empty, wxString()), history);
-        AddProp(new CAppProp(this, wxS("IsFieldChooserVisible"), 12006, CPropValue::Bool(false), wxString()), history);
-        AddProp(new CSizeProp(this, wxS("ThumbSize96Dpi"), 12008, SIZE{256, 256}, wxString()), history);
-        AddProp(new CAppProp(this, wxS("Splitter"), 12009, CPropValue::Real4(0.5f), wxString()), history);
-        AddProp(new CBoolProp(this, wxS("ShowHistorySearch"), 12010, FALSE, wxString()), history);
-        AddProp(new CBoolProp(this, wxS("ShowFavoritesSearch"), 12011, FALSE, wxString()), history);
+        CAppPropGroup* history = group(wxS("History"), SettingId::kHistoryGroup);
+        AddProp(new CRectProp(this, wxS("WndPos"), SettingId::kHistoryWndPos, empty, wxString()), history);
+        AddProp(new CBlobProp(this, wxS("Columns"), SettingId::kHistoryColumns), history);
+        AddProp(new CBlobProp(this, wxS("ColumnWidth"), SettingId::kHistoryColumnWidths), history);
+        AddProp(new CBlobProp(this, wxS("ColumnOrder"), SettingId::kHistoryColumnOrder), history);
+        AddProp(new CRectProp(this, wxS("LastFieldChooserPos"), SettingId::kHistoryFieldChooserPos, empty, wxString()), history);
+        AddProp(new CAppProp(this, wxS("IsFieldChooserVisible"), SettingId::kHistoryFieldChooserVisible, CPropValue::Bool(false), wxString()), history);
+        AddProp(new CSizeProp(this, wxS("ThumbSize96Dpi"), SettingId::kHistoryThumbSize, SIZE{256, 256}, wxString()), history);
+        AddProp(new CAppProp(this, wxS("Splitter"), SettingId::kHistorySplitter, CPropValue::Real4(0.5f), wxString()), history);
+        AddProp(new CBoolProp(this, wxS("ShowHistorySearch"), SettingId::kHistoryShowSearch, FALSE, wxString()), history);
+        AddProp(new CBoolProp(this, wxS("ShowFavoritesSearch"), SettingId::kHistoryShowFavoritesSearch, FALSE, wxString()), history);
         AddProp(history);
 
-        CAppPropGroup* options = group(wxS("Options"), 13000);
-        AddProp(new CRectProp(this, wxS("WndPos"), 13005, empty, wxString()), options);
-        CBlobProp* expansion = new CBlobProp(this, wxS("GrpExpInfo"), 13001);
+        CAppPropGroup* options = group(wxS("Options"), SettingId::kOptionsGroup);
+        AddProp(new CRectProp(this, wxS("WndPos"), SettingId::kOptionsWndPos, empty, wxString()), options);
+        CBlobProp* expansion = new CBlobProp(this, wxS("GrpExpInfo"), SettingId::kOptionsGroupExpansion);
         CIntMapObject hotKeysExpanded;
-        hotKeysExpanded.pairs.emplace_back(1000, 1);
+        hotKeysExpanded.pairs.emplace_back(SettingNumber(SettingId::kHotKeysGroup), 1);
         expansion->StoreObject(hotKeysExpanded);
         expansion->CommitModifiedValue();
         AddProp(expansion, options);
-        AddProp(new CBoolProp(this, wxS("ShowSearch"), 13002, FALSE, wxString()), options);
-        AddProp(new CBoolProp(this, wxS("ShowDescriptions"), 13003, TRUE, wxString()), options);
-        AddProp(new CBoolProp(this, wxS("SingleGroupExpansion"), 13004, TRUE, wxString()), options);
+        AddProp(new CBoolProp(this, wxS("ShowSearch"), SettingId::kOptionsShowSearch, FALSE, wxString()), options);
+        AddProp(new CBoolProp(this, wxS("ShowDescriptions"), SettingId::kOptionsShowDescriptions, TRUE, wxString()), options);
+        AddProp(new CBoolProp(this, wxS("SingleGroupExpansion"), SettingId::kOptionsSingleGroupExpansion, TRUE, wxString()), options);
         AddProp(options);
 
-        CAppPropGroup* info = group(wxS("Info"), 14000);
-        AddProp(new CRectProp(this, wxS("WndPos"), 14001, empty, wxString()), info);
+        CAppPropGroup* info = group(wxS("Info"), SettingId::kInfoGroup);
+        AddProp(new CRectProp(this, wxS("WndPos"), SettingId::kInfoWndPos, empty, wxString()), info);
         AddProp(info);
         return TRUE;
     } catch (...) {
@@ -120,7 +120,7 @@ BOOL CWorkspaceProps::Load(const wxString& path)
 {
     if (!CPropsProvider::Load(path))
         return FALSE;
-    auto read = [this](UINT id, std::vector<DWORD>& list) {
+    auto read = [this](SettingId id, std::vector<DWORD>& list) {
         CAppProp* prop = FindProp(id);
         if (!prop)
             return;
@@ -133,14 +133,14 @@ BOOL CWorkspaceProps::Load(const wxString& path)
         }
         prop->Release();
     };
-    read(11003, m_doNotAsk);
-    read(11004, m_doNotShow);
+    read(SettingId::kDoNotAskAgain, m_doNotAsk);
+    read(SettingId::kDoNotShowNotifyAgain, m_doNotShow);
     return TRUE;
 }
 
 BOOL CWorkspaceProps::Save(const wxString& path, BOOL final)
 {
-    auto store = [this](UINT id, const std::vector<DWORD>& list) {
+    auto store = [this](SettingId id, const std::vector<DWORD>& list) {
         CAppProp* prop = FindProp(id);
         if (!prop)
             return;
@@ -149,8 +149,8 @@ BOOL CWorkspaceProps::Save(const wxString& path, BOOL final)
         prop->StoreObject(archived);
         prop->Release();
     };
-    store(11003, m_doNotAsk);
-    store(11004, m_doNotShow);
+    store(SettingId::kDoNotAskAgain, m_doNotAsk);
+    store(SettingId::kDoNotShowNotifyAgain, m_doNotShow);
     return CPropsProvider::Save(path, final);
 }
 
@@ -166,7 +166,7 @@ BOOL CWorkspaceProps::IsNotifyEnabled(const wxString& format)
     return std::find(m_doNotShow.begin(), m_doNotShow.end(), hash) == m_doNotShow.end() ? TRUE : FALSE;
 }
 
-void CWorkspaceProps::Disable(std::vector<DWORD>& list, const wxString& text, UINT id)
+void CWorkspaceProps::Disable(std::vector<DWORD>& list, const wxString& text, SettingId id)
 {
     const DWORD hash = HashMessageText(text);
     if (std::find(list.begin(), list.end(), hash) != list.end())
@@ -176,6 +176,6 @@ void CWorkspaceProps::Disable(std::vector<DWORD>& list, const wxString& text, UI
     NotifyMainWnd(id);
 }
 
-void CWorkspaceProps::DisableAsk(const wxString& format) { Disable(m_doNotAsk, format, 11003); }
+void CWorkspaceProps::DisableAsk(const wxString& format) { Disable(m_doNotAsk, format, SettingId::kDoNotAskAgain); }
 
-void CWorkspaceProps::DisableNotify(const wxString& format) { Disable(m_doNotShow, format, 11004); }
+void CWorkspaceProps::DisableNotify(const wxString& format) { Disable(m_doNotShow, format, SettingId::kDoNotShowNotifyAgain); }

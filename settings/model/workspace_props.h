@@ -3,7 +3,8 @@
 // program's windows (rectangles, the history list's layout, the Options
 // window's view choices), the first-run flag of each program version, and
 // the two lists of messages the user asked not to see again, kept as 32-bit
-// hashes of their format strings (archived in settings 11003 and 11004).
+// hashes of their format strings (archived in DoNotAskAgain and
+// DoNotShowNotifyAgain).
 // The whole file is written anew from the tree at each save.
 //
 // It is the program's IDoNotShowLists; the application installs it.
@@ -39,7 +40,7 @@ public:
     const std::vector<DWORD>& GetDoNotShowList() const { return m_doNotShow; }
 
 private:
-    void Disable(std::vector<DWORD>& list, const wxString& text, UINT id);
+    void Disable(std::vector<DWORD>& list, const wxString& text, SettingId id);
 
     std::vector<DWORD> m_doNotAsk;
     std::vector<DWORD> m_doNotShow;

@@ -13,9 +13,6 @@
 
 namespace {
 
-constexpr UINT kFirstHotKeySetting = 1001;
-constexpr UINT kLastHotKeySetting = 1010;
-
 // Either key of a modifier pair is the modifier itself.
 UINT FoldModifier(UINT vk)
 {
@@ -179,7 +176,7 @@ bool CHotkeyDlg::IsUsedByAnotherSetting(const CAppHotKey& key) const
     CPropsProvider* provider = m_prop->GetProvider();
     if (!provider || key.IsEmpty())
         return false;
-    for (UINT id = kFirstHotKeySetting; id <= kLastHotKeySetting; ++id) {
+    for (SettingId id : kHotKeySettings) {
         if (id == m_prop->GetID())
             continue;
         CPropRef other(provider->FindProp(id));

@@ -43,17 +43,3 @@ constexpr UINT ID_PROFILE_MENU = 25034;
 constexpr UINT ID_UPDATE_RANGE_FIRST = 25005;
 constexpr UINT ID_UPDATE_RANGE_LAST = 25035;
 
-// The hot-key settings (Config group 1000); a WM_HOTKEY carries the id.
-constexpr UINT kHotKeyRecordPause = 1001;
-constexpr UINT kHotKeyRecordFullScreen = 1002;
-constexpr UINT kHotKeyRecordRectangle = 1003;
-constexpr UINT kHotKeyStop = 1005;
-constexpr UINT kHotKeyRestart = 1006;
-constexpr UINT kHotKeyCancel = 1007;
-constexpr UINT kHotKeyAutoPan = 1008;
-constexpr UINT kHotKeyZoomIn = 1009;
-constexpr UINT kHotKeyZoomOut = 1010;
-// In registration order.
-constexpr UINT kHotKeySettings[] = {kHotKeyRecordPause, kHotKeyRecordFullScreen, kHotKeyRecordRectangle,
-                                    kHotKeyStop,        kHotKeyRestart,          kHotKeyCancel,
-                                    kHotKeyAutoPan,     kHotKeyZoomIn,           kHotKeyZoomOut};

@@ -8,10 +8,11 @@
 #include <wx/string.h>
 
 #include "platform/core/types.h"
+#include "settings/model/setting_ids.h"
 
 struct CommandLabel {
     wxString label;
-    UINT hotKeySetting = 0;  // 0: the command has no hot key
+    SettingId hotKeySetting = SettingId::kNone;  // kNone: the command has no hot key
 };
 
 // The recording commands' labels: Record, Pause, Resume, Stop, Restart,

@@ -9,8 +9,7 @@ bool OpensAWindowNotBuiltYet(UINT id)
 {
     switch (id) {
     case ID_SHOW_HISTORY:
-    case ID_SHOW_HELP:
-    case ID_CHECK_FOR_UPDATES: return true;
+    case ID_SHOW_HELP: return true;
     default: return false;
     }
 }
@@ -39,19 +38,19 @@ CommandState DecideCommandState(UINT id, const CommandContext& c)
     }
 }
 
-UINT CommandForHotKey(UINT hotKeySetting, BOOL recording, BOOL paused)
+UINT CommandForHotKey(SettingId hotKeySetting, BOOL recording, BOOL paused)
 {
     const UINT pauseOrResume = paused ? ID_RECORD_RESUME : ID_RECORD_PAUSE;
     switch (hotKeySetting) {
-    case kHotKeyRecordPause: return recording ? pauseOrResume : ID_RECORD_START;
-    case kHotKeyRecordFullScreen: return recording ? pauseOrResume : ID_RECORD_FULL_SCREEN;
-    case kHotKeyRecordRectangle: return recording ? pauseOrResume : ID_RECORD_RECTANGLE;
-    case kHotKeyStop: return recording ? ID_RECORD_STOP : 0;
-    case kHotKeyRestart: return recording ? ID_RECORD_RESTART : 0;
-    case kHotKeyCancel: return recording ? ID_RECORD_CANCEL : 0;
-    case kHotKeyZoomIn: return recording ? ID_ZOOM_IN : 0;
-    case kHotKeyZoomOut: return recording ? ID_ZOOM_OUT : 0;
-    case kHotKeyAutoPan: return ID_TOGGLE_AUTO_PAN;
+    case SettingId::kHotKeyRecordPause: return recording ? pauseOrResume : ID_RECORD_START;
+    case SettingId::kHotKeyRecordFullScreen: return recording ? pauseOrResume : ID_RECORD_FULL_SCREEN;
+    case SettingId::kHotKeyRecordRectangle: return recording ? pauseOrResume : ID_RECORD_RECTANGLE;
+    case SettingId::kHotKeyStop: return recording ? ID_RECORD_STOP : 0;
+    case SettingId::kHotKeyRestart: return recording ? ID_RECORD_RESTART : 0;
+    case SettingId::kHotKeyCancel: return recording ? ID_RECORD_CANCEL : 0;
+    case SettingId::kHotKeyZoomIn: return recording ? ID_ZOOM_IN : 0;
+    case SettingId::kHotKeyZoomOut: return recording ? ID_ZOOM_OUT : 0;
+    case SettingId::kHotKeyAutoPan: return ID_TOGGLE_AUTO_PAN;
     default: return 0;
     }
 }

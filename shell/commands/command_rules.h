@@ -5,6 +5,7 @@
 // Plain functions of a state snapshot; thread-safe.
 
 #include "platform/core/types.h"
+#include "settings/model/setting_ids.h"
 
 struct CommandContext {
     BOOL modalOpen = FALSE;      // one of the program's modal windows is open
@@ -33,7 +34,7 @@ CommandState DecideCommandState(UINT id, const CommandContext& context);
 // The command a hot key asks for, 0 for none: the three record keys start
 // a recording when idle and pause or resume one that runs; stop, restart,
 // cancel and the zoom keys act only while recording; auto-pan always.
-UINT CommandForHotKey(UINT hotKeySetting, BOOL recording, BOOL paused);
+UINT CommandForHotKey(SettingId hotKeySetting, BOOL recording, BOOL paused);
 
 // Hot keys that arrive within 20 ms of the last accepted one are dropped
 // (a key seen both by the key watch and as a repeat). The clock is the

@@ -40,7 +40,7 @@ RECT CHistoryFrameWnd::GetDefaultDetailRect() const
 
 BOOL CHistoryFrameWnd::LoadState()
 {
-    RECT rect = m_context.workspace ? m_context.workspace->GetRect(kWorkspaceHistoryWndPos, RECT{}) : RECT{};
+    RECT rect = m_context.workspace ? m_context.workspace->GetRect(SettingId::kHistoryWndPos, RECT{}) : RECT{};
     rect.Normalize();
     if (rect.IsEmpty()) {
         rect = GetDefaultDetailRect();
@@ -59,6 +59,6 @@ BOOL CHistoryFrameWnd::SaveState()
 {
     // A minimised frame keeps the place it had before.
     if (!IsIconized() && m_context.workspace)
-        m_context.workspace->SetRect(kWorkspaceHistoryWndPos, GetFrameRect());
+        m_context.workspace->SetRect(SettingId::kHistoryWndPos, GetFrameRect());
     return TRUE;
 }

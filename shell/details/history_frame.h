@@ -2,13 +2,11 @@
 // CHistoryFrameWnd: the "Capture History" frame. Its content, the history
 // grid, comes with the recording history; until then the frame holds an
 // empty pane, and the file actions answer 0. It keeps its place in Workspace
-// 12012 "WndPos" (History group).
+// "WndPos" (History group).
 //
 // Ownership and threads: those of CBaseDetailsWindow.
 
 #include "shell/details/detail_frame.h"
-
-constexpr UINT kWorkspaceHistoryWndPos = 12012;
 
 class CHistoryFrameWnd : public CBaseDetailsWindow {
 public:

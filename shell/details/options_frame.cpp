@@ -57,7 +57,7 @@ void COptionsFrameWnd::ShowProfiles()
 
 BOOL COptionsFrameWnd::LoadState()
 {
-    RECT stored = m_context.workspace ? m_context.workspace->GetRect(kWorkspaceOptionsWndPos, RECT{}) : RECT{};
+    RECT stored = m_context.workspace ? m_context.workspace->GetRect(SettingId::kOptionsWndPos, RECT{}) : RECT{};
     stored.Normalize();
     // The content decides the size; only the stored corner is kept. A corner
     // at (0, 0) is what an empty value reads as: the frame is centred.
@@ -80,6 +80,6 @@ BOOL COptionsFrameWnd::LoadState()
 BOOL COptionsFrameWnd::SaveState()
 {
     if (m_context.workspace)
-        m_context.workspace->SetRect(kWorkspaceOptionsWndPos, GetFrameRect());
+        m_context.workspace->SetRect(SettingId::kOptionsWndPos, GetFrameRect());
     return TRUE;
 }

@@ -3,15 +3,13 @@
 // made by the factory the main window hands in (options_content.h); the
 // frame passes the profile's name, the settings' reload and the profile menu
 // on to it, takes its size from the content's ideal size and keeps its place
-// in Workspace 13005 "WndPos" (Options group).
+// in Workspace "WndPos" (Options group).
 //
 // Ownership and threads: those of CBaseDetailsWindow; the content window is
 // the frame's child.
 
 #include "shell/details/detail_frame.h"
 #include "shell/details/options_content.h"
-
-constexpr UINT kWorkspaceOptionsWndPos = 13005;
 
 class COptionsFrameWnd : public CBaseDetailsWindow {
 public:

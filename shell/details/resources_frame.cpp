@@ -59,7 +59,7 @@ void CResourcesFrameWnd::OnTileClicked(UINT command)
 
 BOOL CResourcesFrameWnd::LoadState()
 {
-    RECT rect = m_context.workspace ? m_context.workspace->GetRect(kWorkspaceInfoWndPos, RECT{}) : RECT{};
+    RECT rect = m_context.workspace ? m_context.workspace->GetRect(SettingId::kInfoWndPos, RECT{}) : RECT{};
     const wxSize decorations = GetDecorationSize();
     const wxSize client = m_tiles ? m_tiles->GetIdealClientSize() : wxSize();
     const wxSize size = m_tiles ? client + decorations : wxSize();
@@ -80,6 +80,6 @@ BOOL CResourcesFrameWnd::LoadState()
 BOOL CResourcesFrameWnd::SaveState()
 {
     if (!IsIconized() && m_context.workspace)
-        m_context.workspace->SetRect(kWorkspaceInfoWndPos, GetFrameRect());
+        m_context.workspace->SetRect(SettingId::kInfoWndPos, GetFrameRect());
     return TRUE;
 }

@@ -3,15 +3,13 @@
 // and the tiles' actions. About opens the About box over the frame; Contact
 // Us opens the maker's support page in the browser; Help and Check For
 // Updates are the main window's commands. Its size follows the tiles; its
-// place is kept in Workspace 14001 "WndPos" (Info group).
+// place is kept in Workspace "WndPos" (Info group).
 //
 // Ownership and threads: those of CBaseDetailsWindow.
 
 #include "shell/details/detail_frame.h"
 
 class CInfoTilesCtrl;
-
-constexpr UINT kWorkspaceInfoWndPos = 14001;
 
 class CResourcesFrameWnd : public CBaseDetailsWindow {
 public:

@@ -17,7 +17,7 @@
 #include "settings/model/settings_messages.h"
 #include "settings/model/workspace_props.h"
 #include "shell/app/app_identity.h"
-#include "shell/mainframe/main_settings_ids.h"
+#include "shell/mainframe/main_resources.h"
 #include "shell/mainframe/tray_icon.h"
 #include "shell/mainwnd/widget_commands.h"
 #include "shell/selection/countdown_wnd.h"
@@ -116,7 +116,7 @@ void CBaseMainWnd::MapMessages()
             wxTheApp->ExitMainLoop();
         return LRESULT{0};
     });
-    OnMessage(WM_HOTKEY, [this](WPARAM id, LPARAM) { return OnHotKey(static_cast<UINT>(id)); });
+    OnMessage(WM_HOTKEY, [this](WPARAM id, LPARAM) { return OnHotKey(SettingFromNumber(static_cast<UINT>(id))); });
     // A worker thread of the program failed (the hand-over's listener, the
     // key watch, the session watch): the program goes on without it, and
     // the failure is told where a user starting it from a terminal sees it.

@@ -89,7 +89,7 @@ public:
     // enabled, unless force).
     void AppendCommandHotKeyLine(UINT id, wxString& text, BOOL force, const wxString& separator);
     // The display text of the hot-key setting ("Ctrl+F10"), empty for none.
-    wxString GetHotKeyText(UINT hotKeySetting);
+    wxString GetHotKeyText(SettingId hotKeySetting);
 
     // --- Widget, modal state and tray (hotkeys_tray.cpp) ----------------
     void ShowRecordWidget(BOOL noActivate);
@@ -179,7 +179,7 @@ private:
     void MapCommands();
     void MapRecordingFlow();
     void MapSettingsMessages();
-    LRESULT OnHotKey(UINT hotKeySetting);
+    LRESULT OnHotKey(SettingId hotKeySetting);
     LRESULT OnTrayNotify(LPARAM mouseMessage);
     void ShowTrayMenu();
     void OnUpdateCommandRange(CCmdUI& ui);

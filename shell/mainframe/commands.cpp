@@ -11,7 +11,7 @@
 #include "shell/app/command_ids.h"
 #include "shell/details/options_frame.h"
 #include "shell/mainframe/base_main_wnd.h"
-#include "shell/mainframe/main_settings_ids.h"
+#include "shell/mainframe/main_resources.h"
 #include "shell/mainwnd/popup_menus.h"
 #include "shell/selection/countdown_wnd.h"
 #include "shell/selection/getting_area_wnd.h"
@@ -74,7 +74,7 @@ CommandState CBaseMainWnd::GetCommandState(UINT id)
     context.countdownOpen = IsCountdownOpen();
     context.recording = IsRecording();
     context.paused = IsPaused();
-    context.autoPan = m_app.GetConfig().GetBool(kSettingAutoPan, FALSE);
+    context.autoPan = m_app.GetConfig().GetBool(SettingId::kAutoPan, FALSE);
     CommandState state;
     if (!context.selectionOpen && !context.countdownOpen && !context.modalOpen && GetRecordCommandState(id, &state))
         return state;
@@ -101,7 +101,7 @@ BOOL CBaseMainWnd::IsCommandEnabled(UINT id)
     return GetCommandState(id).enabled;
 }
 
-wxString CBaseMainWnd::GetHotKeyText(UINT hotKeySetting)
+wxString CBaseMainWnd::GetHotKeyText(SettingId hotKeySetting)
 {
     wxString text;
     CPropRef prop(m_app.GetConfig().FindProp(hotKeySetting));
@@ -121,7 +121,7 @@ wxString CBaseMainWnd::GetCommandLabel(UINT id, BOOL withHotKey, const wxString&
     if (!GetRecordCommandLabel(id, &label))
         GetGeneralCommandLabel(id, &label);
     wxString text = prefix.empty() ? label.label : prefix + wxS(" ") + label.label;
-    if (withHotKey && label.hotKeySetting) {
+    if (withHotKey && label.hotKeySetting != SettingId::kNone) {
         const wxString key = GetHotKeyText(label.hotKeySetting);
         if (!key.empty()) {
             if (hasHotKey)

@@ -1,7 +1,10 @@
 // The main window and its detail frames: making them, showing them, their
 // places saved with the widget's, and the commands of the About box and the
-// Info tiles (licence terms, system information, the support page).
+// Info tiles (licence terms, system information, the support page, the
+// update check).
 
+#include "online/common/online_context.h"
+#include "online/update/update_wizard.h"
 #include "settings/model/rec_settings_props.h"
 #include "settings/model/workspace_props.h"
 #include "shell/app/command_ids.h"
@@ -17,8 +20,16 @@ BOOL CBaseMainWnd::CreateDetailFrames()
     context.productVersion = m_app.GetProductVersion();
     context.workspace = &m_app.GetWorkspace();
     context.startProgram = [this](const std::vector<wxString>& argv) { return m_children.Start(argv); };
+    // The upload and update wizards reach the same names, settings and
+    // program starter.
+    COnlineContext online;
+    online.productName = context.productName;
+    online.productVersion = context.productVersion;
+    online.config = &m_app.GetConfig();
+    online.startProgram = context.startProgram;
+    SetOnlineContext(online);
     return m_details.CreateFrames(context, m_app.GetOptionsContentFactory(),
-                                  m_app.GetConfig().GetBool(kSettingRemoveFromTaskbar, FALSE));
+                                  m_app.GetConfig().GetBool(SettingId::kRemoveFromTaskbar, FALSE));
 }
 
 BOOL CBaseMainWnd::LoadBarState()
@@ -56,6 +67,12 @@ void CBaseMainWnd::MapDetailCommands()
     OnCommand(ID_SHOW_ABOUT, [this] {
         if (IsCommandEnabled(ID_SHOW_ABOUT))
             ShowAbout();
+    });
+    OnCommand(ID_CHECK_FOR_UPDATES, [this] {
+        if (!IsCommandEnabled(ID_CHECK_FOR_UPDATES))
+            return;
+        ShowRecordWidget(FALSE);
+        RunUpdateWizard(this);
     });
     OnCommand(ID_CONTACT_US, [this] {
         if (IsCommandEnabled(ID_CONTACT_US))

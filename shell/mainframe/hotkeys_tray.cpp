@@ -16,7 +16,7 @@
 #include "settings/model/workspace_props.h"
 #include "shell/app/command_ids.h"
 #include "shell/mainframe/base_main_wnd.h"
-#include "shell/mainframe/main_settings_ids.h"
+#include "shell/mainframe/main_resources.h"
 #include "shell/mainframe/tray_icon.h"
 #include "shell/mainwnd/popup_menus.h"
 #include "shell/selection/countdown_wnd.h"
@@ -33,7 +33,7 @@ DWORD NowMs()
 
 }  // namespace
 
-LRESULT CBaseMainWnd::OnHotKey(UINT hotKeySetting)
+LRESULT CBaseMainWnd::OnHotKey(SettingId hotKeySetting)
 {
     if (IsAreaSelectionOpen() || IsCountdownOpen())
         return 0;
@@ -107,8 +107,8 @@ void CBaseMainWnd::ShowRecordWidget(BOOL noActivate)
     }
     if (IsScreenEdge(m_nHiddenEdge))
         Float(FALSE);
-    if (!m_app.GetConfig().GetBool(kSettingShowWidget, TRUE))
-        m_app.GetConfig().SetBool(kSettingShowWidget, TRUE);
+    if (!m_app.GetConfig().GetBool(SettingId::kShowWidget, TRUE))
+        m_app.GetConfig().SetBool(SettingId::kShowWidget, TRUE);
     m_bShowWidget = TRUE;
     SaveBarState();
     SaveWorkspaceNow();
@@ -122,8 +122,8 @@ void CBaseMainWnd::HideRecordWidget()
         ShowBar(FALSE, TRUE);
     else
         Iconize(true);
-    if (m_app.GetConfig().GetBool(kSettingShowWidget, TRUE))
-        m_app.GetConfig().SetBool(kSettingShowWidget, FALSE);
+    if (m_app.GetConfig().GetBool(SettingId::kShowWidget, TRUE))
+        m_app.GetConfig().SetBool(SettingId::kShowWidget, FALSE);
     m_bShowWidget = FALSE;
     SaveBarState();
     SaveWorkspaceNow();

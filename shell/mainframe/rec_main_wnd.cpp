@@ -4,6 +4,7 @@
 
 #include "foundation/ui/message_box_wrappers.h"
 #include "foundation/ui/notification.h"
+#include "online/upload/publish_recording.h"
 #include "recording/engine/engine_messages.h"
 #include "recording/engine/rec_engine.h"
 #include "settings/model/cursor_file_prop.h"
@@ -13,7 +14,7 @@
 #include "settings/model/sound_devices_prop.h"
 #include "settings/model/source_props.h"
 #include "shell/app/command_ids.h"
-#include "shell/mainframe/main_settings_ids.h"
+#include "shell/mainframe/main_resources.h"
 #include "shell/mainframe/taskbar_button.h"
 #include "shell/mainframe/tray_icon.h"
 #include "shell/selection/output_file_choice.h"
@@ -86,7 +87,7 @@ void CRecMainWnd::MapRecordingCommands()
 
 void CRecMainWnd::RecordBySetting()
 {
-    CPropRef area(m_app.GetConfig().FindProp(kSettingRecordingArea));
+    CPropRef area(m_app.GetConfig().FindProp(SettingId::kRecordingArea));
     const auto* source = dynamic_cast<CRecSourceProp*>(area.get());
     if (source && source->GetRecordCommand() == ID_RECORD_RECTANGLE)
         RecordRectangle();
@@ -96,7 +97,7 @@ void CRecMainWnd::RecordBySetting()
 
 void CRecMainWnd::ToggleAutoPan()
 {
-    CPropRef prop(m_app.GetConfig().FindProp(kSettingAutoPan));
+    CPropRef prop(m_app.GetConfig().FindProp(SettingId::kAutoPan));
     if (!prop)
         return;
     prop->SetBool(!prop->GetValue().AsBool());
@@ -115,7 +116,7 @@ BOOL CRecMainWnd::GetRecordCommandState(UINT id, CommandState* state)
     context.captureSize = SIZE{capture.Width(), capture.Height()};
     context.minZoomSize = engine->GetMinZoomSize();
     context.maxZoomSize = engine->GetMaxZoomSize();
-    context.autoPan = m_app.GetConfig().GetBool(kSettingAutoPan, FALSE);
+    context.autoPan = m_app.GetConfig().GetBool(SettingId::kAutoPan, FALSE);
     *state = DecideCommandState(id, context);
     return TRUE;
 }
@@ -123,7 +124,7 @@ BOOL CRecMainWnd::GetRecordCommandState(UINT id, CommandState* state)
 BOOL CRecMainWnd::GetRecordCommandLabel(UINT id, CommandLabel* label)
 {
     const AutoPanState autoPan =
-        m_app.GetConfig().GetBool(kSettingAutoPan, FALSE) ? AutoPanState::kOn : AutoPanState::kOff;
+        m_app.GetConfig().GetBool(SettingId::kAutoPan, FALSE) ? AutoPanState::kOn : AutoPanState::kOff;
     return ::GetRecordCommandLabel(id, autoPan, label);
 }
 
@@ -138,7 +139,8 @@ void CRecMainWnd::BuildTrayMenu(wxMenu& menu)
         if (!GetRecordCommandLabel(id, &label))
             GetGeneralCommandLabel(id, &label);
         wxString text = GetCommandLabel(id, FALSE, prefix, wxString());
-        const wxString key = label.hotKeySetting ? GetHotKeyText(label.hotKeySetting) : wxString();
+        const wxString key =
+            label.hotKeySetting != SettingId::kNone ? GetHotKeyText(label.hotKeySetting) : wxString();
         if (!key.empty())
             text << wxS("\t") << key;
         return menu.Append(static_cast<int>(id), text);
@@ -202,7 +204,7 @@ void CRecMainWnd::AppendRecordingCommandLabels(wxString& text, const wxString& s
 
 void CRecMainWnd::RegisterHotKeys(wxString& conflicts)
 {
-    for (UINT id : kHotKeySettings) {
+    for (SettingId id : kHotKeySettings) {
         CPropRef prop(m_app.GetConfig().FindProp(id));
         auto* hotKey = dynamic_cast<CHotKeyProp*>(prop.get());
         if (!hotKey || hotKey->IsInactive())
@@ -219,7 +221,7 @@ void CRecMainWnd::RegisterHotKeys(wxString& conflicts)
 
 void CRecMainWnd::UnregisterHotKeys()
 {
-    for (UINT id : kHotKeySettings) {
+    for (SettingId id : kHotKeySettings) {
         CPropRef prop(m_app.GetConfig().FindProp(id));
         if (auto* hotKey = dynamic_cast<CHotKeyProp*>(prop.get()))
             hotKey->Unregister();
@@ -234,26 +236,26 @@ void CRecMainWnd::ConfigureEngine()
     CRecSettingsProps& config = m_app.GetConfig();
     if (!engine->IsRecording()) {
         engine->m_nChannels = config.GetSoundChannels();
-        engine->m_bCompressAudio = config.GetBool(kSettingCompressAudio, FALSE);
+        engine->m_bCompressAudio = config.GetBool(SettingId::kCompressAudio, FALSE);
         engine->m_bVideo = TRUE;
         std::vector<wxString> devices;
-        CPropRef prop(config.FindProp(kSettingRecordingDevices));
+        CPropRef prop(config.FindProp(SettingId::kRecordingDevices));
         if (const auto* list = dynamic_cast<CSndDevicesPropEx*>(prop.get())) {
             for (const CAudioDeviceInfo& device : list->GetDevices())
                 devices.push_back(device.name);
         }
         engine->SetRecordingDevices(devices);
     }
-    engine->SetFollowMouse(config.GetBool(kSettingAutoPan, FALSE));
-    engine->m_bSmoothScaling = config.GetBool(kSettingSmoothing, FALSE);
-    engine->m_bDrawCursor = config.GetBool(kSettingCaptureCursor, TRUE);
-    for (UINT id : {kSettingHighlightCursor, kSettingHighlightLeftClick, kSettingHighlightRightClick})
+    engine->SetFollowMouse(config.GetBool(SettingId::kAutoPan, FALSE));
+    engine->m_bSmoothScaling = config.GetBool(SettingId::kSmoothing, FALSE);
+    engine->m_bDrawCursor = config.GetBool(SettingId::kCaptureCursor, TRUE);
+    for (SettingId id : {SettingId::kHighlightCursor, SettingId::kHighlightLeftClick, SettingId::kHighlightRightClick})
         ApplyHighlight(id);
-    engine->m_bRestoreCursor = config.GetBool(kSettingRestoreCursor, FALSE);
+    engine->m_bRestoreCursor = config.GetBool(SettingId::kRestoreCursor, FALSE);
     ApplyCustomCursor(FALSE);
 }
 
-void CRecMainWnd::ApplyHighlight(UINT settingId)
+void CRecMainWnd::ApplyHighlight(SettingId settingId)
 {
     CRecEngine* engine = GetRecEngine();
     CPropRef prop(m_app.GetConfig().FindProp(settingId));
@@ -270,8 +272,8 @@ void CRecMainWnd::ApplyHighlight(UINT settingId)
         engine->SetHighlightSetting(settingId, value);
     }
     switch (settingId) {
-    case kSettingHighlightCursor: engine->EnableCursorHighlight(on); break;
-    case kSettingHighlightLeftClick: engine->EnableLeftClickHighlight(on); break;
+    case SettingId::kHighlightCursor: engine->EnableCursorHighlight(on); break;
+    case SettingId::kHighlightLeftClick: engine->EnableLeftClickHighlight(on); break;
     default: engine->EnableRightClickHighlight(on); break;
     }
 }
@@ -279,11 +281,11 @@ void CRecMainWnd::ApplyHighlight(UINT settingId)
 void CRecMainWnd::ApplyCustomCursor(BOOL keepOnFailure)
 {
     CRecSettingsProps& config = m_app.GetConfig();
-    if (!config.GetBool(kSettingUseCursorFile, FALSE)) {
+    if (!config.GetBool(SettingId::kUseCursorFile, FALSE)) {
         GetEngine()->SetCustomCursor(nullptr);
         return;
     }
-    CPropRef prop(config.FindProp(kSettingCursorFile));
+    CPropRef prop(config.FindProp(SettingId::kCursorFile));
     auto* file = dynamic_cast<CCursorFileProp*>(prop.get());
     if (file && file->LoadCursorFile() && file->GetCursor()) {
         const CCursorImage& image = *file->GetCursor();
@@ -301,42 +303,42 @@ BOOL CRecMainWnd::OnRecordingPropertyChanged(CAppProp* prop)
     CRecEngine* engine = GetRecEngine();
     const BOOL recording = engine->IsRecording();
     switch (prop->GetID()) {
-    case kSettingRecordingArea:
+    case SettingId::kRecordingArea:
         if (!recording)
             Widget().SetCaptureMode(GetRecordingAreaIndex());
         return TRUE;
-    case kSettingAutoPan:
+    case SettingId::kAutoPan:
         if (recording)
             engine->SetFollowMouse(prop->GetValue().AsBool());
         Widget().SetAutoPan(prop->GetValue().AsBool());
         return TRUE;
-    case kSettingRestoreCursor:
+    case SettingId::kRestoreCursor:
         if (recording)
             engine->m_bRestoreCursor = prop->GetValue().AsBool();
         return TRUE;
-    case kSettingSmoothing:
+    case SettingId::kSmoothing:
         if (recording)
             engine->m_bSmoothScaling = prop->GetValue().AsBool();
         return TRUE;
-    case kSettingUseCursorFile:
+    case SettingId::kUseCursorFile:
         if (recording)
             ApplyCustomCursor(TRUE);
         return TRUE;
-    case kSettingHighlightCursor:
-    case kSettingHighlightLeftClick:
-    case kSettingHighlightRightClick:
+    case SettingId::kHighlightCursor:
+    case SettingId::kHighlightLeftClick:
+    case SettingId::kHighlightRightClick:
         if (recording)
             ApplyHighlight(prop->GetID());
         return TRUE;
-    case kSettingRecordSound:
-    case kSettingSoundFormat: Widget().SetSoundChannels(m_app.GetConfig().GetSoundChannels()); return TRUE;
+    case SettingId::kRecordSound:
+    case SettingId::kSoundFormat: Widget().SetSoundChannels(m_app.GetConfig().GetSoundChannels()); return TRUE;
     default: return FALSE;
     }
 }
 
 void CRecMainWnd::LockSoundOptions(BOOL lock)
 {
-    for (UINT id : {kSettingRecordSound, kSettingCompressAudio, kSettingSoundFormat}) {
+    for (SettingId id : {SettingId::kRecordSound, SettingId::kCompressAudio, SettingId::kSoundFormat}) {
         CPropRef prop(m_app.GetConfig().FindProp(id));
         if (prop)
             prop->Enable(!lock);
@@ -347,7 +349,7 @@ BOOL CRecMainWnd::AskOutputFile(wxString* path) { return ::AskOutputFile(this, m
 
 // --- State display and notices ---------------------------------------------------
 
-int CRecMainWnd::GetRecordingAreaIndex() { return m_app.GetConfig().GetOptionIndex(kSettingRecordingArea, 0); }
+int CRecMainWnd::GetRecordingAreaIndex() { return m_app.GetConfig().GetOptionIndex(SettingId::kRecordingArea, 0); }
 
 void CRecMainWnd::OnProfileChanged(const wxString& profile) { Widget().SetProfileName(profile); }
 
@@ -362,7 +364,7 @@ void CRecMainWnd::UpdateRecordingStateUI(BOOL force)
     if (force) {
         CRecSettingsProps& config = m_app.GetConfig();
         Widget().SetSoundChannels(config.GetSoundChannels());
-        Widget().SetAutoPan(config.GetBool(kSettingAutoPan, FALSE));
+        Widget().SetAutoPan(config.GetBool(SettingId::kAutoPan, FALSE));
         if (state == 0)
             Widget().SetCaptureMode(GetRecordingAreaIndex());
         Widget().SetProfileName(config.GetCurrentProfile());
@@ -415,11 +417,12 @@ void CRecMainWnd::OnRecordingFinished(const wxString& path)
     if (path.empty())
         return;
     CRecSettingsProps& config = m_app.GetConfig();
-    // The history, the clipboard copy, the folder view, the player and the
-    // upload come with the detail windows of a later part of the program.
-    if (config.GetBool(kSettingPlayRecording, FALSE))
+    if (config.GetBool(SettingId::kPlayRecording, FALSE))
         GetChildren().Start({wxS("xdg-open"), path});
     RunCustomAction(path);
+    // The upload wizard is modal: it runs once this notification is handled.
+    if (config.GetBool(SettingId::kPublish, FALSE))
+        CallAfter([path] { PublishToYouTube(path); });
 }
 
 void CRecMainWnd::RunCustomAction(const wxString& path)

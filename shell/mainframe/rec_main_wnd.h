@@ -50,7 +50,7 @@ private:
     void MapRecordingCommands();
     void RecordBySetting();
     void ToggleAutoPan();
-    void ApplyHighlight(UINT settingId);
+    void ApplyHighlight(SettingId settingId);
     void ApplyCustomCursor(BOOL keepOnFailure);
     void RunCustomAction(const wxString& path);
     int GetRecordingAreaIndex();

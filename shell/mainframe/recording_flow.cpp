@@ -18,7 +18,7 @@
 #include "shell/app/rec_app_cmd_line.h"
 #include "shell/app/shell_messages.h"
 #include "shell/mainframe/base_main_wnd.h"
-#include "shell/mainframe/main_settings_ids.h"
+#include "shell/mainframe/main_resources.h"
 #include "shell/selection/capture_rect.h"
 #include "shell/selection/countdown_layout.h"
 #include "shell/selection/countdown_wnd.h"
@@ -145,7 +145,7 @@ void CBaseMainWnd::RecordRectangle()
     HideWidgetWhileRecording();
     RECT preset{};
     BOOL hasPreset = FALSE;
-    CPropRef region(m_app.GetConfig().FindProp(kSettingRegion));
+    CPropRef region(m_app.GetConfig().FindProp(SettingId::kRegion));
     if (auto* regionProp = dynamic_cast<CRecRegionProp*>(region.get()))
         hasPreset = regionProp->GetPresetRect(&preset);
     BeginRectangleSelection(hasPreset ? &preset : nullptr);
@@ -201,8 +201,8 @@ void CBaseMainWnd::BeginCountdownOrStart(const RECT& monitorRect)
 {
     CRecSettingsProps& config = m_app.GetConfig();
     int seconds = 0;
-    if (config.GetBool(kSettingShowCountdown, FALSE)) {
-        CPropRef duration(config.FindProp(kSettingCountdownSeconds));
+    if (config.GetBool(SettingId::kShowCountdown, FALSE)) {
+        CPropRef duration(config.FindProp(SettingId::kCountdownSeconds));
         if (duration)
             seconds = duration->GetInt();
     }
@@ -308,10 +308,10 @@ void CBaseMainWnd::RunAfterRecordingSwitches(const wxString& path)
 
 void CBaseMainWnd::HideWidgetWhileRecording()
 {
-    if (!m_app.GetConfig().GetBool(kSettingHideWhenRecording, FALSE) || !IsShown())
+    if (!m_app.GetConfig().GetBool(SettingId::kHideWhenRecording, FALSE) || !IsShown())
         return;
     ShowBar(FALSE, TRUE);
-    m_app.GetConfig().SetBool(kSettingShowWidget, FALSE);
+    m_app.GetConfig().SetBool(SettingId::kShowWidget, FALSE);
     m_bShowWidget = FALSE;
     SaveBarState();
     SaveWorkspaceNow();

@@ -15,14 +15,16 @@
 #include "shell/app/rec_app_cmd_line.h"
 #include "shell/app/shell_messages.h"
 #include "shell/mainframe/base_main_wnd.h"
-#include "shell/mainframe/main_settings_ids.h"
+#include "shell/mainframe/main_resources.h"
 
 namespace {
 
 // Applied on their own, after the others: the hot keys (registered once at
 // the end) and the visual style.
-const UINT kNotReappliedOneByOne[] = {1001, 1002, 1003, 1004, 1005, 1006, 1007, kSettingColorScheme,
-                                      kSettingAccentColor, 0};
+const SettingId kNotReappliedOneByOne[] = {
+    SettingId::kHotKeyRecordPause, SettingId::kHotKeyRecordFullScreen, SettingId::kHotKeyRecordRectangle,
+    SettingId::kHotKeyStop,        SettingId::kHotKeyRestart,          SettingId::kHotKeyCancel,
+    SettingId::kColorScheme,       SettingId::kAccentColor,            SettingId::kNone};
 
 }  // namespace
 
@@ -91,28 +93,28 @@ void CBaseMainWnd::OnPropertyChanged(CAppProp* prop)
         return;
     const BOOL on = prop->GetValue().AsBool();
     switch (prop->GetID()) {
-    case 1001:
-    case 1002:
-    case 1003:
-    case 1005:
-    case 1006:
-    case 1007:
-    case 1008:
-    case 1009:
-    case 1010:
+    case SettingId::kHotKeyRecordPause:
+    case SettingId::kHotKeyRecordFullScreen:
+    case SettingId::kHotKeyRecordRectangle:
+    case SettingId::kHotKeyStop:
+    case SettingId::kHotKeyRestart:
+    case SettingId::kHotKeyCancel:
+    case SettingId::kHotKeyAutoPan:
+    case SettingId::kHotKeyZoomIn:
+    case SettingId::kHotKeyZoomOut:
         ReportHotKeyConflicts();
         RefreshStateUI(TRUE);
         break;
-    case kSettingCaptureCursor:
+    case SettingId::kCaptureCursor:
         if (IsRecording())
             GetEngine()->m_bDrawCursor = on;
         break;
-    case kSettingColorScheme:
-    case kSettingAccentColor:
+    case SettingId::kColorScheme:
+    case SettingId::kAccentColor:
         m_app.ApplyVisualStyle(FALSE);
         m_details.UpdateMetrics();
         break;
-    case kSettingShowWidget:
+    case SettingId::kShowWidget:
         if (on == m_bShowWidget)
             break;
         if (on) {
@@ -123,9 +125,9 @@ void CBaseMainWnd::OnPropertyChanged(CAppProp* prop)
         }
         m_bShowWidget = on;
         break;
-    case kSettingAutoHideWidget: SetAutoHide(on); break;
-    case kSettingRemoveFromTaskbar: SetRemoveFromTaskbar(on); break;
-    case kSettingShowNotifications: CloseNotification(); break;
+    case SettingId::kAutoHideWidget: SetAutoHide(on); break;
+    case SettingId::kRemoveFromTaskbar: SetRemoveFromTaskbar(on); break;
+    case SettingId::kShowNotifications: CloseNotification(); break;
     default: break;
     }
 }
@@ -154,31 +156,31 @@ void CBaseMainWnd::ApplyCommandLine(BOOL force)
         changed = TRUE;
     }
     if (take("showmsg", &value)) {
-        config.SetBool(kSettingShowNotifications, IsSwitchValueTrue(value));
+        config.SetBool(SettingId::kShowNotifications, IsSwitchValueTrue(value));
         changed = TRUE;
     }
     if (take("preview", &value)) {
-        config.SetBool(kSettingPlayRecording, IsSwitchValueTrue(value));
+        config.SetBool(SettingId::kPlayRecording, IsSwitchValueTrue(value));
         changed = TRUE;
     }
     if (take("cursor", &value)) {
-        config.SetBool(kSettingCaptureCursor, IsSwitchValueTrue(value));
+        config.SetBool(SettingId::kCaptureCursor, IsSwitchValueTrue(value));
         changed = TRUE;
     }
     if (take("askfname", &value)) {
-        CPropRef naming(config.FindProp(kSettingFileNaming));
+        CPropRef naming(config.FindProp(SettingId::kFileNaming));
         if (naming)
             naming->SetString(IsSwitchValueTrue(value) ? wxS("Ask for the file name") : wxS("Automatic naming"));
         changed = TRUE;
     }
     if (take("file", &value)) {
-        CPropRef name(config.FindProp(kSettingFileNameTemplate));
+        CPropRef name(config.FindProp(SettingId::kFileNameTemplate));
         if (name)
             name->SetString(value);
         changed = TRUE;
     }
     if (take("dir", &value)) {
-        CPropRef folder(config.FindProp(kSettingRecordingFolder));
+        CPropRef folder(config.FindProp(SettingId::kRecordingFolder));
         if (folder)
             folder->SetString(value);
         changed = TRUE;

@@ -26,10 +26,6 @@ constexpr UINT IDR_SOUND = 271;
 constexpr UINT IDR_LEVEL_STRIP = 272;
 constexpr UINT IDR_MODE_FIRST = 308;  // full screen, rectangle, window
 
-constexpr UINT kSettingRecordSound = 6001;
-constexpr UINT kSettingRecordingArea = 2002;
-constexpr UINT kSettingAutoPan = 2004;
-
 // Segments a (top), b (top right), c (bottom right), d (bottom), e (bottom
 // left), f (top left), g (middle) of a character, as bits 0..6.
 int SegmentsOf(wxChar ch)
@@ -403,18 +399,18 @@ void CTimeDigitIndicatorCtrl::ClickAt(wxPoint point)
 {
     const IndicatorArea area = m_indicator.HitTest(wxPoint2DDouble(point.x, point.y));
     const bool idle = !m_indicator.recording;
-    auto change = [this](UINT id, auto&& apply) {
+    auto change = [this](SettingId id, auto&& apply) {
         if (!m_provider || !m_provider->FindProp(id))
             return;
         apply();
         m_provider->NotifyMainWnd(id);
     };
     if (idle && area == IndicatorArea::Sound) {
-        change(kSettingRecordSound, [&] { m_provider->SetBool(kSettingRecordSound, !m_provider->GetBool(kSettingRecordSound, FALSE)); });
+        change(SettingId::kRecordSound, [&] { m_provider->SetBool(SettingId::kRecordSound, !m_provider->GetBool(SettingId::kRecordSound, FALSE)); });
     } else if (idle && area == IndicatorArea::Mode) {
-        change(kSettingRecordingArea, [&] { m_provider->CycleOption(kSettingRecordingArea); });
+        change(SettingId::kRecordingArea, [&] { m_provider->CycleOption(SettingId::kRecordingArea); });
     } else if (area == IndicatorArea::AutoPan) {
-        change(kSettingAutoPan, [&] { m_provider->SetBool(kSettingAutoPan, !m_provider->GetBool(kSettingAutoPan, FALSE)); });
+        change(SettingId::kAutoPan, [&] { m_provider->SetBool(SettingId::kAutoPan, !m_provider->GetBool(SettingId::kAutoPan, FALSE)); });
     } else if (idle) {
         if (const HWND main = GetUiHost().GetMainWindowHandle())
             PostMessage(main, WM_COMMAND, ID_PROFILE_MENU, 0);

@@ -9,8 +9,8 @@
 // layout, the drawing into any graphics context, the tooltip and the click
 // areas. CTimeDigitIndicatorCtrl is the child window that shows it, gives
 // tooltips and acts on clicks: while no recording runs a click on the sound
-// area toggles setting 6001, on the mode area advances setting 2002; a click
-// on the auto-pan mark toggles 2004 (also while recording); each change goes
+// area toggles Record the sound, on the mode area advances Recording Area; a
+// click on the auto-pan mark toggles Auto-Pan (also while recording); each change goes
 // through the Config provider, which tells the main window. Any other click
 // while idle posts WM_COMMAND ID_PROFILE_MENU to the main window.
 //

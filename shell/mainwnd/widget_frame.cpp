@@ -30,12 +30,12 @@ void CWidgetFrame::SetSettingsProviders(CSettingsProps* config, CPropsProvider* 
         indicator->SetConfigProvider(config);
 }
 
-BOOL CWidgetFrame::ReadConfigBool(UINT id, BOOL defaultValue) const
+BOOL CWidgetFrame::ReadConfigBool(SettingId id, BOOL defaultValue) const
 {
     return m_config ? m_config->GetBool(id, defaultValue) : defaultValue;
 }
 
-void CWidgetFrame::WriteConfigBool(UINT id, BOOL value)
+void CWidgetFrame::WriteConfigBool(SettingId id, BOOL value)
 {
     if (m_config && m_config->GetBool(id, !value) != value)
         m_config->SetBool(id, value);
@@ -43,7 +43,7 @@ void CWidgetFrame::WriteConfigBool(UINT id, BOOL value)
 
 BOOL CWidgetFrame::CreateBar(const wxString& title, const RECT& rc, wxWindow* parent)
 {
-    m_bRemoveFromTaskbar = ReadConfigBool(kSettingRemoveFromTaskbar, FALSE);
+    m_bRemoveFromTaskbar = ReadConfigBool(SettingId::kRemoveFromTaskbar, FALSE);
     if (!CAppBarWnd::CreateBar(title, rc, parent))
         return FALSE;
     if (!m_widget.Create(this, m_config)) {
@@ -69,12 +69,12 @@ wxSize CWidgetFrame::CalcWidgetSize()
 
 BOOL CWidgetFrame::LoadBarState()
 {
-    m_bAutoHide = ReadConfigBool(kSettingAutoHideWidget, TRUE);
+    m_bAutoHide = ReadConfigBool(SettingId::kAutoHideWidget, TRUE);
     m_bAlwaysOnTop = TRUE;
-    m_bShowWidget = ReadConfigBool(kSettingShowWidget, TRUE);
-    m_bRemoveFromTaskbar = ReadConfigBool(kSettingRemoveFromTaskbar, FALSE);
+    m_bShowWidget = ReadConfigBool(SettingId::kShowWidget, TRUE);
+    m_bRemoveFromTaskbar = ReadConfigBool(SettingId::kRemoveFromTaskbar, FALSE);
     m_nEdge = kEdgeFloating;
-    m_rcFloat = m_workspace ? m_workspace->GetRect(kWorkspaceWidgetPos, RECT{}) : RECT{};
+    m_rcFloat = m_workspace ? m_workspace->GetRect(SettingId::kWidgetWndPos, RECT{}) : RECT{};
     if (m_rcFloat.IsEmpty()) {
         const wxSize size = CalcWidgetSize();
         POINT cursor{};
@@ -96,8 +96,8 @@ BOOL CWidgetFrame::LoadBarState()
 
 BOOL CWidgetFrame::SaveBarState()
 {
-    if (m_workspace && m_workspace->GetRect(kWorkspaceWidgetPos, RECT{}) != m_rcFloat)
-        m_workspace->SetRect(kWorkspaceWidgetPos, m_rcFloat);
+    if (m_workspace && m_workspace->GetRect(SettingId::kWidgetWndPos, RECT{}) != m_rcFloat)
+        m_workspace->SetRect(SettingId::kWidgetWndPos, m_rcFloat);
     return TRUE;
 }
 
@@ -147,7 +147,7 @@ void CWidgetFrame::ApplyWidgetSize()
 BOOL CWidgetFrame::SetAutoHide(BOOL bOn)
 {
     CAppBarWnd::SetAutoHide(bOn);
-    WriteConfigBool(kSettingAutoHideWidget, bOn);
+    WriteConfigBool(SettingId::kAutoHideWidget, bOn);
     return TRUE;
 }
 
@@ -157,7 +157,7 @@ BOOL CWidgetFrame::SetRemoveFromTaskbar(BOOL bRemove)
         CAppBarWnd::SetRemoveFromTaskbar(bRemove);
         OnTaskbarPresenceChanged();
     }
-    WriteConfigBool(kSettingRemoveFromTaskbar, bRemove);
+    WriteConfigBool(SettingId::kRemoveFromTaskbar, bRemove);
     OnCreateCaptionButtons(TRUE);
     return TRUE;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // CWidgetFrame: the floating desktop bar whose client area is the record
 // widget. It adds to CAppBarWnd where the bar's state comes from and goes to
-// (Config 10004 Show Widget, 10005 Auto-Hide, 10007 Remove from Taskbar;
-// Workspace 11002 WndPos), the widget's caption buttons (Close, the auto-hide
+// (the Config settings Show Widget, Auto-Hide and Remove from Taskbar; the
+// widget's WndPos in Workspace.xml), the widget's caption buttons (Close, the auto-hide
 // pin 150 "Auto Hide Off" / 149 "Auto Hide On", Info 154), its system menu,
 // the profile menu, and the window size, which always follows the widget's
 // computed size. The bar flags are fixed: float only, may auto-hide, always
@@ -28,16 +28,11 @@
 // Lifetime as CAppBarWnd. UI thread only.
 
 #include "shell/mainwnd/app_bar_wnd.h"
+#include "settings/model/setting_ids.h"
 #include "shell/mainwnd/record_widget.h"
 
 class CPropsProvider;
 class CSettingsProps;
-
-// Settings the frame reads and writes.
-constexpr UINT kSettingShowWidget = 10004;
-constexpr UINT kSettingAutoHideWidget = 10005;
-constexpr UINT kSettingRemoveFromTaskbar = 10007;
-constexpr UINT kWorkspaceWidgetPos = 11002;
 
 // The bar flags of the widget.
 constexpr DWORD kWidgetBarFlags = kBarMayFloat | kBarMayAutoHide | kBarAlwaysOnTopForced | kBarFloatingWidget;
@@ -64,8 +59,9 @@ public:
     CWidgetFrame();
     ~CWidgetFrame() override;
 
-    // The Config provider (settings 10004, 10005, 10007, the profiles and
-    // the display's click settings) and the Workspace provider (11002). Not
+    // The Config provider (Show Widget, Auto-Hide, Remove from Taskbar, the
+    // profiles and the display's click settings) and the Workspace provider
+    // (the widget's place). Not
     // owned; either may be null (defaults are used, nothing is stored).
     void SetSettingsProviders(CSettingsProps* config, CPropsProvider* workspace);
 
@@ -110,8 +106,8 @@ protected:
     BOOL m_bShowWidget = TRUE;
 
 private:
-    BOOL ReadConfigBool(UINT id, BOOL defaultValue) const;
-    void WriteConfigBool(UINT id, BOOL value);
+    BOOL ReadConfigBool(SettingId id, BOOL defaultValue) const;
+    void WriteConfigBool(SettingId id, BOOL value);
     // The check mark a command's update handler gives, else `fallback`.
     bool CommandChecked(UINT id, bool fallback);
 

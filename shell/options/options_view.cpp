@@ -13,9 +13,13 @@
 #include "shell/options/page_list.h"
 
 const OptionsPageInfo kOptionsPages[7] = {
-    {L"Preferences", 10000, TRUE}, {L"Hot-Keys", 1000, FALSE}, {L"Source", 2000, FALSE},
-    {L"Video", 4000, FALSE},       {L"Sound", 6000, FALSE},    {L"Output", 3000, FALSE},
-    {L"After recording", 7000, FALSE},
+    {L"Preferences", SettingId::kPreferencesGroup, TRUE},
+    {L"Hot-Keys", SettingId::kHotKeysGroup, FALSE},
+    {L"Source", SettingId::kSourceGroup, FALSE},
+    {L"Video", SettingId::kVideoGroup, FALSE},
+    {L"Sound", SettingId::kSoundGroup, FALSE},
+    {L"Output", SettingId::kOutputGroup, FALSE},
+    {L"After recording", SettingId::kAfterRecordingGroup, FALSE},
 };
 
 namespace {

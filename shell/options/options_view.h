@@ -36,7 +36,7 @@ struct COptionsViewSources {
 // The pages in the order they are listed.
 struct OptionsPageInfo {
     const wchar_t* caption;
-    UINT groupId;
+    SettingId groupId;
     BOOL withWorkspace;
 };
 extern const OptionsPageInfo kOptionsPages[7];

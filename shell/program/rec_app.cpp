@@ -29,7 +29,7 @@
 #include "shell/app/handoff_places.h"
 #include "shell/app/process_globals.h"
 #include "shell/app/shell_messages.h"
-#include "shell/mainframe/main_settings_ids.h"
+#include "shell/mainframe/main_resources.h"
 #include "shell/options/options_view.h"
 #include "shell/selection/getting_area_wnd.h"
 #include "shell/taskbar/jump_list.h"
@@ -145,8 +145,8 @@ BOOL CRecApp::InitInstance(int argc, const char* const* argv)
     if (!m_options.HasOption(wxS("nosplash")))
         ShowSplashScreen(kSplashPicture);
 
-    m_bFirstRun = m_workspace->GetBool(kWorkspaceFirstRun, TRUE);
-    m_workspace->SetBool(kWorkspaceFirstRun, FALSE);
+    m_bFirstRun = m_workspace->GetBool(SettingId::kFirstRun, TRUE);
+    m_workspace->SetBool(SettingId::kFirstRun, FALSE);
 
     m_mainWnd = new CRecMainWnd(*this);
     if (!m_mainWnd->Create()) {
@@ -161,7 +161,7 @@ BOOL CRecApp::InitInstance(int argc, const char* const* argv)
     ApplyVisualStyle(FALSE);
     CloseSplashScreen();
 
-    const BOOL showWidget = m_config->GetBool(kSettingShowWidget, TRUE);
+    const BOOL showWidget = m_config->GetBool(SettingId::kShowWidget, TRUE);
     if (showWidget)
         m_mainWnd->ShowBar(TRUE, TRUE);
     m_mainWnd->Update();
@@ -266,9 +266,9 @@ void CRecApp::ApplyVisualStyle(BOOL force)
     if (!m_config)
         return;
     wxBusyCursor wait;
-    const int scheme = m_config->GetOptionIndex(kSettingColorScheme, 0);
+    const int scheme = m_config->GetOptionIndex(SettingId::kColorScheme, 0);
     int accent = 0;
-    CPropRef prop(m_config->FindProp(kSettingAccentColor));
+    CPropRef prop(m_config->FindProp(SettingId::kAccentColor));
     if (const auto* accentProp = dynamic_cast<CAccentColorProp*>(prop.get()))
         accent = accentProp->GetColorIndex();
     CShellGlobals& globals = ShellGlobals();
@@ -306,15 +306,15 @@ void CRecApp::OnModalStateChanged(BOOL opened)
 
 BOOL CRecApp::IsAreaSelectionActive() { return IsAreaSelectionOpen(); }
 
-BOOL CRecApp::GetShowNotifications() { return m_config ? m_config->GetBool(kSettingShowNotifications, FALSE) : FALSE; }
+BOOL CRecApp::GetShowNotifications() { return m_config ? m_config->GetBool(SettingId::kShowNotifications, FALSE) : FALSE; }
 
 RECT CRecApp::GetNotificationPosition()
 {
-    return m_workspace ? m_workspace->GetRect(kWorkspaceNotificationRect, RECT{}) : RECT{};
+    return m_workspace ? m_workspace->GetRect(SettingId::kNotificationWndPos, RECT{}) : RECT{};
 }
 
 void CRecApp::SetNotificationPosition(const RECT& rect)
 {
     if (m_workspace)
-        m_workspace->SetRect(kWorkspaceNotificationRect, rect);
+        m_workspace->SetRect(SettingId::kNotificationWndPos, rect);
 }

@@ -11,6 +11,7 @@
 #include "foundation/desktop/desktop_startup.h"
 #include "foundation/ui/kit_startup.h"
 #include "platform/messages/wx_pump.h"
+#include "platform/net/http_transfer.h"
 #include "recording/audio/audio_library_startup.h"
 #include "recording/engine/engine_messages.h"
 #include "settings/model/settings_messages.h"
@@ -65,6 +66,7 @@ int main(int argc, char** argv)
         CUiKitStartup kit;
         CSettingsStartup settings;
         CRecordingEngineStartup engine;
+        net::CNetworkStartup network;
         app->CallOnInit();
         InstallWxMessagePump();
         if (app->InitInstance(argc, argv))

@@ -6,7 +6,7 @@
 // and a right-click menu. Applying (Enter, a double click inside the
 // rectangle, the bar or the menu) stores the rectangle, in screen
 // coordinates, in the process-wide selected area (ShellGlobals().selectedArea)
-// and in the RecentRect setting (10014), and posts UWM_AREA_SELECTED to the
+// and in the RecentRect setting, and posts UWM_AREA_SELECTED to the
 // owner; cancelling (Escape, also while another window has the keyboard, the
 // bar or the menu) posts UWM_AREA_CANCELED. Both carry the selected area's
 // address in lParam. Either way the window closes.
@@ -26,9 +26,6 @@
 #include "platform/core/types.h"
 
 class CPropsProvider;
-
-// The RecentRect setting of the Config provider: the last applied rectangle.
-constexpr UINT kRecentRectSettingId = 10014;
 
 // Opens the selection for the owner (the main window's handle). `initial`, in
 // screen coordinates, is the rectangle to start from; without one, the

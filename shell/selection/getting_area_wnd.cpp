@@ -172,7 +172,7 @@ BOOL CGettingAreaWnd::Open(HWND owner, const RECT* initial, CPropsProvider* conf
     if (initial) {
         start = *initial;
     } else if (m_config) {
-        IntersectRect(&start, m_config->GetRect(kRecentRectSettingId, RECT{}), m_desktop);
+        IntersectRect(&start, m_config->GetRect(SettingId::kRecentRect, RECT{}), m_desktop);
     }
     SetSelectionRect(selrect::Offset(start, -m_desktop.left, -m_desktop.top));
 
@@ -252,7 +252,7 @@ void CGettingAreaWnd::ApplySelection()
     if (area.Width() == 0 || area.Height() == 0)
         return;
     if (m_config)
-        m_config->SetRect(kRecentRectSettingId, area);
+        m_config->SetRect(SettingId::kRecentRect, area);
     if (IsWindow(m_owner) && m_selectedMessage)
         PostMessage(m_owner, m_selectedMessage, 0, reinterpret_cast<LPARAM>(&area));
     End();

@@ -14,7 +14,7 @@ void RememberFolder(CPropsProvider* config, const wxString& folder)
 {
     if (!config)
         return;
-    CAppProp* prop = config->FindProp(kRecordingFolderSettingId);
+    CAppProp* prop = config->FindProp(SettingId::kRecordingFolder);
     if (auto* recordingFolder = dynamic_cast<CRecFolderProp*>(prop))
         recordingFolder->SetFolder(folder, recordingFolder->IsPinned(folder));
     if (prop)

@@ -22,9 +22,6 @@ class wxWindow;
 class CPropsProvider;
 class CRecSettingsProps;
 
-// The Recording Folder setting (3013) of the Config provider.
-constexpr UINT kRecordingFolderSettingId = 3013;
-
 // parent: owner of every dialog and box. keepFolder FALSE: the folder of each
 // attempt is remembered in the Recording Folder setting of `config` (null:
 // nothing is remembered). ask: show the Save As dialog first (it also turns
@@ -39,6 +36,6 @@ BOOL PrepareOutputFile(wxWindow* parent, BOOL keepFolder, wxString* fullPath, BO
                        CPropsProvider* config);
 
 // The output file for a recording starting now, from the naming settings of
-// the Config provider (File Naming 3011, Recording Folder 3013, the expanded
-// File Name Template 3014, the extension "wmv"); the folder is remembered.
+// the Config provider (File Naming, Recording Folder, the expanded File Name
+// Template, the extension "wmv"); the folder is remembered.
 BOOL AskOutputFile(wxWindow* parent, CRecSettingsProps& config, wxString* fullPath);

@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::span<const BYTE> input(data, size);
 
-    CBlobProp read(nullptr, wxS("Columns"), 12001);
+    CBlobProp read(nullptr, wxS("Columns"), SettingId::kHistoryColumns);
     const wxString text = fuzz::ToText(input);
     if (read.DecodeHex(text)) {
         if (read.EncodeHex() != text.Lower())
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const std::vector<BYTE> bytes(input.begin(), input.end());
-    CBlobProp value(nullptr, wxS("Columns"), 12001);
+    CBlobProp value(nullptr, wxS("Columns"), SettingId::kHistoryColumns);
     const wxString form = HexForm(bytes);
     if (bytes.empty()) {
         if (value.DecodeHex(form) || !value.EncodeHex().empty())

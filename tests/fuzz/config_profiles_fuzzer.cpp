@@ -140,7 +140,7 @@ void RunScript(CSettingsProps& config, std::span<const BYTE> script, const std::
             break;
         default: {
             // A change of a value, as the Options window makes it.
-            config.SetBool(10004, !config.GetBool(10004, TRUE));
+            config.SetBool(SettingId::kShowWidget, !config.GetBool(SettingId::kShowWidget, TRUE));
             break;
         }
         }

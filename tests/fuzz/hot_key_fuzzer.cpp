@@ -45,14 +45,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<wxString> fields = fuzz::SplitFields(std::span<const BYTE>(data, size), 3);
     const CAppHotKey initial(1, 121);
 
-    CHotKeyProp prop(nullptr, wxS("Record-Pause"), 1001, initial, wxString());
+    CHotKeyProp prop(nullptr, wxS("Record-Pause"), SettingId::kHotKeyRecordPause, initial, wxString());
     const pugi::xml_document in = Element(fields[0], fields[1]);
     if (prop.ReadValueAttrs(in.first_child())) {
         CheckKeyInRange(prop.GetHotKey());
         pugi::xml_document out;
         pugi::xml_node element = out.append_child("Hotkey");
         prop.WriteValueAttrs(element);
-        CHotKeyProp back(nullptr, wxS("Record-Pause"), 1001, CAppHotKey(), wxString());
+        CHotKeyProp back(nullptr, wxS("Record-Pause"), SettingId::kHotKeyRecordPause, CAppHotKey(), wxString());
         if (!back.ReadValueAttrs(element) || !(back.GetHotKey() == prop.GetHotKey()))
             fuzz::Fail("a written hot key reads back as another");
     } else if (!(prop.GetHotKey() == initial)) {
@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fuzz::Fail("a key's text form does not read back");
     }
     // "%d|%d": key and flags typed into the value.
-    CHotKeyProp typed(nullptr, wxS("Zoom In"), 1009, initial, wxString());
+    CHotKeyProp typed(nullptr, wxS("Zoom In"), SettingId::kHotKeyZoomIn, initial, wxString());
     if (typed.ParseValue(fields[2]))
         CheckKeyInRange(typed.GetHotKey());
     else if (!(typed.GetHotKey() == initial))

@@ -70,7 +70,7 @@ void WriteConfigSeeds(const CSeedFolder& folder)
     folder.WriteText("fresh", script + FileOf("Config.xml"));
 
     config.CloneProfile(wxS("Work"));
-    config.SetBool(10004, FALSE);
+    config.SetBool(SettingId::kShowWidget, FALSE);
     config.SetCountdown(7);
     config.SaveFile(FALSE);
     folder.WriteText("two_profiles", script + FileOf("Config.xml"));
@@ -92,7 +92,7 @@ void WriteWorkspaceSeeds(const CSeedFolder& folder)
     folder.WriteText("fresh", FileOf("Workspace.xml"));
     workspace.DisableAsk(wxS("Are you sure you want to delete this recording?"));
     workspace.DisableNotify(wxS("The recording has been started"));
-    workspace.SetRect(11002, RECT{10, 20, 330, 140});
+    workspace.SetRect(SettingId::kWidgetWndPos, RECT{10, 20, 330, 140});
     workspace.SaveFile(FALSE);
     folder.WriteText("lists", FileOf("Workspace.xml"));
 }
@@ -138,7 +138,7 @@ void WriteHotKeySeeds(const CSeedFolder& folder)
 {
     for (const auto& [name, key] : {std::pair{"record", CAppHotKey(1, 121)}, std::pair{"restart", CAppHotKey(13, 121)},
                                     std::pair{"zoom", CAppHotKey(13, 187)}, std::pair{"none", CAppHotKey()}}) {
-        CHotKeyProp prop(nullptr, wxS("Key"), 1001, key, wxString());
+        CHotKeyProp prop(nullptr, wxS("Key"), SettingId::kHotKeyRecordPause, key, wxString());
         const std::string attributes = Attributes([&](pugi::xml_node element) { prop.WriteValueAttrs(element); });
         folder.WriteText(name, attributes + "\n" + Utf8(key.ToText()));
     }
@@ -154,7 +154,7 @@ void WriteFileNameTemplateSeeds(const CSeedFolder& folder)
 
 void WriteBlobSeeds(const CSeedFolder& folder)
 {
-    CBlobProp blob(nullptr, wxS("DoNotAskAgain"), 11003);
+    CBlobProp blob(nullptr, wxS("DoNotAskAgain"), SettingId::kDoNotAskAgain);
     CDWordArrayObject list;
     list.values = {0x06318861, 0xDEADBEEF};
     blob.StoreObject(list);

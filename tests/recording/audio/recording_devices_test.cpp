@@ -33,7 +33,7 @@ protected:
     std::vector<wxString> Chosen(CRecSettingsProps& props)
     {
         std::vector<wxString> names;
-        CAppProp* prop = props.FindProp(6004);
+        CAppProp* prop = props.FindProp(SettingId::kRecordingDevices);
         for (const CAudioDeviceInfo& info : dynamic_cast<CSndDevicesPropEx*>(prop)->GetDevices())
             names.push_back(info.name);
         prop->Release();
@@ -76,11 +76,11 @@ TEST_F(RecordingDevicesTest, DefaultsStoredChoicesAndTheRecordersInputs)
     EXPECT_EQ(Chosen(props), expected) << "in the device list's order, the vanished one dropped";
 
     CAudioRecorder recorder(44100);
-    CAppProp* prop = props.FindProp(6004);
+    CAppProp* prop = props.FindProp(SettingId::kRecordingDevices);
     EXPECT_TRUE(recorder.AddInputs(prop));
     EXPECT_EQ(recorder.GetInputNames(), expected);
     prop->Release();
-    CAppProp* other = props.FindProp(6003);
+    CAppProp* other = props.FindProp(SettingId::kSoundFormat);
     EXPECT_FALSE(recorder.AddInputs(other));
     other->Release();
     props.SaveFinal();

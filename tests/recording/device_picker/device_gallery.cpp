@@ -77,7 +77,7 @@ int main(int argc, char** argv)
         {
             CRecSettingsProps props;
             props.Open(wxString::FromUTF8((dir / "Config.xml").string()), wxS("Korvel Vantyra"), wxS("3.4.0"));
-            CAppProp* prop = props.FindProp(6004);
+            CAppProp* prop = props.FindProp(SettingId::kRecordingDevices);
             audiotest::TonePlayer tone("vantyra_sink_a", 440, 0.4);
             for (int scheme = 0; scheme < 3; ++scheme) {
                 CModernVisualManager::Install(scheme, 0);

@@ -49,7 +49,7 @@ protected:
         props = new CRecSettingsProps;
         ASSERT_TRUE(props->Open(wxString::FromUTF8((dir / "Config.xml").string()), wxS("Korvel Vantyra"),
                                 wxS("3.4.0")));
-        prop = dynamic_cast<CSndDevicesPropEx*>(props->FindProp(6004));
+        prop = dynamic_cast<CSndDevicesPropEx*>(props->FindProp(SettingId::kRecordingDevices));
         ASSERT_NE(prop, nullptr);
     }
     void TearDown() override

@@ -111,10 +111,10 @@ TEST_F(EngineRecording, CursorHighlightAndClickEffectsAppearWhereTheyHappen)
     CHighlightSetting highlight;
     highlight.brush = CHighlightBrush{1, 1, 0, 0.5};  // half-transparent yellow
     highlight.shape = 2;                              // a still circle
-    m_engine.SetHighlightSetting(kCursorHighlightSettingId, highlight);
-    CHighlightSetting right = DefaultHighlightSetting(kRightClickHighlightSettingId);
+    m_engine.SetHighlightSetting(SettingId::kHighlightCursor, highlight);
+    CHighlightSetting right = DefaultHighlightSetting(SettingId::kHighlightRightClick);
     right.brush = CHighlightBrush{0, 1, 0, 1};  // green rings: the default blue would vanish on blue
-    m_engine.SetHighlightSetting(kRightClickHighlightSettingId, right);
+    m_engine.SetHighlightSetting(SettingId::kHighlightRightClick, right);
     m_engine.EnableCursorHighlight(TRUE);
     m_engine.EnableLeftClickHighlight(TRUE);
     m_engine.EnableRightClickHighlight(TRUE);

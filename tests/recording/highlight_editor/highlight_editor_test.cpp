@@ -49,7 +49,7 @@ public:
         const BOOL consent = CRecSettingsProps::OnPropChanged(prop, userChange);
         return refuse && userChange ? FALSE : consent;
     }
-    std::vector<UINT> told;
+    std::vector<SettingId> told;
     std::vector<int> shapeWhenTold;
     bool refuse = false;
 };
@@ -134,12 +134,12 @@ protected:
         fs::remove_all(dir, ignored);
     }
 
-    CCurHighlighterProp& Setting(UINT id)
+    CCurHighlighterProp& Setting(SettingId id)
     {
         CAppProp* p = config->FindProp(id);
         held.push_back(p);
         auto* h = dynamic_cast<CCurHighlighterProp*>(p);
-        EXPECT_NE(h, nullptr) << id;
+        EXPECT_NE(h, nullptr) << SettingNumber(id);
         h->AttachView(&view);
         return *h;
     }
@@ -180,17 +180,17 @@ TEST_F(HighlightEditorTest, OffersTheShapesOfTheSettingsEvents)
 {
     const std::vector<int> drawn = {1, 2, 3, 4, 6, 7, 8, 9, 10, 15, 17, 18, 19, 20, 21};
     struct Case {
-        UINT id;
+        SettingId id;
         std::vector<int> before;  // the entries ahead of the drawn shapes
         wxString selected;
         bool animated;
     } cases[] = {
-        {5004, {0}, wxS("None"), false},
-        {5005, {0, 22}, wxS("Rings"), true},
-        {5006, {0, 23}, wxS("Rings"), true},
+        {SettingId::kHighlightCursor, {0}, wxS("None"), false},
+        {SettingId::kHighlightLeftClick, {0, 22}, wxS("Rings"), true},
+        {SettingId::kHighlightRightClick, {0, 23}, wxS("Rings"), true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.id);
+        SCOPED_TRACE(SettingNumber(c.id));
         CCurHighlighterProp& setting = Setting(c.id);
         const Values before = ValuesOf(setting);
         std::vector<int> ids;
@@ -237,17 +237,17 @@ TEST_F(HighlightEditorTest, EnablesTheControlsTheShapeUses)
         bool colour, opacity, size, speed, reverseShown;
     };
     struct Case {
-        UINT id;
+        SettingId id;
         std::vector<Expect> shapes;
     } cases[] = {
         // The left click animates: speed shown; the reverse switch only for drawn shapes.
-        {5005, {{22, false, true, true, true, false},
+        {SettingId::kHighlightLeftClick, {{22, false, true, true, true, false},
                 {15, true, true, true, true, true},
                 {0, false, false, false, false, false},
                 {2, true, true, true, true, true}}},
-        {5006, {{23, false, true, true, true, false}}},
+        {SettingId::kHighlightRightClick, {{23, false, true, true, true, false}}},
         // The still cursor highlight: never a reverse switch.
-        {5004, {{2, true, true, true, true, false}, {0, false, false, false, false, false}}},
+        {SettingId::kHighlightCursor, {{2, true, true, true, true, false}, {0, false, false, false, false, false}}},
     };
     for (const Case& c : cases) {
         CCurHighlighterProp& setting = Setting(c.id);
@@ -256,7 +256,7 @@ TEST_F(HighlightEditorTest, EnablesTheControlsTheShapeUses)
         EditWith(setting, [&](CUiScript& script) {
             script.Then("each shape", [&] {
                 for (const Expect& e : c.shapes) {
-                    SCOPED_TRACE(testing::Message() << "setting " << c.id << " shape " << e.shape);
+                    SCOPED_TRACE(testing::Message() << "setting " << SettingNumber(c.id) << " shape " << e.shape);
                     Choose(*dialog, e.shape);
                     EXPECT_EQ(dialog->GetEdited().shape, e.shape);
                     EXPECT_EQ(dialog->GetColourButton()->IsEnabled(), e.colour);
@@ -279,7 +279,7 @@ TEST_F(HighlightEditorTest, EnablesTheControlsTheShapeUses)
 // value already in place), the change is announced once and reaches the file.
 TEST_F(HighlightEditorTest, OkTakesTheValuesAndAnnouncesTheChange)
 {
-    CCurHighlighterProp& setting = Setting(5005);
+    CCurHighlighterProp& setting = Setting(SettingId::kHighlightLeftClick);
     const Values before = ValuesOf(setting);
     ASSERT_EQ(before.shape, 15);
     config->refuse = true;
@@ -308,7 +308,7 @@ TEST_F(HighlightEditorTest, OkTakesTheValuesAndAnnouncesTheChange)
     EXPECT_EQ(setting.GetBrush().color, (CAppColor{0, 1, 0, 1}));
     EXPECT_DOUBLE_EQ(setting.GetBrush().opacity, before.brush.opacity);
     EXPECT_EQ(view.changed, 1);
-    EXPECT_EQ(config->told, std::vector<UINT>{5005});
+    EXPECT_EQ(config->told, std::vector<SettingId>{SettingId::kHighlightLeftClick});
     EXPECT_EQ(config->shapeWhenTold, std::vector<int>{17});
 
     config->refuse = false;
@@ -319,7 +319,7 @@ TEST_F(HighlightEditorTest, OkTakesTheValuesAndAnnouncesTheChange)
     CRowEditorRegistry registry;
     RegisterHighlighterRowEditor(registry);
     EXPECT_NE(dynamic_cast<CHighlighterRowEditor*>(registry.Find(setting)), nullptr);
-    CPropRef naming(config->FindProp(3011));
+    CPropRef naming(config->FindProp(SettingId::kFileNaming));
     ASSERT_TRUE(naming);
     EXPECT_EQ(registry.Find(*naming.get()), nullptr);
 }
@@ -329,7 +329,7 @@ TEST_F(HighlightEditorTest, OkTakesTheValuesAndAnnouncesTheChange)
 // announced, and the file is not marked for saving.
 TEST_F(HighlightEditorTest, OkWithoutAChangeReportsNone)
 {
-    CCurHighlighterProp& setting = Setting(5006);
+    CCurHighlighterProp& setting = Setting(SettingId::kHighlightRightClick);
     pugi::xml_document document;
     pugi::xml_node element = document.append_child("Highlighter");
     element.append_attribute("type") = "Circle";
@@ -367,7 +367,7 @@ TEST_F(HighlightEditorTest, OkWithoutAChangeReportsNone)
 // Cancel after changes to every control keeps the setting as it was.
 TEST_F(HighlightEditorTest, CancelKeepsTheSetting)
 {
-    CCurHighlighterProp& setting = Setting(5006);
+    CCurHighlighterProp& setting = Setting(SettingId::kHighlightRightClick);
     const Values before = ValuesOf(setting);
     const BOOL changed = EditWith(setting, [&](CUiScript& script) {
         script.Then("change and cancel", [&] {

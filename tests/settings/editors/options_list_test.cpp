@@ -40,7 +40,7 @@ public:
 
 class OptionsListTest : public optionstest::OptionsTest {
 protected:
-    COptionsList* MakeList(UINT groupId, BOOL withWorkspace = FALSE, const CRowEditorRegistry* registry = nullptr)
+    COptionsList* MakeList(SettingId groupId, BOOL withWorkspace = FALSE, const CRowEditorRegistry* registry = nullptr)
     {
         MakeFrame();
         auto* list = new COptionsList(frame, COptionsListSources{config.get(), workspace.get(), registry}, groupId,
@@ -54,7 +54,7 @@ protected:
         return list;
     }
 
-    CAppProp* Setting(UINT id)
+    CAppProp* Setting(SettingId id)
     {
         CPropRef hold(config->FindProp(id));
         return hold.get();
@@ -79,17 +79,17 @@ TEST_F(OptionsListTest, FileNamingChangedWithKeysReachesModelDependentsAndMainWi
     // A stray key or click must never open the desktop's folder chooser here.
     CRowEditorRegistry registry;
     registry.RegisterFor<CAppFolderProp>(std::make_unique<RecordingEditor>());
-    COptionsList* list = MakeList(3000, FALSE, &registry);
+    COptionsList* list = MakeList(SettingId::kOutputGroup, FALSE, &registry);
     wxPropertyGrid* grid = list->GetGrid();
-    wxPGProperty* naming = list->FindRow(3011);
+    wxPGProperty* naming = list->FindRow(SettingId::kFileNaming);
     ASSERT_NE(naming, nullptr);
-    EXPECT_TRUE(list->FindRow(3013)->IsEnabled());
+    EXPECT_TRUE(list->FindRow(SettingId::kRecordingFolder)->IsEnabled());
 
     // The row's drop-down opens from its button (the pointer rests on its list, where
     // the toolkit sends the keys); Down and Enter take the second option.
     uitest::CXInput input;
     {
-        CPropRef namingProp(config->FindProp(3011));
+        CPropRef namingProp(config->FindProp(SettingId::kFileNaming));
         const wxRect value = list->GetValueRect(namingProp.get());
         input.Click(wxPoint(value.GetRight() - value.height / 2, value.y + value.height / 2));
     }
@@ -105,12 +105,12 @@ TEST_F(OptionsListTest, FileNamingChangedWithKeysReachesModelDependentsAndMainWi
     input.Key("Down");
     uitest::PumpFor(100);
     input.Key("Return");
-    uitest::PumpUntil([&] { return config->GetText(3011) == wxS("Ask for the file name"); }, 3000);
-    EXPECT_EQ(config->GetText(3011), wxS("Ask for the file name"));
-    EXPECT_EQ(mainWindow->lastPropertyId, 3011u);
+    uitest::PumpUntil([&] { return config->GetText(SettingId::kFileNaming) == wxS("Ask for the file name"); }, 3000);
+    EXPECT_EQ(config->GetText(SettingId::kFileNaming), wxS("Ask for the file name"));
+    EXPECT_EQ(mainWindow->lastPropertyId, SettingId::kFileNaming);
     EXPECT_EQ(mainWindow->propertyChanged, 1);
-    EXPECT_FALSE(list->FindRow(3013)->IsEnabled());
-    EXPECT_FALSE(list->FindRow(3014)->IsEnabled());
+    EXPECT_FALSE(list->FindRow(SettingId::kRecordingFolder)->IsEnabled());
+    EXPECT_FALSE(list->FindRow(SettingId::kFileNameTemplate)->IsEnabled());
     // A value that is no longer the default is shown bold.
     EXPECT_TRUE(naming->HasFlag(wxPG_PROP_MODIFIED));
     EXPECT_TRUE(config->IsModified());
@@ -118,7 +118,7 @@ TEST_F(OptionsListTest, FileNamingChangedWithKeysReachesModelDependentsAndMainWi
 
     grid->ChangePropertyValue(naming, wxVariant(0L));
     uitest::PumpFor(50);
-    EXPECT_TRUE(list->FindRow(3013)->IsEnabled());
+    EXPECT_TRUE(list->FindRow(SettingId::kRecordingFolder)->IsEnabled());
     EXPECT_FALSE(naming->HasFlag(wxPG_PROP_MODIFIED));
     EXPECT_EQ(mainWindow->propertyChanged, 2);
 }
@@ -126,11 +126,11 @@ TEST_F(OptionsListTest, FileNamingChangedWithKeysReachesModelDependentsAndMainWi
 TEST_F(OptionsListTest, EnterTogglesCheckBoxesAndGroupsShowTheirRows)
 {
     OpenSettings();
-    COptionsList* list = MakeList(10000, TRUE);
+    COptionsList* list = MakeList(SettingId::kPreferencesGroup, TRUE);
     wxPropertyGrid* grid = list->GetGrid();
     uitest::CXInput input;
 
-    wxPGProperty* widget = list->FindRow(10004);
+    wxPGProperty* widget = list->FindRow(SettingId::kShowWidget);
     ASSERT_NE(widget, nullptr);
     input.Click(CellCentre(grid, widget, 0));
     ASSERT_TRUE(uitest::PumpUntil([&] { return grid->GetSelection() == widget; }));
@@ -138,39 +138,39 @@ TEST_F(OptionsListTest, EnterTogglesCheckBoxesAndGroupsShowTheirRows)
     grid->SetFocus();
     ASSERT_TRUE(uitest::PumpUntil([&] { return wxWindow::FindFocus() == grid; }));
     input.Key("Return");
-    ASSERT_TRUE(uitest::PumpUntil([&] { return config->GetBool(10004, TRUE) == FALSE; }));
-    EXPECT_EQ(mainWindow->lastPropertyId, 10004u);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return config->GetBool(SettingId::kShowWidget, TRUE) == FALSE; }));
+    EXPECT_EQ(mainWindow->lastPropertyId, SettingId::kShowWidget);
     EXPECT_FALSE(widget->GetValue().GetBool());
     input.Key("space");
-    ASSERT_TRUE(uitest::PumpUntil([&] { return config->GetBool(10004, FALSE) == TRUE; }));
+    ASSERT_TRUE(uitest::PumpUntil([&] { return config->GetBool(SettingId::kShowWidget, FALSE) == TRUE; }));
     EXPECT_EQ(mainWindow->propertyChanged, 2);
 
     // The countdown group hides its duration while it is off.
-    wxPGProperty* countdown = list->FindRow(10011);
-    wxPGProperty* duration = list->FindRow(10012);
+    wxPGProperty* countdown = list->FindRow(SettingId::kShowCountdown);
+    wxPGProperty* duration = list->FindRow(SettingId::kCountdownSeconds);
     ASSERT_TRUE(countdown && duration);
     EXPECT_TRUE(RowShown(duration));
     EXPECT_EQ(duration->GetAttribute(wxPG_ATTR_UNITS).GetString(), wxS("sec"));
     input.Click(CellCentre(grid, countdown, 0));
     ASSERT_TRUE(uitest::PumpUntil([&] { return grid->GetSelection() == countdown; }));
     input.Key("Return");
-    ASSERT_TRUE(uitest::PumpUntil([&] { return config->GetBool(10011, TRUE) == FALSE; }));
+    ASSERT_TRUE(uitest::PumpUntil([&] { return config->GetBool(SettingId::kShowCountdown, TRUE) == FALSE; }));
     EXPECT_FALSE(RowShown(duration));
     optionstest::SavePicture(list, "list-preferences-countdown-off.png");
     input.Key("Return");
-    ASSERT_TRUE(uitest::PumpUntil([&] { return config->GetBool(10011, FALSE) == TRUE; }));
+    ASSERT_TRUE(uitest::PumpUntil([&] { return config->GetBool(SettingId::kShowCountdown, FALSE) == TRUE; }));
     EXPECT_TRUE(RowShown(duration));
 }
 
 TEST_F(OptionsListTest, SpinValueIsClampedToItsRange)
 {
     OpenSettings();
-    COptionsList* list = MakeList(10000, TRUE);
-    wxPGProperty* duration = list->FindRow(10012);
+    COptionsList* list = MakeList(SettingId::kPreferencesGroup, TRUE);
+    wxPGProperty* duration = list->FindRow(SettingId::kCountdownSeconds);
     ASSERT_NE(duration, nullptr);
     list->GetGrid()->ChangePropertyValue(duration, wxVariant(150L));
     uitest::PumpFor(50);
-    CPropRef prop(config->FindProp(10012));
+    CPropRef prop(config->FindProp(SettingId::kCountdownSeconds));
     EXPECT_EQ(prop->GetInt(), 99);
     EXPECT_EQ(duration->GetValue().GetLong(), 99);
 }
@@ -180,10 +180,13 @@ class TwoGroupProvider : public CPropsProvider {
 public:
     BOOL CreateProps() override
     {
-        auto* page = new CAppPropGroup(this, wxS("Page"), 100, wxString());
+        auto* page = new CAppPropGroup(this, wxS("Page"), SettingId{100}, wxString());
         for (UINT id : {101u, 103u}) {
-            auto* group = new CBoolGroupProp(this, wxString::Format(wxS("Group %u"), id), id, TRUE, wxString());
-            AddProp(new CBoolProp(this, wxString::Format(wxS("Item %u"), id + 1), id + 1, TRUE, wxString()), group);
+            auto* group =
+                new CBoolGroupProp(this, wxString::Format(wxS("Group %u"), id), SettingFromNumber(id), TRUE, wxString());
+            AddProp(new CBoolProp(this, wxString::Format(wxS("Item %u"), id + 1), SettingFromNumber(id + 1), TRUE,
+                                  wxString()),
+                    group);
             AddProp(group, page);
         }
         AddProp(page);
@@ -199,17 +202,18 @@ TEST_F(OptionsListTest, SecondGroupExpandedCollapsesTheFirstOnlyWhenAskedFor)
         TwoGroupProvider provider;
         ASSERT_TRUE(provider.Open(settings_test::W(dir / "Two.xml"), wxS("Two"), wxS("1")));
         MakeFrame();
-        auto* list = new COptionsList(frame, COptionsListSources{&provider, workspace.get(), nullptr}, 100, FALSE);
+        auto* list = new COptionsList(frame, COptionsListSources{&provider, workspace.get(), nullptr},
+                                      SettingId{100}, FALSE);
         frame->SetSizer(new wxBoxSizer(wxVERTICAL));
         frame->GetSizer()->Add(list, 1, wxEXPAND);
         frame->Layout();
         ASSERT_TRUE(uitest::PumpUntil([list] { return uitest::IsPlaced(list->GetGrid()); }));
         wxPropertyGrid* grid = list->GetGrid();
-        wxPGProperty* first = list->FindRow(101);
-        wxPGProperty* second = list->FindRow(103);
+        wxPGProperty* first = list->FindRow(SettingId{101});
+        wxPGProperty* second = list->FindRow(SettingId{103});
         ASSERT_TRUE(first && second);
         grid->Collapse(second);
-        CPropRef(provider.FindProp(103))->Expand(FALSE);
+        CPropRef(provider.FindProp(SettingId{103}))->Expand(FALSE);
         ASSERT_TRUE(first->IsExpanded());
 
         // The expander of the second group, clicked for real.
@@ -219,7 +223,7 @@ TEST_F(OptionsListTest, SecondGroupExpandedCollapsesTheFirstOnlyWhenAskedFor)
         ASSERT_TRUE(uitest::PumpUntil([&] { return second->IsExpanded(); }));
         uitest::PumpFor(50);
         EXPECT_EQ(first->IsExpanded(), !single);
-        EXPECT_EQ(CPropRef(provider.FindProp(101))->IsExpanded() != FALSE, !single);
+        EXPECT_EQ(CPropRef(provider.FindProp(SettingId{101}))->IsExpanded() != FALSE, !single);
         frame->Destroy();
         frame = nullptr;
         uitest::PumpFor(50);
@@ -229,7 +233,7 @@ TEST_F(OptionsListTest, SecondGroupExpandedCollapsesTheFirstOnlyWhenAskedFor)
 TEST_F(OptionsListTest, SearchBoxShownWhenTheWorkspaceAsksAndFiltersRows)
 {
     OpenSettings(std::string(), WorkspaceWith(true, true));
-    COptionsList* list = MakeList(10000, TRUE);
+    COptionsList* list = MakeList(SettingId::kPreferencesGroup, TRUE);
     ASSERT_NE(list->GetSearchBox(), nullptr);
     EXPECT_TRUE(list->GetManager()->HasFlag(wxPG_DESCRIPTION));
     uitest::CXInput input;
@@ -239,15 +243,15 @@ TEST_F(OptionsListTest, SearchBoxShownWhenTheWorkspaceAsksAndFiltersRows)
         return focus && (focus == list->GetSearchBox() || focus->GetParent() == list->GetSearchBox());
     }));
     input.Type("taskbar");
-    ASSERT_TRUE(uitest::PumpUntil([&] { return !RowShown(list->FindRow(10004)); }));
-    EXPECT_TRUE(RowShown(list->FindRow(10007)));
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !RowShown(list->FindRow(SettingId::kShowWidget)); }));
+    EXPECT_TRUE(RowShown(list->FindRow(SettingId::kRemoveFromTaskbar)));
     optionstest::SavePicture(list, "list-preferences-search.png");
 
-    workspace->SetBool(kWorkspaceShowSearch, FALSE);
+    workspace->SetBool(SettingId::kOptionsShowSearch, FALSE);
     frame->Destroy();
     frame = nullptr;
     uitest::PumpFor(50);
-    COptionsList* plain = MakeList(10000, TRUE);
+    COptionsList* plain = MakeList(SettingId::kPreferencesGroup, TRUE);
     EXPECT_EQ(plain->GetSearchBox(), nullptr);
 }
 
@@ -256,18 +260,18 @@ TEST_F(OptionsListTest, RefillAfterProfileSwitchShowsNewValuesAndSelectsFirstRow
     OpenSettings();
     ASSERT_TRUE(config->CloneProfile(wxS("Second")));
     ASSERT_TRUE(config->SelectProfile(wxS("Second"), TRUE, FALSE));
-    config->SetBool(10009, FALSE);
+    config->SetBool(SettingId::kShowNotifications, FALSE);
     ASSERT_TRUE(config->SelectProfile(wxS("Default profile"), TRUE, FALSE));
-    ASSERT_TRUE(config->GetBool(10009, FALSE));
+    ASSERT_TRUE(config->GetBool(SettingId::kShowNotifications, FALSE));
 
-    COptionsList* list = MakeList(10000, TRUE);
+    COptionsList* list = MakeList(SettingId::kPreferencesGroup, TRUE);
     wxPropertyGrid* grid = list->GetGrid();
-    grid->SelectProperty(list->FindRow(10009));
+    grid->SelectProperty(list->FindRow(SettingId::kShowNotifications));
     const int before = mainWindow->profileChanged;
     ASSERT_TRUE(config->SelectProfile(wxS("Second"), TRUE, FALSE));
     list->Fill();
-    EXPECT_FALSE(list->FindRow(10009)->GetValue().GetBool());
-    EXPECT_TRUE(list->FindRow(10009)->HasFlag(wxPG_PROP_MODIFIED));
+    EXPECT_FALSE(list->FindRow(SettingId::kShowNotifications)->GetValue().GetBool());
+    EXPECT_TRUE(list->FindRow(SettingId::kShowNotifications)->HasFlag(wxPG_PROP_MODIFIED));
     wxPropertyGridIterator first = grid->GetIterator(wxPG_ITERATE_VISIBLE);
     ASSERT_FALSE(first.AtEnd());
     EXPECT_EQ(grid->GetSelection(), *first);
@@ -282,17 +286,17 @@ TEST_F(OptionsListTest, ValueButtonRunsTheRegisteredEditorAndRedrawsTheRow)
     auto owned = std::make_unique<RecordingEditor>();
     RecordingEditor* editor = owned.get();
     editor->newText = wxS("/tmp/edited-cursor.cur");
-    registry.Register([](const CAppProp& prop) { return prop.GetID() == 5003; }, std::move(owned));
-    COptionsList* list = MakeList(4000, FALSE, &registry);
-    config->SetBool(5002, TRUE);
+    registry.Register([](const CAppProp& prop) { return prop.GetID() == SettingId::kCursorFile; }, std::move(owned));
+    COptionsList* list = MakeList(SettingId::kVideoGroup, FALSE, &registry);
+    config->SetBool(SettingId::kUseCursorFile, TRUE);
     list->RecalcLayout();
-    wxPGProperty* cursor = list->FindRow(5003);
+    wxPGProperty* cursor = list->FindRow(SettingId::kCursorFile);
     ASSERT_NE(cursor, nullptr);
     ASSERT_TRUE(cursor->IsEnabled());
     EXPECT_EQ(RowKind(cursor), OptionRowKind::Button);
     optionstest::SavePicture(list, "list-video.png");
 
-    CPropRef prop(config->FindProp(5003));
+    CPropRef prop(config->FindProp(SettingId::kCursorFile));
     const wxRect value = list->GetValueRect(prop.get());
     const wxRect button = ValueButtonRect(value);
     uitest::CXInput input;
@@ -302,7 +306,7 @@ TEST_F(OptionsListTest, ValueButtonRunsTheRegisteredEditorAndRedrawsTheRow)
     EXPECT_EQ(editor->lastList, list);
     EXPECT_EQ(editor->lastRect, value);
     EXPECT_EQ(cursor->GetValueAsString(), wxS("/tmp/edited-cursor.cur"));
-    EXPECT_EQ(mainWindow->lastPropertyId, 5003u);
+    EXPECT_EQ(mainWindow->lastPropertyId, SettingId::kCursorFile);
 
     // A click on the text of the cell is not a click on the button.
     input.Click(wxPoint(value.x + 10, value.y + value.height / 2));
@@ -316,9 +320,9 @@ TEST_F(OptionsListTest, ValueButtonRunsTheRegisteredEditorAndRedrawsTheRow)
 TEST_F(OptionsListTest, HighlighterCellsShowTheirSwatchOnlyWhileEnabled)
 {
     OpenSettings();
-    COptionsList* list = MakeList(4000);
+    COptionsList* list = MakeList(SettingId::kVideoGroup);
     // Left click: red at full opacity; the cursor highlighter has no shape ("No").
-    CPropRef left(config->FindProp(5005));
+    CPropRef left(config->FindProp(SettingId::kHighlightLeftClick));
     const wxRect value = list->GetValueRect(left.get());
     const wxPoint swatchCentre(value.x + 3 + value.height / 2, value.y + value.height / 2);
     auto pixel = [](wxPoint at) {
@@ -326,8 +330,8 @@ TEST_F(OptionsListTest, HighlighterCellsShowTheirSwatchOnlyWhileEnabled)
         return wxColour(grab.GetRed(0, 0), grab.GetGreen(0, 0), grab.GetBlue(0, 0));
     };
     EXPECT_EQ(pixel(swatchCentre), wxColour(255, 0, 0));
-    EXPECT_EQ(list->FindRow(5005)->GetValueAsString(), wxS("Rings"));
-    EXPECT_EQ(list->FindRow(5004)->GetValueAsString(), wxS("No"));
+    EXPECT_EQ(list->FindRow(SettingId::kHighlightLeftClick)->GetValueAsString(), wxS("Rings"));
+    EXPECT_EQ(list->FindRow(SettingId::kHighlightCursor)->GetValueAsString(), wxS("No"));
 
     // Half opacity shows as a lighter tint over white.
     CAppBrush brush = left->GetBrush();
@@ -339,9 +343,9 @@ TEST_F(OptionsListTest, HighlighterCellsShowTheirSwatchOnlyWhileEnabled)
         << pixel(swatchCentre).GetAsString().ToStdString();
 
     // Without cursor capture the highlighters are disabled: an empty frame, no colour.
-    CPropRef capture(config->FindProp(5001));
+    CPropRef capture(config->FindProp(SettingId::kCaptureCursor));
     static_cast<CBoolProp*>(capture.get())->Toggle();
-    ASSERT_FALSE(list->FindRow(5005)->IsEnabled());
+    ASSERT_FALSE(list->FindRow(SettingId::kHighlightLeftClick)->IsEnabled());
     list->RedrawNow();
     ASSERT_TRUE(uitest::PumpUntil([&] { return pixel(swatchCentre) != wxColour(255, 128, 128); }, 3000));
     const wxColour inside = pixel(swatchCentre);

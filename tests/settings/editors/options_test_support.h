@@ -37,7 +37,7 @@ public:
         if (message == BCGM_PROPERTYCHANGED) {
             ++propertyChanged;
             lastProperty = reinterpret_cast<CAppProp*>(lParam);
-            lastPropertyId = lastProperty ? lastProperty->GetID() : 0;
+            lastPropertyId = lastProperty ? lastProperty->GetID() : SettingId::kNone;
             (void)wParam;
         } else if (message == UWM_PROFILE_CHANGED) {
             ++profileChanged;
@@ -53,7 +53,7 @@ public:
     HWND hwnd;
     int propertyChanged = 0, profileChanged = 0, settingsApply = 0;
     CAppProp* lastProperty = nullptr;
-    UINT lastPropertyId = 0;
+    SettingId lastPropertyId = SettingId::kNone;
     std::function<void()> onProfileChanged;
     std::function<void()> onSettingsApply;
 };

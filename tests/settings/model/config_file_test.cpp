@@ -73,7 +73,7 @@ TEST_F(ConfigFileTest, TheDisplayRowIsShownOnlyWithTwoMonitors)
         if (count == 2)
             monitors.monitors.push_back(FakeMonitors::Monitor(1920, 0, 1280, 1024, false));
         auto config = OpenConfig(dir / ("c" + std::to_string(count) + ".xml"));
-        CAppProp* display = config->FindProp(2001);
+        CAppProp* display = config->FindProp(SettingId::kDisplay);
         ASSERT_NE(display, nullptr);
         EXPECT_EQ(display->IsVisible() != FALSE, count == 2);
         EXPECT_EQ(display->FormatValue(), wxS("Display1 (1920x1080)"));
@@ -87,13 +87,13 @@ TEST_F(ConfigFileTest, ShuffledMixedCaseFileLoadsAndResavesCanonically)
     WriteBytes(dir / "Config.xml", Fixture("shuffled_config.xml"));
     auto config = OpenConfig(dir / "Config.xml");
     EXPECT_EQ(config->GetCurrentProfile(), wxS("Default profile"));
-    EXPECT_FALSE(config->GetBool(10004, TRUE));
-    EXPECT_EQ(config->GetText(10002), wxS("Dark Gray"));
-    EXPECT_EQ(config->GetText(10003), wxS("Teal"));
-    EXPECT_EQ(config->GetText(1001), wxS("Ctrl+Shift+Space"));
-    EXPECT_EQ(config->GetText(6003), wxS("mono"));
-    EXPECT_EQ(config->GetRect(10014, RECT{}), (RECT{1, 2, 300, 400}));
-    EXPECT_TRUE(config->GetBool(7005, FALSE));
+    EXPECT_FALSE(config->GetBool(SettingId::kShowWidget, TRUE));
+    EXPECT_EQ(config->GetText(SettingId::kColorScheme), wxS("Dark Gray"));
+    EXPECT_EQ(config->GetText(SettingId::kAccentColor), wxS("Teal"));
+    EXPECT_EQ(config->GetText(SettingId::kHotKeyRecordPause), wxS("Ctrl+Shift+Space"));
+    EXPECT_EQ(config->GetText(SettingId::kSoundFormat), wxS("mono"));
+    EXPECT_EQ(config->GetRect(SettingId::kRecentRect, RECT{}), (RECT{1, 2, 300, 400}));
+    EXPECT_TRUE(config->GetBool(SettingId::kCopyPath, FALSE));
     config->SetModified(TRUE);
     config->SaveFinal();
     ExpectGolden(dir / "Config.xml", "shuffled_config_saved.xml");
@@ -102,7 +102,7 @@ TEST_F(ConfigFileTest, ShuffledMixedCaseFileLoadsAndResavesCanonically)
 TEST_F(ConfigFileTest, TwoSavesWithoutAChangeWriteOnce)
 {
     auto config = OpenConfig(dir / "Config.xml");
-    config->SetBool(10004, FALSE);
+    config->SetBool(SettingId::kShowWidget, FALSE);
     config->SaveFile(FALSE);
     struct stat first {};
     ASSERT_EQ(::stat((dir / "Config.xml").c_str(), &first), 0);
@@ -113,7 +113,7 @@ TEST_F(ConfigFileTest, TwoSavesWithoutAChangeWriteOnce)
 
     CWorkspaceProps workspace;
     ASSERT_TRUE(workspace.Open(W(dir / "Workspace.xml"), wxS("Korvel Vantyra"), wxS("3.4.0")));
-    workspace.SetBool(13002, TRUE);
+    workspace.SetBool(SettingId::kOptionsShowSearch, TRUE);
     workspace.SaveFile(FALSE);
     struct stat firstWorkspace {};
     ASSERT_EQ(::stat((dir / "Workspace.xml").c_str(), &firstWorkspace), 0);
@@ -132,8 +132,8 @@ TEST_F(ConfigFileTest, AFileWithoutTheRootElementLoadsNothingAndIsKeptAside)
     WriteBytes(dir / "Workspace.xml", foreign);
     CWorkspaceProps workspace;
     ASSERT_TRUE(workspace.Open(W(dir / "Workspace.xml"), wxS("Korvel Vantyra"), wxS("3.4.0")));
-    EXPECT_TRUE(workspace.GetBool(13003, FALSE)) << "defaults stay";
-    workspace.SetBool(13002, TRUE);
+    EXPECT_TRUE(workspace.GetBool(SettingId::kOptionsShowDescriptions, FALSE)) << "defaults stay";
+    workspace.SetBool(SettingId::kOptionsShowSearch, TRUE);
     workspace.SaveFile(FALSE);
     EXPECT_EQ(ReadBytes(dir / "Workspace.xml.bad"), foreign) << "the file the program did not understand is kept";
     EXPECT_NE(ReadBytes(dir / "Workspace.xml").find("<Korvel_Vantyra"), std::string::npos);
@@ -142,7 +142,7 @@ TEST_F(ConfigFileTest, AFileWithoutTheRootElementLoadsNothingAndIsKeptAside)
 TEST_F(ConfigFileTest, AFailedWriteKeepsTheModifiedMarkSoTheNextSaveRetries)
 {
     auto config = OpenConfig(dir / "Config.xml");
-    config->SetBool(10004, FALSE);
+    config->SetBool(SettingId::kShowWidget, FALSE);
     // A folder where the file should be: the rename onto it fails.
     fs::create_directories(dir / "Config.xml");
     config->SaveFile(FALSE);
@@ -171,9 +171,9 @@ TEST_F(ConfigFileTest, AFailingSaveIsToldOnceUntilASaveSucceeds)
     RecordingSaveNotice notice;
     auto config = OpenConfig(dir / "Config.xml");
     fs::create_directories(dir / "Config.xml");  // the rename onto it fails
-    config->SetBool(10004, FALSE);
+    config->SetBool(SettingId::kShowWidget, FALSE);
     config->SaveFile(FALSE);
-    config->SetBool(10009, FALSE);
+    config->SetBool(SettingId::kShowNotifications, FALSE);
     config->SaveFile(FALSE);
     ASSERT_EQ(notice.told.size(), 1u);
     EXPECT_EQ(notice.told[0].first, W(dir / "Config.xml"));
@@ -182,7 +182,7 @@ TEST_F(ConfigFileTest, AFailingSaveIsToldOnceUntilASaveSucceeds)
     fs::remove(dir / "Config.xml");
     config->SaveFile(FALSE);
     EXPECT_EQ(notice.told.size(), 1u);
-    config->SetBool(10004, TRUE);
+    config->SetBool(SettingId::kShowWidget, TRUE);
     fs::remove(dir / "Config.xml");
     fs::create_directories(dir / "Config.xml");
     config->SaveFile(FALSE);

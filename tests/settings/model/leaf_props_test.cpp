@@ -14,19 +14,19 @@ class LeafProvider : public CPropsProvider {
 public:
     BOOL CreateProps() override
     {
-        CAppPropGroup* group = new CAppPropGroup(this, wxS("G"), 1, wxString());
-        AddProp(new CBlobProp(this, wxS("Blob"), 2), group);
-        AddProp(new CBrushProp(this, wxS("Brush"), 3, CAppBrush{}, wxString()), group);
-        CBoolGroupProp* bg = new CBoolGroupProp(this, wxS("BoolGroup"), 4, TRUE, wxString());
-        AddProp(new CAppProp(this, wxS("Child"), 5, CPropValue::Int(1), wxString()), bg);
+        CAppPropGroup* group = new CAppPropGroup(this, wxS("G"), SettingId{1}, wxString());
+        AddProp(new CBlobProp(this, wxS("Blob"), SettingId{2}), group);
+        AddProp(new CBrushProp(this, wxS("Brush"), SettingId{3}, CAppBrush{}, wxString()), group);
+        CBoolGroupProp* bg = new CBoolGroupProp(this, wxS("BoolGroup"), SettingId{4}, TRUE, wxString());
+        AddProp(new CAppProp(this, wxS("Child"), SettingId{5}, CPropValue::Int(1), wxString()), bg);
         AddProp(bg, group);
-        AddProp(new CRectProp(this, wxS("Rect"), 6, RECT{10, 20, 30, 40}, wxString()), group);
-        AddProp(new CCryptAppProp(this, wxS("Crypt"), 7, wxS("user name"), wxString()), group);
+        AddProp(new CRectProp(this, wxS("Rect"), SettingId{6}, RECT{10, 20, 30, 40}, wxString()), group);
+        AddProp(new CCryptAppProp(this, wxS("Crypt"), SettingId{7}, wxS("user name"), wxString()), group);
         AddProp(group);
         return TRUE;
     }
     template <class T>
-    T* Get(UINT id)
+    T* Get(SettingId id)
     {
         CAppProp* p = FindProp(id);
         p->Release();  // the provider keeps its own reference
@@ -49,7 +49,7 @@ protected:
 
 TEST_F(LeafPropsTest, BlobHexFormCarriesLengthAndCrc)
 {
-    CBlobProp* blob = provider.Get<CBlobProp>(2);
+    CBlobProp* blob = provider.Get<CBlobProp>(SettingId{2});
     const BYTE data[] = {1, 2, 3};
     ASSERT_TRUE(blob->DecodeHex(wxString::Format(wxS("03000000%02x%02x%02x%02x010203"), Crc32(data, 3) & 0xFF,
                                                  (Crc32(data, 3) >> 8) & 0xFF, (Crc32(data, 3) >> 16) & 0xFF,
@@ -62,7 +62,7 @@ TEST_F(LeafPropsTest, BlobHexFormCarriesLengthAndCrc)
 
 TEST_F(LeafPropsTest, DamagedBlobTextsAreRefusedAndLeaveTheBlockEmpty)
 {
-    CBlobProp* blob = provider.Get<CBlobProp>(2);
+    CBlobProp* blob = provider.Get<CBlobProp>(SettingId{2});
     const BYTE one[] = {0xAB};
     const DWORD crc = Crc32(one, 1);
     auto crcHex = [](DWORD c) {
@@ -88,7 +88,7 @@ TEST_F(LeafPropsTest, DamagedBlobTextsAreRefusedAndLeaveTheBlockEmpty)
 
 TEST_F(LeafPropsTest, StoringAnObjectMarksNothingAndLoadsBack)
 {
-    CBlobProp* blob = provider.Get<CBlobProp>(2);
+    CBlobProp* blob = provider.Get<CBlobProp>(SettingId{2});
     provider.SetModified(FALSE);
     CDWordArrayObject list;
     list.values = {7, 8, 0xFFFFFFFF};
@@ -101,7 +101,7 @@ TEST_F(LeafPropsTest, StoringAnObjectMarksNothingAndLoadsBack)
 
 TEST_F(LeafPropsTest, AnArchivedCountBeyondTheBytesIsRefused)
 {
-    CBlobProp* blob = provider.Get<CBlobProp>(2);
+    CBlobProp* blob = provider.Get<CBlobProp>(SettingId{2});
     // A count of 0xFFFFFFFE entries followed by one value only.
     const std::vector<BYTE> bytes = {0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 1, 0, 0, 0};
     wxString hex = wxString::Format(wxS("%02x000000"), static_cast<unsigned>(bytes.size()));
@@ -117,7 +117,7 @@ TEST_F(LeafPropsTest, AnArchivedCountBeyondTheBytesIsRefused)
 TEST_F(LeafPropsTest, BrushAttributesAreClampedNeverRefused)
 {
     Read("<Brush name='Brush' red='300' opacity='-5' gradient_t='25' green='51'/>");
-    const CAppBrush brush = provider.Get<CBrushProp>(3)->GetBrush();
+    const CAppBrush brush = provider.Get<CBrushProp>(SettingId{3})->GetBrush();
     EXPECT_EQ(brush.color.r, 1.0);
     EXPECT_EQ(brush.opacity, 0.0);
     EXPECT_EQ(brush.gradientType, 18);
@@ -127,7 +127,7 @@ TEST_F(LeafPropsTest, BrushAttributesAreClampedNeverRefused)
 
 TEST_F(LeafPropsTest, ACollapsedBooleanGroupIsWrittenSoAndReloadsCollapsed)
 {
-    CBoolGroupProp* group = provider.Get<CBoolGroupProp>(4);
+    CBoolGroupProp* group = provider.Get<CBoolGroupProp>(SettingId{4});
     group->Expand(FALSE);
     pugi::xml_document doc;
     provider.WriteProps(doc.append_child("G"));
@@ -146,15 +146,15 @@ TEST_F(LeafPropsTest, ACollapsedBooleanGroupIsWrittenSoAndReloadsCollapsed)
 TEST_F(LeafPropsTest, ARectangleWithoutTopKeepsItsTop)
 {
     Read("<Rect name='Rect' left='1' right='3' bottom='4'/>");
-    EXPECT_EQ(provider.Get<CRectProp>(6)->GetRect(), (RECT{1, 20, 3, 4}));
-    CRectProp* rect = provider.Get<CRectProp>(6);
+    EXPECT_EQ(provider.Get<CRectProp>(SettingId{6})->GetRect(), (RECT{1, 20, 3, 4}));
+    CRectProp* rect = provider.Get<CRectProp>(SettingId{6});
     EXPECT_FALSE(rect->ParseValue(wxS("5,6")));
     EXPECT_EQ(rect->GetRect(), (RECT{5, 6, 3, 4})) << "the numbers read are kept";
 }
 
 TEST_F(LeafPropsTest, ScrambledTextIsWrittenScrambledAndReadBackPlain)
 {
-    CCryptAppProp* crypt = provider.Get<CCryptAppProp>(7);
+    CCryptAppProp* crypt = provider.Get<CCryptAppProp>(SettingId{7});
     wxString expected = wxS("user name");
     ScrambleText(expected, wxString());
     EXPECT_EQ(crypt->FormatValue(), expected);
@@ -183,7 +183,7 @@ TEST_F(WorkspaceTest, MessageHashesAndTheirLists)
         workspace.DisableNotify(wxS("Saved to %s"));
         EXPECT_EQ(workspace.GetDoNotAskList().size(), 1u);
         EXPECT_EQ(sink->propertyChanged, 2) << "each new entry is announced once";
-        EXPECT_EQ(sink->lastPropertyId, 11004u);
+        EXPECT_EQ(sink->lastPropertyId, SettingId::kDoNotShowNotifyAgain);
         EXPECT_TRUE(workspace.IsNotifyEnabled(wxS("Delete %s?"))) << "separate lists";
         workspace.SaveFinal();  // quitting at once
     }
@@ -202,9 +202,9 @@ TEST_F(WorkspaceTest, AnOlderVersionsFirstRunFlagIsDroppedAtTheNextSave)
                      "</Group></Korvel_Vantyra>\n");
     CWorkspaceProps workspace;
     ASSERT_TRUE(workspace.Open(W(file), wxS("Korvel Vantyra"), wxS("3.4.0")));
-    EXPECT_TRUE(workspace.GetBool(11001, FALSE)) << "this version's first run";
-    EXPECT_EQ(workspace.GetRect(11002, RECT{}), (RECT{5, 6, 7, 8}));
-    workspace.SetBool(11001, FALSE);
+    EXPECT_TRUE(workspace.GetBool(SettingId::kFirstRun, FALSE)) << "this version's first run";
+    EXPECT_EQ(workspace.GetRect(SettingId::kWidgetWndPos, RECT{}), (RECT{5, 6, 7, 8}));
+    workspace.SetBool(SettingId::kFirstRun, FALSE);
     workspace.SaveFinal();
     const std::string saved = ReadBytes(file);
     EXPECT_EQ(saved.find("Fr3.3.0"), std::string::npos);

@@ -53,15 +53,15 @@ protected:
         props = OpenConfig();
     }
     template <class T>
-    T* Get(UINT id)
+    T* Get(SettingId id)
     {
         CAppProp* p = props->FindProp(id);
-        EXPECT_NE(p, nullptr) << id;
+        EXPECT_NE(p, nullptr) << SettingNumber(id);
         if (p)
             p->Release();  // the provider keeps it
         return dynamic_cast<T*>(p);
     }
-    bool Enabled(UINT id) { return Get<CAppProp>(id)->IsEnabled() != FALSE; }
+    bool Enabled(SettingId id) { return Get<CAppProp>(id)->IsEnabled() != FALSE; }
 
     std::unique_ptr<CRecSettingsProps> props;
 };
@@ -72,47 +72,48 @@ TEST_F(OptionValuesTest, DependencyRulesGiveTheSameStateInAnyReportOrder)
         bool capture, fromFile;
     };
     for (const Case& c : {Case{false, true}, Case{true, true}, Case{true, false}, Case{false, false}}) {
-        Get<CAppProp>(5001)->SetBool(c.capture);
-        Get<CAppProp>(5002)->SetBool(c.fromFile);
-        std::vector<UINT> order = {5001, 5002, 6001, 3011, 2002};
+        Get<CAppProp>(SettingId::kCaptureCursor)->SetBool(c.capture);
+        Get<CAppProp>(SettingId::kUseCursorFile)->SetBool(c.fromFile);
+        std::vector<SettingId> order = {SettingId::kCaptureCursor, SettingId::kUseCursorFile, SettingId::kRecordSound,
+                                        SettingId::kFileNaming, SettingId::kRecordingArea};
         do {
-            for (UINT id : order)
+            for (SettingId id : order)
                 props->OnPropChanged(Get<CAppProp>(id), FALSE);
-            EXPECT_EQ(Enabled(5003), c.capture && c.fromFile);
-            EXPECT_EQ(Enabled(5002), c.capture);
-            EXPECT_EQ(Enabled(5006), c.capture);
+            EXPECT_EQ(Enabled(SettingId::kCursorFile), c.capture && c.fromFile);
+            EXPECT_EQ(Enabled(SettingId::kUseCursorFile), c.capture);
+            EXPECT_EQ(Enabled(SettingId::kHighlightRightClick), c.capture);
         } while (std::next_permutation(order.begin(), order.end()));
     }
-    Get<CAppProp>(6001)->SetBool(FALSE);
-    EXPECT_FALSE(Enabled(6003) || Enabled(6004) || Enabled(6002));
-    Get<CAppProp>(3011)->SetString(wxS("Ask for the file name"));
-    EXPECT_FALSE(Enabled(3013) || Enabled(3014));
-    Get<CAppProp>(2002)->SetString(wxS("Rectangular Area"));
-    EXPECT_TRUE(Enabled(2003));
-    Get<CAppProp>(2002)->SetString(wxS("Full Screen"));
-    EXPECT_FALSE(Enabled(2003));
+    Get<CAppProp>(SettingId::kRecordSound)->SetBool(FALSE);
+    EXPECT_FALSE(Enabled(SettingId::kSoundFormat) || Enabled(SettingId::kRecordingDevices) || Enabled(SettingId::kCompressAudio));
+    Get<CAppProp>(SettingId::kFileNaming)->SetString(wxS("Ask for the file name"));
+    EXPECT_FALSE(Enabled(SettingId::kRecordingFolder) || Enabled(SettingId::kFileNameTemplate));
+    Get<CAppProp>(SettingId::kRecordingArea)->SetString(wxS("Rectangular Area"));
+    EXPECT_TRUE(Enabled(SettingId::kRegion));
+    Get<CAppProp>(SettingId::kRecordingArea)->SetString(wxS("Full Screen"));
+    EXPECT_FALSE(Enabled(SettingId::kRegion));
 }
 
 TEST_F(OptionValuesTest, AccessorsOfTheRecordingSetUp)
 {
     props->SetCountdown(0);
-    EXPECT_EQ(Get<CAppProp>(10012)->GetInt(), 0);
-    EXPECT_FALSE(props->GetBool(10011, TRUE));
+    EXPECT_EQ(Get<CAppProp>(SettingId::kCountdownSeconds)->GetInt(), 0);
+    EXPECT_FALSE(props->GetBool(SettingId::kShowCountdown, TRUE));
     props->SetCountdown(5);
-    EXPECT_EQ(Get<CAppProp>(10012)->GetInt(), 5);
-    EXPECT_TRUE(props->GetBool(10011, FALSE));
+    EXPECT_EQ(Get<CAppProp>(SettingId::kCountdownSeconds)->GetInt(), 5);
+    EXPECT_TRUE(props->GetBool(SettingId::kShowCountdown, FALSE));
     // Held to the row's range, never stored as the largest int.
     for (auto [seconds, stored, on] : {std::tuple{99999, 99, true}, std::tuple{INT_MAX, 99, true},
                                        std::tuple{-3, 0, false}, std::tuple{INT_MIN, 0, false}}) {
         props->SetCountdown(seconds);
-        EXPECT_EQ(Get<CAppProp>(10012)->GetInt(), stored) << seconds;
-        EXPECT_EQ(props->GetBool(10011, !on) != FALSE, on) << seconds;
+        EXPECT_EQ(Get<CAppProp>(SettingId::kCountdownSeconds)->GetInt(), stored) << seconds;
+        EXPECT_EQ(props->GetBool(SettingId::kShowCountdown, !on) != FALSE, on) << seconds;
     }
 
     EXPECT_EQ(props->GetSoundChannels(), 2);
-    Get<CAppProp>(6003)->SetString(wxS("mono"));
+    Get<CAppProp>(SettingId::kSoundFormat)->SetString(wxS("mono"));
     EXPECT_EQ(props->GetSoundChannels(), 1);
-    props->SetBool(6001, FALSE);
+    props->SetBool(SettingId::kRecordSound, FALSE);
     EXPECT_EQ(props->GetSoundChannels(), 0);
 
     BOOL ask = TRUE;
@@ -126,8 +127,8 @@ TEST_F(OptionValuesTest, AccessorsOfTheRecordingSetUp)
     props->GetOutputFileSettings(&ask, &folder, &name, &extension);
     EXPECT_EQ(extension, wxS("asf"));
 
-    EXPECT_EQ(props->GetText(10008), wxString()) << "looked up but never declared";
-    EXPECT_FALSE(props->IsOption(10008, wxS("Floating")));
+    EXPECT_EQ(props->GetText(SettingId{10008}), wxString()) << "looked up but never declared";
+    EXPECT_FALSE(props->IsOption(SettingId{10008}, wxS("Floating")));
     EXPECT_EQ(props->GetRecordingMonitorRect(), (RECT{0, 0, 1920, 1080}));
 }
 
@@ -141,7 +142,7 @@ TEST_F(OptionValuesTest, TheTemplateExpandsAtAFixedClockUnderAnyLocale)
     when.tm_min = 7;
     when.tm_isdst = -1;
     std::mktime(&when);  // fills the day of the week
-    CRecFileNameProp* tmpl = Get<CRecFileNameProp>(3014);
+    CRecFileNameProp* tmpl = Get<CRecFileNameProp>(SettingId::kFileNameTemplate);
     EXPECT_EQ(tmpl->ExpandTemplateAt(when), wxS("Vantyr 03-05-14 at 02.07 PM"));
     const std::string saved = std::setlocale(LC_ALL, nullptr);
     if (std::setlocale(LC_ALL, "de_DE.UTF-8")) {
@@ -155,7 +156,7 @@ TEST_F(OptionValuesTest, TheTemplateExpandsAtAFixedClockUnderAnyLocale)
 
 TEST_F(OptionValuesTest, TemplateHistory)
 {
-    CRecFileNameProp* tmpl = Get<CRecFileNameProp>(3014);
+    CRecFileNameProp* tmpl = Get<CRecFileNameProp>(SettingId::kFileNameTemplate);
     EXPECT_FALSE(tmpl->OnUpdateValue(wxString()));
     EXPECT_EQ(tmpl->FormatValue(), wxS("Vantyr %m-%d-%y at %I.%M %p")) << "an empty template cannot be entered";
     ASSERT_TRUE(tmpl->OnUpdateValue(wxS("Demo %H")));
@@ -175,7 +176,7 @@ TEST_F(OptionValuesTest, TemplateHistory)
 
 TEST_F(OptionValuesTest, RecentFoldersKeepTwentyAndDropVanishedOnes)
 {
-    CRecFolderProp* folder = Get<CRecFolderProp>(3013);
+    CRecFolderProp* folder = Get<CRecFolderProp>(SettingId::kRecordingFolder);
     ASSERT_EQ(folder->GetHistory().size(), 2u);
     for (int i = 0; i < 25; ++i) {
         fs::create_directories(dir / ("f" + std::to_string(i)));
@@ -187,7 +188,7 @@ TEST_F(OptionValuesTest, RecentFoldersKeepTwentyAndDropVanishedOnes)
     EXPECT_EQ(folder->IndexOf(W(dir / "F3")), -1) << "paths compare exactly";
     fs::remove(dir / "f24");
     Reopen();
-    folder = Get<CRecFolderProp>(3013);
+    folder = Get<CRecFolderProp>(SettingId::kRecordingFolder);
     const auto& history = folder->GetHistory();
     ASSERT_EQ(history.size(), 2u + 19u) << "20 written, one of them gone";
     EXPECT_EQ(history[0].GetDisplayName(), wxS("My Vantyrals"));
@@ -201,14 +202,14 @@ TEST_F(OptionValuesTest, RecentFoldersKeepTwentyAndDropVanishedOnes)
     folder->SetFolder(W(dir / "f5"), FALSE);
     fs::remove_all(dir / "f5");
     Reopen();
-    EXPECT_EQ(Get<CRecFolderProp>(3013)->FormatValue(), W(dir / "Videos")) << "the first built-in entry";
+    EXPECT_EQ(Get<CRecFolderProp>(SettingId::kRecordingFolder)->FormatValue(), W(dir / "Videos")) << "the first built-in entry";
 }
 
 TEST_F(OptionValuesTest, CustomActionArgumentsReachAProgramWhole)
 {
     const fs::path out = dir / "args";
     const std::string helper = VANTYRA_ARG_DUMP;
-    CCustomActionProp* action = Get<CCustomActionProp>(7007);
+    CCustomActionProp* action = Get<CCustomActionProp>(SettingId::kCustomAction);
     struct Case {
         const char* fileName;
     };
@@ -258,7 +259,7 @@ TEST_F(OptionValuesTest, TheAutostartEntryFollowsTheSetting)
     EXPECT_EQ(BuildAutostartEntry(wxS("N"), wxS("/opt/my \"app\"/$v`x`\\%y")),
               "[Desktop Entry]\nType=Application\nName=N\nExec=\"/opt/my \\\\\"app\\\\\"/\\\\$v\\\\`x\\\\`\\\\\\\\%%y\" -nosplash\nTerminal=false\n");
 
-    auto* run = Get<CRunAtStartupProp>(10001);
+    auto* run = Get<CRunAtStartupProp>(SettingId::kRunAtStartup);
     run->Toggle();
     EXPECT_FALSE(run->GetBool());
     EXPECT_FALSE(fs::exists(entry));
@@ -266,9 +267,9 @@ TEST_F(OptionValuesTest, TheAutostartEntryFollowsTheSetting)
     EXPECT_TRUE(fs::exists(entry));
 
     // A file saying No, read where the entry exists: the entry goes.
-    props->SetBool(10001, FALSE);
+    props->SetBool(SettingId::kRunAtStartup, FALSE);
     Reopen();
-    EXPECT_FALSE(props->GetBool(10001, TRUE));
+    EXPECT_FALSE(props->GetBool(SettingId::kRunAtStartup, TRUE));
     EXPECT_FALSE(fs::exists(entry));
 }
 
@@ -279,7 +280,7 @@ TEST_F(OptionValuesTest, RunAtStartupIsDeclaredOnlyWhereTheAutostartFolderCanBeM
     CRecSettingsProps blocked;
     blocked.SetFolders(W(dir / "Videos"), wxString());
     ASSERT_TRUE(blocked.Open(W(dir / "Other.xml"), wxS("Korvel Vantyra"), wxS("3.4.0")));
-    CAppProp* run = blocked.FindProp(10001);
+    CAppProp* run = blocked.FindProp(SettingId::kRunAtStartup);
     EXPECT_EQ(run, nullptr);
     if (run)
         run->Release();
@@ -365,7 +366,7 @@ TEST_F(OptionValuesTest, RecordingDevicesComeBackInTheDeviceListsOrder)
 
 TEST_F(OptionValuesTest, HighlighterAttributes)
 {
-    auto* left = Get<CCurHighlighterProp>(5005);
+    auto* left = Get<CCurHighlighterProp>(SettingId::kHighlightLeftClick);
     pugi::xml_document doc;
     left->WriteValueAttrs(doc.append_child("Highlighter"));
     std::string attrs;
@@ -392,9 +393,9 @@ TEST_F(OptionValuesTest, HighlighterAttributes)
     }
     pugi::xml_document in;
     ASSERT_TRUE(in.load_string("<h type='Mouse Image' speed='33'/>"));
-    Get<CCurHighlighterProp>(5006)->ReadValueAttrs(in.first_child());
-    EXPECT_EQ(Get<CCurHighlighterProp>(5006)->GetShape(), 23) << "the right-button picture for the right click";
-    EXPECT_DOUBLE_EQ(Get<CCurHighlighterProp>(5006)->GetSpeed(), 0.33);
+    Get<CCurHighlighterProp>(SettingId::kHighlightRightClick)->ReadValueAttrs(in.first_child());
+    EXPECT_EQ(Get<CCurHighlighterProp>(SettingId::kHighlightRightClick)->GetShape(), 23) << "the right-button picture for the right click";
+    EXPECT_DOUBLE_EQ(Get<CCurHighlighterProp>(SettingId::kHighlightRightClick)->GetSpeed(), 0.33);
     left->ReadValueAttrs(in.first_child());
     EXPECT_EQ(left->GetShape(), 22);
     EXPECT_FALSE(left->ParseValue(wxS("Rings")));
@@ -404,8 +405,8 @@ TEST_F(OptionValuesTest, HighlighterAttributes)
 // survives saving and reading twice: stored in hundredths, never one less.
 TEST_F(OptionValuesTest, HighlighterSizesAndSpeedsSurviveSavesAsTheSlidersSetThem)
 {
-    auto* left = Get<CCurHighlighterProp>(5005);
-    auto* right = Get<CCurHighlighterProp>(5006);
+    auto* left = Get<CCurHighlighterProp>(SettingId::kHighlightLeftClick);
+    auto* right = Get<CCurHighlighterProp>(SettingId::kHighlightRightClick);
     for (int percent = 0; percent <= 100; ++percent) {
         const int speed = std::max(percent, 1);
         left->ApplyEditorResult(left->GetBrush(), 15, percent / 100.0, speed / 100.0, FALSE);
@@ -424,7 +425,7 @@ TEST_F(OptionValuesTest, HighlighterSizesAndSpeedsSurviveSavesAsTheSlidersSetThe
 
 TEST_F(OptionValuesTest, AccentIndexAndFileDefaults)
 {
-    auto* accent = Get<CAccentColorProp>(10003);
+    auto* accent = Get<CAccentColorProp>(SettingId::kAccentColor);
     for (auto [text, index] : {std::pair{"Teal", 9}, std::pair{"Blue", 0}, std::pair{"Brown", 1}}) {
         accent->SetString(wxString::FromUTF8(text));
         EXPECT_EQ(accent->GetColorIndex(), index) << text;
@@ -432,7 +433,7 @@ TEST_F(OptionValuesTest, AccentIndexAndFileDefaults)
     accent->SetString(wxS("Chartreuse"));
     EXPECT_EQ(accent->GetColorIndex(), 0);
 
-    auto* cursor = Get<CCursorFileProp>(5003);
+    auto* cursor = Get<CCursorFileProp>(SettingId::kCursorFile);
     EXPECT_EQ(cursor->FormatValue(), wxString());
     const int before = sink->propertyChanged;
     props->SetModified(FALSE);
@@ -451,7 +452,7 @@ TEST(HotKeyValueTest, NamesTextsAndAttributes)
     for (const Case& c : {Case{0x18, 0x41, "Ctrl+Alt+"}, Case{13, 32, "Ctrl+Shift+Space"}, Case{1, 121, "F10"},
                           Case{9, 0x21, "Ctrl+Page Up"}, Case{1, 0x2E, "Delete"}, Case{1, 0x13, "Pause"},
                           Case{1, 0x2C, "Prt Scr"}, Case{13, 187, "Ctrl+Shift+="}, Case{0, 0, ""}}) {
-        CHotKeyProp prop(nullptr, wxS("Key"), 1001, CAppHotKey(c.flags, c.key), wxString());
+        CHotKeyProp prop(nullptr, wxS("Key"), SettingId::kHotKeyRecordPause, CAppHotKey(c.flags, c.key), wxString());
         EXPECT_EQ(prop.FormatValue(), wxString::FromUTF8(c.text)) << c.text;
     }
     CAppHotKey key(13, 0x79);
@@ -462,7 +463,7 @@ TEST(HotKeyValueTest, NamesTextsAndAttributes)
     EXPECT_FALSE(back.FromText(wxS("D+")));
     EXPECT_FALSE(back.FromText(wxString()));
 
-    CHotKeyProp prop(nullptr, wxS("Key"), 1001, CAppHotKey(1, 121), wxString());
+    CHotKeyProp prop(nullptr, wxS("Key"), SettingId::kHotKeyRecordPause, CAppHotKey(1, 121), wxString());
     EXPECT_TRUE(prop.ParseValue(wxS("32|13")));
     EXPECT_EQ(prop.FormatValue(), wxS("Ctrl+Shift+Space"));
     EXPECT_FALSE(prop.ParseValue(wxS("32")));
@@ -480,7 +481,7 @@ TEST(HotKeyValueTest, OutOfRangeNumbersAreRefusedAndTheKeyKept)
     for (const char* xml : {"<Hotkey vkey='-1' mod='1'/>", "<Hotkey vkey='4294967295' mod='1'/>",
                             "<Hotkey vkey='99999999999' mod='1'/>", "<Hotkey vkey='256' mod='1'/>",
                             "<Hotkey vkey='32' mod='-1'/>", "<Hotkey vkey='32' mod='300'/>"}) {
-        CHotKeyProp prop(nullptr, wxS("Key"), 1001, CAppHotKey(1, 121), wxString());
+        CHotKeyProp prop(nullptr, wxS("Key"), SettingId::kHotKeyRecordPause, CAppHotKey(1, 121), wxString());
         pugi::xml_document doc;
         ASSERT_TRUE(doc.load_string(xml));
         EXPECT_FALSE(prop.ReadValueAttrs(doc.first_child())) << xml;
@@ -489,7 +490,7 @@ TEST(HotKeyValueTest, OutOfRangeNumbersAreRefusedAndTheKeyKept)
         prop.WriteValueAttrs(out.append_child("Hotkey"));
         EXPECT_STREQ(out.first_child().attribute("vkey").value(), "121") << xml;
     }
-    CHotKeyProp prop(nullptr, wxS("Key"), 1001, CAppHotKey(1, 121), wxString());
+    CHotKeyProp prop(nullptr, wxS("Key"), SettingId::kHotKeyRecordPause, CAppHotKey(1, 121), wxString());
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_string("<Hotkey vkey='255' mod='29'/>"));
     EXPECT_TRUE(prop.ReadValueAttrs(doc.first_child()));

@@ -91,13 +91,13 @@ TEST_F(ProfilesTest, TheProfileAttributeOrDefaultProfileChoosesTheCurrentOne)
 {
     auto named = Open("work");
     EXPECT_EQ(named->GetCurrentProfile(), wxS("Work")) << "the stored spelling";
-    EXPECT_FALSE(named->GetBool(10004, TRUE));
+    EXPECT_FALSE(named->GetBool(SettingId::kShowWidget, TRUE));
     named.reset();
 
     auto fallback = Open("");
     EXPECT_EQ(fallback->GetCurrentProfile(), wxS("Default profile"));
     EXPECT_EQ(fallback->GetCurrentIndex(), 1);
-    EXPECT_EQ(fallback->GetText(10003), wxS("Red"));
+    EXPECT_EQ(fallback->GetText(SettingId::kAccentColor), wxS("Red"));
     RecordingMenu menu;
     ASSERT_TRUE(fallback->AppendProfileMenu(&menu, TRUE));
     ASSERT_GE(menu.items.size(), 2u);
@@ -116,8 +116,8 @@ TEST_F(ProfilesTest, AfterASwitchTheOtherProfilesAreByteIdenticalAndInPlace)
     ASSERT_TRUE(props->SelectProfile(wxS("work"), TRUE, FALSE));
     EXPECT_EQ(sink->profileChanged, 1);
     EXPECT_EQ(sink->settingsApply, 1);
-    EXPECT_FALSE(props->GetBool(10004, TRUE));
-    props->SetBool(10009, FALSE);
+    EXPECT_FALSE(props->GetBool(SettingId::kShowWidget, TRUE));
+    props->SetBool(SettingId::kShowNotifications, FALSE);
     const std::string defaultBefore = ProfileBytes("Default profile");
     props->SaveFile(FALSE);
 
@@ -140,7 +140,7 @@ TEST_F(ProfilesTest, CloneRenameAndDelete)
     EXPECT_EQ(dialog.offered, wxS("Default profile"));
     EXPECT_EQ(props->GetProfiles(), (std::vector<wxString>{wxS("Work"), wxS("Default profile"), wxS("Default profile1")}));
     EXPECT_EQ(props->GetCurrentProfile(), wxS("Default profile1"));
-    EXPECT_EQ(props->GetText(10003), wxS("Red")) << "identical values";
+    EXPECT_EQ(props->GetText(SettingId::kAccentColor), wxS("Red")) << "identical values";
 
     const int messagesBefore = sink->profileChanged;
     dialog.answer = wxS("DEFAULT PROFILE1");
@@ -212,7 +212,7 @@ TEST_F(ProfilesTest, AnUnreadableFileAtStartIsKeptAsideBeforeAnySave)
     auto props = Open(nullptr);
     EXPECT_EQ(props->GetCurrentProfile(), wxS("Default profile"));
     EXPECT_EQ(ReadBytes(dir / "Config.xml.bad"), "<Korvel_Vantyra><Profile name=\"Mine\">");
-    props->SetBool(10004, FALSE);
+    props->SetBool(SettingId::kShowWidget, FALSE);
     props->SaveFinal();
     EXPECT_EQ(ReadBytes(dir / "Config.xml.bad"), "<Korvel_Vantyra><Profile name=\"Mine\">");
     EXPECT_NE(ReadBytes(file()).find("<!--Korvel Vantyra configuration-->"), std::string::npos)
@@ -241,7 +241,7 @@ TEST_F(ProfilesTest, ARootWithoutTheProfileItNamesGetsThatProfile)
         props->AppendProfileMenu(&menu, TRUE);
         EXPECT_TRUE(menu.Has(ID_PROFILE_FIRST));
 
-        props->SetBool(10004, FALSE);
+        props->SetBool(SettingId::kShowWidget, FALSE);
         props->SaveFinal();
         EXPECT_NE(ProfileBytes(c.profile).find("name=\"Show Widget\" value=\"No\""), std::string::npos) << c.root;
         EXPECT_NE(ReadBytes(file()).find("<Notes>kept</Notes>"), std::string::npos);
@@ -263,7 +263,7 @@ TEST_F(ProfilesTest, FilesThatAreNotTheProgramsAreKeptAsideUnderNumberedNames)
         WriteBytes(file(), text);
         auto props = Open(nullptr);
         EXPECT_EQ(props->GetProfiles(), std::vector<wxString>{wxS("Default profile")});
-        props->SetBool(10004, FALSE);
+        props->SetBool(SettingId::kShowWidget, FALSE);
         props->SaveFinal();
         EXPECT_NE(ReadBytes(file()).find("<Korvel_Vantyra version=\"3.4.0\""), std::string::npos);
     }
@@ -283,7 +283,7 @@ TEST_F(ProfilesTest, AForeignFileNamedOnTheCommandLineIsRefusedUntouched)
     EXPECT_FALSE(props->Load(W(dir / "other.xml")));
     EXPECT_EQ(props->GetFilePath(), W(file()));
     EXPECT_EQ(props->GetCurrentProfile(), wxS("Work"));
-    props->SetBool(10009, FALSE);
+    props->SetBool(SettingId::kShowNotifications, FALSE);
     props->SaveFinal();
     EXPECT_EQ(ReadBytes(dir / "other.xml"), foreign);
     EXPECT_FALSE(fs::exists(dir / "other.xml.bad"));
@@ -316,7 +316,7 @@ TEST_F(ProfilesTest, DocumentsNestedTooDeeplyAreKeptAsideAndDefaultsUsed)
         auto props = Open(nullptr);
         EXPECT_EQ(props->GetCurrentProfile(), c.accepted ? wxS("Deep") : wxS("Default profile")) << c.levels;
         EXPECT_EQ(fs::exists(dir / "Config.xml.bad"), !c.accepted) << c.levels;
-        props->SetBool(10004, FALSE);
+        props->SetBool(SettingId::kShowWidget, FALSE);
         props->SaveFinal();
         EXPECT_LT(fs::file_size(file()), text.size() + 16384) << c.levels;
         EXPECT_NE(ReadBytes(file()).find("name=\"Show Widget\" value=\"No\""), std::string::npos);
@@ -326,11 +326,11 @@ TEST_F(ProfilesTest, DocumentsNestedTooDeeplyAreKeptAsideAndDefaultsUsed)
 TEST_F(ProfilesTest, AReloadThatCannotParseChangesNothing)
 {
     auto props = Open("Work");
-    props->SetBool(10009, FALSE);
+    props->SetBool(SettingId::kShowNotifications, FALSE);
     WriteBytes(file(), "<Korvel_Vantyra version=\"3.4.0\"><Profile name=\"Work\">");
     EXPECT_FALSE(props->Load(props->GetFilePath()));
     EXPECT_EQ(props->GetProfiles(), (std::vector<wxString>{wxS("Work"), wxS("Default profile")}));
-    EXPECT_FALSE(props->GetBool(10009, TRUE)) << "values in memory stay";
+    EXPECT_FALSE(props->GetBool(SettingId::kShowNotifications, TRUE)) << "values in memory stay";
     EXPECT_FALSE(fs::exists(dir / "Config.xml.bad"));
     props->SaveFinal();
 }
@@ -365,8 +365,8 @@ TEST_F(ProfilesTest, AFileNamedOnTheCommandLineTakesOverAndOnlyItIsWrittenAfterw
     props->SaveFinal();  // the present file first
     ASSERT_TRUE(props->Load(W(dir / "Other.xml")));
     EXPECT_EQ(props->GetCurrentProfile(), wxS("Work"));
-    EXPECT_FALSE(props->GetBool(10004, TRUE));
-    props->SetBool(10009, FALSE);
+    EXPECT_FALSE(props->GetBool(SettingId::kShowWidget, TRUE));
+    props->SetBool(SettingId::kShowNotifications, FALSE);
     props->SaveFinal();
     EXPECT_EQ(ReadBytes(file()), before);
     EXPECT_NE(ReadBytes(dir / "Other.xml").find("name=\"Show Notification Messages\" value=\"No\""), std::string::npos);

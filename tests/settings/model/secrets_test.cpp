@@ -26,14 +26,14 @@ protected:
         EXPECT_TRUE(props->Open(W(dir / "Config.xml"), wxS("Korvel Vantyra"), wxS("3.4.0")));
         return props;
     }
-    static void SetText(CPropsProvider& props, UINT id, const wxString& text)
+    static void SetText(CPropsProvider& props, SettingId id, const wxString& text)
     {
         CAppProp* prop = props.FindProp(id);
         ASSERT_NE(prop, nullptr);
         prop->SetString(text);
         prop->Release();
     }
-    static wxString PlainText(CPropsProvider& props, UINT id)
+    static wxString PlainText(CPropsProvider& props, SettingId id)
     {
         CAppProp* prop = props.FindProp(id);
         const wxString text = prop ? prop->GetValue().AsText() : wxString();
@@ -65,10 +65,10 @@ TEST_F(SecretsTest, PasswordsComeBackThroughTheServiceAndNeverReachConfigXml)
     const wxString user = UniqueUser();
     {
         auto props = OpenConfig();
-        SetText(*props, 15001, user);
-        SetText(*props, 15002, wxS("upload secret"));
-        SetText(*props, 15006, user + wxS("-proxy"));
-        SetText(*props, 15007, wxS("proxy secret"));
+        SetText(*props, SettingId::kUploadUserName, user);
+        SetText(*props, SettingId::kUploadPassword, wxS("upload secret"));
+        SetText(*props, SettingId::kUploadProxyUserName, user + wxS("-proxy"));
+        SetText(*props, SettingId::kUploadProxyPassword, wxS("proxy secret"));
         props->SaveFinal();
     }
     const std::string saved = ReadBytes(dir / "Config.xml");
@@ -77,12 +77,12 @@ TEST_F(SecretsTest, PasswordsComeBackThroughTheServiceAndNeverReachConfigXml)
     EXPECT_EQ(saved.find(text::ToUtf8(user)), std::string::npos) << "the user name is scrambled";
 
     auto props = OpenConfig();
-    EXPECT_EQ(PlainText(*props, 15001), user);
-    EXPECT_EQ(PlainText(*props, 15002), wxS("upload secret"));
-    EXPECT_EQ(PlainText(*props, 15007), wxS("proxy secret"));
-    EXPECT_EQ(props->GetText(15002), wxString()) << "never shown";
+    EXPECT_EQ(PlainText(*props, SettingId::kUploadUserName), user);
+    EXPECT_EQ(PlainText(*props, SettingId::kUploadPassword), wxS("upload secret"));
+    EXPECT_EQ(PlainText(*props, SettingId::kUploadProxyPassword), wxS("proxy secret"));
+    EXPECT_EQ(props->GetText(SettingId::kUploadPassword), wxString()) << "never shown";
 
-    SetText(*props, 15002, wxString());  // a cleared password leaves the service too
+    SetText(*props, SettingId::kUploadPassword, wxString());  // a cleared password leaves the service too
     props->SaveFinal();
     wxString secret;
     EXPECT_EQ(secrets::LookupSecret(wxS("yt:password"), user, &secret), secrets::SecretResult::NotFound);
@@ -96,10 +96,10 @@ TEST_F(SecretsTest, WithoutAServicePasswordsAreNotRememberedAndTheUserIsToldOnce
         int told = 0;
         SetSecretsUnavailableHandler([&] { ++told; });
         auto props = OpenConfig();
-        SetText(*props, 15001, wxS("someone"));
-        SetText(*props, 15002, wxS("first"));
+        SetText(*props, SettingId::kUploadUserName, wxS("someone"));
+        SetText(*props, SettingId::kUploadPassword, wxS("first"));
         props->SaveFile(FALSE);
-        SetText(*props, 15002, wxS("second"));
+        SetText(*props, SettingId::kUploadPassword, wxS("second"));
         props->SaveFinal();
         EXPECT_EQ(told, 1);
         EXPECT_EQ(ReadBytes(dir / "Config.xml").find("first"), std::string::npos);

@@ -52,14 +52,14 @@ public:
         else if (message == UWM_CONFIG_FILE_CHANGED) ++configChanged;
         else if (message == BCGM_PROPERTYCHANGED) {
             ++propertyChanged;
-            lastPropertyId = static_cast<UINT>(wParam);
+            lastPropertyId = SettingFromNumber(static_cast<UINT>(wParam));
             lastProperty = lParam;
         }
         return 0;
     }
     HWND hwnd;
     int profileChanged = 0, settingsApply = 0, configChanged = 0, propertyChanged = 0;
-    UINT lastPropertyId = 0;
+    SettingId lastPropertyId = SettingId::kNone;
     LPARAM lastProperty = 0;
 };
 

@@ -24,19 +24,19 @@ public:
     }
     BOOL CreateProps() override
     {
-        CAppPropGroup* group = new CAppPropGroup(this, wxS("Group"), 100, wxString());
-        AddProp(new CBoolProp(this, wxS("Flag"), 101, FALSE, wxString()), group);
-        AddProp(new CAppProp(this, wxS("Text"), 102, CPropValue::Text(wxS("free")), wxString()), group);
-        CAppProp* choice = new CAppProp(this, wxS("Choice"), 103, CPropValue::Text(wxS("Beta")), wxString());
+        CAppPropGroup* group = new CAppPropGroup(this, wxS("Group"), SettingId{100}, wxString());
+        AddProp(new CBoolProp(this, wxS("Flag"), SettingId{101}, FALSE, wxString()), group);
+        AddProp(new CAppProp(this, wxS("Text"), SettingId{102}, CPropValue::Text(wxS("free")), wxString()), group);
+        CAppProp* choice = new CAppProp(this, wxS("Choice"), SettingId{103}, CPropValue::Text(wxS("Beta")), wxString());
         for (const wxChar* option : {wxS("Alpha"), wxS("Beta"), wxS("Gamma")})
             choice->AddOption(option);
         AddProp(choice, group);
-        CAppProp* spin = new CAppProp(this, wxS("Spin"), 104, CPropValue::Int(3), wxString());
+        CAppProp* spin = new CAppProp(this, wxS("Spin"), SettingId{104}, CPropValue::Int(3), wxString());
         spin->EnableSpinControl(TRUE, 1, 99);
         AddProp(spin, group);
-        AddProp(new CAppProp(this, wxS("Plain"), 105, CPropValue::Int(3), wxString()), group);
-        AddProp(new CRectProp(this, wxS("Rect"), 106, RECT{1, 2, 3, 4}, wxString()), group);
-        AddProp(new CAppProp(this, wxS("Real"), 107, CPropValue::Real4(0.5f), wxString()), group);
+        AddProp(new CAppProp(this, wxS("Plain"), SettingId{105}, CPropValue::Int(3), wxString()), group);
+        AddProp(new CRectProp(this, wxS("Rect"), SettingId{106}, RECT{1, 2, 3, 4}, wxString()), group);
+        AddProp(new CAppProp(this, wxS("Real"), SettingId{107}, CPropValue::Real4(0.5f), wxString()), group);
         AddProp(group);
         return TRUE;
     }
@@ -119,45 +119,45 @@ protected:
 
 TEST_F(TypedAccessTest, GettersAndSettersByIdAsATable)
 {
-    EXPECT_FALSE(provider.GetBool(102, TRUE)) << "a text value is no boolean";
-    EXPECT_TRUE(provider.GetBool(999, TRUE)) << "undeclared: the default";
-    EXPECT_FALSE(provider.SetBool(999, TRUE));
-    EXPECT_TRUE(provider.SetBool(101, 2)) << "2 is not exactly 1";
-    EXPECT_FALSE(provider.GetBool(101, TRUE));
-    EXPECT_TRUE(provider.SetBool(101, 1));
-    EXPECT_TRUE(provider.GetBool(101, FALSE));
-    EXPECT_EQ(provider.GetOptionIndex(101, 7), 1) << "booleans index 1 and 0";
-    EXPECT_EQ(provider.GetOptionIndex(103, 7), 1);
-    EXPECT_EQ(provider.GetText(999), wxString());
-    EXPECT_FALSE(provider.IsOption(999, wxS("Beta")));
-    EXPECT_TRUE(provider.IsOption(103, wxS("BETA")));
-    EXPECT_EQ(provider.GetRect(105, RECT{9, 9, 9, 9}), (RECT{9, 9, 9, 9})) << "not a rectangle";
-    EXPECT_EQ(provider.GetRect(106, RECT{}), (RECT{1, 2, 3, 4}));
-    EXPECT_FALSE(provider.SetRect(105, RECT{}));
-    EXPECT_TRUE(provider.SetRect(106, RECT{5, 6, 7, 8}));
-    EXPECT_EQ(provider.GetRect(106, RECT{}), (RECT{5, 6, 7, 8}));
+    EXPECT_FALSE(provider.GetBool(SettingId{102}, TRUE)) << "a text value is no boolean";
+    EXPECT_TRUE(provider.GetBool(SettingId{999}, TRUE)) << "undeclared: the default";
+    EXPECT_FALSE(provider.SetBool(SettingId{999}, TRUE));
+    EXPECT_TRUE(provider.SetBool(SettingId{101}, 2)) << "2 is not exactly 1";
+    EXPECT_FALSE(provider.GetBool(SettingId{101}, TRUE));
+    EXPECT_TRUE(provider.SetBool(SettingId{101}, 1));
+    EXPECT_TRUE(provider.GetBool(SettingId{101}, FALSE));
+    EXPECT_EQ(provider.GetOptionIndex(SettingId{101}, 7), 1) << "booleans index 1 and 0";
+    EXPECT_EQ(provider.GetOptionIndex(SettingId{103}, 7), 1);
+    EXPECT_EQ(provider.GetText(SettingId{999}), wxString());
+    EXPECT_FALSE(provider.IsOption(SettingId{999}, wxS("Beta")));
+    EXPECT_TRUE(provider.IsOption(SettingId{103}, wxS("BETA")));
+    EXPECT_EQ(provider.GetRect(SettingId{105}, RECT{9, 9, 9, 9}), (RECT{9, 9, 9, 9})) << "not a rectangle";
+    EXPECT_EQ(provider.GetRect(SettingId{106}, RECT{}), (RECT{1, 2, 3, 4}));
+    EXPECT_FALSE(provider.SetRect(SettingId{105}, RECT{}));
+    EXPECT_TRUE(provider.SetRect(SettingId{106}, RECT{5, 6, 7, 8}));
+    EXPECT_EQ(provider.GetRect(SettingId{106}, RECT{}), (RECT{5, 6, 7, 8}));
 }
 
 TEST_F(TypedAccessTest, OptionsMatchExactlyForTheIndexAndCycleWithWrap)
 {
-    CAppProp* choice = provider.FindProp(103);
+    CAppProp* choice = provider.FindProp(SettingId{103});
     ASSERT_NE(choice, nullptr);
     choice->SetString(wxS("beta"));
-    EXPECT_EQ(provider.GetOptionIndex(103, 7), 7) << "the index compares letter case";
-    EXPECT_FALSE(provider.IsOption(103, wxS("beta"))) << "a value that is no option is never an option";
-    provider.CycleOption(103);
-    EXPECT_EQ(provider.GetText(103), wxS("Alpha")) << "no option: the first";
-    provider.CycleOption(103);
-    provider.CycleOption(103);
-    EXPECT_EQ(provider.GetText(103), wxS("Gamma"));
-    provider.CycleOption(103);
-    EXPECT_EQ(provider.GetText(103), wxS("Alpha")) << "wraps";
+    EXPECT_EQ(provider.GetOptionIndex(SettingId{103}, 7), 7) << "the index compares letter case";
+    EXPECT_FALSE(provider.IsOption(SettingId{103}, wxS("beta"))) << "a value that is no option is never an option";
+    provider.CycleOption(SettingId{103});
+    EXPECT_EQ(provider.GetText(SettingId{103}), wxS("Alpha")) << "no option: the first";
+    provider.CycleOption(SettingId{103});
+    provider.CycleOption(SettingId{103});
+    EXPECT_EQ(provider.GetText(SettingId{103}), wxS("Gamma"));
+    provider.CycleOption(SettingId{103});
+    EXPECT_EQ(provider.GetText(SettingId{103}), wxS("Alpha")) << "wraps";
     choice->Release();
 }
 
 TEST_F(TypedAccessTest, ConsentRefusedRestoresTheOldValueAndEqualValuesAskNothing)
 {
-    CAppProp* text = provider.FindProp(102);
+    CAppProp* text = provider.FindProp(SettingId{102});
     provider.SetModified(FALSE);
     provider.asked = 0;
     EXPECT_TRUE(text->SetString(wxS("free")));
@@ -169,7 +169,7 @@ TEST_F(TypedAccessTest, ConsentRefusedRestoresTheOldValueAndEqualValuesAskNothin
     provider.refuse = true;
     EXPECT_FALSE(text->SetString(wxS("changed")));
     EXPECT_EQ(text->FormatValue(), wxS("free"));
-    EXPECT_FALSE(provider.SetRect(106, RECT{0, 0, 1, 1}) && provider.GetRect(106, RECT{}) == (RECT{0, 0, 1, 1}));
+    EXPECT_FALSE(provider.SetRect(SettingId{106}, RECT{0, 0, 1, 1}) && provider.GetRect(SettingId{106}, RECT{}) == (RECT{0, 0, 1, 1}));
     EXPECT_EQ(provider.asked, 2);
     text->Release();
 }
@@ -177,12 +177,12 @@ TEST_F(TypedAccessTest, ConsentRefusedRestoresTheOldValueAndEqualValuesAskNothin
 TEST_F(TypedAccessTest, TypedTextIsClampedToTheSpinRange)
 {
     struct SpinCase {
-        UINT id;
+        SettingId id;
         const char* typed;
         int stored;
     };
-    for (const SpinCase& c : {SpinCase{104, "150", 99}, SpinCase{104, "abc", 1}, SpinCase{105, "abc", 0},
-                              SpinCase{104, "42", 42}}) {
+    for (const SpinCase& c : {SpinCase{SettingId{104}, "150", 99}, SpinCase{SettingId{104}, "abc", 1},
+                              SpinCase{SettingId{105}, "abc", 0}, SpinCase{SettingId{104}, "42", 42}}) {
         CAppProp* prop = provider.FindProp(c.id);
         prop->OnUpdateValue(wxString::FromUTF8(c.typed));
         EXPECT_EQ(prop->GetInt(), c.stored) << c.typed;
@@ -192,18 +192,18 @@ TEST_F(TypedAccessTest, TypedTextIsClampedToTheSpinRange)
 
 TEST_F(TypedAccessTest, ForEachPropSkipsListedIdsButVisitsTheirSubItems)
 {
-    std::vector<WORD> visited;
-    const UINT skip[] = {100, 103, 0};
-    provider.ForEachProp([&](CAppProp* p, void*) { visited.push_back(p->GetID()); }, nullptr, skip);
-    EXPECT_EQ(visited, (std::vector<WORD>{101, 102, 104, 105, 106, 107}));
+    std::vector<UINT> visited;
+    const SettingId skip[] = {SettingId{100}, SettingId{103}, SettingId::kNone};
+    provider.ForEachProp([&](CAppProp* p, void*) { visited.push_back(SettingNumber(p->GetID())); }, nullptr, skip);
+    EXPECT_EQ(visited, (std::vector<UINT>{101, 102, 104, 105, 106, 107}));
 }
 
 TEST_F(TypedAccessTest, NotifyMainWndSendsThePropertyWithItsId)
 {
-    provider.NotifyMainWnd(101);
+    provider.NotifyMainWnd(SettingId{101});
     EXPECT_EQ(sink->propertyChanged, 1);
-    EXPECT_EQ(sink->lastPropertyId, 101u);
-    provider.NotifyMainWnd(999);
+    EXPECT_EQ(sink->lastPropertyId, SettingId{101});
+    provider.NotifyMainWnd(SettingId{999});
     EXPECT_EQ(sink->propertyChanged, 1);
 }
 
@@ -214,10 +214,10 @@ TEST_F(TypedAccessTest, ElementsMatchTagAndNameIgnoringCaseButAttributeNamesExac
                               "<param name='FLAG' value='y'/><Param name='Text'/><Param name='Spin' value=''/>"
                               "<Param name='Real' value='0.25'/></GROUP></Test_App>");
     ASSERT_TRUE(provider.Load(W(dir / "t.xml")));
-    EXPECT_TRUE(provider.GetBool(101, FALSE));
-    EXPECT_EQ(provider.GetText(102), wxS("free")) << "no value attribute: unchanged";
-    EXPECT_EQ(provider.GetText(104), wxS("0"));
-    EXPECT_EQ(provider.GetText(107), wxS("0.250000"));
+    EXPECT_TRUE(provider.GetBool(SettingId{101}, FALSE));
+    EXPECT_EQ(provider.GetText(SettingId{102}), wxS("free")) << "no value attribute: unchanged";
+    EXPECT_EQ(provider.GetText(SettingId{104}), wxS("0"));
+    EXPECT_EQ(provider.GetText(SettingId{107}), wxS("0.250000"));
     EXPECT_FALSE(provider.IsModified()) << "loading asks nothing and marks nothing";
 }
 
@@ -235,17 +235,17 @@ TEST(BooleanReadTest, FirstCharacterDecides)
         pugi::xml_document doc;
         const std::string xml = std::string("<Group name='Group'><Param name='Flag' ") + c.attribute + "/></Group>";
         ASSERT_TRUE(doc.load_string(xml.c_str()));
-        provider.SetBool(101, c.expected ? 0 : 1);
+        provider.SetBool(SettingId{101}, c.expected ? 0 : 1);
         provider.ReadProps(doc);
-        EXPECT_EQ(provider.GetBool(101, !c.expected) != FALSE, c.expected) << c.attribute;
+        EXPECT_EQ(provider.GetBool(SettingId{101}, !c.expected) != FALSE, c.expected) << c.attribute;
     }
     TestProvider provider;
     provider.CreateProps();
-    provider.SetBool(101, 1);
+    provider.SetBool(SettingId{101}, 1);
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_string("<Group name='Group'><Param name='Flag'/></Group>"));
     provider.ReadProps(doc);
-    EXPECT_TRUE(provider.GetBool(101, FALSE)) << "a missing attribute keeps the value";
+    EXPECT_TRUE(provider.GetBool(SettingId{101}, FALSE)) << "a missing attribute keeps the value";
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ protected:
         props = std::make_unique<CRecSettingsProps>();
         props->SetFolders(W(dir), wxString());
         ASSERT_TRUE(props->Open(W(file()), wxS("Korvel Vantyra"), wxS("3.4.0")));
-        props->SetBool(10004, FALSE);
+        props->SetBool(SettingId::kShowWidget, FALSE);
         props->SaveFile(FALSE);  // the file exists and the watcher knows it
         ASSERT_NE(props->GetWatcher(), nullptr);
         ASSERT_TRUE(props->GetWatcher()->GetKnownFile().IsKnown());
@@ -69,13 +69,13 @@ TEST_F(WatcherTest, AnOutsideEditIsReportedAndReloadsTheCurrentProfile)
     EditByRename(EditedConfig("Yes"));
     ASSERT_TRUE(WaitForMessages(1));
     Reload();
-    EXPECT_TRUE(props->GetBool(10004, FALSE));
+    EXPECT_TRUE(props->GetBool(SettingId::kShowWidget, FALSE));
 
     // A second edit at once is as much someone else's as the first.
     EditByRename(EditedConfig("No"));
     ASSERT_TRUE(WaitForMessages(2));
     Reload();
-    EXPECT_FALSE(props->GetBool(10004, TRUE));
+    EXPECT_FALSE(props->GetBool(SettingId::kShowWidget, TRUE));
     msgloop::DispatchPending();
     EXPECT_EQ(sink->configChanged, 2);
 }
@@ -85,13 +85,13 @@ TEST_F(WatcherTest, AnOutsideEditIsReportedAndReloadsTheCurrentProfile)
 // save's notices arrive.
 TEST_F(WatcherTest, AnEditRightAfterTheProgramsOwnSaveIsReported)
 {
-    props->SetBool(10009, FALSE);
+    props->SetBool(SettingId::kShowNotifications, FALSE);
     props->SaveFile(FALSE);
     EditByRename(EditedConfig("Yes"));
     ASSERT_TRUE(WaitForMessages(1));
     Reload();
-    EXPECT_TRUE(props->GetBool(10004, FALSE)) << "the outside edit won";
-    props->SetBool(10005, FALSE);
+    EXPECT_TRUE(props->GetBool(SettingId::kShowWidget, FALSE)) << "the outside edit won";
+    props->SetBool(SettingId::kAutoHideWidget, FALSE);
     props->SaveFile(FALSE);
     EXPECT_NE(ReadBytes(file()).find("name=\"Show Widget\" value=\"Yes\""), std::string::npos);
 }
@@ -106,7 +106,7 @@ TEST_F(WatcherTest, AnEditInPlaceIsReported)
         [&] {
             const wxString current = props->GetCurrentProfile();
             return props->Load(props->GetFilePath()) && props->SelectProfile(current, FALSE, TRUE) &&
-                   props->GetBool(10004, FALSE);
+                   props->GetBool(SettingId::kShowWidget, FALSE);
         },
         10000));
 }
@@ -116,9 +116,9 @@ TEST_F(WatcherTest, AnEditInPlaceIsReported)
 // arrive before the marker's.
 TEST_F(WatcherTest, OwnSavesAndOtherFilesAreNeverReported)
 {
-    props->SetBool(10009, FALSE);
+    props->SetBool(SettingId::kShowNotifications, FALSE);
     props->SaveFile(FALSE);
-    props->SetBool(10009, TRUE);
+    props->SetBool(SettingId::kShowNotifications, TRUE);
     props->SaveFile(FALSE);
     WriteBytes(dir / "Workspace.xml", "<x/>");
 
@@ -143,7 +143,7 @@ TEST_F(WatcherTest, ABrokenOutsideEditLeavesTheLoadedSettingsUntouched)
     EditByRename("<Korvel_Vantyra version=\"3.4.0\" Profile=\"Default profile\"><Profile");
     ASSERT_TRUE(WaitForMessages(1));
     EXPECT_FALSE(props->Load(props->GetFilePath()));
-    EXPECT_FALSE(props->GetBool(10004, TRUE));
+    EXPECT_FALSE(props->GetBool(SettingId::kShowWidget, TRUE));
     EXPECT_EQ(props->GetProfiles().size(), 1u);
     EXPECT_FALSE(fs::exists(dir / "Config.xml.bad")) << "only a file broken at start is set aside";
 }

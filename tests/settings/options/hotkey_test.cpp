@@ -125,7 +125,7 @@ TEST_F(HotKeyTest, AChordFiresOncePerPressAndTheFocusedWindowStillGetsTheKey)
     SetHotKeyService(&service);
     HotKeyWindow window;
     FocusedWindow focused(dpy);
-    CHotKeyProp restart(nullptr, wxS("Restart Record"), 1006, CAppHotKey(13, VK_F10), wxString());
+    CHotKeyProp restart(nullptr, wxS("Restart Record"), SettingId::kHotKeyRestart, CAppHotKey(13, VK_F10), wxString());
     ASSERT_TRUE(restart.Register(window.hwnd));
     ASSERT_TRUE(restart.Register(window.hwnd)) << "registering again keeps one entry";
     EXPECT_EQ(service.GetWatchedCount(), 1u);
@@ -150,7 +150,7 @@ TEST_F(HotKeyTest, AChordFiresOncePerPressAndTheFocusedWindowStillGetsTheKey)
     Chord({XK_Super_L, XK_Control_L, XK_Shift_L, XK_F10});  // the marker
     ASSERT_TRUE(WaitForHotKeys(window, 3));
     msgloop::DispatchPending();
-    EXPECT_EQ(window.ids, (std::vector<int>{1006, 1006, 1006}));
+    EXPECT_EQ(window.ids, (std::vector<int>(3, int(SettingNumber(SettingId::kHotKeyRestart)))));
     EXPECT_EQ(window.lParams, (std::vector<LPARAM>{0, 0, 0}));
     // Five separate presses (the server may pass the repeats on or not).
     EXPECT_GE(focused.PressesOf(XK_F10), 5) << "observed, never taken away";
@@ -165,7 +165,7 @@ TEST_F(HotKeyTest, TheFallbackFiresForAFreeCombinationAndReports1409ForATakenOne
     SetHotKeyService(&service);
     HotKeyWindow window;
 
-    CHotKeyProp free(nullptr, wxS("Record-Pause"), 1001, CAppHotKey(13, 0x78), wxString());  // Ctrl+Shift+F9
+    CHotKeyProp free(nullptr, wxS("Record-Pause"), SettingId::kHotKeyRecordPause, CAppHotKey(13, 0x78), wxString());  // Ctrl+Shift+F9
     ASSERT_TRUE(free.Register(window.hwnd));
     EXPECT_EQ(free.GetState(), CHotKeyProp::SystemHotKey);
     Key(XK_Control_L, true);
@@ -179,7 +179,7 @@ TEST_F(HotKeyTest, TheFallbackFiresForAFreeCombinationAndReports1409ForATakenOne
     Key(XK_Control_L, false);
     ASSERT_TRUE(WaitForHotKeys(window, 2));
     msgloop::DispatchPending();
-    EXPECT_EQ(window.ids, (std::vector<int>{1001, 1001}));
+    EXPECT_EQ(window.ids, (std::vector<int>(2, int(SettingNumber(SettingId::kHotKeyRecordPause)))));
     EXPECT_TRUE(free.Unregister());
 
     // Another client holds Ctrl+Shift+F11.
@@ -193,7 +193,7 @@ TEST_F(HotKeyTest, TheFallbackFiresForAFreeCombinationAndReports1409ForATakenOne
     props->SetFolders(wxString::FromUTF8(dir.string()), wxString());
     const wxString file = wxString::FromUTF8((dir / "Config.xml").string());
     ASSERT_TRUE(props->Open(file, wxS("Korvel Vantyra"), wxS("3.4.0")));
-    CAppProp* prop = props->FindProp(1002);
+    CAppProp* prop = props->FindProp(SettingId::kHotKeyRecordFullScreen);
     auto* fullscreen = dynamic_cast<CHotKeyProp*>(prop);
     ASSERT_NE(fullscreen, nullptr);
     fullscreen->AssignFromEditor(CAppHotKey(13, 0x7A));
@@ -217,7 +217,7 @@ TEST_F(HotKeyTest, KeyNamesUseTheLayoutsCharacter)
     CHotKeyService service;
     SetHotKeyService(&service);
     EXPECT_EQ(service.GetKeyCharacter(VK_OEM_MINUS), wxS("-"));
-    CHotKeyProp zoom(nullptr, wxS("Zoom In"), 1009, CAppHotKey(13, VK_OEM_PLUS), wxString());
+    CHotKeyProp zoom(nullptr, wxS("Zoom In"), SettingId::kHotKeyZoomIn, CAppHotKey(13, VK_OEM_PLUS), wxString());
     EXPECT_EQ(zoom.FormatValue(), wxS("Ctrl+Shift+="));
 }
 

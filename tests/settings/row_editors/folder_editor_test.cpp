@@ -39,7 +39,7 @@ protected:
         second = dir / "Demo";
         fs::create_directories(first);
         fs::create_directories(second);
-        setting = dynamic_cast<CRecFolderProp*>(props->FindProp(3013));
+        setting = dynamic_cast<CRecFolderProp*>(props->FindProp(SettingId::kRecordingFolder));
         ASSERT_NE(setting, nullptr);
         ASSERT_TRUE(setting->SetFolder(W(first), TRUE));
         ASSERT_TRUE(setting->SetFolder(W(second), FALSE));

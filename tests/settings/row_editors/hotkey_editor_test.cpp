@@ -69,7 +69,7 @@ protected:
     {
         RowEditorTest::SetUp();
         SetHotKeyService(&service);
-        prop.reset(props->FindProp(1001));
+        prop.reset(props->FindProp(SettingId::kHotKeyRecordPause));
         hotKey = dynamic_cast<CHotKeyProp*>(prop.get());
         ASSERT_NE(hotKey, nullptr);
         ASSERT_EQ(hotKey->GetHotKey(), CAppHotKey(FVIRTKEY, VK_F10)) << "Record-Pause starts as F10";
@@ -153,7 +153,7 @@ TEST_F(HotKeyEditorTest, ATypedChordIsStoredAndWorksAtOnce)
     ASSERT_TRUE(WaitForHotKeys(1));
     input.Key("F10");
     PumpFor(200);
-    EXPECT_EQ(window.ids, std::vector<int>{1001}) << "the new key fires, the old one no more";
+    EXPECT_EQ(window.ids, std::vector<int>{int(SettingNumber(SettingId::kHotKeyRecordPause))}) << "the new key fires, the old one no more";
 
     props->SaveFile(FALSE);
     const std::string xml = ReadBytes(configFile);
@@ -188,7 +188,7 @@ TEST_F(HotKeyEditorTest, CancelAndAClickOutsideKeepTheOldKey)
     input.Key("F10");
     ASSERT_TRUE(WaitForHotKeys(2));
     EXPECT_EQ(view.changes, 0);
-    EXPECT_EQ(window.ids, (std::vector<int>{1001, 1001}));
+    EXPECT_EQ(window.ids, (std::vector<int>(2, int(SettingNumber(SettingId::kHotKeyRecordPause)))));
 }
 
 // Ctrl+F10 belongs to Stop Record: Record-Pause keeps F10 and the user is

@@ -61,12 +61,12 @@ TEST(CommandRules, EnablingFollowsTheEngineAndTheOpenWindows)
         {"idle", Idle(), ID_CONTACT_US, TRUE},
         {"idle", Idle(), ID_SHOW_LICENSE, TRUE},
         {"idle", Idle(), ID_SYSTEM_INFO, TRUE},
+        {"idle", Idle(), ID_CHECK_FOR_UPDATES, TRUE},
         {"idle", Idle(), ID_PROFILE_MANAGE, TRUE},
         {"recording", Recording(), ID_SHOW_INFO, TRUE},
         // The windows of later parts of the program do not exist yet.
         {"idle", Idle(), ID_SHOW_HISTORY, FALSE},
         {"idle", Idle(), ID_SHOW_HELP, FALSE},
-        {"idle", Idle(), ID_CHECK_FOR_UPDATES, FALSE},
         {"recording", Recording(), ID_RECORD_START, FALSE},
         {"recording", Recording(), ID_RECORD_FULL_SCREEN, FALSE},
         {"recording", Recording(), ID_RECORD_PAUSE, TRUE},
@@ -102,24 +102,24 @@ TEST(CommandRules, EnablingFollowsTheEngineAndTheOpenWindows)
 TEST(CommandRules, HotKeysAskForTheCommandOfTheState)
 {
     struct Case {
-        UINT hotKey;
+        SettingId hotKey;
         UINT idle, recording, paused;
     } const cases[] = {
-        {kHotKeyRecordPause, ID_RECORD_START, ID_RECORD_PAUSE, ID_RECORD_RESUME},
-        {kHotKeyRecordFullScreen, ID_RECORD_FULL_SCREEN, ID_RECORD_PAUSE, ID_RECORD_RESUME},
-        {kHotKeyRecordRectangle, ID_RECORD_RECTANGLE, ID_RECORD_PAUSE, ID_RECORD_RESUME},
-        {kHotKeyStop, 0, ID_RECORD_STOP, ID_RECORD_STOP},
-        {kHotKeyRestart, 0, ID_RECORD_RESTART, ID_RECORD_RESTART},
-        {kHotKeyCancel, 0, ID_RECORD_CANCEL, ID_RECORD_CANCEL},
-        {kHotKeyZoomIn, 0, ID_ZOOM_IN, ID_ZOOM_IN},
-        {kHotKeyZoomOut, 0, ID_ZOOM_OUT, ID_ZOOM_OUT},
-        {kHotKeyAutoPan, ID_TOGGLE_AUTO_PAN, ID_TOGGLE_AUTO_PAN, ID_TOGGLE_AUTO_PAN},
-        {1004, 0, 0, 0},
+        {SettingId::kHotKeyRecordPause, ID_RECORD_START, ID_RECORD_PAUSE, ID_RECORD_RESUME},
+        {SettingId::kHotKeyRecordFullScreen, ID_RECORD_FULL_SCREEN, ID_RECORD_PAUSE, ID_RECORD_RESUME},
+        {SettingId::kHotKeyRecordRectangle, ID_RECORD_RECTANGLE, ID_RECORD_PAUSE, ID_RECORD_RESUME},
+        {SettingId::kHotKeyStop, 0, ID_RECORD_STOP, ID_RECORD_STOP},
+        {SettingId::kHotKeyRestart, 0, ID_RECORD_RESTART, ID_RECORD_RESTART},
+        {SettingId::kHotKeyCancel, 0, ID_RECORD_CANCEL, ID_RECORD_CANCEL},
+        {SettingId::kHotKeyZoomIn, 0, ID_ZOOM_IN, ID_ZOOM_IN},
+        {SettingId::kHotKeyZoomOut, 0, ID_ZOOM_OUT, ID_ZOOM_OUT},
+        {SettingId::kHotKeyAutoPan, ID_TOGGLE_AUTO_PAN, ID_TOGGLE_AUTO_PAN, ID_TOGGLE_AUTO_PAN},
+        {SettingId{1004}, 0, 0, 0},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(CommandForHotKey(c.hotKey, FALSE, FALSE), c.idle) << c.hotKey;
-        EXPECT_EQ(CommandForHotKey(c.hotKey, TRUE, FALSE), c.recording) << c.hotKey;
-        EXPECT_EQ(CommandForHotKey(c.hotKey, TRUE, TRUE), c.paused) << c.hotKey;
+        EXPECT_EQ(CommandForHotKey(c.hotKey, FALSE, FALSE), c.idle) << SettingNumber(c.hotKey);
+        EXPECT_EQ(CommandForHotKey(c.hotKey, TRUE, FALSE), c.recording) << SettingNumber(c.hotKey);
+        EXPECT_EQ(CommandForHotKey(c.hotKey, TRUE, TRUE), c.paused) << SettingNumber(c.hotKey);
     }
 }
 
@@ -144,13 +144,13 @@ TEST(CommandLabels, LabelsCarryTheirHotKeysAlignedInMenus)
     EXPECT_EQ(label.label, "Auto-Pan Off");
     ASSERT_TRUE(GetRecordCommandLabel(ID_TOGGLE_AUTO_PAN, AutoPanState::kOff, &label));
     EXPECT_EQ(label.label, "Auto-Pan On");
-    EXPECT_EQ(label.hotKeySetting, kHotKeyAutoPan);
+    EXPECT_EQ(label.hotKeySetting, SettingId::kHotKeyAutoPan);
     ASSERT_TRUE(GetRecordCommandLabel(ID_RECORD_RESUME, AutoPanState::kOff, &label));
-    EXPECT_EQ(label.hotKeySetting, kHotKeyRecordPause) << "pause and resume share the record key";
+    EXPECT_EQ(label.hotKeySetting, SettingId::kHotKeyRecordPause) << "pause and resume share the record key";
     EXPECT_FALSE(GetRecordCommandLabel(ID_SHOW_OPTIONS, AutoPanState::kOff, &label));
     ASSERT_TRUE(GetGeneralCommandLabel(ID_RECORD_RECTANGLE, &label));
     EXPECT_EQ(label.label, "Rectangular Area");
-    EXPECT_EQ(label.hotKeySetting, kHotKeyRecordRectangle);
+    EXPECT_EQ(label.hotKeySetting, SettingId::kHotKeyRecordRectangle);
     EXPECT_FALSE(GetGeneralCommandLabel(25005, &label));
 
     struct Case {

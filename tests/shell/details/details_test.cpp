@@ -358,9 +358,10 @@ TEST_F(DetailFramesTest, FramesKeepTheirPlaceAcrossCloseAndShowAndSaveIt)
     CWorkspaceProps reread;
     ASSERT_TRUE(reread.Open(wxString(folder.string() + "/Workspace.xml"), "Korvel Vantyra", "3.4.0"));
     for (const auto& [id, which] :
-         {std::pair{kWorkspaceOptionsWndPos, DetailFrame::kOptions}, {kWorkspaceHistoryWndPos, DetailFrame::kHistory}}) {
+         {std::pair{SettingId::kOptionsWndPos, DetailFrame::kOptions},
+          std::pair{SettingId::kHistoryWndPos, DetailFrame::kHistory}}) {
         const RECT stored = reread.GetRect(id, RECT{});
-        EXPECT_EQ(ToWx(stored), manager.GetFrame(which)->GetRect()) << id;
+        EXPECT_EQ(ToWx(stored), manager.GetFrame(which)->GetRect()) << SettingNumber(id);
     }
 }
 
@@ -370,11 +371,11 @@ TEST_F(DetailFramesTest, StoredRectanglesAreMendedBeforeUse)
     CMonitor().GetWorkAreaRect(&primary);
     const LONG cx = primary.left + primary.Width() / 2, cy = primary.top + primary.Height() / 2;
     // History: stored upside down and right to left.
-    workspace.SetRect(kWorkspaceHistoryWndPos, RECT{cx + 200, cy + 150, cx - 300, cy - 250});
+    workspace.SetRect(SettingId::kHistoryWndPos, RECT{cx + 200, cy + 150, cx - 300, cy - 250});
     // Options: a corner at (0, 0) means no place was stored.
-    workspace.SetRect(kWorkspaceOptionsWndPos, RECT{0, 0, 300, 200});
+    workspace.SetRect(SettingId::kOptionsWndPos, RECT{0, 0, 300, 200});
     // Info: far off every monitor.
-    workspace.SetRect(kWorkspaceInfoWndPos, RECT{-30000, -30000, -29000, -29500});
+    workspace.SetRect(SettingId::kInfoWndPos, RECT{-30000, -30000, -29000, -29500});
     CreateFrames();
     manager.LoadState();
 

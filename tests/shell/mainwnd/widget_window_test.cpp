@@ -64,9 +64,9 @@ class CClickSettings : public CPropsProvider {
 public:
     CClickSettings()
     {
-        AddProp(new CBoolProp(this, "Record the sound", 6001, FALSE, wxString()));
-        AddProp(new CBoolProp(this, "Auto-Pan", 2004, FALSE, wxString()));
-        auto* area = new CAppProp(this, "Recording Area", 2002, CPropValue::Text("Full Screen"), wxString());
+        AddProp(new CBoolProp(this, "Record the sound", SettingId::kRecordSound, FALSE, wxString()));
+        AddProp(new CBoolProp(this, "Auto-Pan", SettingId::kAutoPan, FALSE, wxString()));
+        auto* area = new CAppProp(this, "Recording Area", SettingId::kRecordingArea, CPropValue::Text("Full Screen"), wxString());
         area->AddOption("Full Screen");
         area->AddOption("Rectangular Area");
         AddProp(area);
@@ -348,11 +348,11 @@ TEST_F(WidgetWindowTest, DisplayAreasGiveTipsAndClicksChangeSettings)
         input.Click(at);
     };
     clickArea(IndicatorArea::Sound);
-    ASSERT_TRUE(PumpUntil([&] { return settings.GetBool(6001, FALSE) == TRUE; }));
+    ASSERT_TRUE(PumpUntil([&] { return settings.GetBool(SettingId::kRecordSound, FALSE) == TRUE; }));
     clickArea(IndicatorArea::Mode);
-    ASSERT_TRUE(PumpUntil([&] { return settings.GetText(2002) == "Rectangular Area"; }));
+    ASSERT_TRUE(PumpUntil([&] { return settings.GetText(SettingId::kRecordingArea) == "Rectangular Area"; }));
     clickArea(IndicatorArea::AutoPan);
-    ASSERT_TRUE(PumpUntil([&] { return settings.GetBool(2004, FALSE) == TRUE; }));
+    ASSERT_TRUE(PumpUntil([&] { return settings.GetBool(SettingId::kAutoPan, FALSE) == TRUE; }));
     // Elsewhere: the profile menu is asked of the main window.
     const wxPoint elsewhere = display->GetScreenPosition() + wxPoint(static_cast<int>(ind.CellRect(4).m_x) + 4, 6);
     ASSERT_TRUE(HoverUntil(elsewhere, [&] { return display->GetToolTipText().empty(); }));
@@ -365,15 +365,15 @@ TEST_F(WidgetWindowTest, DisplayAreasGiveTipsAndClicksChangeSettings)
     w->Widget().SetSoundChannels(2);
     EXPECT_EQ(tipAt(IndicatorArea::Sound), "Sound Level Meter");
     clickArea(IndicatorArea::AutoPan);
-    ASSERT_TRUE(PumpUntil([&] { return settings.GetBool(2004, TRUE) == FALSE; }));
+    ASSERT_TRUE(PumpUntil([&] { return settings.GetBool(SettingId::kAutoPan, TRUE) == FALSE; }));
     for (IndicatorArea area : {IndicatorArea::Sound, IndicatorArea::Mode}) {
         clickArea(area);
         PumpFor(100);
     }
     input.Click(elsewhere);
     PumpFor(100);
-    EXPECT_EQ(settings.GetBool(6001, FALSE), TRUE);
-    EXPECT_EQ(settings.GetText(2002), "Rectangular Area");
+    EXPECT_EQ(settings.GetBool(SettingId::kRecordSound, FALSE), TRUE);
+    EXPECT_EQ(settings.GetText(SettingId::kRecordingArea), "Rectangular Area");
     EXPECT_EQ(sink->commands.size(), 1u);
 
     // Zoom: 1.0 keeps the mode icon; another factor shows the zoom.

@@ -41,9 +41,13 @@ TEST_F(OptionsViewTest, PagesInTheirOrderEachShowingItsGroup)
     COptionsView* view = MakeView();
     const wxString captions[] = {wxS("Preferences"), wxS("Hot-Keys"), wxS("Source"),         wxS("Video"),
                                  wxS("Sound"),       wxS("Output"),   wxS("After recording")};
-    const UINT groups[] = {10000, 1000, 2000, 4000, 6000, 3000, 7000};
+    const SettingId groups[] = {SettingId::kPreferencesGroup, SettingId::kHotKeysGroup, SettingId::kSourceGroup,
+                                SettingId::kVideoGroup,       SettingId::kSoundGroup,   SettingId::kOutputGroup,
+                                SettingId::kAfterRecordingGroup};
     // A setting each page must list.
-    const UINT member[] = {10004, 1001, 2002, 4001, 6001, 3011, 7001};
+    const SettingId member[] = {SettingId::kShowWidget,   SettingId::kHotKeyRecordPause, SettingId::kRecordingArea,
+                                SettingId::kSmoothing,    SettingId::kRecordSound,       SettingId::kFileNaming,
+                                SettingId::kOpenHistory};
     ASSERT_EQ(view->GetPageCount(), 7);
     for (int i = 0; i < 7; ++i) {
         SCOPED_TRACE(captions[i]);
@@ -108,12 +112,12 @@ TEST_F(OptionsViewTest, ProfileSwitchFromTheButtonMenuRefillsThePages)
     OpenSettings();
     ASSERT_TRUE(config->CloneProfile(wxS("Quiet & Small")));
     ASSERT_TRUE(config->SelectProfile(wxS("Quiet & Small"), TRUE, FALSE));
-    config->SetBool(10009, FALSE);
+    config->SetBool(SettingId::kShowNotifications, FALSE);
     ASSERT_TRUE(config->SelectProfile(wxS("Default profile"), TRUE, FALSE));
     COptionsView* view = MakeView();
     COptionsList* list = view->GetPage(0)->GetList();
-    ASSERT_TRUE(list->FindRow(10009)->GetValue().GetBool());
-    list->GetGrid()->SelectProperty(list->FindRow(10009));
+    ASSERT_TRUE(list->FindRow(SettingId::kShowNotifications)->GetValue().GetBool());
+    list->GetGrid()->SelectProperty(list->FindRow(SettingId::kShowNotifications));
 
     // The menu lists the profiles first: the second item is the other profile.
     uitest::CXInput input;
@@ -131,7 +135,7 @@ TEST_F(OptionsViewTest, ProfileSwitchFromTheButtonMenuRefillsThePages)
     ASSERT_TRUE(uitest::PumpUntil([&] { return config->GetCurrentProfile() == wxS("Quiet & Small"); }));
     EXPECT_EQ(view->GetProfileButton()->GetLabel(), wxS("Quiet && Small"));
     list = view->GetPage(0)->GetList();
-    EXPECT_FALSE(list->FindRow(10009)->GetValue().GetBool());
+    EXPECT_FALSE(list->FindRow(SettingId::kShowNotifications)->GetValue().GetBool());
     wxPropertyGridIterator first = list->GetGrid()->GetIterator(wxPG_ITERATE_VISIBLE);
     ASSERT_FALSE(first.AtEnd());
     EXPECT_EQ(list->GetGrid()->GetSelection(), *first);

@@ -151,7 +151,7 @@ TEST_F(AreaSelectionTest, DrawnRectangleIsAppliedAndRememberedAsRecentRect)
     const RECT& area = ShellGlobals().selectedArea;
     EXPECT_EQ(owner->entries[0].lParam, reinterpret_cast<LPARAM>(&area));
     EXPECT_TRUE(SameRect(area, drawn)) << Text(area);
-    EXPECT_TRUE(SameRect(Config()->GetRect(kRecentRectSettingId, RECT{}), drawn));
+    EXPECT_TRUE(SameRect(Config()->GetRect(SettingId::kRecentRect, RECT{}), drawn));
 
     window = Open(nullptr, Config());
     ASSERT_NE(window, nullptr);

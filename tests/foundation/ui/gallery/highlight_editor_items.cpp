@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 
 // Opens the editor on the setting (given a shape first when one is named)
 // and pictures it once the preview has reached half its run.
-bool RenderHighlighter(const wxString& path, UINT id, int shape)
+bool RenderHighlighter(const wxString& path, SettingId id, int shape)
 {
     char pattern[] = "/tmp/vantyra-gallery-XXXXXX";
     if (!::mkdtemp(pattern))
@@ -65,8 +65,8 @@ bool RenderHighlighter(const wxString& path, UINT id, int shape)
 
 void AddHighlightEditorItems(std::vector<Item>& items)
 {
-    items.push_back({"highlighter-left-click", [](const wxString& p) { return RenderHighlighter(p, 5005, 0); }});
-    items.push_back({"highlighter-cursor", [](const wxString& p) { return RenderHighlighter(p, 5004, 2); }});
+    items.push_back({"highlighter-left-click", [](const wxString& p) { return RenderHighlighter(p, SettingId::kHighlightLeftClick, 0); }});
+    items.push_back({"highlighter-cursor", [](const wxString& p) { return RenderHighlighter(p, SettingId::kHighlightCursor, 2); }});
 }
 
 }  // namespace gallery
