@@ -43,6 +43,7 @@ void WriteTasksSeeds(const CSeedFolder& folder);
 void WriteCommandLineSeeds(const CSeedFolder& folder);
 void WriteHotKeySeeds(const CSeedFolder& folder);
 void WriteFileNameTemplateSeeds(const CSeedFolder& folder);
+void WriteCustomActionSeeds(const CSeedFolder& folder);
 void WriteBlobSeeds(const CSeedFolder& folder);
 void WriteCursorSeeds(const CSeedFolder& folder);
 

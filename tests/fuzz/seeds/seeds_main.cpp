@@ -65,6 +65,7 @@ int main(int argc, char** argv)
     WriteCommandLineSeeds(CSeedFolder(root, "command_line"));
     WriteHotKeySeeds(CSeedFolder(root, "hot_key"));
     WriteFileNameTemplateSeeds(CSeedFolder(root, "file_name_template"));
+    WriteCustomActionSeeds(CSeedFolder(root, "custom_action"));
     WriteBlobSeeds(CSeedFolder(root, "blob_hex"));
     WriteCursorSeeds(CSeedFolder(root, "cursor_file"));
     return 0;

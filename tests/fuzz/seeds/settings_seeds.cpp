@@ -1,7 +1,8 @@
 // Settings and shell seeds, written by the program's own writers: Config.xml
 // fresh and after profile operations, Workspace.xml with its lists, Tasks.xml,
 // command lines joined for the parser with their hand-over frame and file,
-// hot-key elements, file-name templates with their history, binary values;
+// hot-key elements, file-name templates with their history, custom actions,
+// binary values;
 // and a small cursor file laid out by hand (the program reads cursor files
 // but writes none).
 
@@ -13,6 +14,7 @@
 #include <pugixml.hpp>
 
 #include "platform/core/text.h"
+#include "settings/model/custom_action_prop.h"
 #include "settings/model/hotkey_prop.h"
 #include "settings/model/leaf_props.h"
 #include "settings/model/naming_props.h"
@@ -150,6 +152,15 @@ void WriteFileNameTemplateSeeds(const CSeedFolder& folder)
     folder.WriteText("defaults", Attributes([&](pugi::xml_node element) { prop.WriteValueAttrs(element); }));
     folder.WriteText("references", "${VANTYRA_SUB} %user at %H:%M|%comp/%Y|%%\n" +
                                        Utf8(JoinHistory({wxS("a %Y"), wxS("b|c"), wxS("$HOME")}, '|')));
+}
+
+void WriteCustomActionSeeds(const CSeedFolder& folder)
+{
+    CCustomActionProp prop(nullptr, wxS("Custom Action"), wxString());
+    for (int i = 0; i < prop.GetOptionCount(); ++i)
+        folder.WriteText("option_" + std::to_string(i),
+                         Utf8(prop.GetOption(i)) + "\n/home/u/Videos/%OutExt/rec \"1\" $HOME.wmv");
+    folder.WriteText("quoted", "\"/usr/bin/my player\" --file=%OutPath %OutDir ^\"x\n/tmp/a b/%OutPath.wmv");
 }
 
 void WriteBlobSeeds(const CSeedFolder& folder)
