@@ -1,18 +1,26 @@
-// Records 60 s of the whole 1920x1080 screen through the recording engine
-// while a moving picture plays, the pointer circles and clicks, and a tone
-// plays into a null sink recorded in stereo; then records the same for the
-// same time with ffmpeg's X11 grabber and the same sound into ASF with wmv2
-// at the same bit rate, key-frame spacing and quantiser bounds. Both are held to the same two cores. Prints
-// the share of expected frames written, the gaps between frame times, CPU
-// seconds per recorded second (ours beside ffmpeg's), memory, the end gap
-// between sound and picture, and how long start and stop took; then the same
-// figures for a shorter recording zoomed in twice with smooth scaling.
+// Records the whole screen through the recording engine while a moving
+// picture plays, the pointer circles and clicks, and a tone plays into a null
+// sink recorded in stereo; and records the same with ffmpeg's X11 grabber and
+// the same sound into ASF with wmv2 at the same bit rate, key-frame spacing
+// and quantiser bounds. Both are held to the same two cores and take turns,
+// round after round, so that a change in the machine's load reaches both.
+// Prints each round's figures and ratio: the share of expected frames
+// written, the gaps between frame times, CPU seconds per recorded second,
+// memory, the end gap between sound and picture, how long start and stop
+// took, and the CPU time of each step of the engine's frames (grab, cursor
+// and effects, pack or scale, colour conversion, encode) beside ffmpeg's
+// threads. Then the same zoomed in 2x with smooth scaling, beside ffmpeg
+// grabbing the same area and scaling it up to the same size.
 //
 // Run inside the test session: tools/test-env build/bench/engine_bench
-//   --seconds N    length of each recording (default 60)
-//   --cores LIST   cores to hold the recorders to (default 0,1)
-//   --no-ffmpeg    skip the comparison
-//   --keep DIR     keep the recordings in DIR
+//   --seconds N      length of each recording (default 20)
+//   --rounds N       engine and ffmpeg turns at full size (default 3)
+//   --zoom-rounds N  turns zoomed in (default 2; 0 skips them)
+//   --size WxH       the screen size: other than the session's, the bench
+//                    records on an X server of its own of that size
+//   --cores LIST     cores to hold the recorders to (default 0,1)
+//   --no-ffmpeg      skip the comparison
+//   --keep DIR       keep the recordings in DIR
 
 #include <sched.h>
 #include <signal.h>
@@ -26,6 +34,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -33,6 +42,8 @@ extern "C" {
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -59,7 +70,8 @@ extern char** environ;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kWidth = 1920, kHeight = 1080;
+// The screen's size (the session's, or the one asked for).
+int kWidth = 1920, kHeight = 1080;
 const char kSink[] = "vantyra_bench";
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
@@ -109,11 +121,12 @@ cpu_set_t ParseCores(const std::string& list)
     XSetWindowAttributes attrs{};
     attrs.override_redirect = True;
     attrs.background_pixel = 0x303030;
-    Window window = XCreateWindow(dpy, RootWindow(dpy, screen), 0, 0, kWidth, kHeight, 0, DefaultDepth(dpy, screen),
+    Window window = XCreateWindow(dpy, RootWindow(dpy, screen), 0, 0, unsigned(kWidth), unsigned(kHeight), 0,
+                                  DefaultDepth(dpy, screen),
                                   InputOutput, DefaultVisual(dpy, screen), CWOverrideRedirect | CWBackPixel, &attrs);
     XMapRaised(dpy, window);
     GC gc = XCreateGC(dpy, window, 0, nullptr);
-    Pixmap frame = XCreatePixmap(dpy, window, kWidth, kHeight, unsigned(DefaultDepth(dpy, screen)));
+    Pixmap frame = XCreatePixmap(dpy, window, unsigned(kWidth), unsigned(kHeight), unsigned(DefaultDepth(dpy, screen)));
     auto start = Clock::now();
     auto nextPicture = start, nextPointer = start, nextClick = start + std::chrono::milliseconds(500);
     for (long step = 0;; ++step) {
@@ -123,20 +136,22 @@ cpu_set_t ParseCores(const std::string& list)
             for (int band = 0; band < 16; ++band) {
                 unsigned long c = ((band * 16 + n * 3) % 256) << 16 | ((band * 9 + n) % 256) << 8 | (255 - band * 12);
                 XSetForeground(dpy, gc, c);
-                XFillRectangle(dpy, frame, gc, 0, band * (kHeight / 16), kWidth, kHeight / 16);
+                XFillRectangle(dpy, frame, gc, 0, band * (kHeight / 16), unsigned(kWidth), unsigned(kHeight / 16));
             }
+            const int side = kWidth / 10;
             for (int i = 0; i < 6; ++i) {
                 XSetForeground(dpy, gc, i % 2 ? 0xFFFFFF : 0x101010);
-                int x = int((n * (7 + 3 * i) + i * 300) % (kWidth - 200));
-                int y = int((n * (5 + 2 * i) + i * 170) % (kHeight - 200));
-                XFillRectangle(dpy, frame, gc, x, y, 200, 200);
+                int x = int((n * (7 + 3 * i) + i * 300) % (kWidth - side));
+                int y = int((n * (5 + 2 * i) + i * 170) % (kHeight - side));
+                XFillRectangle(dpy, frame, gc, x, y, unsigned(side), unsigned(side));
             }
             XCopyArea(dpy, frame, window, gc, 0, 0, kWidth, kHeight, 0, 0);
             nextPicture += std::chrono::milliseconds(33);
         }
         if (now >= nextPointer) {
             double a = Seconds(now - start) * 2 * M_PI / 4;
-            XTestFakeMotionEvent(dpy, screen, int(960 + 300 * std::cos(a)), int(540 + 300 * std::sin(a)), CurrentTime);
+            XTestFakeMotionEvent(dpy, screen, int(kWidth / 2 + 300 * std::cos(a)), int(kHeight / 2 + 300 * std::sin(a)),
+                                 CurrentTime);
             nextPointer += std::chrono::milliseconds(10);
         }
         if (now >= nextClick) {
@@ -209,31 +224,6 @@ FileFigures ReadFile(const std::string& path)
     return f;
 }
 
-// CPU seconds of each thread of this process so far, by thread name.
-std::vector<std::pair<std::string, double>> ThreadCpu()
-{
-    std::vector<std::pair<std::string, double>> threads;
-    const double tick = double(sysconf(_SC_CLK_TCK));
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        std::getline(stat, line);
-        size_t open = line.find('('), close = line.rfind(')');
-        if (open == std::string::npos || close == std::string::npos)
-            continue;
-        std::string name = line.substr(open + 1, close - open - 1);
-        std::stringstream rest(line.substr(close + 2));
-        std::string field;
-        std::vector<std::string> fields;
-        while (rest >> field)
-            fields.push_back(field);
-        if (fields.size() > 12)
-            threads.emplace_back(name + " " + entry.path().filename().string(),
-                                 (std::stod(fields[11]) + std::stod(fields[12])) / tick);
-    }
-    return threads;
-}
-
 double Percentile(std::vector<double> v, double p)
 {
     if (v.empty())
@@ -241,18 +231,6 @@ double Percentile(std::vector<double> v, double p)
     std::sort(v.begin(), v.end());
     size_t i = size_t(std::ceil(p * double(v.size()))) - 1;
     return v[std::min(i, v.size() - 1)];
-}
-
-void PrintFrameFigures(const FileFigures& f, double seconds)
-{
-    std::vector<double> gaps;
-    for (size_t i = 1; i < f.videoTimes.size(); ++i)
-        gaps.push_back((f.videoTimes[i] - f.videoTimes[i - 1]) * 1000);
-    const double expected = std::floor(seconds * 20) + 1;
-    std::printf("  frames written          %zu of %.0f expected (%.2f %%)\n", f.videoTimes.size(), expected,
-                100.0 * double(f.videoTimes.size()) / expected);
-    std::printf("  gap between frame times p50 %.1f ms, p99 %.1f ms, max %.1f ms\n", Percentile(gaps, 0.5),
-                Percentile(gaps, 0.99), gaps.empty() ? 0.0 : *std::max_element(gaps.begin(), gaps.end()));
 }
 
 // --- one recording through the engine ----------------------------------------
@@ -281,19 +259,53 @@ public:
     bool ended = false, failed = false;
 };
 
-struct EngineFigures {
+// CPU ms per frame of each step of the engine's frames.
+struct Steps {
+    double frames = 0, grab = 0, overlay = 0, pack = 0, convert = 0, encode = 0;
+};
+
+struct Figures {
     bool ok = false;
     double cpuPerSecond = 0;
+    double recordedSeconds = 0;
     long rssAt5 = 0, rssEnd = 0, peakRss = 0;
     double startSeconds = 0, stopSeconds = 0;
     size_t skipped = 0, queueHighWater = 0;
-    size_t framesWritten = 0;
-    double recordedSeconds = 0;
+    FileFigures file;
+    Steps steps;
+    std::vector<std::pair<std::string, double>> threads;  // CPU s per recorded s, busiest first
 };
 
-EngineFigures RecordWithEngine(const std::string& path, int seconds, bool zoomed)
+// The busiest threads of a process (this one when pid is 0), CPU seconds
+// used so far by name.
+std::vector<std::pair<std::string, double>> ThreadCpu(pid_t pid)
 {
-    EngineFigures figures;
+    std::map<std::string, double> byName;
+    const double tick = double(sysconf(_SC_CLK_TCK));
+    const std::string tasks = pid ? "/proc/" + std::to_string(pid) + "/task" : "/proc/self/task";
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(tasks, ignored)) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        const size_t open = line.find('('), close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos)
+            continue;
+        std::stringstream rest(line.substr(close + 2));
+        std::vector<std::string> fields;
+        for (std::string field; rest >> field;)
+            fields.push_back(field);
+        if (fields.size() > 12)
+            byName[line.substr(open + 1, close - open - 1)] += (std::stod(fields[11]) + std::stod(fields[12])) / tick;
+    }
+    std::vector<std::pair<std::string, double>> threads(byName.begin(), byName.end());
+    std::sort(threads.begin(), threads.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    return threads;
+}
+
+Figures RecordWithEngine(const std::string& path, int seconds, bool zoomed)
+{
+    Figures figures;
     Owner owner;
     CRecEngine engine;
     if (!engine.Create(owner.m_hwnd)) {
@@ -313,6 +325,7 @@ EngineFigures RecordWithEngine(const std::string& path, int seconds, bool zoomed
     engine.EnableLeftClickHighlight(TRUE);
     engine.EnableRightClickHighlight(TRUE);
 
+    const auto threadsBefore = ThreadCpu(0);
     const double cpuBefore = SelfCpu();
     const Clock::time_point startCalled = Clock::now();
     if (!engine.StartRecording()) {
@@ -331,66 +344,250 @@ EngineFigures RecordWithEngine(const std::string& path, int seconds, bool zoomed
     figures.rssAt5 = ResidentKiB();
     msgloop::RunUntil([&] { return Clock::now() >= end || owner.ended; }, INFINITE);
     figures.rssEnd = ResidentKiB();
-    if (std::getenv("ENGINE_BENCH_THREADS"))
-        for (const auto& [name, cpu] : ThreadCpu())
-            if (cpu > 0.05)
-                std::printf("    thread %-24s %.2f s\n", name.c_str(), cpu);
+    // The recording's threads end with it: their shares are taken now.
+    const auto threadsAtEnd = ThreadCpu(0);
     const Clock::time_point stopCalled = Clock::now();
     engine.StopRecording();
     msgloop::RunUntil([&] { return owner.ended; }, 30000);
     figures.stopSeconds = Seconds(owner.finished - stopCalled);
     const double recorded = Seconds(stopCalled - owner.started);
     figures.cpuPerSecond = (SelfCpu() - cpuBefore) / recorded;
+    std::map<std::string, double> before(threadsBefore.begin(), threadsBefore.end());
+    for (const auto& [name, cpu] : threadsAtEnd)
+        if (cpu - before[name] > 0.005 * recorded)
+            figures.threads.emplace_back(name, (cpu - before[name]) / recorded);
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     figures.peakRss = u.ru_maxrss;
     figures.skipped = engine.GetSkippedFrames();
     figures.queueHighWater = engine.GetFrameQueueHighWater();
+    const CRecEngine::FrameStepTimes& t = engine.GetFrameStepTimes();
+    const double frames = double(std::max<std::uint64_t>(1, t.frames.load()));
+    const double pictures = double(std::max<std::uint64_t>(1, t.writer.pictures.load()));
+    figures.steps = Steps{double(t.frames.load()),       t.grabNs / frames / 1e6,
+                          t.overlayNs / frames / 1e6,     t.packNs / frames / 1e6,
+                          t.writer.convertNs / pictures / 1e6, t.writer.encodeNs / pictures / 1e6};
     figures.ok = !owner.failed;
     figures.recordedSeconds = recorded;
-    figures.framesWritten = ReadFile(path).videoTimes.size();
+    figures.file = ReadFile(path);
     if (owner.failed)
         std::printf("  the recording failed: %s\n", engine.GetLastErrorText().utf8_str().data());
     return figures;
 }
 
-void Report(const char* title, const std::string& path, int seconds, const EngineFigures& e)
+// --- the same through ffmpeg ---------------------------------------------------
+
+// area: the part of the screen grabbed; scaled up to the screen's size when
+// smaller.
+Figures RecordWithFfmpeg(const std::string& path, int seconds, const RECT& area, const cpu_set_t& cores,
+                         const std::string& progress)
 {
-    std::printf("%s\n", title);
-    FileFigures f = ReadFile(path);
-    if (!e.ok || !f.ok) {
-        std::printf("  no usable recording\n");
+    Figures figures;
+    // The engine's picture: the same bit rate, key-frame spacing and quantiser
+    // bounds (its default quality allows 2 to 8), and the same sound source
+    // kept as 16-bit stereo PCM at 44.1 kHz, as the engine stores it by default.
+    const long bitRate = 24L * kWidth * kHeight / 25 * 20 + 1024;
+    const char* display = std::getenv("DISPLAY");
+    std::vector<std::string> args{"ffmpeg", "-nostdin", "-loglevel", "error", "-progress", progress, "-y", "-f",
+                                  "x11grab", "-framerate", "20", "-video_size",
+                                  std::to_string(area.Width()) + "x" + std::to_string(area.Height()), "-draw_mouse",
+                                  "1", "-i",
+                                  std::string(display ? display : ":0") + "+" + std::to_string(area.left) + "," +
+                                      std::to_string(area.top),
+                                  "-f", "pulse", "-i", std::string(kSink) + ".monitor", "-t", std::to_string(seconds)};
+    if (area.Width() != kWidth || area.Height() != kHeight)
+        args.insert(args.end(), {"-vf", "scale=" + std::to_string(kWidth) + ":" + std::to_string(kHeight)});
+    args.insert(args.end(), {"-c:v", "wmv2", "-b:v", std::to_string(bitRate), "-g", "60", "-qmin", "2", "-qmax", "8",
+                             "-c:a", "pcm_s16le", "-ar", "44100", "-ac", "2", "-f", "asf", path});
+    pid_t pid = Spawn(args, &cores);
+    // Its threads' shares, as they stand just before it ends.
+    std::atomic<bool> done{false};
+    std::mutex lock;
+    std::vector<std::pair<std::string, double>> lastThreads;
+    std::thread sampler([&] {
+        while (!done) {
+            auto threads = ThreadCpu(pid);
+            if (!threads.empty()) {
+                std::lock_guard<std::mutex> guard(lock);
+                lastThreads = std::move(threads);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
+    });
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    done = true;
+    sampler.join();
+    figures.file = ReadFile(path);
+    figures.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && figures.file.ok;
+    if (!figures.ok) {
+        std::printf("  ffmpeg failed (status %d)\n", status);
+        return figures;
+    }
+    figures.recordedSeconds = seconds;
+    figures.cpuPerSecond = CpuSeconds(usage) / seconds;
+    figures.peakRss = usage.ru_maxrss;
+    for (auto& [name, cpu] : lastThreads)
+        figures.threads.emplace_back(name, cpu / seconds);
+    // ffmpeg keeps a steady rate by repeating and dropping grabs (its frame
+    // times are its own count): its last progress report says how many.
+    std::ifstream report(progress);
+    for (std::string line; std::getline(report, line);) {
+        if (line.rfind("dup_frames=", 0) == 0)
+            figures.skipped = size_t(std::atol(line.c_str() + 11));
+    }
+    std::remove(progress.c_str());
+    return figures;
+}
+
+// --- reporting -------------------------------------------------------------------
+
+void PrintRecording(const char* who, const Figures& f)
+{
+    if (!f.ok) {
+        std::printf("  %-7s no usable recording\n", who);
         return;
     }
-    const double length = f.videoTimes.back();
-    PrintFrameFigures(f, length);
-    std::printf("  CPU per recorded second  %.3f s\n", e.cpuPerSecond);
-    std::printf("  resident memory          %ld KiB after 5 s, %ld KiB after %d s (peak %ld KiB)\n", e.rssAt5,
-                e.rssEnd, seconds, e.peakRss);
-    if (f.audioEnd >= 0)
-        std::printf("  sound ends               %+.0f ms from the picture's end\n", (f.audioEnd - length) * 1000);
-    std::printf("  start (command to STARTED) %.0f ms, stop (command to FINISHED) %.0f ms\n", e.startSeconds * 1000,
-                e.stopSeconds * 1000);
-    std::printf("  frames skipped (writer busy) %zu, most frames waiting %zu\n", e.skipped, e.queueHighWater);
+    std::vector<double> gaps;
+    for (size_t i = 1; i < f.file.videoTimes.size(); ++i)
+        gaps.push_back((f.file.videoTimes[i] - f.file.videoTimes[i - 1]) * 1000);
+    const double length = f.file.videoTimes.back();
+    const double expected = std::floor(length * 20) + 1;
+    std::printf("  %-7s CPU %.3f s per recorded s; frames %zu of %.0f (%.2f %%), gaps p50 %.0f ms p99 %.0f ms max "
+                "%.0f ms",
+                who, f.cpuPerSecond, f.file.videoTimes.size(), expected,
+                100.0 * double(f.file.videoTimes.size()) / expected, Percentile(gaps, 0.5), Percentile(gaps, 0.99),
+                gaps.empty() ? 0.0 : *std::max_element(gaps.begin(), gaps.end()));
+    if (f.rssAt5)
+        std::printf("; memory %ld KiB at 5 s, %ld KiB at the end", f.rssAt5, f.rssEnd);
+    else if (f.skipped)
+        std::printf("; %zu of them repeats", f.skipped);
+    std::printf("\n");
+}
+
+void PrintDetails(const Figures& engine, const Figures& ffmpeg)
+{
+    if (engine.ok) {
+        const Steps& s = engine.steps;
+        std::printf("  engine steps, CPU ms per frame: grab %.2f, cursor and effects %.2f, pack or scale %.2f, "
+                    "colour conversion %.2f, encode and write %.2f\n",
+                    s.grab, s.overlay, s.pack, s.convert, s.encode);
+        std::printf("  engine start %.0f ms, stop %.0f ms; frames skipped (writer busy) %zu, most waiting %zu",
+                    engine.startSeconds * 1000, engine.stopSeconds * 1000, engine.skipped, engine.queueHighWater);
+        if (engine.file.audioEnd >= 0)
+            std::printf("; sound ends %+.0f ms from the picture's end",
+                        (engine.file.audioEnd - engine.file.videoTimes.back()) * 1000);
+        std::printf("\n  engine threads, CPU s per recorded s:");
+        for (const auto& [name, cpu] : engine.threads)
+            std::printf(" %s %.3f", name.c_str(), cpu);
+        std::printf("\n");
+    }
+    if (ffmpeg.ok) {
+        std::printf("  ffmpeg threads, CPU s per recorded s:");
+        for (const auto& [name, cpu] : ffmpeg.threads)
+            std::printf(" %s %.3f", name.c_str(), cpu);
+        std::printf("\n");
+    }
+}
+
+// Turns of the engine and of ffmpeg; the median ratio.
+double RunRounds(const char* title, int rounds, int seconds, bool zoomed, bool withFfmpeg, const std::string& dir,
+                 const cpu_set_t& cores)
+{
+    std::printf("%s\n", title);
+    const RECT area = zoomed ? RECT{kWidth / 4, kHeight / 4, kWidth / 4 + kWidth / 2, kHeight / 4 + kHeight / 2}
+                             : RECT{0, 0, kWidth, kHeight};
+    std::vector<double> ratios;
+    for (int round = 1; round <= rounds; ++round) {
+        const std::string ours = dir + "/engine_bench.wmv", theirs = dir + "/engine_bench_ffmpeg.asf";
+        std::printf(" round %d\n", round);
+        const Figures engine = RecordWithEngine(ours, seconds, zoomed);
+        PrintRecording("engine", engine);
+        Figures ffmpeg;
+        if (withFfmpeg) {
+            ffmpeg = RecordWithFfmpeg(theirs, seconds, area, cores, dir + "/engine_bench_ffmpeg.progress");
+            PrintRecording("ffmpeg", ffmpeg);
+        }
+        PrintDetails(engine, ffmpeg);
+        if (engine.ok && ffmpeg.ok) {
+            ratios.push_back(engine.cpuPerSecond / ffmpeg.cpuPerSecond);
+            std::printf("  CPU per recorded second, engine / ffmpeg: %.3f / %.3f = %.2f\n", engine.cpuPerSecond,
+                        ffmpeg.cpuPerSecond, ratios.back());
+        }
+    }
+    if (ratios.empty())
+        return 0;
+    std::sort(ratios.begin(), ratios.end());
+    const double median = ratios[ratios.size() / 2];
+    std::printf(" engine / ffmpeg by round:");
+    for (double r : ratios)
+        std::printf(" %.2f", r);
+    std::printf("; median %.2f\n\n", median);
+    return median;
+}
+
+// An X server of the bench's own at the size asked for; its display replaces
+// $DISPLAY for the rest of the run. Returns its process id, or -1.
+pid_t StartOwnXServer(int width, int height)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return -1;
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(fds[1], 3);
+        execlp("Xvfb", "Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-noreset", "-screen", "0", screen.c_str(),
+               "+extension", "RANDR", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    char c = 0;
+    while (read(fds[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    close(fds[0]);
+    if (number.empty())
+        return -1;
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+    return pid;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    int seconds = 60;
+    int seconds = 20, rounds = 3, zoomRounds = 2;
     std::string cores = "0,1", keep;
     bool ffmpeg = true;
+    int width = 0, height = 0;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--seconds" && i + 1 < argc)
-            seconds = std::max(5, std::atoi(argv[++i]));
+            seconds = std::max(6, std::atoi(argv[++i]));
+        else if (a == "--rounds" && i + 1 < argc)
+            rounds = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--zoom-rounds" && i + 1 < argc)
+            zoomRounds = std::max(0, std::atoi(argv[++i]));
+        else if (a == "--size" && i + 1 < argc)
+            std::sscanf(argv[++i], "%dx%d", &width, &height);
         else if (a == "--cores" && i + 1 < argc)
             cores = argv[++i];
         else if (a == "--no-ffmpeg")
             ffmpeg = false;
         else if (a == "--keep" && i + 1 < argc)
             keep = argv[++i];
+    }
+    pid_t ownServer = -1;
+    if (width > 0 && height > 0 && (width != kWidth || height != kHeight)) {
+        ownServer = StartOwnXServer(width, height);
+        if (ownServer < 0) {
+            std::printf("no X server of %dx%d could be started\n", width, height);
+            return 1;
+        }
+        kWidth = width;
+        kHeight = height;
     }
     // The moving screen first, before this process has threads; it runs on
     // the cores the recorders do not use, and its CPU is not counted.
@@ -409,8 +606,6 @@ int main(int argc, char** argv)
     sched_setaffinity(0, sizeof recorderCores, &recorderCores);
 
     const std::string dir = keep.empty() ? std::filesystem::temp_directory_path().string() : keep;
-    const std::string ours = dir + "/engine_bench.wmv", zoomedPath = dir + "/engine_bench_zoomed.wmv",
-                      theirs = dir + "/engine_bench_ffmpeg.asf";
     // The sound: a tone into a null sink of the bench's own, warmed up first
     // (a sound server takes a moment to wake a new sink).
     std::string module = Run(std::string("pactl load-module module-null-sink sink_name=") + kSink);
@@ -421,7 +616,6 @@ int main(int argc, char** argv)
 
     std::printf("Recording %d s of %dx%d with cursor highlight, clicks and stereo sound, held to cores %s\n\n",
                 seconds, kWidth, kHeight, cores.c_str());
-    EngineFigures engineFigures;
     {
         CMessageLayerStartup layer;
         CFoundationStartup foundation;
@@ -429,65 +623,11 @@ int main(int argc, char** argv)
         CAudioLibraryStartup audio;
         CRecordingEngineStartup messages;
         g_HighlightImages.Init();
-        engineFigures = RecordWithEngine(ours, seconds, false);
-        Report("Engine", ours, seconds, engineFigures);
-        EngineFigures zoomedFigures = RecordWithEngine(zoomedPath, std::max(10, seconds / 3), true);
-        Report("\nEngine, zoomed in 2x with smooth scaling", zoomedPath, std::max(10, seconds / 3), zoomedFigures);
+        RunRounds("Whole screen", rounds, seconds, false, ffmpeg, dir, recorderCores);
+        if (zoomRounds > 0)
+            RunRounds("Zoomed in 2x with smooth scaling (ffmpeg: the same area scaled up, bicubic)", zoomRounds,
+                      seconds, true, ffmpeg, dir, recorderCores);
         g_HighlightImages.Free();
-    }
-
-    if (ffmpeg) {
-        // The same recording as the engine's: the picture at the same bit
-        // rate, key-frame spacing and quantiser bounds (the engine's default
-        // quality allows 2 to 8), and the same sound source kept as 16-bit
-        // stereo PCM at 44.1 kHz, as the engine stores it by default.
-        const long bitRate = 24L * kWidth * kHeight / 25 * 20 + 1024;
-        const char* display = std::getenv("DISPLAY");
-        rusage before{};
-        getrusage(RUSAGE_CHILDREN, &before);
-        const std::string progress = dir + "/engine_bench_ffmpeg.progress";
-        pid_t pid = Spawn({"ffmpeg", "-nostdin", "-loglevel", "error", "-progress", progress, "-y", "-f", "x11grab",
-                           "-framerate", "20", "-video_size", std::to_string(kWidth) + "x" + std::to_string(kHeight),
-                           "-draw_mouse", "1", "-i", std::string(display ? display : ":0") + "+0,0", "-f", "pulse",
-                           "-i", std::string(kSink) + ".monitor", "-t", std::to_string(seconds), "-c:v", "wmv2",
-                           "-b:v", std::to_string(bitRate), "-g", "60", "-qmin", "2", "-qmax", "8", "-c:a",
-                           "pcm_s16le", "-ar", "44100", "-ac", "2", "-f", "asf", theirs},
-                          &recorderCores);
-        int status = 0;
-        rusage usage{};
-        wait4(pid, &status, 0, &usage);
-        std::printf("\nffmpeg -f x11grab and -f pulse, wmv2 and PCM into ASF\n");
-        FileFigures f = ReadFile(theirs);
-        if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && f.ok) {
-            // ffmpeg keeps a steady rate by repeating and dropping grabs
-            // (its frame times are its own count): its last progress report
-            // says how many.
-            long duplicated = 0, dropped = 0;
-            std::ifstream report(progress);
-            for (std::string line; std::getline(report, line);) {
-                if (line.rfind("dup_frames=", 0) == 0)
-                    duplicated = std::atol(line.c_str() + 11);
-                else if (line.rfind("drop_frames=", 0) == 0)
-                    dropped = std::atol(line.c_str() + 12);
-            }
-            std::remove(progress.c_str());
-            const size_t frames = f.videoTimes.size();
-            std::printf("  frames written           %zu, of them %ld repeats of the grab before; %ld grabs dropped\n",
-                        frames, duplicated, dropped);
-            const double ffmpegCpu = CpuSeconds(usage) / seconds;
-            std::printf("  CPU per recorded second  %.3f s\n", ffmpegCpu);
-            std::printf("\nCPU per recorded second, engine / ffmpeg: %.3f / %.3f = %.2f\n", engineFigures.cpuPerSecond,
-                        ffmpegCpu, engineFigures.cpuPerSecond / ffmpegCpu);
-            const double ourFrames = double(engineFigures.framesWritten), theirFrames = double(frames) - duplicated;
-            if (ourFrames > 0 && theirFrames > 0)
-                std::printf("CPU per grabbed frame, engine / ffmpeg: %.1f ms / %.1f ms = %.2f\n",
-                            engineFigures.cpuPerSecond * engineFigures.recordedSeconds / ourFrames * 1000,
-                            CpuSeconds(usage) / theirFrames * 1000,
-                            (engineFigures.cpuPerSecond * engineFigures.recordedSeconds / ourFrames) /
-                                (CpuSeconds(usage) / theirFrames));
-        } else {
-            std::printf("  ffmpeg failed (status %d)\n", status);
-        }
     }
 
     kill(animator, SIGTERM);
@@ -496,10 +636,13 @@ int main(int argc, char** argv)
     waitpid(tone, nullptr, 0);
     if (!module.empty())
         Run("pactl unload-module " + module);
+    if (ownServer > 0) {
+        kill(ownServer, SIGTERM);
+        waitpid(ownServer, nullptr, 0);
+    }
     if (keep.empty()) {
-        std::remove(ours.c_str());
-        std::remove(zoomedPath.c_str());
-        std::remove(theirs.c_str());
+        std::remove((dir + "/engine_bench.wmv").c_str());
+        std::remove((dir + "/engine_bench_ffmpeg.asf").c_str());
     }
     return 0;
 }

@@ -58,6 +58,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "start failed: %s\n", static_cast<const char*>(writer.GetErrorText().utf8_str()));
         return 1;
     }
+    if (FAILED(writer.PublishOutputFile(wxString::FromUTF8(path), media::OutputNameClash::Replace))) {
+        std::fprintf(stderr, "the file cannot take the name %s\n", path.c_str());
+        return 1;
+    }
     // Pictures painted ahead, so that the figures are the writer's own.
     std::vector<std::vector<BYTE>> pictures(40);
     for (size_t i = 0; i < pictures.size(); ++i) {

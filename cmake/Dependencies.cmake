@@ -1,5 +1,5 @@
 # Imported targets for the system libraries, found through pkg-config.
-pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11 xext xrandr xinerama xi xfixes xtst)
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11 xext xrandr xinerama xi xfixes xtst xdamage x11-xcb xcb xcb-shm xcb-xfixes)
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 # libpng directly for PNG with straight alpha (Cairo premultiplies).
 pkg_check_modules(LIBPNG REQUIRED IMPORTED_TARGET libpng)

@@ -194,12 +194,19 @@ BOOL CDirSpec::CreateDirectoryTree() const
     if (m_directory.empty() || m_directory == "/")
         return TRUE;
     std::string full = Native(GetPath());
-    // Every folder before a '/'; most exist already, so failures are ignored.
+    // Every folder before a '/'; most exist already, so those failures are
+    // passed over, but the first real one is what errno tells when the
+    // folder itself cannot be made (rather than its missing parent).
+    int firstError = 0;
     for (size_t slash = full.find('/'); slash != std::string::npos; slash = full.find('/', slash + 1)) {
-        if (slash > 0)
-            ::mkdir(full.substr(0, slash).c_str(), 0777);
+        if (slash > 0 && ::mkdir(full.substr(0, slash).c_str(), 0777) != 0 && errno != EEXIST && firstError == 0)
+            firstError = errno;
     }
-    return ::mkdir(full.c_str(), 0777) == 0 ? TRUE : FALSE;
+    if (::mkdir(full.c_str(), 0777) == 0)
+        return TRUE;
+    if (errno == ENOENT && firstError != 0)
+        errno = firstError;
+    return FALSE;
 }
 
 CDirSpec CDirSpec::GetLeafFolder() const

@@ -48,7 +48,8 @@ public:
     // TRUE for an empty directory or "/", else when the path is a directory.
     BOOL Exists() const;
     // Creates every folder of the chain; TRUE only when the last one was
-    // created by this call (an existing directory gives FALSE).
+    // created by this call (an existing directory gives FALSE). On FALSE,
+    // errno tells why: the first folder of the chain that could not be made.
     BOOL CreateDirectoryTree() const;
     // The part after the last '/', same drive.
     CDirSpec GetLeafFolder() const;

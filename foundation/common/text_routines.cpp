@@ -51,6 +51,22 @@ wxString GetRecordingFileFilter() { return wxS("Screen Recordings (*.wmv)|*.wmv|
 
 wxString GetDefaultFileNamePrefix() { return wxS("Vantyr"); }
 
+wxString NumberedFileTitle(const wxString& title, unsigned number)
+{
+    return wxString::Format("%s %3.3u", title, number);
+}
+
+wxString NumberedFilePath(const wxString& path, unsigned number)
+{
+    const size_t slash = path.find_last_of('/');
+    const size_t nameStart = slash == wxString::npos ? 0 : slash + 1;
+    size_t dot = path.find_last_of('.');
+    // A dot that opens the name starts no extension.
+    if (dot == wxString::npos || dot <= nameStart)
+        dot = path.length();
+    return NumberedFileTitle(path.substr(0, dot), number) + path.substr(dot);
+}
+
 wxString GetLoginUserName()
 {
     long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);

@@ -18,6 +18,15 @@ wxString GetRecordingFileFilter();
 // "Vantyr"
 wxString GetDefaultFileNamePrefix();
 
+// The title of a recording whose name is taken, numbered: "Vantyr 12-05-26"
+// and 1 give "Vantyr 12-05-26 001"; from 1000 on the number has as many
+// digits as it needs.
+wxString NumberedFileTitle(const wxString& title, unsigned number);
+// The same for a whole path: its file title (the name without its last
+// extension) numbered, folder and extension kept. "/v/Rec.wmv" and 2 give
+// "/v/Rec 002.wmv".
+wxString NumberedFilePath(const wxString& path, unsigned number);
+
 // The login name of the user running the program and this computer's host
 // name; empty when the system cannot tell.
 wxString GetLoginUserName();

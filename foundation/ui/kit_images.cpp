@@ -1,5 +1,7 @@
 #include "foundation/ui/kit_images.h"
 
+#include "platform/metrics/system_metrics.h"
+
 #include <cstring>
 
 #include <wx/icon.h>
@@ -61,4 +63,16 @@ wxIconBundle GetAppIconBundle()
         bundle.AddIcon(icon);
     }
     return bundle;
+}
+
+wxBitmap PictureAtSystemDpi(const wxBitmap& picture)
+{
+    if (!picture.IsOk())
+        return picture;
+    const wxSize size(ScaleToSystemDpi(picture.GetWidth()), ScaleToSystemDpi(picture.GetHeight()));
+    if (size == picture.GetSize() || size.x <= 0 || size.y <= 0)
+        return picture;
+    wxImage image = picture.ConvertToImage();
+    image.Rescale(size.x, size.y, wxIMAGE_QUALITY_HIGH);
+    return wxBitmap(image);
 }

@@ -31,3 +31,8 @@ wxBitmap LoadResourceBitmap(UINT id, std::string_view type = kResourceTypePng);
 
 // The application icon for a window's caption and task switcher.
 wxIconBundle GetAppIconBundle();
+
+// A picture drawn for 96 DPI at the process's DPI (platform/metrics): as it
+// is at 96 DPI, else scaled smoothly to the size the desktop's fonts call
+// for. For pictures that come in one size only.
+wxBitmap PictureAtSystemDpi(const wxBitmap& picture);

@@ -1,6 +1,7 @@
 #pragma once
 // CUiKitStartup: starts the UI kit after the message layer and the toolkit:
-// registers the kit's messages. The destructor undoes it. The application
+// registers the kit's messages and takes the toolkit's scale into the
+// system metrics (platform/metrics). The destructor undoes it. The application
 // object creates it during start-up, after CMessageLayerStartup and before
 // the first window of the kit; each test program that uses the kit creates
 // one too. One at a time; UI thread only.

@@ -144,12 +144,19 @@ CAppMessageBox::CAppMessageBox(wxWindow* parent, const AppMessageBoxParams& para
     Bind(wxEVT_CLOSE_WINDOW, &CAppMessageBox::OnClose, this);
 }
 
+int CAppMessageBox::DoModal()
+{
+    const int result = CAppDialog::DoModal();
+    const bool loneOk = (m_params.style & MB_TYPEMASK) == MB_OK && MessageBoxButtonIds(m_params.style).size() == 1;
+    return loneOk && result == IDCANCEL ? IDOK : result;
+}
+
 BOOL CAppMessageBox::OnInitDialog()
 {
     CAppDialog::OnInitDialog();
     SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
     if (UINT id = IconResource(m_icon))
-        m_iconBitmap = LoadResourceBitmap(id, kResourceTypeIcon);
+        m_iconBitmap = PictureAtSystemDpi(LoadResourceBitmap(id, kResourceTypeIcon));
 
     CMessageBoxMetrics m;
     auto du = [this](int x, int y) { return ConvertDialogToPixels(wxSize(x, y)); };
@@ -185,15 +192,13 @@ BOOL CAppMessageBox::OnInitDialog()
         m.checkBoxHeight = std::max(m.checkBoxHeight, m_checkBox->GetBestSize().y);
     }
     m.rightAligned = (m_params.style & MB_RIGHT) != 0;
+    m.minTextWidth = WidestUnbreakablePiece(dc, m_params.text);
     m.measureText = [&](int width) { return WrapText(dc, m_params.text, width).extent; };
     m_layout = LayoutMessageBox(m);
     m_wrapped = WrapText(dc, m_params.text, m_layout.textWrapWidth);
 
-    for (size_t i = 0; i < m_buttons.size(); ++i)
-        m_buttons[i]->SetSize(m_layout.buttons[i]);
-    if (m_checkBox)
-        m_checkBox->SetSize(m_layout.checkBox);
     SetClientSize(m_layout.client);
+    PlaceControls();
 
     if (m_icon != MessageBoxIcon::None)
         wxBell();
@@ -203,6 +208,20 @@ BOOL CAppMessageBox::OnInitDialog()
         return FALSE;
     }
     return TRUE;
+}
+
+void CAppMessageBox::PlaceControls()
+{
+    for (size_t i = 0; i < m_buttons.size() && i < m_layout.buttons.size(); ++i)
+        m_buttons[i]->SetSize(m_layout.buttons[i]);
+    if (m_checkBox)
+        m_checkBox->SetSize(m_layout.checkBox);
+}
+
+bool CAppMessageBox::Layout()
+{
+    PlaceControls();
+    return true;
 }
 
 void CAppMessageBox::OnPaint(wxPaintEvent&)

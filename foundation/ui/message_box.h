@@ -59,6 +59,10 @@ class CAppMessageBox : public CAppDialog {
 public:
     CAppMessageBox(wxWindow* parent, const AppMessageBoxParams& params);
 
+    // A lone OK answers IDOK however it ends, also when the program's end
+    // ends its run.
+    int DoModal() override;
+
     // The text Ctrl+C puts on the clipboard: the caption, the text, the check
     // box and the buttons between dashed lines, lines ending in "\n".
     wxString GetClipboardText() const;
@@ -69,6 +73,13 @@ public:
     int GetDefaultIndex() const { return m_defaultIndex; }
     bool IsClosable() const { return m_closable; }
     const CMessageBoxLayout& GetLayout() const { return m_layout; }
+    const wxBitmap& GetIconBitmap() const { return m_iconBitmap; }
+    const CWrappedText& GetWrappedText() const { return m_wrapped; }
+
+    // The box places its controls itself: the toolkit's default layout of a
+    // top-level window stretches a lone child (the OK button) over the whole
+    // client area, hiding the icon and the text.
+    bool Layout() override;
 
 protected:
     BOOL OnInitDialog() override;
@@ -82,6 +93,7 @@ private:
     void OnKey(wxKeyEvent& event);
     void OnClose(wxCloseEvent& event);
     void SendHelpToOwner();
+    void PlaceControls();
 
     AppMessageBoxParams m_params;
     MessageBoxIcon m_icon;

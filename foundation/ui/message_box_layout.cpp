@@ -29,7 +29,7 @@ CMessageBoxLayout LayoutMessageBox(const CMessageBoxMetrics& m)
 
     // Widen until the block is wide enough for its height, within the room.
     const int ratio = m.checkBox ? 5 : 4;
-    int width = std::min(m.captionWidth, maxText);
+    int width = std::min(std::max(m.captionWidth, m.minTextWidth), maxText);
     wxSize text = m.measureText(width);
     while (width < maxText && text.x <= ratio * text.y && text.x < maxText) {
         width = std::min(width + kWidenStep, maxText);

@@ -17,6 +17,7 @@ struct CMessageBoxMetrics {
     int buttonMinWidth = 0, buttonHeight = 0;
     std::vector<int> buttonTextWidths;
     int captionWidth = 0;        // the caption on one line, in the message font
+    int minTextWidth = 0;        // the widest piece the text keeps whole (a name)
     wxSize iconSize;             // 0 x 0: no icon
     int workAreaWidth = 0;
     bool checkBox = false;
@@ -39,7 +40,8 @@ struct CMessageBoxLayout {
 // pixels) plus 10 when the label needs more than the minimum less 10.
 int MessageButtonWidth(int textWidth, int minWidth);
 
-// The text is wrapped starting at the caption's width (at most the room the
-// work area leaves) and widened in 10-pixel steps until the block is more than
+// The text is wrapped starting at the caption's width, or at the widest
+// piece it keeps whole when that is wider, so that no name is broken (both at
+// most the room the work area leaves), and widened in 10-pixel steps until the block is more than
 // 4 times (5 with the check box) as wide as high or reaches that room.
 CMessageBoxLayout LayoutMessageBox(const CMessageBoxMetrics& m);

@@ -13,14 +13,16 @@
 #include "foundation/ui/work_area.h"
 #include "platform/gtk/window_bridge.h"
 #include "platform/messages/messages.h"
+#include "platform/metrics/system_metrics.h"
 
 namespace {
 
-constexpr int kWidth = 320;
-constexpr int kCaptionHeight = 18;
-constexpr int kPadding = 10;
-constexpr int kIconSize = 32;
-constexpr int kLinkGap = 8;
+// The popup's sizes at 96 DPI; they grow with the desktop's fonts.
+constexpr int kWidthAt96 = 320;
+constexpr int kCaptionHeightAt96 = 18;
+constexpr int kPaddingAt96 = 10;
+constexpr int kIconSizeAt96 = 32;
+constexpr int kLinkGapAt96 = 8;
 constexpr int kRaiseMs = 100;
 constexpr int kSlideSteps = 10;
 constexpr int kSlideStepMs = 20;
@@ -28,6 +30,12 @@ constexpr unsigned char kAlpha = 200;
 const char* const kLinkText = "Don't show this message again";
 
 wxWeakRef<CNotificationPopup> g_pCurrentNotification;
+
+int Width() { return ScaleToSystemDpi(kWidthAt96); }
+int CaptionHeight() { return ScaleToSystemDpi(kCaptionHeightAt96); }
+int Padding() { return ScaleToSystemDpi(kPaddingAt96); }
+int IconSize() { return ScaleToSystemDpi(kIconSizeAt96); }
+int LinkGap() { return ScaleToSystemDpi(kLinkGapAt96); }
 
 wxFont TextFont() { return wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT); }
 
@@ -63,15 +71,15 @@ void CNotificationPopup::MeasureContent()
 {
     wxClientDC dc(this);
     dc.SetFont(TextFont());
-    m_wrapped = WrapText(dc, m_text, kWidth - 3 * kPadding - kIconSize);
-    const int body = std::max(kIconSize, m_wrapped.extent.y);
-    m_fullSize = wxSize(kWidth, kCaptionHeight + kPadding + body + kLinkGap + dc.GetCharHeight() + kPadding);
+    m_wrapped = WrapText(dc, m_text, Width() - 3 * Padding() - IconSize());
+    const int body = std::max(IconSize(), m_wrapped.extent.y);
+    m_fullSize = wxSize(Width(), CaptionHeight() + Padding() + body + LinkGap() + dc.GetCharHeight() + Padding());
     SetSize(m_fullSize);
 }
 
 wxRect CNotificationPopup::GetCloseButtonRect() const
 {
-    return wxRect(kWidth - kCaptionHeight, 0, kCaptionHeight, kCaptionHeight);
+    return wxRect(Width() - CaptionHeight(), 0, CaptionHeight(), CaptionHeight());
 }
 
 wxRect CNotificationPopup::GetLinkRect() const
@@ -79,8 +87,8 @@ wxRect CNotificationPopup::GetLinkRect() const
     wxClientDC dc(const_cast<CNotificationPopup*>(this));
     dc.SetFont(LinkFont(true));
     const wxSize size = dc.GetTextExtent(kLinkText);
-    const int x = 2 * kPadding + kIconSize;
-    const int y = m_fullSize.y - kPadding - size.y;
+    const int x = 2 * Padding() + IconSize();
+    const int y = m_fullSize.y - Padding() - size.y;
     return wxRect(wxPoint(x, y), size);
 }
 
@@ -171,7 +179,7 @@ void CNotificationPopup::OnPaint(wxPaintEvent&)
     dc.SetBrush(wxBrush(look.GetColour(ColorRole::Face)));
     dc.DrawRectangle(wxPoint(0, 0), size);
     dc.SetBrush(wxBrush(frame));
-    dc.DrawRectangle(0, 0, size.x, kCaptionHeight);
+    dc.DrawRectangle(0, 0, size.x, CaptionHeight());
 
     // The close button: a cross in the caption's text colour.
     const wxRect close = GetCloseButtonRect().Deflate(5);
@@ -179,14 +187,14 @@ void CNotificationPopup::OnPaint(wxPaintEvent&)
     dc.DrawLine(close.GetTopLeft(), close.GetBottomRight() + wxPoint(1, 1));
     dc.DrawLine(close.GetTopRight() + wxPoint(1, 0), close.GetBottomLeft() + wxPoint(0, 1));
 
-    static const wxBitmap icon = LoadResourceBitmap(IDR_NOTIFICATION_ICON, kResourceTypeIcon);
+    const wxBitmap icon = PictureAtSystemDpi(LoadResourceBitmap(IDR_NOTIFICATION_ICON, kResourceTypeIcon));
     if (icon.IsOk())
-        dc.DrawBitmap(icon, kPadding, kCaptionHeight + kPadding, true);
+        dc.DrawBitmap(icon, Padding(), CaptionHeight() + Padding(), true);
 
     dc.SetFont(TextFont());
     dc.SetTextForeground(look.GetColour(ColorRole::Text));
     DrawWrappedText(dc, m_wrapped,
-                    wxRect(2 * kPadding + kIconSize, kCaptionHeight + kPadding, m_wrapped.extent.x, m_wrapped.extent.y));
+                    wxRect(2 * Padding() + IconSize(), CaptionHeight() + Padding(), m_wrapped.extent.x, m_wrapped.extent.y));
 
     dc.SetFont(LinkFont(m_linkHover));
     dc.SetTextForeground(look.GetColour(ColorRole::Link));

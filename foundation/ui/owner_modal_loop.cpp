@@ -1,5 +1,7 @@
 #include "foundation/ui/owner_modal_loop.h"
 
+#include <vector>
+
 #include <wx/evtloop.h>
 #include <wx/weakref.h>
 
@@ -15,15 +17,49 @@ public:
 }  // namespace
 
 struct COwnerModalLoop::State {
+    COwnerModalLoop* owner = nullptr;
     CModalEventLoop* loop = nullptr;
     bool ended = false;
     bool windowGone = false;
     int result = IDCANCEL;
 };
 
+namespace {
+
+// The runs that have not returned yet, oldest first. UI thread only.
+std::vector<std::weak_ptr<COwnerModalLoop::State>> g_runningRuns;
+bool g_runsRefused = false;
+
+void ForgetRun(const COwnerModalLoop::State* state)
+{
+    std::erase_if(g_runningRuns, [state](const auto& run) {
+        const auto alive = run.lock();
+        return !alive || alive.get() == state;
+    });
+}
+
+}  // namespace
+
+void EndAllModalRuns()
+{
+    // Newest first: each End only schedules its loop's exit, and a loop
+    // ends only after the loops nested in it.
+    const auto runs = g_runningRuns;
+    for (auto it = runs.rbegin(); it != runs.rend(); ++it)
+        if (const auto state = it->lock(); state && !state->ended && state->owner)
+            state->owner->End(IDCANCEL);
+}
+
+int GetRunningModalRunCount() { return static_cast<int>(g_runningRuns.size()); }
+
+void RefuseModalRuns(bool refuse) { g_runsRefused = refuse; }
+
+bool AreModalRunsRefused() { return g_runsRefused; }
+
 COwnerModalLoop::~COwnerModalLoop()
 {
     if (m_state) {
+        m_state->owner = nullptr;
         m_state->windowGone = true;
         End(IDCANCEL);
     }
@@ -31,8 +67,12 @@ COwnerModalLoop::~COwnerModalLoop()
 
 int COwnerModalLoop::Run(wxTopLevelWindow* window, wxWindow* owner)
 {
+    if (g_runsRefused)
+        return IDCANCEL;
     auto state = std::make_shared<State>();
+    state->owner = this;
     m_state = state;
+    g_runningRuns.push_back(state);
 
     // Whatever ends the run (also an exception from a handler inside the
     // loop) gives the owner back and forgets the run.
@@ -44,6 +84,7 @@ int COwnerModalLoop::Run(wxTopLevelWindow* window, wxWindow* owner)
         bool reenableOwner;
         ~Restore()
         {
+            ForgetRun(state.get());
             if (reenableOwner && owner)
                 owner->Enable();
             if (state->windowGone)

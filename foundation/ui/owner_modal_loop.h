@@ -34,7 +34,27 @@ public:
     void End(int result);
     bool IsRunning() const { return m_state != nullptr; }
 
-private:
+    // One run's bookkeeping, shared with the program-wide list of runs;
+    // opaque outside the loop's own file.
     struct State;
+
+private:
     std::shared_ptr<State> m_state;
 };
+
+// The program's end. A dialog lives on its caller's stack as a rule, so it
+// must leave through its own run, never be deleted with its parent window:
+// before the main window goes, every running run is ended (innermost first,
+// each with IDCANCEL) and new runs are refused, so that each caller returns
+// and the window goes once none runs.
+//
+// Ends every running modal run with IDCANCEL. Each returns to its caller as
+// soon as the event loop gets back to it.
+void EndAllModalRuns();
+// How many runs have not yet returned to their callers.
+int GetRunningModalRunCount();
+// While refused, a new run returns IDCANCEL at once and never shows its
+// window (a caller that opens another dialog after the first one ended
+// gets its answer too).
+void RefuseModalRuns(bool refuse);
+bool AreModalRunsRefused();

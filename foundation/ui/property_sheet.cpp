@@ -63,8 +63,8 @@ BOOL CAppPropertySheet::OnInitDialog()
         const int first = m_initialPage >= 0 && m_initialPage < GetPageCount() ? m_initialPage : 0;
         m_active = first;
         m_book->ChangeSelection(first);
-        GetPage(first)->OnSetActive();
         OnActivePageChanged();
+        GetPage(first)->OnSetActive();
     }
     return TRUE;
 }
@@ -81,9 +81,9 @@ void CAppPropertySheet::BuildSheet()
     });
     notebook->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& event) {
         m_active = event.GetSelection();
+        OnActivePageChanged();
         if (CAppPropertyPage* page = GetActivePage())
             page->OnSetActive();
-        OnActivePageChanged();
     });
     sizer->Add(notebook, 1, wxEXPAND | wxALL, 8);
     auto* buttons = new wxStdDialogButtonSizer;
@@ -102,7 +102,7 @@ BOOL CAppPropertySheet::SetActivePage(int index)
         return FALSE;
     m_active = index;
     m_book->ChangeSelection(index);
-    GetPage(index)->OnSetActive();
     OnActivePageChanged();
+    GetPage(index)->OnSetActive();
     return TRUE;
 }

@@ -62,7 +62,8 @@ protected:
     // Makes the book and the pages' windows; the plain sheet adds tabs, OK
     // and Cancel.
     virtual void BuildSheet();
-    // Called after the active page changed.
+    // Called when the active page changed, before the page's OnSetActive, so
+    // that what the page sets up (its buttons) has the last word.
     virtual void OnActivePageChanged() {}
     // The pages' windows in the book (each page once).
     void CreatePages(wxBookCtrlBase* book);

@@ -1,6 +1,9 @@
 #include "foundation/ui/text_wrap.h"
 
+#include <algorithm>
+
 #include <wx/tokenzr.h>
+
 
 namespace {
 
@@ -19,64 +22,129 @@ wxString ExpandTabs(const wxString& line)
     return out;
 }
 
-// A word wider than the line, in pieces that each fit (at least one
-// character each).
-std::vector<wxString> SplitOverlongWord(const wxDC& dc, const wxString& word, int width)
+bool IsPathSeparator(wxUniChar c) { return c == '/'; }
+
+// One piece a line may end after: a blank-separated word, or, inside a
+// word, a name up to and including its path separator. The blanks before
+// it stay in the line unless the line breaks there.
+struct Piece {
+    wxString blanks;
+    wxString text;
+};
+
+std::vector<Piece> SplitIntoPieces(const wxString& paragraph)
 {
-    if (dc.GetTextExtent(word).x <= width)
-        return {word};
-    std::vector<wxString> pieces;
-    wxString piece;
-    for (wxUniChar c : word) {
-        wxString longer = piece + c;
-        if (!piece.empty() && dc.GetTextExtent(longer).x > width) {
+    std::vector<Piece> pieces;
+    Piece piece;
+    const auto close = [&] {
+        if (!piece.text.empty())
             pieces.push_back(piece);
-            piece = wxString(c);
+        piece = Piece();
+    };
+    for (wxUniChar c : ExpandTabs(paragraph)) {
+        if (c == ' ') {
+            if (!piece.text.empty())
+                close();
+            piece.blanks += c;
+            continue;
+        }
+        piece.text += c;
+        if (IsPathSeparator(c))
+            close();
+    }
+    close();
+    return pieces;
+}
+
+// A piece wider than the line, in parts that each fit (at least one
+// character each): the last resort for a single name wider than the width.
+std::vector<wxString> SplitBetweenCharacters(const TextMeasure& measure, const wxString& piece, int width)
+{
+    std::vector<wxString> parts;
+    wxString part;
+    for (wxUniChar c : piece) {
+        const wxString longer = part + c;
+        if (!part.empty() && measure(longer) > width) {
+            parts.push_back(part);
+            part = wxString(c);
         } else {
-            piece = longer;
+            part = longer;
         }
     }
-    if (!piece.empty())
-        pieces.push_back(piece);
-    return pieces;
+    if (!part.empty())
+        parts.push_back(part);
+    return parts;
+}
+
+TextMeasure MeasureWith(const wxDC& dc)
+{
+    return [&dc](const wxString& text) { return dc.GetTextExtent(text).x; };
 }
 
 }  // namespace
 
-CWrappedText WrapText(const wxDC& dc, const wxString& text, int width)
+CWrappedText WrapText(const TextMeasure& measure, int lineHeight, const wxString& text, int width)
 {
     CWrappedText result;
-    result.lineHeight = dc.GetCharHeight();
+    result.lineHeight = lineHeight;
     wxString normalised = text;
     normalised.Replace("\r\n", "\n");
     normalised.Replace("\r", "\n");
     wxStringTokenizer paragraphs(normalised, "\n", wxTOKEN_RET_EMPTY_ALL);
     while (paragraphs.HasMoreTokens()) {
         wxString line;
-        bool lineHasWord = false;
-        auto addWord = [&](const wxString& word) {
-            const wxString candidate = lineHasWord ? line + " " + word : word;
-            if (!lineHasWord || dc.GetTextExtent(candidate).x <= width) {
+        // A paragraph's leading blanks indent its first line.
+        bool paragraphStart = true;
+        const auto add = [&](const wxString& piece, const wxString& blanks) {
+            const wxString candidate = line.empty() && !paragraphStart ? piece : line + blanks + piece;
+            const bool fits = measure(candidate) <= width;
+            paragraphStart = false;
+            if (line.empty() || fits) {
                 line = candidate;
-                lineHasWord = true;
             } else {
                 result.lines.push_back(line);
-                line = word;
+                line = piece;
             }
         };
-        wxStringTokenizer words(ExpandTabs(paragraphs.GetNextToken()), " ", wxTOKEN_STRTOK);
-        while (words.HasMoreTokens())
-            for (const wxString& piece : SplitOverlongWord(dc, words.GetNextToken(), width))
-                addWord(piece);
+        for (const Piece& piece : SplitIntoPieces(paragraphs.GetNextToken())) {
+            if (measure(piece.text) <= width) {
+                add(piece.text, piece.blanks);
+                continue;
+            }
+            bool first = true;
+            for (const wxString& part : SplitBetweenCharacters(measure, piece.text, width)) {
+                add(part, first ? piece.blanks : wxString());
+                first = false;
+            }
+        }
         result.lines.push_back(line);
     }
     if (result.lines.empty())
         result.lines.emplace_back();
     for (const wxString& line : result.lines)
-        result.extent.x = std::max(result.extent.x, line.empty() ? 0 : dc.GetTextExtent(line).x);
+        result.extent.x = std::max(result.extent.x, line.empty() ? 0 : measure(line));
     result.extent.y = static_cast<int>(result.lines.size()) * result.lineHeight;
     return result;
 }
+
+CWrappedText WrapText(const wxDC& dc, const wxString& text, int width)
+{
+    return WrapText(MeasureWith(dc), dc.GetCharHeight(), text, width);
+}
+
+int WidestUnbreakablePiece(const TextMeasure& measure, const wxString& text)
+{
+    int widest = 0;
+    wxString normalised = text;
+    normalised.Replace("\r", "\n");
+    wxStringTokenizer paragraphs(normalised, "\n", wxTOKEN_RET_EMPTY_ALL);
+    while (paragraphs.HasMoreTokens())
+        for (const Piece& piece : SplitIntoPieces(paragraphs.GetNextToken()))
+            widest = std::max(widest, measure(piece.text));
+    return widest;
+}
+
+int WidestUnbreakablePiece(const wxDC& dc, const wxString& text) { return WidestUnbreakablePiece(MeasureWith(dc), text); }
 
 void DrawWrappedText(wxDC& dc, const CWrappedText& text, const wxRect& box, TextAlign align)
 {

@@ -1,11 +1,14 @@
 #pragma once
 // Word-wrapped text as the kit measures and draws it (message box, list
-// box): lines break at blanks and at line ends; a word wider than the width
-// is broken between characters, so no line is wider than the width (a width
-// below one character still holds one); tabs stand for blanks up to the
-// next multiple of eight characters; '&' is an ordinary character. Measure
-// and draw with the same DC font. UI thread.
+// box, notification, tooltip): lines break at line ends, at blanks and, in a
+// word that does not fit, after a path separator, so a path wraps between
+// the names of its folders and never inside a name; only a single name
+// wider than the whole width is broken between characters (a width below
+// one character still holds one). Tabs stand for blanks up to the next
+// multiple of eight characters; '&' is an ordinary character. Measure and
+// draw with the same DC font. UI thread.
 
+#include <functional>
 #include <vector>
 
 #include <wx/dc.h>
@@ -19,7 +22,17 @@ struct CWrappedText {
     wxSize extent;
 };
 
+// The width of a text on one line.
+using TextMeasure = std::function<int(const wxString&)>;
+
 CWrappedText WrapText(const wxDC& dc, const wxString& text, int width);
+CWrappedText WrapText(const TextMeasure& measure, int lineHeight, const wxString& text, int width);
+
+// The widest piece of the text that wrapping keeps whole (a word, or one
+// name of a path with its separator): the width at which nothing has to be
+// broken inside a name.
+int WidestUnbreakablePiece(const TextMeasure& measure, const wxString& text);
+int WidestUnbreakablePiece(const wxDC& dc, const wxString& text);
 
 enum class TextAlign { Left, Right };
 

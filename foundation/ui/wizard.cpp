@@ -1,5 +1,7 @@
 #include "foundation/ui/wizard.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/dcbuffer.h>
 #include <wx/simplebook.h>
@@ -21,17 +23,25 @@ const wxSize kMinPageSize(420, 260);
 
 }  // namespace
 
-CWizardHeaderLayout LayoutWizardHeader(const wxRect& header, int imageWidth)
+CWizardHeaderLayout LayoutWizardHeader(const wxRect& header, int imageWidth, int imageHeight)
 {
     CWizardHeaderLayout layout;
     layout.frame = wxRect(header.x, header.y + 10, header.width - 2, header.height - 20);
-    layout.image = wxRect(header.x + 5, header.y, header.width - 5, header.height);
+    // A picture stands in the band's middle, so that it stays inside the
+    // frame whenever the band is high enough for it.
+    const int imageTop = imageHeight > 0 ? header.y + (header.height - imageHeight) / 2 : header.y;
+    layout.image = wxRect(header.x + 5, imageTop, header.width - 5, header.height - (imageTop - header.y));
     layout.text = wxRect(layout.frame.x + 5 + 10, layout.frame.y, layout.frame.width - 5 - 20, layout.frame.height);
     if (imageWidth > 0) {
         layout.text.x += imageWidth;
         layout.text.width -= imageWidth;
     }
     return layout;
+}
+
+int WizardHeaderHeight(int textHeight, int imageHeight)
+{
+    return std::max(textHeight * 7 / 2, imageHeight > 0 ? imageHeight + 2 * (10 + 2) : 0);
 }
 
 CAppWizardSheet::CAppWizardSheet(const wxString& caption, wxWindow* parent) : CAppPropertySheet(caption, parent, 0)
@@ -74,7 +84,10 @@ void CAppWizardSheet::BuildSheet()
 {
     wxClientDC dc(this);
     dc.SetFont(GetFont());
-    m_headerHeight = dc.GetCharHeight() * 7 / 2;
+    int imageWidth = 0, imageHeight = 0;
+    if (m_pageImages.GetImageCount() > 0)
+        m_pageImages.GetSize(0, imageWidth, imageHeight);
+    m_headerHeight = WizardHeaderHeight(dc.GetCharHeight(), imageHeight);
     // The header band, painted by the sheet.
     m_header = new CPaintedWindow<wxWindow>(
         [this](wxDC& hdc, const wxRect& rect) { OnDrawPageHeader(hdc, GetActiveIndex(), rect); }, this, wxID_ANY);
@@ -82,6 +95,11 @@ void CAppWizardSheet::BuildSheet()
 
     auto* book = new wxSimplebook(this, wxID_ANY);
     CreatePages(book);
+    // The pages, made after the sheet took the scheme's colours, stand on
+    // its face without tabs around them: they and their controls take the
+    // colours now (a link button paints its parent's background).
+    for (int i = 0; i < GetPageCount(); ++i)
+        CModernVisualManager::Get().ApplyTo(GetPage(i));
     wxSize pageSize = kMinPageSize;
     for (int i = 0; i < GetPageCount(); ++i)
         pageSize.IncTo(GetPage(i)->GetBestSize());
@@ -260,7 +278,7 @@ void CAppWizardSheet::OnDrawPageHeader(wxDC& dc, int page, const wxRect& rect)
     int imageWidth = 0, imageHeight = 0;
     if (hasImages)
         m_pageImages.GetSize(0, imageWidth, imageHeight);
-    const CWizardHeaderLayout layout = LayoutWizardHeader(rect, hasImages ? imageWidth : 0);
+    const CWizardHeaderLayout layout = LayoutWizardHeader(rect, imageWidth, imageHeight);
 
     if (look.IsFullColour()) {
         dc.SetPen(*wxTRANSPARENT_PEN);

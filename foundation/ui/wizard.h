@@ -29,15 +29,19 @@ constexpr int PSBTN_CANCEL = 5;
 constexpr int PSBTN_HELP = 6;
 
 // Where the header's parts go in its rectangle: the frame 10 pixels in at
-// top and bottom and 2 at the right, the image 5 pixels in from the left,
-// the title 15 pixels in from the frame's left (plus the image's width when
-// there is one) and 10 from its right.
+// top and bottom and 2 at the right, the image 5 pixels in from the left
+// and centred from top to bottom (at the top without an image), the title
+// 15 pixels in from the frame's left (plus the image's width when there is
+// one) and 10 from its right.
 struct CWizardHeaderLayout {
     wxRect frame;
     wxRect image;
     wxRect text;
 };
-CWizardHeaderLayout LayoutWizardHeader(const wxRect& header, int imageWidth);
+CWizardHeaderLayout LayoutWizardHeader(const wxRect& header, int imageWidth, int imageHeight = 0);
+// The header's height: three and a half lines of text, or more when the
+// header images need it to stand inside the frame with 2 pixels to spare.
+int WizardHeaderHeight(int textHeight, int imageHeight);
 
 class CAppWizardSheet : public CAppPropertySheet {
 public:

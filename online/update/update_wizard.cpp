@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
@@ -15,6 +14,7 @@
 #include "foundation/ui/ui_host.h"
 #include "online/common/online_context.h"
 #include "online/common/online_settings.h"
+#include "online/common/online_wizard.h"
 #include "online/update/installer_check.h"
 #include "platform/messages/messages.h"
 #include "platform/net/transfer_result.h"
@@ -25,7 +25,6 @@ namespace {
 
 // The page size of the dialogs these pages stand for, in dialog units.
 const wxSize kPageDialogUnits(320, 136);
-constexpr int kIndent = 24;
 constexpr long kConnectTimeoutSeconds = 30;
 constexpr long kLowSpeedBytes = 1;
 constexpr long kLowSpeedSeconds = 60;
@@ -34,17 +33,6 @@ constexpr long kMaxRedirects = 5;
 const char* const kCorruptWarning =
     "The downloaded file appears to be corrupt. Such problems are possible with proxy servers or transparent proxy "
     "servers that can be used by your Internet provider. Please download a fresh copy from our web site.";
-
-void ShowButtons(CAppWizardSheet* sheet, BOOL back, BOOL next, const wxString& finishCaption)
-{
-    if (!sheet)
-        return;
-    sheet->ShowFinishButton(TRUE);
-    sheet->EnableButton(ID_WIZBACK, back);
-    sheet->EnableButton(ID_WIZNEXT, next);
-    sheet->EnableButton(ID_WIZFINISH, TRUE);
-    sheet->SetButtonText(ID_WIZFINISH, finishCaption);
-}
 
 bool WriteWhole(int fd, const std::string& data)
 {
@@ -80,18 +68,12 @@ wxString ReplaceProductName(const wxString& text, const wxString& productName)
 
 CUpdateWizardSheet* CUpdateWizardPage::GetUpdateSheet() const { return dynamic_cast<CUpdateWizardSheet*>(GetSheet()); }
 
-void CUpdateWizardPage::AddTexts(std::initializer_list<const char*> texts)
+void CUpdateWizardPage::AddTexts(std::initializer_list<PageText> texts)
 {
-    const wxSize page = ConvertDialogToPixels(kPageDialogUnits);
-    SetMinSize(page);
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->AddSpacer(12);
-    for (const char* text : texts) {
-        auto* label = new wxStaticText(this, wxID_ANY, ReplaceProductName(wxString::FromUTF8(text), m_productName));
-        label->Wrap(page.x - 2 * kIndent);
-        sizer->Add(label, wxSizerFlags().Border(wxLEFT | wxRIGHT, kIndent).Border(wxBOTTOM, 10));
-    }
-    SetSizer(sizer);
+    SetMinSize(ConvertDialogToPixels(kPageDialogUnits));
+    for (const PageText& text : texts)
+        AddPageText(this, ReplaceProductName(wxString::FromUTF8(text.text), m_productName),
+                    DialogUnitsRect(this, 31, text.top, 256, text.height), text.id);
 }
 
 BOOL CUpdateWizardPage::OnWizardFinish()
@@ -102,18 +84,22 @@ BOOL CUpdateWizardPage::OnWizardFinish()
 
 BOOL CUpdateWizardStartPage::OnInitDialog()
 {
-    AddTexts({"The PRODUCT_NAME will check Korvel update server for a new version and download an automatic patch "
-              "if necessary.",
-              "During this procedure, and if you have installed an Internet protection software, you might be "
-              "prompted to authorize the application to access the Internet network. You must authorize access to "
-              "successfully perform the update.",
-              "Note:  No personal information is sent to the Korvel update server."});
+    AddTexts({{14, 26, "The PRODUCT_NAME will check Korvel update server for a new version and download an automatic "
+                       "patch if necessary."},
+              {43, 34, "During this procedure, and if you have installed an Internet protection software, you might be "
+                       "prompted to authorize the application to access the Internet network. You must authorize "
+                       "access to successfully perform the update."},
+              {80, 26, "Note:  No personal information is sent to the Korvel update server."}});
     return TRUE;
 }
 
 BOOL CUpdateWizardStartPage::OnSetActive()
 {
-    ShowButtons(GetSheet(), FALSE, TRUE, wxS("Cancel"));
+    ShowWizardButtons(GetSheet(), FALSE, TRUE, wxS("Cancel"));
+    // Back from the download page, Next fetches the description again: it
+    // no longer installs.
+    if (CAppWizardSheet* sheet = GetSheet())
+        sheet->SetButtonText(ID_WIZNEXT, wxS("Next >"));
     return TRUE;
 }
 
@@ -132,16 +118,16 @@ LRESULT CUpdateWizardStartPage::OnWizardNext()
 
 BOOL CUpdateWizardDownloadPage::OnInitDialog()
 {
-    AddTexts({"There is a new version of PRODUCT_NAME! Would you like to download and install it? (PRODUCT_NAME will "
-              "close, and the installer will start)."});
-    m_versions = new wxStaticText(this, IDC_UPDATE_VERSIONS, wxString());
-    GetSizer()->Add(m_versions, wxSizerFlags().Border(wxLEFT | wxRIGHT, kIndent));
+    AddTexts({{14, 26, "There is a new version of PRODUCT_NAME! Would you like to download and install it? "
+                       "(PRODUCT_NAME will close, and the installer will start)."},
+              {43, 26, "", IDC_UPDATE_VERSIONS}});
+    m_versions = dynamic_cast<wxStaticText*>(FindWindow(IDC_UPDATE_VERSIONS));
     return TRUE;
 }
 
 BOOL CUpdateWizardDownloadPage::OnSetActive()
 {
-    ShowButtons(GetSheet(), TRUE, TRUE, wxS("Cancel"));
+    ShowWizardButtons(GetSheet(), TRUE, TRUE, wxS("Cancel"));
     if (CAppWizardSheet* sheet = GetSheet())
         sheet->SetButtonText(ID_WIZNEXT, wxS("&Install >"));
     if (CUpdateWizardSheet* sheet = GetUpdateSheet()) {
@@ -150,7 +136,6 @@ BOOL CUpdateWizardDownloadPage::OnSetActive()
         m_versions->SetLabel(wxString::Format("Installed version: %d.%d.%d\n\nAvailable version: %d.%d.%d",
                                               installed.major, installed.minor, installed.build, available.major,
                                               available.minor, available.build));
-        Layout();
     }
     return TRUE;
 }
@@ -179,13 +164,13 @@ LRESULT CUpdateWizardDownloadPage::OnWizardNext()
 
 BOOL CUpdateWizardUpToDatePage::OnInitDialog()
 {
-    AddTexts({"The current version of PRODUCT_NAME is up to date."});
+    AddTexts({{14, 26, "The current version of PRODUCT_NAME is up to date."}});
     return TRUE;
 }
 
 BOOL CUpdateWizardUpToDatePage::OnSetActive()
 {
-    ShowButtons(GetSheet(), FALSE, FALSE, wxS("&Finish"));
+    ShowWizardButtons(GetSheet(), FALSE, FALSE, wxS("&Finish"));
     return TRUE;
 }
 
@@ -204,6 +189,7 @@ CUpdateWizardSheet::CUpdateWizardSheet(wxWindow* parent)
         m_transfer.SetTimeouts(kConnectTimeoutSeconds, kLowSpeedBytes, kLowSpeedSeconds);
         m_transfer.SetFollowRedirects(true, kMaxRedirects);
     }
+    LoadWizardHeaderImages(*this, IDR_UPDATE_WIZARD_HEADER, wxSize(48, 48));
     AddPage(&m_start);
     AddPage(&m_download);
     AddPage(&m_upToDate);

@@ -22,6 +22,8 @@
 
 class wxStaticText;
 
+// The header picture: one for every page.
+constexpr UINT IDR_UPDATE_WIZARD_HEADER = 315;
 // The main window's Exit command, posted once the installer runs.
 constexpr UINT kExitCommandId = 25030;
 // The version label of the download page.
@@ -46,8 +48,16 @@ public:
     CUpdateWizardSheet* GetUpdateSheet() const;
 
 protected:
-    // Adds the texts (PRODUCT_NAME replaced) one under another.
-    void AddTexts(std::initializer_list<const char*> texts);
+    // A text of the page's template: its top and height in dialog units
+    // (all start at the same left edge and are as wide).
+    struct PageText {
+        int top;
+        int height;
+        const char* text;
+        int id = wxID_ANY;
+    };
+    // Adds the texts, PRODUCT_NAME replaced.
+    void AddTexts(std::initializer_list<PageText> texts);
     BOOL OnWizardFinish() override;
 
     wxString m_productName;

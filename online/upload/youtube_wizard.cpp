@@ -2,7 +2,6 @@
 
 #include <wx/checkbox.h>
 #include <wx/filename.h>
-#include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
@@ -13,6 +12,7 @@
 #include "foundation/ui/themed_combo.h"
 #include "online/common/online_context.h"
 #include "online/common/online_settings.h"
+#include "online/common/online_wizard.h"
 #include "online/upload/publish_recording.h"
 #include "platform/net/http_transfer.h"
 #include "settings/model/rec_settings_props.h"
@@ -41,32 +41,6 @@ namespace {
 
 // The page size of the dialogs these pages stand for, in dialog units.
 const wxSize kPageDialogUnits(425, 247);
-constexpr int kIndent = 20;
-
-wxSizerFlags Row() { return wxSizerFlags().Expand().Border(wxLEFT | wxRIGHT, kIndent); }
-
-wxStaticText* Label(wxWindow* parent, const wxString& text, int id = wxID_ANY)
-{
-    return new wxStaticText(parent, id, text);
-}
-
-wxStaticText* Note(wxWindow* parent, const wxString& text, int width)
-{
-    auto* note = new wxStaticText(parent, wxID_ANY, text);
-    note->Wrap(width);
-    return note;
-}
-
-void ShowButtons(CAppWizardSheet* sheet, BOOL back, BOOL next, const wxString& finishCaption)
-{
-    if (!sheet)
-        return;
-    sheet->ShowFinishButton(TRUE);
-    sheet->EnableButton(ID_WIZBACK, back);
-    sheet->EnableButton(ID_WIZNEXT, next);
-    sheet->EnableButton(ID_WIZFINISH, TRUE);
-    sheet->SetButtonText(ID_WIZFINISH, finishCaption);
-}
 
 }  // namespace
 
@@ -99,22 +73,17 @@ wxString CYouTubePropertyPage1::GetHeaderTitle() const
 
 BOOL CYouTubePropertyPage1::OnInitDialog()
 {
-    const wxSize page = ConvertDialogToPixels(kPageDialogUnits);
-    SetMinSize(page);
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    auto* account = new wxFlexGridSizer(2, 8, 8);
-    account->AddGrowableCol(1);
-    account->Add(Label(this, wxS("User Name:")), wxSizerFlags().CenterVertical());
+    SetMinSize(ConvertDialogToPixels(kPageDialogUnits));
+    const auto at = [this](int x, int y, int w, int h) { return DialogUnitsRect(this, x, y, w, h); };
+    PlaceControl(new wxStaticText(this, wxID_ANY, wxS("User Name:")), at(27, 21, 38, 14), true);
     m_user = new wxTextCtrl(this, IDC_YT_USER, m_userName);
-    account->Add(m_user, wxSizerFlags().Expand());
-    account->Add(Label(this, wxS("Password:")), wxSizerFlags().CenterVertical());
+    PlaceControl(m_user, at(72, 21, 224, 14));
+    PlaceControl(new wxStaticText(this, wxID_ANY, wxS("Password:")), at(27, 45, 38, 14), true);
     m_pass = new wxTextCtrl(this, IDC_YT_PASSWORD, m_password, wxDefaultPosition, wxDefaultSize, wxTE_PASSWORD);
-    account->Add(m_pass, wxSizerFlags().Expand());
-    sizer->AddSpacer(12);
-    sizer->Add(account, Row());
+    PlaceControl(m_pass, at(72, 45, 224, 14));
     m_remember = new wxCheckBox(this, IDC_YT_REMEMBER, wxS("Remember me"));
     m_remember->SetValue(m_rememberMe);
-    sizer->Add(m_remember, Row().Border(wxTOP, 8));
+    PlaceControl(m_remember, at(27, 70, 61, 10), true);
 
     CYouTubePropertySheet* sheet = GetYouTubeSheet();
     auto* forgot = new CLinkStyleButton(this, IDC_YT_FORGOT, wxS("Forgot your password?"));
@@ -129,45 +98,40 @@ BOOL CYouTubePropertyPage1::OnInitDialog()
         if (sheet)
             OpenWebAddress(sheet->GetSignUpUrl() + wxS("/SignUp"));
     });
+    forgot->Move(at(72, 89, 110, 14).GetPosition());
+    signUp->Move(at(72, 105, 110, 14).GetPosition());
     forgot->SizeToContent(false, false);
     signUp->SizeToContent(false, false);
-    sizer->Add(forgot, wxSizerFlags().Border(wxLEFT, kIndent + 40).Border(wxTOP, 6));
-    sizer->Add(signUp, wxSizerFlags().Border(wxLEFT, kIndent + 40));
 
     m_proxy = new wxCheckBox(this, IDC_YT_USE_PROXY, wxS("Use a proxy server"));
     m_proxy->SetValue(m_useProxy);
     m_proxy->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnUseProxy(); });
-    sizer->Add(m_proxy, Row().Border(wxTOP, 14));
-    auto* proxy = new wxFlexGridSizer(2, 6, 8);
-    proxy->AddGrowableCol(1);
-    m_proxyLabels[0] = Label(this, wxS("Proxy Server:"), IDC_YT_PROXY_SERVER_LABEL);
+    PlaceControl(m_proxy, at(27, 137, 75, 10), true);
+    m_proxyLabels[0] = new wxStaticText(this, IDC_YT_PROXY_SERVER_LABEL, wxS("Proxy Server:"));
     m_server = new wxTextCtrl(this, IDC_YT_PROXY_SERVER, m_proxyServer);
-    m_proxyLabels[1] = Label(this, wxS("User Name:"), IDC_YT_PROXY_USER_LABEL);
+    m_proxyLabels[1] = new wxStaticText(this, IDC_YT_PROXY_USER_LABEL, wxS("User Name:"));
     m_proxyUser = new wxTextCtrl(this, IDC_YT_PROXY_USER, m_proxyUserName);
-    m_proxyLabels[2] = Label(this, wxS("Password:"), IDC_YT_PROXY_PASSWORD_LABEL);
+    m_proxyLabels[2] = new wxStaticText(this, IDC_YT_PROXY_PASSWORD_LABEL, wxS("Password:"));
     m_proxyPass = new wxTextCtrl(this, IDC_YT_PROXY_PASSWORD, m_proxyPassword, wxDefaultPosition, wxDefaultSize,
                                  wxTE_PASSWORD);
+    const int rows[3] = {157, 179, 200};
     wxTextCtrl* edits[3] = {m_server, m_proxyUser, m_proxyPass};
     for (int i = 0; i < 3; ++i) {
-        proxy->Add(m_proxyLabels[i], wxSizerFlags().CenterVertical());
-        proxy->Add(edits[i], wxSizerFlags().Expand());
+        PlaceControl(m_proxyLabels[i], at(49, rows[i], 48, 14), true);
+        PlaceControl(edits[i], at(98, rows[i], 198, 14));
     }
-    sizer->Add(proxy, wxSizerFlags().Expand().Border(wxLEFT, kIndent + 14).Border(wxRIGHT, kIndent).Border(wxTOP, 6));
-    sizer->AddStretchSpacer();
-    sizer->Add(Note(this,
-                    wxS("Note: During this procedure, and if you have installed an Internet protection software, you "
-                        "might be prompted to authorize the application to access the Internet network. You must "
-                        "authorize access to successfully perform the upload."),
-                    page.x - 2 * kIndent),
-               Row().Border(wxBOTTOM, 8));
-    SetSizer(sizer);
+    AddPageText(this,
+                wxS("Note: During this procedure, and if you have installed an Internet protection software, you might "
+                    "be prompted to authorize the application to access the Internet network. You must authorize "
+                    "access to successfully perform the upload."),
+                at(27, 220, 349, 25));
     OnUseProxy();
     return TRUE;
 }
 
 BOOL CYouTubePropertyPage1::OnSetActive()
 {
-    ShowButtons(GetSheet(), FALSE, TRUE, wxS("Cancel"));
+    ShowWizardButtons(GetSheet(), FALSE, TRUE, wxS("Cancel"));
     OnUseProxy();
     return TRUE;
 }
@@ -181,7 +145,6 @@ void CYouTubePropertyPage1::OnUseProxy()
         label->Show(show);
     for (wxTextCtrl* edit : {m_server, m_proxyUser, m_proxyPass})
         edit->Show(show);
-    Layout();
 }
 
 void CYouTubePropertyPage1::ReadControls()
@@ -243,34 +206,32 @@ wxString CYouTubePropertyPage2::GetHeaderTitle() const
 BOOL CYouTubePropertyPage2::OnInitDialog()
 {
     SetMinSize(ConvertDialogToPixels(kPageDialogUnits));
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->AddSpacer(10);
-    sizer->Add(Label(this, wxS("Title:")), Row());
+    const auto at = [this](int x, int y, int w, int h) { return DialogUnitsRect(this, x, y, w, h); };
+    AddPageText(this, wxS("Title:"), at(30, 21, 358, 8));
     m_titleEdit = new wxTextCtrl(this, IDC_YT_TITLE, m_title);
-    sizer->Add(m_titleEdit, Row().Border(wxBOTTOM, 8));
-    sizer->Add(Label(this, wxS("Description:")), Row());
-    m_descriptionEdit = new wxTextCtrl(this, IDC_YT_DESCRIPTION, m_description, wxDefaultPosition, wxDefaultSize,
-                                       wxTE_MULTILINE);
-    sizer->Add(m_descriptionEdit, Row().Proportion(1).Border(wxBOTTOM, 8));
-    sizer->Add(Label(this, wxS("Comma-separated list of keywords:")), Row());
+    PlaceControl(m_titleEdit, at(30, 31, 358, 14));
+    AddPageText(this, wxS("Description:"), at(30, 54, 358, 8));
+    m_descriptionEdit = new wxTextCtrl(this, IDC_YT_DESCRIPTION, m_description, at(30, 65, 358, 73).GetPosition(),
+                                       at(30, 65, 358, 73).GetSize(), wxTE_MULTILINE);
+    AddPageText(this, wxS("Comma-separated list of keywords:"), at(30, 145, 358, 8));
     m_keywordsEdit = new wxTextCtrl(this, IDC_YT_KEYWORDS, m_keywords);
-    sizer->Add(m_keywordsEdit, Row().Border(wxBOTTOM, 8));
-    sizer->Add(Label(this, wxS("Category:")), Row());
+    PlaceControl(m_keywordsEdit, at(30, 156, 358, 14));
+    AddPageText(this, wxS("Category:"), at(30, 182, 358, 8));
     m_categoryList = new CThemedComboBox(this, IDC_YT_CATEGORY);
     for (const YouTubeCategory& row : kYouTubeCategories)
         m_categoryList->AddString(wxString::FromUTF8(row.label));
     m_categoryList->SetSelection(FindCategoryRow(m_category));
-    sizer->Add(m_categoryList, Row().Border(wxBOTTOM, 8));
+    // The template's height holds the dropped list; the box is one line.
+    PlaceControl(m_categoryList, at(30, 194, 358, 14));
     m_privateCheck = new wxCheckBox(this, IDC_YT_PRIVATE, wxS("Private (Viewable by you and up to 25 people)"));
     m_privateCheck->SetValue(m_private);
-    sizer->Add(m_privateCheck, Row().Border(wxBOTTOM, 10));
-    SetSizer(sizer);
+    PlaceControl(m_privateCheck, at(30, 220, 161, 10), true);
     return TRUE;
 }
 
 BOOL CYouTubePropertyPage2::OnSetActive()
 {
-    ShowButtons(GetSheet(), TRUE, TRUE, wxS("Cancel"));
+    ShowWizardButtons(GetSheet(), TRUE, TRUE, wxS("Cancel"));
     return TRUE;
 }
 
@@ -310,10 +271,8 @@ wxString CYouTubePropertyPage3::GetHeaderTitle() const { return wxS("Your video 
 
 BOOL CYouTubePropertyPage3::OnInitDialog()
 {
-    const wxSize page = ConvertDialogToPixels(kPageDialogUnits);
-    SetMinSize(page);
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->AddSpacer(10);
+    SetMinSize(ConvertDialogToPixels(kPageDialogUnits));
+    const auto at = [this](int x, int y, int w, int h) { return DialogUnitsRect(this, x, y, w, h); };
     m_watch = new CLinkStyleButton(this, IDC_YT_WATCH_LINK, wxS("Click here to view the uploaded video"));
     m_watch->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OpenWebAddress(GetWatchAddress()); });
     m_myVideos = new CLinkStyleButton(this, IDC_YT_MY_VIDEOS_LINK, wxS("Click here to view the YouTube my_videos"));
@@ -324,25 +283,30 @@ BOOL CYouTubePropertyPage3::OnInitDialog()
     m_copy = new CLinkStyleButton(this, IDC_YT_COPY_LINK, wxS("Copy the video Link(Url) to the Clipboard"));
     m_copy->SetToolTip(wxS("Copy the video Link(Url) to the Clipboard"));
     m_copy->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnCopyLink(); });
-    for (CLinkStyleButton* link : {m_watch, m_myVideos, m_copy}) {
-        link->SizeToContent(false, false);
-        sizer->Add(link, wxSizerFlags().Border(wxLEFT | wxRIGHT, kIndent).Border(wxBOTTOM, 8));
+    const int rows[3] = {21, 49, 79};
+    CLinkStyleButton* links[3] = {m_watch, m_myVideos, m_copy};
+    for (int i = 0; i < 3; ++i) {
+        links[i]->Move(at(30, rows[i], 360, 14).GetPosition());
+        links[i]->SizeToContent(false, false);
     }
-    const int width = page.x - 2 * kIndent;
-    sizer->Add(Label(this, wxS("Please note:")), Row().Border(wxTOP, 8));
-    for (const wchar_t* text :
-         {L"Just after uploading, YouTube begins rendering multiple versions of your video, starting with the "
-          L"smallest and lowest-resolution before moving on to the larger and higher-resolution versions.",
-          L"The default version (360p) is usually the first version that\u2019s available to watch. Video in this "
-          L"version often looks blurry, especially when viewed at full screen.",
-          L"For HD versions, make sure you are recording in HD dimensions (1080p = 1920x1080 or 720p = 1280x720). "
-          L"YouTube will not upscale videos with smaller dimensions.",
-          L"If you still find that your text is too small or hard to read (even when viewed at the highest "
-          L"resolution), you should try use the Zoom In feature when recording."})
-        sizer->Add(Note(this, text, width), Row().Border(wxTOP, 8));
-    SetSizer(sizer);
+    AddPageText(this, wxS("Please note:"), at(30, 106, 162, 8));
+    const struct {
+        int top;
+        const wchar_t* text;
+    } notes[] = {
+        {123, L"Just after uploading, YouTube begins rendering multiple versions of your video, starting with the "
+              L"smallest and lowest-resolution before moving on to the larger and higher-resolution versions."},
+        {149, L"The default version (360p) is usually the first version that\u2019s available to watch. Video in this "
+              L"version often looks blurry, especially when viewed at full screen."},
+        {175, L"For HD versions, make sure you are recording in HD dimensions (1080p = 1920x1080 or 720p = 1280x720). "
+              L"YouTube will not upscale videos with smaller dimensions."},
+        {201, L"If you still find that your text is too small or hard to read (even when viewed at the highest "
+              L"resolution), you should try use the Zoom In feature when recording."},
+    };
+    for (const auto& note : notes)
+        AddPageText(this, note.text, at(30, note.top, 361, 23));
     if (!GetYouTubeSheet()) {
-        for (CLinkStyleButton* link : {m_watch, m_myVideos, m_copy})
+        for (CLinkStyleButton* link : links)
             link->Hide();
     }
     return TRUE;
@@ -350,7 +314,7 @@ BOOL CYouTubePropertyPage3::OnInitDialog()
 
 BOOL CYouTubePropertyPage3::OnSetActive()
 {
-    ShowButtons(GetSheet(), FALSE, FALSE, wxS("&Finish"));
+    ShowWizardButtons(GetSheet(), FALSE, FALSE, wxS("&Finish"));
     CYouTubePropertySheet* sheet = GetYouTubeSheet();
     if (!sheet)
         return TRUE;
@@ -360,7 +324,6 @@ BOOL CYouTubePropertyPage3::OnSetActive()
     m_copy->Show(!watch.empty());
     m_watch->SetToolTip(watch);
     m_myVideos->SetToolTip(sheet->GetWebUrl() + wxS("/my_videos"));
-    Layout();
     return TRUE;
 }
 
@@ -405,6 +368,7 @@ CYouTubePropertySheet::CYouTubePropertySheet(const wxString& path, wxWindow* par
       m_config(GetOnlineContext().config),
       m_uploader(GetOnlineContext().productName, EndpointsFrom(GetOnlineContext().config))
 {
+    LoadWizardHeaderImages(*this, IDR_UPLOAD_WIZARD_HEADER, wxSize(95, 40));
     AddPage(&m_page1);
     AddPage(&m_page2);
     AddPage(&m_page3);

@@ -20,6 +20,9 @@ class CLinkStyleButton;
 class CThemedComboBox;
 class CRecSettingsProps;
 
+// The header picture: one banner for every page.
+constexpr UINT IDR_UPLOAD_WIZARD_HEADER = 265;
+
 // Window ids of the pages' controls.
 enum : int {
     IDC_YT_USER = 1061,

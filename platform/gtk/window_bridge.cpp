@@ -1,6 +1,7 @@
 #include "platform/gtk/window_bridge.h"
 #include "platform/gtk/top_level_widget.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 #include <vector>
@@ -19,6 +20,12 @@ bool IsCompositing()
 {
     GdkScreen* screen = gdk_screen_get_default();
     return screen && gdk_screen_is_composited(screen);
+}
+
+void SyncDisplay()
+{
+    if (GdkDisplay* display = gdk_display_get_default())
+        gdk_display_sync(display);
 }
 
 bool SetWindowOpacity(wxWindow* window, unsigned char alpha)
@@ -66,6 +73,31 @@ void SetUrgencyHint(wxWindow* window, bool urgent)
         return;
     gtk_window_set_urgency_hint(GTK_WINDOW(widget), urgent ? TRUE : FALSE);
     gdk_display_flush(gtk_widget_get_display(widget));
+}
+
+ToolkitScale ReadToolkitScale()
+{
+    ToolkitScale scale;
+    if (GdkScreen* screen = gdk_screen_get_default()) {
+        const double resolution = gdk_screen_get_resolution(screen);
+        if (resolution > 0)
+            scale.fontDpi = resolution;
+    }
+    if (GdkDisplay* display = gdk_display_get_default()) {
+        GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+        if (!monitor && gdk_display_get_n_monitors(display) > 0)
+            monitor = gdk_display_get_monitor(display, 0);
+        if (monitor)
+            scale.contentScale = std::max(1, gdk_monitor_get_scale_factor(monitor));
+    }
+    return scale;
+}
+
+void SetProgramIdentity(const char* desktopId, const char* displayName)
+{
+    g_set_prgname(desktopId);
+    g_set_application_name(displayName);
+    gdk_set_program_class(desktopId);
 }
 
 bool SetWindowInstanceName(wxWindow* window, const char* instanceName)

@@ -19,6 +19,12 @@ namespace gtkwin {
 // be neither translucent nor shaped by alpha.
 bool IsCompositing();
 
+// Sends the toolkit's pending requests (windows hidden or moved, say) to the
+// X server and waits until it has carried them out, so that a request made
+// afterwards on another connection (a screen grab) comes after them. Does
+// nothing when the toolkit has no display.
+void SyncDisplay();
+
 // Gives the top-level window the opacity alpha/255. FALSE (and the window
 // stays opaque) when no compositing manager runs.
 bool SetWindowOpacity(wxWindow* window, unsigned char alpha);
@@ -44,6 +50,23 @@ void SetKeepAbove(wxWindow* window, bool above);
 // Sets or clears the urgency hint of the top-level window (the desktop's
 // "wants attention" mark), at once, also while the window has the focus.
 void SetUrgencyHint(wxWindow* window, bool urgent);
+
+// Names the program to the desktop: the class of every window's WM_CLASS
+// and the instance of those that set no instance of their own, the name the
+// toolkit announces for the program (which launchers match against the
+// desktop entry's StartupWMClass and file name), and the name people read.
+// Call before the toolkit opens the display.
+void SetProgramIdentity(const char* desktopId, const char* displayName);
+
+// How the toolkit scales the program's windows. fontDpi: the resolution its
+// fonts are laid out at, in the windows' own units (the desktop's Xft.dpi as
+// the toolkit took it; 96 when it announces none). contentScale: how many
+// device pixels one unit of a window takes (GDK_SCALE; 1 without one).
+struct ToolkitScale {
+    double fontDpi = 96;
+    int contentScale = 1;
+};
+ToolkitScale ReadToolkitScale();
 
 // Gives the top-level window the instance name of its WM_CLASS (the class
 // name stays the program's). Call before the window is first shown: window

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <stdio.h>
 #include <random>
 
 #include "platform/media/descriptor_io.h"
@@ -62,7 +63,7 @@ HRESULT CAsfOutputFile::CreateTemporary(const std::string& path)
         int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd >= 0) {
             m_fd = fd;
-            m_path = path;
+            m_path.clear();
             m_tempPath = candidate;
             return S_OK;
         }
@@ -72,10 +73,48 @@ HRESULT CAsfOutputFile::CreateTemporary(const std::string& path)
     return NS_E_FILE_OPEN_FAILED;
 }
 
-HRESULT CAsfOutputFile::Publish()
+namespace {
+
+// Takes the name without replacing anything, where the file system allows
+// it in one step; else by a second link; else by a placeholder made
+// exclusively, which the rename then replaces. 0 or an errno value.
+int RenameExclusively(const std::string& from, const std::string& to)
 {
-    if (m_tempPath.empty() || ::rename(m_tempPath.c_str(), m_path.c_str()) != 0)
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return errno;
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        ::unlink(from.c_str());
+        return 0;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
+        return errno;
+    const int placeholder = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (placeholder < 0)
+        return errno;
+    ::close(placeholder);
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(to.c_str());
+        return error;
+    }
+    return 0;
+}
+
+}  // namespace
+
+HRESULT CAsfOutputFile::Publish(const std::string& path, NameClash clash)
+{
+    if (m_fd < 0 || m_tempPath.empty() || path.empty())
         return NS_E_FILE_OPEN_FAILED;
+    const int error = clash == NameClash::Replace ? (::rename(m_tempPath.c_str(), path.c_str()) == 0 ? 0 : errno)
+                                                  : RenameExclusively(m_tempPath, path);
+    if (error == EEXIST)
+        return E_FILE_EXISTS;
+    if (error != 0)
+        return NS_E_FILE_OPEN_FAILED;
+    m_path = path;
     m_tempPath.clear();
     return S_OK;
 }

@@ -1,12 +1,15 @@
 #pragma once
 // CAsfOutputFile: the file a recording is written into, over its whole life.
 // It is created under a temporary name in the output folder (exclusively,
-// never through a link) and takes the output name only once its header is on
-// disk, so a failed start leaves no file behind and never replaces an
-// existing one; a temporary file that never got its name is removed. The
-// descriptor stays open, for reading too, until the header has been
-// completed through it: the file is finished wherever it has been moved
-// meanwhile, and nothing that has its name by then is touched.
+// never through a link) and takes its name only when its owner says so
+// (Publish), once the recording really runs: a failed start leaves no file
+// behind and never replaces an existing one; a temporary file that never got
+// its name is removed. A name is taken either exclusively (a clash is
+// reported and nothing is replaced) or, where the user agreed to it, over
+// the file of that name. The descriptor stays open, for reading too, until
+// the header has been completed through it: the file is finished wherever
+// it has been moved meanwhile, and nothing that has its name by then is
+// touched.
 //
 // Owned by the writer; used on the writer's caller's thread only.
 
@@ -31,9 +34,15 @@ public:
 
     // Creates the temporary file next to path; NS_E_FILE_OPEN_FAILED when it cannot.
     HRESULT CreateTemporary(const std::string& path);
-    // Gives the temporary file its final name (replacing an older file of
-    // that name). NS_E_FILE_OPEN_FAILED when the rename fails.
-    HRESULT Publish();
+
+    enum class NameClash { Refuse, Replace };
+    // Gives the temporary file the name path (UTF-8, in the same folder).
+    // Refuse: E_FILE_EXISTS when anything has that name already, a link
+    // included; Replace: a file of that name is replaced. Other failures:
+    // NS_E_FILE_OPEN_FAILED. Once published, a file is not moved again.
+    HRESULT Publish(const std::string& path, NameClash clash);
+    bool IsPublished() const { return m_fd >= 0 && m_tempPath.empty(); }
+    const std::string& Path() const { return m_path; }
 
     // Writes all bytes at the current position. A failed or short write
     // marks the file failed, and nothing more is written from then on.
@@ -52,7 +61,7 @@ public:
     void Close();
 
 private:
-    std::string m_path;      // the final name
+    std::string m_path;      // the final name, once published
     std::string m_tempPath;  // while unpublished
     int m_fd = -1;
     bool m_failed = false;

@@ -90,12 +90,41 @@ ULONGLONG CountPacketsOnDisk(int fd, ULONGLONG fileSize, ULONGLONG dataStart, UL
 
 }  // namespace
 
-HRESULT RecountFromDisk(int fd, ULONGLONG fileSize, ULONGLONG headerSize, Object& properties, Bytes& dataOpening)
+namespace {
+
+// The packet size of a file as the muxer writes it (one fixed size), 0 when
+// the file properties say otherwise.
+ULONGLONG PacketSizeOf(const Object& properties)
+{
+    using namespace FilePropertiesField;
+    const BYTE* fp = properties.bytes.data();
+    const ULONGLONG packetSize = ReadLE(fp + kMinPacketSize, 4);
+    if (packetSize == 0 || packetSize > kLargestPacket || packetSize != ReadLE(fp + kMaxPacketSize, 4))
+        return 0;
+    return packetSize;
+}
+
+void SetCounts(Object& properties, Bytes& dataOpening, ULONGLONG dataStart, ULONGLONG packets, ULONGLONG packetSize,
+               ULONGLONG endMs)
 {
     using namespace FilePropertiesField;
     BYTE* fp = properties.bytes.data();
-    const ULONGLONG packetSize = ReadLE(fp + kMinPacketSize, 4);
-    if (packetSize == 0 || packetSize > kLargestPacket || packetSize != ReadLE(fp + kMaxPacketSize, 4))
+    const ULONGLONG prerollMs = ReadLE(fp + kPreroll, 8);
+    WriteLE(fp + kFileSize, dataStart + packets * packetSize, 8);
+    WriteLE(fp + kDataPackets, packets, 8);
+    // Send times in the packets leave the preroll out; the play duration includes it.
+    WriteLE(fp + kPlayDuration, (endMs + prerollMs) * 10000, 8);
+    WriteLE(fp + kSendDuration, endMs * 10000, 8);
+    WriteLE(dataOpening.data() + ObjectField::kSize, DataField::kPackets + packets * packetSize, 8);
+    WriteLE(dataOpening.data() + DataField::kTotalPackets, packets, 8);
+}
+
+}  // namespace
+
+HRESULT RecountFromDisk(int fd, ULONGLONG fileSize, ULONGLONG headerSize, Object& properties, Bytes& dataOpening)
+{
+    const ULONGLONG packetSize = PacketSizeOf(properties);
+    if (packetSize == 0)
         return NS_E_INVALID_DATA;
     const ULONGLONG dataStart = headerSize + DataField::kPackets;
     ULONGLONG endMs = 0;
@@ -103,14 +132,45 @@ HRESULT RecountFromDisk(int fd, ULONGLONG fileSize, ULONGLONG headerSize, Object
     const ULONGLONG newSize = dataStart + packets * packetSize;
     if (newSize != fileSize && ::ftruncate(fd, off_t(newSize)) != 0)
         return NS_E_FILE_WRITE;
-    const ULONGLONG prerollMs = ReadLE(fp + kPreroll, 8);
-    WriteLE(fp + kFileSize, newSize, 8);
-    WriteLE(fp + kDataPackets, packets, 8);
-    // Send times in the packets leave the preroll out; the play duration includes it.
-    WriteLE(fp + kPlayDuration, (endMs + prerollMs) * 10000, 8);
-    WriteLE(fp + kSendDuration, endMs * 10000, 8);
-    WriteLE(dataOpening.data() + ObjectField::kSize, DataField::kPackets + packets * packetSize, 8);
-    WriteLE(dataOpening.data() + DataField::kTotalPackets, packets, 8);
+    SetCounts(properties, dataOpening, dataStart, packets, packetSize, endMs);
+    return S_OK;
+}
+
+HRESULT RefreshCounts(int fd)
+{
+    Header header;
+    HRESULT hr = ReadHeader(fd, header);
+    if (FAILED(hr))
+        return hr;
+    size_t at = HeaderField::kObjects;
+    Object* properties = nullptr;
+    size_t propertiesAt = 0;
+    for (auto& o : header.objects) {
+        if (o.id == kFilePropertiesId && o.bytes.size() >= FilePropertiesField::kEnd) {
+            properties = &o;
+            propertiesAt = at;
+        }
+        at += o.bytes.size();
+    }
+    const ULONGLONG packetSize = properties ? PacketSizeOf(*properties) : 0;
+    if (packetSize == 0)
+        return NS_E_INVALID_DATA;
+    Bytes dataOpening(DataField::kPackets);
+    if (!ReadAt(fd, dataOpening.data(), dataOpening.size(), off_t(header.Size())))
+        return NS_E_INVALID_DATA;
+    ObjectId id;
+    std::memcpy(id.b, dataOpening.data() + ObjectField::kId, 16);
+    if (!(id == kDataObjectId))
+        return NS_E_INVALID_DATA;
+    const ULONGLONG dataStart = header.Size() + DataField::kPackets;
+    if (header.fileSize < dataStart)
+        return NS_E_INVALID_DATA;
+    ULONGLONG endMs = 0;
+    const ULONGLONG packets = CountPacketsOnDisk(fd, header.fileSize, dataStart, packetSize, &endMs);
+    SetCounts(*properties, dataOpening, dataStart, packets, packetSize, endMs);
+    if (!WriteAt(fd, properties->bytes.data(), properties->bytes.size(), off_t(propertiesAt)) ||
+        !WriteAt(fd, dataOpening.data(), dataOpening.size(), off_t(header.Size())) || ::fdatasync(fd) != 0)
+        return NS_E_FILE_WRITE;
     return S_OK;
 }
 

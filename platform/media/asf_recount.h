@@ -3,7 +3,8 @@
 // data on disk ends somewhere inside or after a packet, so the file is cut
 // to its last whole, valid data packet and the header's sizes, packet count
 // and durations are set from what is on disk. Part of the header
-// completion; on the writer's thread.
+// completion; on the writer's thread. The same count, without cutting
+// anything, keeps the header of a file still being written up to date.
 
 #include "platform/media/asf_objects.h"
 
@@ -14,5 +15,12 @@ namespace media::asf {
 // caller; the file is cut here. NS_E_INVALID_DATA for packet sizes that the
 // muxer never writes, NS_E_FILE_WRITE when the file cannot be cut.
 HRESULT RecountFromDisk(int fd, ULONGLONG fileSize, ULONGLONG headerSize, Object& properties, Bytes& dataOpening);
+
+// While the file is written: sets the header's sizes, packet count and
+// durations to the whole packets on disk now, in place (fixed-size fields
+// only), and flushes the file to the disk. Bytes after the last whole packet
+// stay. NS_E_INVALID_DATA when the header is not as the muxer writes it,
+// NS_E_FILE_WRITE when the file cannot be written.
+HRESULT RefreshCounts(int fd);
 
 }  // namespace media::asf

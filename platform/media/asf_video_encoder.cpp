@@ -7,13 +7,15 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libswscale/swscale.h>
 }
 
+#include "platform/core/step_times.h"
 #include "platform/media/asf_muxer.h"
+#include "platform/media/asf_writer.h"
 #include "platform/media/av_handles.h"
 #include "platform/media/encoder_drain.h"
 #include "platform/media/key_frame_schedule.h"
+#include "platform/media/picture_converter.h"
 
 namespace media {
 
@@ -28,8 +30,8 @@ int QmaxForQuality(DWORD quality) { return 2 + static_cast<int>((100 - std::min<
 
 class CAsfVideoEncoder final : public CAsfStreamEncoder {
 public:
-    CAsfVideoEncoder(CAsfMuxer& muxer, AVStream* stream, LONGLONG keyFrameSpacing)
-        : m_muxer(muxer), m_stream(stream), m_keyFrames(keyFrameSpacing)
+    CAsfVideoEncoder(CAsfMuxer& muxer, AVStream* stream, LONGLONG keyFrameSpacing, VideoStepTimes* times)
+        : m_muxer(muxer), m_stream(stream), m_keyFrames(keyFrameSpacing), m_times(times ? times : &m_ownTimes)
     {
     }
 
@@ -44,12 +46,11 @@ private:
     CAsfMuxer& m_muxer;
     AVStream* m_stream;
     av::CodecContextPtr m_encoder;
-    av::ScalerPtr m_converter;
+    CBgr24ToYuv420 m_converter;
     av::FramePtr m_converted;  // the picture being converted
     av::FramePtr m_held;       // the picture waiting for the next one
     av::PacketPtr m_packet;
     int m_inWidth = 0, m_inHeight = 0;
-    bool m_bottomUp = true;
     DWORD m_inStride = 0;
     int64_t m_frameCount = 0;
     std::deque<int64_t> m_pendingTimes;  // ms of the pictures inside the encoder
@@ -57,6 +58,8 @@ private:
     bool m_heldCleanPoint = false;
     LONGLONG m_heldTime = 0;  // 100 ns
     CKeyFrameSchedule m_keyFrames;
+    VideoStepTimes m_ownTimes;
+    VideoStepTimes* m_times;
 };
 
 HRESULT CAsfVideoEncoder::Open(const CWMStreamConfig& config, const VIDEOINFOHEADER& input)
@@ -66,7 +69,6 @@ HRESULT CAsfVideoEncoder::Open(const CWMStreamConfig& config, const VIDEOINFOHEA
     const auto* out = reinterpret_cast<const VIDEOINFOHEADER*>(outType->pbFormat);
     m_inWidth = input.bmiHeader.biWidth;
     m_inHeight = std::abs(input.bmiHeader.biHeight);
-    m_bottomUp = input.bmiHeader.biHeight > 0;
     m_inStride = DibStride(m_inWidth, 24);
     const int width = out->bmiHeader.biWidth, height = std::abs(out->bmiHeader.biHeight);
     // The codec works on 2x2 chroma blocks: odd frame sizes are refused (the
@@ -100,11 +102,12 @@ HRESULT CAsfVideoEncoder::Open(const CWMStreamConfig& config, const VIDEOINFOHEA
     enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     if (avcodec_open2(enc, codec, nullptr) < 0)
         return NS_E_VIDEO_CODEC_ERROR;
-    m_converter.reset(sws_getContext(m_inWidth, m_inHeight, AV_PIX_FMT_BGR24, width, height, AV_PIX_FMT_YUV420P,
-                                     SWS_BILINEAR, nullptr, nullptr, nullptr));
+    // The pictures come at the output size.
+    if (m_inWidth != width || m_inHeight != height)
+        return NS_E_INVALID_OUTPUT_FORMAT;
     m_converted.reset(av_frame_alloc());
     m_held.reset(av_frame_alloc());
-    if (!m_converter || !m_converted || !m_held)
+    if (!m_converter.Open(width, height, input.bmiHeader.biHeight > 0) || !m_converted || !m_held)
         return E_OUTOFMEMORY;
     for (AVFrame* f : {m_converted.get(), m_held.get()}) {
         f->format = AV_PIX_FMT_YUV420P;
@@ -124,10 +127,13 @@ HRESULT CAsfVideoEncoder::Write(const BYTE* data, DWORD length, ULONGLONG time, 
         return E_INVALIDARG;
     if (av_frame_make_writable(m_converted.get()) < 0)
         return E_OUTOFMEMORY;
-    const uint8_t* source = m_bottomUp ? data + size_t(m_inStride) * size_t(m_inHeight - 1) : data;
-    const int sourceStride = m_bottomUp ? -int(m_inStride) : int(m_inStride);
-    sws_scale(m_converter.get(), &source, &sourceStride, 0, m_inHeight, m_converted->data, m_converted->linesize);
+    {
+        CStepTimer timer(&m_times->convertNs);
+        m_converter.Convert(data, m_converted->data, m_converted->linesize);
+    }
+    m_times->pictures.fetch_add(1, std::memory_order_relaxed);
     // Now that this picture's time is known, the one before it can go.
+    CStepTimer timer(&m_times->encodeNs);
     HRESULT hr = m_hasHeld ? EncodeHeldPicture(LONGLONG(time)) : S_OK;
     std::swap(m_converted, m_held);
     m_hasHeld = true;
@@ -177,9 +183,9 @@ HRESULT CAsfVideoEncoder::Drain()
 }  // namespace
 
 HRESULT CreateVideoEncoder(const CWMStreamConfig& config, const VIDEOINFOHEADER& input, CAsfMuxer& muxer,
-                           AVStream* stream, std::unique_ptr<CAsfStreamEncoder>* encoder)
+                           AVStream* stream, VideoStepTimes* times, std::unique_ptr<CAsfStreamEncoder>* encoder)
 {
-    auto video = std::make_unique<CAsfVideoEncoder>(muxer, stream, config.GetMaxKeyFrameSpacing());
+    auto video = std::make_unique<CAsfVideoEncoder>(muxer, stream, config.GetMaxKeyFrameSpacing(), times);
     HRESULT hr = video->Open(config, input);
     if (SUCCEEDED(hr))
         *encoder = std::move(video);

@@ -17,13 +17,15 @@ struct AVStream;
 namespace media {
 
 class CAsfMuxer;
+struct VideoStepTimes;
 
 // config: the stream's output size, frame time, bit rate, quality and
 // key-frame spacing; input: the uncompressed pictures. Odd output sizes are
 // refused with NS_E_INVALID_OUTPUT_FORMAT (the codec works on 2x2 chroma
 // blocks); NS_E_VIDEO_CODEC_NOT_INSTALLED / NS_E_VIDEO_CODEC_ERROR when the
 // encoder is missing or refuses the settings.
+// times: where each picture's conversion and encoding time goes, or null.
 HRESULT CreateVideoEncoder(const CWMStreamConfig& config, const VIDEOINFOHEADER& input, CAsfMuxer& muxer,
-                           AVStream* stream, std::unique_ptr<CAsfStreamEncoder>* encoder);
+                           AVStream* stream, VideoStepTimes* times, std::unique_ptr<CAsfStreamEncoder>* encoder);
 
 }  // namespace media

@@ -13,6 +13,7 @@ extern "C" {
 #include "platform/media/asf_header.h"
 #include "platform/media/asf_muxer.h"
 #include "platform/media/asf_output_file.h"
+#include "platform/media/asf_recount.h"
 #include "platform/media/asf_stream_encoder.h"
 #include "platform/media/asf_video_encoder.h"
 #include "platform/messages/thread_error.h"
@@ -26,6 +27,9 @@ namespace {
 const char16_t kReserveName[] = u"Vantyra/HeaderReserve";
 // A descriptor's value is at most 65535 bytes of UTF-16 text.
 constexpr size_t kMaxReserveBytes = 65000;
+// How often the header's counts are brought up to date while writing, in
+// sample time (100 ns).
+constexpr ULONGLONG kHeaderRefreshPeriod = 2ull * 10000000;
 // How an exception inside the writer is named in its report.
 constexpr const char* kWriterName = "media writer";
 
@@ -83,14 +87,17 @@ struct CAsfWriter::Impl {
     std::vector<std::pair<wxString, DWORD>> attributes;
     std::string path;  // UTF-8 output path
     CThreadErrorReport* errors;
+    VideoStepTimes* videoStepTimes = nullptr;
     // Declared before the muxer, which writes into it, and the encoders,
     // which write through the muxer: destroyed after both.
     CAsfOutputFile file;
     std::unique_ptr<CAsfMuxer> muxer;
     asf::HeaderFix headerFix;
+    ULONGLONG nextHeaderRefresh = kHeaderRefreshPeriod;  // sample time, 100 ns
     bool sinkFailureReported = false;
 
     HRESULT StartWriting();
+    void RefreshHeaderWhenDue(ULONGLONG time);
     HRESULT CreateEncoder(StreamSlot& slot, AVStream* stream);
     HRESULT FinishStreams();
     HRESULT FinishFile(HRESULT finished);
@@ -188,7 +195,7 @@ HRESULT CAsfWriter::Impl::CreateEncoder(StreamSlot& slot, AVStream* stream)
     switch (slot.kind) {
     case StreamKind::Video:
         return CreateVideoEncoder(slot.config, *reinterpret_cast<const VIDEOINFOHEADER*>(slot.inputFormat.data()),
-                                  *muxer, stream, &slot.encoder);
+                                  *muxer, stream, videoStepTimes, &slot.encoder);
     case StreamKind::AudioPcm:
         return CreatePcmAudioEncoder(slot.config, *reinterpret_cast<const WAVEFORMATEX*>(slot.inputFormat.data()),
                                      *muxer, stream, &slot.encoder);
@@ -225,9 +232,33 @@ HRESULT CAsfWriter::Impl::StartWriting()
 
     if (FAILED(hr = file.CreateTemporary(path)) || FAILED(hr = muxer->WriteHeader()))
         return hr;
-    // The header is on disk: only now may the file take its name (and
-    // replace an older file of that name).
-    return file.Publish();
+    // Completed at once, so that the file is whole at any moment from now on
+    // (the counts follow every few seconds); the muxer's rewrite at the end
+    // is completed again.
+    hr = asf::CompleteHeader(file.Descriptor(), headerFix);
+    if (hr == S_FALSE)
+        hr = E_UNEXPECTED;  // the reserve always leaves room
+    if (FAILED(hr))
+        return hr;
+    // The muxer's first header leaves the file's size at 0.
+    hr = asf::RefreshCounts(file.Descriptor());
+    return FAILED(hr) ? hr : S_OK;
+}
+
+// Every kHeaderRefreshPeriod of sample time the header's sizes, packet count
+// and durations are brought up to what is on disk, so that a file whose
+// writer is killed, or whose machine stops, tells its length to within that
+// period. A refresh that fails is tried again at the next period; it never
+// fails the recording.
+void CAsfWriter::Impl::RefreshHeaderWhenDue(ULONGLONG time)
+{
+    if (time < nextHeaderRefresh || file.HasFailed())
+        return;
+    nextHeaderRefresh = time + kHeaderRefreshPeriod;
+    muxer->Flush();
+    if (file.HasFailed())
+        return;
+    Guarded([&] { return asf::RefreshCounts(file.Descriptor()); });
 }
 
 HRESULT CAsfWriter::Impl::FinishStreams()
@@ -360,6 +391,8 @@ HRESULT CAsfWriter::SetInputProps(DWORD input, const WM_MEDIA_TYPE* type)
     return S_OK;
 }
 
+void CAsfWriter::SetVideoStepTimes(VideoStepTimes* times) { m->videoStepTimes = times; }
+
 HRESULT CAsfWriter::SetLiveSource(BOOL) { return S_OK; }  // samples are always taken as they come
 
 HRESULT CAsfWriter::SetSyncTolerance(DWORD) { return S_OK; }  // streams are interleaved by time as written
@@ -455,10 +488,28 @@ HRESULT CAsfWriter::WriteSample(DWORD input, ULONGLONG time, DWORD flags, INSSBu
         return E_POINTER;
     CAsfStreamEncoder& encoder = *d.streams[input].encoder;
     HRESULT hr = d.Guarded([&] { return encoder.Write(data, length, time, flags); });
+    if (SUCCEEDED(hr))
+        d.RefreshHeaderWhenDue(time);
     if (d.file.HasFailed())
         d.ReportSinkFailureOnce();
     return hr;
 }
+
+HRESULT CAsfWriter::PublishOutput(const wxString& path, OutputNameClash clash)
+{
+    Impl& d = *m;
+    if (d.state != Impl::State::Writing)
+        return NS_E_INVALID_REQUEST;
+    if (path.empty())
+        return E_INVALIDARG;
+    return d.Guarded([&] {
+        return d.file.Publish(text::ToUtf8(path), clash == OutputNameClash::Replace
+                                                      ? CAsfOutputFile::NameClash::Replace
+                                                      : CAsfOutputFile::NameClash::Refuse);
+    });
+}
+
+BOOL CAsfWriter::IsPublished() const { return m->file.IsPublished(); }
 
 HRESULT CAsfWriter::EndWriting()
 {

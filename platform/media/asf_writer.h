@@ -20,10 +20,16 @@
 // whose owner window hears of it once, and the call it happened in returns
 // E_OUTOFMEMORY or E_UNEXPECTED_EXCEPTION.
 //
-// The file is first written under a temporary name in the output folder and
-// takes the output name only once its header is on disk, so a failed start
-// leaves no file behind and never replaces an existing one.
+// The file is written under a temporary name in the output folder and takes
+// its name only when the caller publishes it (once the recording really
+// runs): a writer ended before that leaves no file behind and never
+// replaces an existing one. From BeginWriting on the file is a whole ASF
+// file at any moment: its header is complete at once and its sizes, packet
+// count and durations are brought up to date every two seconds of sample
+// time, so a writer that is killed leaves a file that tells its length.
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -59,6 +65,19 @@ protected:
     virtual ~IWMWriterAdvanced() = default;
 };
 
+// CPU time the video input's pictures have taken so far, for the
+// benchmarks' figures: their conversion into the encoder's colours, and
+// their encoding with the writing of the file. Added to by the writer's
+// caller's thread, read by any.
+struct VideoStepTimes {
+    std::atomic<std::uint64_t> pictures{0};
+    std::atomic<std::uint64_t> convertNs{0};
+    std::atomic<std::uint64_t> encodeNs{0};
+};
+
+// What publishing the output file does when its name is taken.
+enum class OutputNameClash { Refuse, Replace };
+
 // What a writer input accepts: the connection name of its stream and the
 // uncompressed media type set for it (none until SetInputProps).
 struct CWMInputProps {
@@ -82,6 +101,9 @@ public:
     HRESULT GetInputProps(DWORD input, CWMInputProps* props) const;
     // Video: WMMEDIASUBTYPE_RGB24 with a VIDEOINFOHEADER; audio: PCM 8/16-bit WAVEFORMATEX.
     HRESULT SetInputProps(DWORD input, const WM_MEDIA_TYPE* type);
+    // Where the video input's step times go (not owned; it must outlive the
+    // writer); before BeginWriting. None by default.
+    void SetVideoStepTimes(VideoStepTimes* times);
 
     IWMWriterAdvanced* QueryAdvanced() { return this; }
     HRESULT SetLiveSource(BOOL live) override;
@@ -91,6 +113,7 @@ public:
     HRESULT UnadviseSink(DWORD sink, IWMStatusCallback* callback) override;
 
     // Checks that the folder exists and can take a new file; creates nothing.
+    // The file is made there, under a temporary name, at BeginWriting.
     HRESULT SetOutputFilename(const wxString& path);
     // A file-level (stream 0) 4-byte attribute, stored as a DWORD in the header.
     HRESULT SetAttributeDWORD(WORD stream, const wxString& name, DWORD value);
@@ -105,8 +128,17 @@ public:
     // A failed file write is reported to the status callbacks (NS_E_FILE_WRITE)
     // and the sample, like every later one, is dropped.
     HRESULT WriteSample(DWORD input, ULONGLONG time, DWORD flags, INSSBuffer* sample);
-    // Flushes the encoders, finishes the file and completes its header.
+    // Flushes the encoders, finishes the file and completes its header. A
+    // file that was never published is removed.
     HRESULT EndWriting();
+
+    // While writing: gives the file the name path (in the output folder).
+    // Refuse: E_FILE_EXISTS when anything has that name, a link included,
+    // and nothing is replaced; Replace: a file of that name is replaced.
+    // NS_E_FILE_OPEN_FAILED when the name cannot be taken otherwise. Once
+    // published the file keeps its name.
+    HRESULT PublishOutput(const wxString& path, OutputNameClash clash);
+    BOOL IsPublished() const;
 
     BOOL IsWriting() const;
 

@@ -132,6 +132,8 @@ constexpr HRESULT NS_E_INVALID_PROFILE = MakeNsError(0x0BC6);
 constexpr HRESULT NS_E_NO_MORE_SAMPLES = MakeNsError(0x0BCF);
 constexpr HRESULT NS_E_NOMATCHING_ELEMENT = MakeNsError(0x1B5E);
 constexpr HRESULT E_NOINTERFACE = static_cast<HRESULT>(0x80004002u);
+// A name that was to be taken exclusively is taken already.
+constexpr HRESULT E_FILE_EXISTS = static_cast<HRESULT>(0x80070050u);
 // A call of the writer ended by an exception inside it rather than by a
 // failure it found.
 constexpr HRESULT E_UNEXPECTED_EXCEPTION = static_cast<HRESULT>(0x80040205u);

@@ -23,6 +23,8 @@ constexpr int kMinDpi = 48;
 constexpr int kMaxDpi = 960;
 
 std::atomic<int> g_dpi{kDefaultDpi};
+std::atomic<int> g_contentScale{1};
+constexpr int kMaxContentScale = 8;
 
 }  // namespace
 
@@ -55,6 +57,18 @@ int RefreshSystemMetricsDpi()
 int GetSystemMetricsDpi() { return g_dpi.load(std::memory_order_relaxed); }
 
 int GetSystemMetrics(int index) { return GetSystemMetricsForDpi(index, GetSystemMetricsDpi()); }
+
+int ScaleToSystemDpi(int sizeAt96Dpi)
+{
+    return (sizeAt96Dpi * GetSystemMetricsDpi() + kDefaultDpi / 2) / kDefaultDpi;
+}
+
+void SetSystemContentScale(int scale)
+{
+    g_contentScale.store(scale >= 1 && scale <= kMaxContentScale ? scale : 1, std::memory_order_relaxed);
+}
+
+int GetSystemContentScale() { return g_contentScale.load(std::memory_order_relaxed); }
 
 int GetImageSizeClass(int smallIconWidth)
 {

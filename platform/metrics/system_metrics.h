@@ -4,9 +4,12 @@
 // table and the toolkit's answers depend on the theme, so the program keeps
 // one of its own: conventional sizes at 96 DPI, scaled by the display's DPI.
 //
-// The DPI is process-wide: set at start-up (and again when the desktop
-// changes it) by SetSystemMetricsDpi or RefreshSystemMetricsDpi, 96 until
-// then. Thread-safe: any thread may read the metrics.
+// The DPI is process-wide: set at start-up from the toolkit's font
+// resolution (the UI kit's start does it) by SetSystemMetricsDpi, 96 until
+// then; the sizes are in the windows' own units. The content scale says how
+// many device pixels (the X server's, as screen grabs, monitors and work
+// areas count them) one such unit takes: 1 unless the toolkit scales its
+// windows (GDK_SCALE). Thread-safe: any thread may read the metrics.
 
 #include "platform/core/types.h"
 
@@ -40,6 +43,14 @@ void SetSystemMetricsDpi(int dpi);
 int RefreshSystemMetricsDpi();
 int GetSystemMetricsDpi();
 int GetSystemMetrics(int index);
+
+// A size given for 96 DPI at the process's DPI (rounded): for the sizes the
+// program's own windows choose (a popup's width, a picture's size).
+int ScaleToSystemDpi(int sizeAt96Dpi);
+
+// The toolkit's content scale (1 to 8; others are taken as 1).
+void SetSystemContentScale(int scale);
+int GetSystemContentScale();
 
 // The picture class of DPI-dependent images: of 16, 20 and 24 pixels the
 // largest not above the small-icon width, else 16.

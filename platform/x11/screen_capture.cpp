@@ -3,11 +3,19 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <X11/extensions/Xdamage.h>
 #include <X11/extensions/Xfixes.h>
+#include <X11/Xlib-xcb.h>
+#include <xcb/shm.h>
+#include <xcb/xfixes.h>
+#include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/x11/display.h"
 
@@ -218,7 +226,14 @@ BOOL CScreenCapture::Grab(const RECT& area, void* dstBytes, int dstStride)
 
 std::uint32_t* CScreenCapture::GrabInPlace(const RECT& area, int* stride)
 {
+    return GrabInPlace(area, stride, nullptr, nullptr);
+}
+
+std::uint32_t* CScreenCapture::GrabInPlace(const RECT& area, int* stride, CursorImage* cursor, bool* haveCursor)
+{
     m_capturingThread.Check("CScreenCapture::GrabInPlace");
+    if (haveCursor)
+        *haveCursor = false;
     if (!m_display || !stride || area.IsEmpty())
         return nullptr;
     Display* dpy = m_display.get();
@@ -229,23 +244,131 @@ std::uint32_t* CScreenCapture::GrabInPlace(const RECT& area, int* stride)
         return nullptr;
     if (!EnsureSharedImage(area.Width(), area.Height(), root))
         return nullptr;
+    // The image's layout, worked out by Xlib without asking the server.
     XImage* image = XShmCreateImage(dpy, DefaultVisual(dpy, screen), DefaultDepth(dpy, screen),
                                     ZPixmap, m_shm->info.shmaddr, &m_shm->info, area.Width(), area.Height());
     if (!image)
         return nullptr;
-    bool native = image->bits_per_pixel == 32 && image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 &&
-                  image->blue_mask == 0xFF && image->byte_order == LSBFirst &&
-                  static_cast<size_t>(image->bytes_per_line) * area.Height() <= m_shm->capacity;
-    bool ok = false;
-    if (native) {
-        CErrorTrap trap(dpy);
-        ok = XShmGetImage(dpy, RootWindow(dpy, screen), image, area.left, area.top, AllPlanes) &&
-             trap.Sync();
-    }
+    const bool native = image->bits_per_pixel == 32 && image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 &&
+                        image->blue_mask == 0xFF && image->byte_order == LSBFirst &&
+                        static_cast<size_t>(image->bytes_per_line) * area.Height() <= m_shm->capacity;
     *stride = image->bytes_per_line;
     image->data = nullptr;  // the segment is ours, not the image's
     XDestroyImage(image);
-    return ok ? reinterpret_cast<std::uint32_t*>(m_shm->info.shmaddr) : nullptr;
+    if (!native)
+        return nullptr;
+
+    // Both requests leave at once on the connection's XCB side; their
+    // answers (and errors) come back with the replies, not through Xlib.
+    xcb_connection_t* connection = XGetXCBConnection(dpy);
+    const bool wantCursor = cursor && haveCursor && EnsureCursorQueries(connection);
+    xcb_xfixes_get_cursor_image_cookie_t cursorCookie{};
+    if (wantCursor)
+        cursorCookie = xcb_xfixes_get_cursor_image(connection);
+    const xcb_shm_get_image_cookie_t imageCookie =
+        xcb_shm_get_image(connection, xcb_window_t(RootWindow(dpy, screen)), int16_t(area.left), int16_t(area.top),
+                          uint16_t(area.Width()), uint16_t(area.Height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                          xcb_shm_seg_t(m_shm->info.shmseg), 0);
+    xcb_generic_error_t* error = nullptr;
+    xcb_shm_get_image_reply_t* imageReply = xcb_shm_get_image_reply(connection, imageCookie, &error);
+    const bool grabbed = imageReply && !error;
+    std::free(imageReply);
+    std::free(error);
+    if (wantCursor) {
+        error = nullptr;
+        xcb_xfixes_get_cursor_image_reply_t* reply =
+            xcb_xfixes_get_cursor_image_reply(connection, cursorCookie, &error);
+        if (reply && !error) {
+            cursor->width = reply->width;
+            cursor->height = reply->height;
+            cursor->xHot = reply->xhot;
+            cursor->yHot = reply->yhot;
+            cursor->position = POINT{reply->x, reply->y};
+            cursor->serial = reply->cursor_serial;
+            const std::uint32_t* pixels = xcb_xfixes_get_cursor_image_cursor_image(reply);
+            cursor->pixels.assign(pixels, pixels + size_t(reply->width) * reply->height);
+            *haveCursor = true;
+        }
+        std::free(reply);
+        std::free(error);
+    }
+    return grabbed ? reinterpret_cast<std::uint32_t*>(m_shm->info.shmaddr) : nullptr;
+}
+
+// XCB knows the cursor requests once their version has been agreed on its
+// side of the connection.
+bool CScreenCapture::EnsureCursorQueries(xcb_connection_t* connection)
+{
+    if (!m_cursorQueriesTried) {
+        m_cursorQueriesTried = true;
+        xcb_xfixes_query_version_reply_t* version = xcb_xfixes_query_version_reply(
+            connection, xcb_xfixes_query_version(connection, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION),
+            nullptr);
+        m_cursorQueries = version && version->major_version >= 1;
+        std::free(version);
+    }
+    return m_cursorQueries;
+}
+
+namespace {
+
+bool CompositingManagerRuns(Display* dpy)
+{
+    const std::string name = "_NET_WM_CM_S" + std::to_string(DefaultScreen(dpy));
+    const Atom selection = XInternAtom(dpy, name.c_str(), False);
+    return XGetSelectionOwner(dpy, selection) != 0;
+}
+
+// Waits for the next event of the connection until the deadline; false when
+// none came.
+bool WaitForEvent(Display* dpy, std::chrono::steady_clock::time_point deadline, XEvent* event)
+{
+    for (;;) {
+        if (XPending(dpy)) {
+            XNextEvent(dpy, event);
+            return true;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        pollfd fd{ConnectionNumber(dpy), POLLIN, 0};
+        ::poll(&fd, 1, int(left.count()));
+    }
+}
+
+}  // namespace
+
+void CScreenCapture::WaitForScreenToSettle(const std::function<void()>& syncOthers, unsigned timeoutMs)
+{
+    m_capturingThread.Check("CScreenCapture::WaitForScreenToSettle");
+    Display* dpy = m_display.get();
+    int damageEvent = 0, damageError = 0;
+    if (!dpy || !CompositingManagerRuns(dpy) || !XDamageQueryExtension(dpy, &damageEvent, &damageError)) {
+        if (syncOthers)
+            syncOthers();
+        return;
+    }
+    // The compositor paints the screen anew once it has seen what the
+    // others changed; the root window's damage tells when it has.
+    Damage damage = 0;
+    {
+        CErrorTrap trap(dpy);
+        damage = XDamageCreate(dpy, DefaultRootWindow(dpy), XDamageReportNonEmpty);
+        if (!trap.Sync())
+            damage = 0;
+    }
+    if (syncOthers)
+        syncOthers();
+    if (!damage)
+        return;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    XEvent event{};
+    while (WaitForEvent(dpy, deadline, &event))
+        if (event.type == damageEvent + XDamageNotify)
+            break;
+    CErrorTrap trap(dpy);
+    XDamageDestroy(dpy, damage);
+    trap.Sync();
 }
 
 BOOL CScreenCapture::GetCursorImage(CursorImage* out)

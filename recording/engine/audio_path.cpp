@@ -36,24 +36,30 @@ void CRecEngine::PadAudioToVideo(ULONGLONG time)
         WriteVideoFrame(time, media::WM_SF_CLEANPOINT, FramePurpose::Padding, &queued);
     if (!video || !m_bAudio)
         return;
-    ULONGLONG gap = 0, audioTime = 0;
-    bool soundAhead = false;
+    // Sound that ran ahead gets one more frame where it ends; a frame may
+    // come no sooner than an interval after the one before it, so the
+    // sound is then padded up to that frame too.
+    if (AudioTimeNow() > m_nLastVideoTime)
+        WriteVideoFrame(AudioTimeNow(), media::WM_SF_CLEANPOINT, FramePurpose::Padding, &queued);
+    ULONGLONG gap = 0;
     {
         CSingleLock lock(m_csWriter);
-        audioTime = AudioTime(m_nAudioBytes, m_nAvgBytesPerSec);
+        const ULONGLONG audioTime = AudioTime(m_nAudioBytes, m_nAvgBytesPerSec);
         const ULONGLONG lastVideo = m_nLastVideoTime;
         if (audioTime < lastVideo) {
             gap = m_nAvgBytesPerSec * (lastVideo - audioTime) / 10000000;
             if (m_nBlockAlign)
                 gap -= gap % m_nBlockAlign;
-        } else {
-            soundAhead = audioTime > lastVideo;
         }
     }
     if (gap > 0)
         WriteSilence(gap);
-    else if (soundAhead)
-        WriteVideoFrame(audioTime, media::WM_SF_CLEANPOINT, FramePurpose::Padding, &queued);
+}
+
+ULONGLONG CRecEngine::AudioTimeNow()
+{
+    CSingleLock lock(m_csWriter);
+    return AudioTime(m_nAudioBytes, m_nAvgBytesPerSec);
 }
 
 // The gap's bytes count as written also when the writer refuses them, as

@@ -74,6 +74,7 @@ BOOL CBaseEngine::RestoreCaptureRect()
 BOOL CBaseEngine::SetOutputFile(const wxString& path)
 {
     m_strOutputPath = path;
+    m_outputName.Set(path);
     return TRUE;
 }
 

@@ -24,6 +24,7 @@
 #include "foundation/desktop/monitors.h"
 #include "platform/core/sync.h"
 #include "platform/messages/msg_wnd.h"
+#include "recording/engine/output_file_name.h"
 
 // A cursor picture drawn into the frames instead of the system's cursor:
 // straight-alpha ARGB and the hot spot inside it.
@@ -58,6 +59,11 @@ public:
     virtual BOOL SetMonitor(const CMonitor& monitor);
     // Capture rectangle := initial rectangle (before a restart).
     virtual BOOL RestoreCaptureRect();
+    // The file to record into. A regular file that has this name now is one
+    // the user agreed to overwrite: it is replaced once a recording runs. Any
+    // other name is taken exclusively when the recording runs, and when it
+    // has been taken meanwhile the recording takes the next free numbered
+    // name (output_file_name.h); the finished report carries the name used.
     virtual BOOL SetOutputFile(const wxString& path);
     virtual BOOL Reset();
     virtual BOOL PrepareFrameBuffers(const RECT& rect);
@@ -107,5 +113,6 @@ protected:
     RECT m_rcCapture{};  // written on the UI thread under the frame lock
     RECT m_rcInitial{};
     wxString m_strOutputPath;
+    COutputFileName m_outputName;  // the output path and the file it may replace
     std::unique_ptr<CCursorPicture> m_pCustomCursor;  // under the frame lock
 };

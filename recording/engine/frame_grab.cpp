@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include "foundation/desktop/hooks.h"
+#include "platform/core/step_times.h"
 #include "recording/engine/rec_engine.h"
 
 namespace {
@@ -48,10 +50,17 @@ BOOL CRecEngine::WriteVideoFrame(ULONGLONG time, DWORD flags, FramePurpose purpo
         ++m_nSkippedFrames;
         return TRUE;
     }
+    // The frame of a pause or of the end comes when the stop or the pause
+    // was asked for, but never sooner than one interval after the frame
+    // before it: players take each frame to last one interval, and two
+    // frames closer than that land on the same step of a player's clock.
+    if (purpose == FramePurpose::Padding && m_bFrameTaken)
+        time = std::max<ULONGLONG>(time, m_nLastVideoTime + ULONGLONG(m_nFrameInterval) * 10000);
     CCaptureBuffer* frame = GrabFrame(GetCaptureRect(), m_pCapture.get());
     if (!frame)
         return TRUE;
     m_nLastVideoTime = time;  // the last frame attempted, also when its write fails
+    m_bFrameTaken = true;
     const auto whenFull = purpose == FramePurpose::Padding ? CVideoSampleQueue::WhenFull::Wait
                                                            : CVideoSampleQueue::WhenFull::Skip;
     *queued = m_pFrameQueue->Push(frame, time, flags, whenFull) != FALSE;
@@ -76,24 +85,27 @@ CCaptureBuffer* CRecEngine::GrabFrame(const RECT& rect, CMonitorDC* source)
 {
     if (!source || !m_pPool || rect.IsEmpty())
         return nullptr;
-    // 1. The output size is the recording's, fixed at its start.
+    // The output size is the recording's, fixed at its start.
     LONG outWidth = rect.Width(), outHeight = rect.Height();
     if (m_pWriter && m_pWriter->GetVideoWidth() && m_pWriter->GetVideoHeight()) {
         outWidth = LONG(m_pWriter->GetVideoWidth());
         outHeight = LONG(m_pWriter->GetVideoHeight());
     }
-    // 4. A buffer nobody else still reads.
+    // A buffer nobody else still reads.
     const int buffersBefore = m_pPool->GetCount();
     CCaptureBuffer* buffer = m_pPool->Acquire(outWidth, outHeight);
     if (!buffer)
         return nullptr;
     if (m_pPool->GetCount() > buffersBefore)
         PrefaultBuffer(buffer);
-    // 6. Straight into the capture's shared memory where the server allows,
+    // Straight into the capture's shared memory where the server allows,
     // else into the grab surface, which grows with the rectangle and is
     // never shrunk.
     int stride = 0;
-    std::uint32_t* pixels = source->GrabInPlace(rect, &stride);
+    x11::CursorImage cursor;
+    bool haveCursor = false;
+    std::optional<CStepTimer> grabTimer(&m_steps.grabNs);
+    std::uint32_t* pixels = source->GrabInPlace(rect, &stride, m_bDrawCursor ? &cursor : nullptr, &haveCursor);
     if (!pixels) {
         if (rect.Width() > m_scratchSize.cx || rect.Height() > m_scratchSize.cy) {
             SIZE size{std::max(rect.Width(), m_scratchSize.cx), std::max(rect.Height(), m_scratchSize.cy)};
@@ -105,40 +117,44 @@ CCaptureBuffer* CRecEngine::GrabFrame(const RECT& rect, CMonitorDC* source)
             return nullptr;
         pixels = m_scratch.data();
     }
-    // 7. At capture resolution, before any scaling.
+    grabTimer.reset();
+    // The overlays at capture resolution, before any scaling.
     {
+        CStepTimer timer(&m_steps.overlayNs);
         gfx::CCanvas canvas(pixels, rect.Width(), rect.Height(), stride, gfx::CCanvas::Surface::Opaque);
         CSingleLock lock(m_csFrame);
-        DrawCursorOverlays(canvas, rect, source);
+        DrawCursorOverlays(canvas, rect, source, haveCursor ? &cursor : nullptr);
     }
-    // 8. Into the buffer's 24-bit rows, scaled up when zoomed in.
+    // Into the buffer's 24-bit rows, scaled up when zoomed in.
     BYTE* bits = nullptr;
     if (FAILED(buffer->GetBuffer(&bits)))
         return nullptr;
+    CStepTimer timer(&m_steps.packNs);
+    m_steps.frames.fetch_add(1, std::memory_order_relaxed);
     m_scaler.Convert(pixels, rect.Width(), rect.Height(), stride, bits, outWidth, outHeight,
                      static_cast<int>(buffer->GetStride()),
                      m_bSmoothScaling ? ScaleFilter::Smooth : ScaleFilter::Nearest);
     return buffer;
 }
 
-// Under the frame lock.
-void CRecEngine::DrawCursorOverlays(gfx::CCanvas& canvas, const RECT& rect, CMonitorDC* source)
+// Under the frame lock. grabbed: the cursor as it came with the grab, else
+// null (it is then asked for here).
+void CRecEngine::DrawCursorOverlays(gfx::CCanvas& canvas, const RECT& rect, CMonitorDC* source,
+                                    const x11::CursorImage* grabbed)
 {
     if (!m_bDrawCursor)
         return;
     POINT cursor{};
-    x11::CursorImage image;
-    bool haveImage = false;
-    if (m_pCustomCursor) {
-        if (!source->GetCursorPos(&cursor))
-            return;
-    } else {
-        haveImage = source->GetCursorImage(&image) != FALSE;
-        if (haveImage)
-            cursor = image.position;
-        else if (!source->GetCursorPos(&cursor))
-            return;
-    }
+    x11::CursorImage asked;
+    const x11::CursorImage* picture = grabbed;
+    if (!picture && !m_pCustomCursor && source->GetCursorImage(&asked))
+        picture = &asked;
+    if (picture)
+        cursor = picture->position;
+    else if (!source->GetCursorPos(&cursor))
+        return;
+    const x11::CursorImage& image = picture ? *picture : asked;
+    const bool haveImage = picture != nullptr;
     if (!rect.Contains(cursor))
         return;
     if (m_bCursorHighlight) {
@@ -157,11 +173,11 @@ void CRecEngine::DrawCursorOverlays(gfx::CCanvas& canvas, const RECT& rect, CMon
     gfx::ImageView view;
     POINT at;
     if (m_pCustomCursor) {
-        const Common::CBitmap32& picture = m_pCustomCursor->image;
-        view.pixels = picture.Row(0);
-        view.width = picture.GetWidth();
-        view.height = picture.GetHeight();
-        view.stride = picture.GetStride();
+        const Common::CBitmap32& custom = m_pCustomCursor->image;
+        view.pixels = custom.Row(0);
+        view.width = custom.GetWidth();
+        view.height = custom.GetHeight();
+        view.stride = custom.GetStride();
         view.alpha = gfx::ImageView::Alpha::Straight;
         at = POINT{cursor.x - m_pCustomCursor->hotSpot.x, cursor.y - m_pCustomCursor->hotSpot.y};
     } else if (haveImage && !image.pixels.empty()) {

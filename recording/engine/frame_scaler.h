@@ -8,6 +8,7 @@
 // Threads: one scaler belongs to one thread (the engine's work thread); it
 // keeps its filter tables between frames of the same sizes.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -32,10 +33,16 @@ private:
                  int dstHeight, int dstStride);
     void Smooth(const std::uint32_t* src, int srcWidth, int srcHeight, int srcStride, BYTE* dst, int dstWidth,
                 int dstHeight, int dstStride);
+    void FilterRowAcross(const BYTE* s, int srcWidth, int dstWidth, int16_t* out) const;
+    static void FilterRowDown(const int16_t* const rows[4], const int16_t* weights, BYTE* d, int dstWidth);
+
+    // Filtered source rows kept at a time; the four an output row reads are
+    // never more than four apart.
+    static constexpr std::size_t kRingRows = 8;
 
     int m_srcWidth = 0, m_srcHeight = 0, m_dstWidth = 0, m_dstHeight = 0;
     Taps m_horizontal, m_vertical;
     std::vector<int> m_nearestX;
-    std::vector<int16_t> m_rows;  // horizontally filtered source rows, 4 lanes a pixel, 6 fraction bits
-    std::vector<int32_t> m_line;  // one output row before packing
+    std::vector<int16_t> m_rows;   // a ring of horizontally filtered source rows, 4 lanes a pixel, 6 fraction bits
+    std::vector<int> m_ringRow;    // the source row in each slot of the ring, -1 for none
 };

@@ -77,9 +77,7 @@ BOOL CRecEngine::Reset()
     m_bVideo = FALSE;
     m_bAudio = FALSE;
     m_strTempSoundFile.clear();
-    m_probeFd = -1;
-    m_probeCreatedFile = false;
-    m_outputOpened = false;
+    m_strRecordingPath.clear();
     m_monitor = CMonitor();
     m_monitor.GetMonitorRect(&m_rcMonitor);
     {

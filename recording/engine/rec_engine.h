@@ -22,7 +22,9 @@
 // a pause, a resume and the end, and never for a work thread that has ended.
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -89,6 +91,18 @@ public:
     DWORD GetFrameInterval() const { return m_nFrameInterval; }
     x11::XWindowId GetFrameWindowId() const { return m_frameWindow.GetId(); }
     bool IsFrameWindowShown() const { return m_frameWindow.IsShown(); }
+    // CPU time each step of making the frames has taken in the recording so
+    // far (or the last one), for the benchmarks: grab, cursor and effects,
+    // pack or scale into the frame buffer on the work thread; colour
+    // conversion and encoding on the frame writer's.
+    struct FrameStepTimes {
+        std::atomic<std::uint64_t> frames{0};
+        std::atomic<std::uint64_t> grabNs{0};
+        std::atomic<std::uint64_t> overlayNs{0};
+        std::atomic<std::uint64_t> packNs{0};
+        media::VideoStepTimes writer;
+    };
+    const FrameStepTimes& GetFrameStepTimes() const { return m_steps; }
     // Frames the grab skipped because the frame writer was still busy.
     size_t GetSkippedFrames() const { return m_nSkippedFrames.load(); }
     size_t GetFrameQueueHighWater() const { return m_nQueueHighWater.load(); }
@@ -127,14 +141,41 @@ protected:
 
 private:
     enum class EndKind { Keep, Discard };
+    // Why a start failed; each has its result and text.
+    enum class StartFailure {
+        NoSpace,         // less than 1 MiB free for the output file
+        Invalid,         // video with an empty capture rectangle, or neither video nor sound
+        WriterMemory,    // the writer object cannot be made
+        RecorderMemory,  // the sound recorder cannot be made
+        ResultFile,      // the output file cannot be created
+        EmptyRect,       // nothing of the capture rectangle lies on the monitor
+        Frames,          // the frame buffers or the first frame, or the work thread
+        TempSpace,       // less than 1 MiB free for the temporary sound file
+        Writer,          // the writer's set-up: its own result and text
+        Sound,           // the recorder does not start
+    };
 
-    BOOL FailStart(int row);
+    BOOL FailStart(StartFailure failure);
     void CleanupFailedStart();
+    void ResetStartState();
+    std::optional<StartFailure> CreateWriterAndRecorder();
+    bool ProbeOutputFolder();
+    BOOL PublishOutputFile();
+    std::optional<StartFailure> PrepareVideo(CCaptureBuffer** firstFrame);
+    media::WAVEFORMATEX PrepareSoundFormat();
+    BOOL OpenWriter(CCaptureBuffer* firstFrame, const media::WAVEFORMATEX* pcm);
     BOOL StartAudio();
     BOOL BeginRecording();
     void EndRecording(EndKind kind);
+    void LeavePauseForEnd();
+    void StopWorkThread();
+    void CloseWriter();
+    void HideFrameWindow();
+    void FinishAfterDisplayLoss();
     void RecordingThreadProc();
     void RunRecordingLoop();
+    ULONGLONG RecordingTimeAt(DWORD tick) const;
+    void WaitOutPause();
     bool CheckForFailure();
     void TakeFailure();
     // Waits for the work thread's acknowledgement; false when the thread
@@ -144,9 +185,11 @@ private:
     enum class FramePurpose { Regular, Padding };
     BOOL WriteVideoFrame(ULONGLONG time, DWORD flags, FramePurpose purpose, bool* queued);
     CCaptureBuffer* GrabFrame(const RECT& rect, CMonitorDC* source);
-    void DrawCursorOverlays(gfx::CCanvas& canvas, const RECT& rect, CMonitorDC* source);
+    void DrawCursorOverlays(gfx::CCanvas& canvas, const RECT& rect, CMonitorDC* source,
+                            const x11::CursorImage* grabbed);
     void WriteQueuedFrame(CCaptureBuffer* frame, ULONGLONG time, DWORD flags);
     void PadAudioToVideo(ULONGLONG time);
+    ULONGLONG AudioTimeNow();
     void WriteSilence(ULONGLONG gapBytes);
     BOOL HandleAudioData(const void* data, DWORD bytes);
     void AlignFirstSoundBlock(const BYTE** data, DWORD* bytes);
@@ -173,12 +216,13 @@ private:
     std::unique_ptr<CMonitorDC> m_pCapture;
     std::unique_ptr<CVideoSampleQueue> m_pFrameQueue;
     std::atomic<size_t> m_nSkippedFrames{0};
+    FrameStepTimes m_steps;
     std::atomic<size_t> m_nQueueHighWater{0};
 
     std::atomic<BOOL> m_bAudio{FALSE};
-    int m_probeFd = -1;
-    bool m_probeCreatedFile = false;  // the output file did not exist before the start
-    bool m_outputOpened = false;      // the writer made the output file
+    // The name the recording's file took (the output path, or a numbered
+    // one when that was taken meanwhile); empty until it runs.
+    wxString m_strRecordingPath;
     wxString m_strTempSoundFile;
     DWORD m_nFrameInterval = 0;
 
@@ -192,6 +236,7 @@ private:
     // The time of the last frame handed to the frame writer. Atomic, so the
     // grab never waits for the writer lock, which an encode holds.
     std::atomic<ULONGLONG> m_nLastVideoTime{0};
+    bool m_bFrameTaken = false;  // work thread: a frame has been handed to the writer
     std::atomic<DWORD> m_nFramesWritten{0};
     DWORD m_nEndTime = 0;
 
@@ -238,4 +283,5 @@ private:
     CEvent m_evEnding{true, false};
     CEvent m_evThreadEnded{true, false};
     CThreadErrorReport m_threadErrors;
+    int m_displayLossAction = 0;  // while recording: ends the file should the X server go away
 };

@@ -8,14 +8,19 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <new>
+#include <vector>
 
 #include "foundation/desktop/hooks.h"
 #include "foundation/common/text_routines.h"
 #include "platform/core/atoms.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/text.h"
+#include "platform/gtk/window_bridge.h"
+#include "platform/x11/display_loss.h"
 #include "platform/x11/display_metrics.h"
 #include "platform/x11/monitors.h"
 #include "platform/x11/pointer.h"
@@ -29,30 +34,34 @@ constexpr ULONGLONG kMinFreeBytes = 1024 * 1024;
 constexpr UINT_PTR kTopmostTimerId = 1000;
 constexpr UINT kTopmostPeriodMs = 1000;
 constexpr DWORD kMinSleepMs = 10;
+// How long a start waits at most for a compositing manager to show the
+// screen without the windows its owner has just hidden.
+constexpr unsigned kScreenSettleMs = 100;
 // The frame's band, two pixels at 96 dots per inch.
 constexpr int kFrameBandAt96Dpi = 2;
 
-struct StartFailure {
+struct StartFailureText {
     HRESULT hr;
     const char* text;  // %s: the path
 };
 
-// The start's failures, by their row number.
-const StartFailure kStartFailures[] = {
-    {S_OK, ""},
-    {media::NS_E_FILE_OPEN_FAILED, " Failed to create the file %s. This could be due to insufficient disk space!"},
-    {E_INVALIDARG, "Invalid argument sent to a function!"},
-    {E_OUTOFMEMORY, "Unable to allocate memory for The Recorder!"},
-    {E_OUTOFMEMORY, "Unable to allocate memory for The Sound Recorder!"},
-    {media::NS_E_FILE_OPEN_FAILED, "Failed to create a result file: %s!"},
-    {E_OUTOFMEMORY, "Unable to start for The Recorder!"},
-    {E_OUTOFMEMORY, "Unable to create The Recorder!"},
-    {media::NS_E_FILE_OPEN_FAILED, " Failed to create temp file %s. This could be due to insufficient disk space!"},
-    {S_OK, ""},  // the writer's own result and text
-    {E_OUTOFMEMORY, "Unable to start The Sound Recorder!"},
-};
-constexpr int kRowNoSpace = 1, kRowInvalid = 2, kRowWriterMemory = 3, kRowRecorderMemory = 4, kRowResultFile = 5,
-              kRowEmptyRect = 6, kRowFrames = 7, kRowTempSpace = 8, kRowWriter = 9, kRowSound = 10;
+// By the order of CRecEngine::StartFailure.
+const StartFailureText& FailureText(int failure)
+{
+    static const StartFailureText kTexts[] = {
+        {media::NS_E_FILE_OPEN_FAILED, " Failed to create the file %s. This could be due to insufficient disk space!"},
+        {E_INVALIDARG, "Invalid argument sent to a function!"},
+        {E_OUTOFMEMORY, "Unable to allocate memory for The Recorder!"},
+        {E_OUTOFMEMORY, "Unable to allocate memory for The Sound Recorder!"},
+        {media::NS_E_FILE_OPEN_FAILED, "Failed to create a result file: %s!"},
+        {E_OUTOFMEMORY, "Unable to start for The Recorder!"},
+        {E_OUTOFMEMORY, "Unable to create The Recorder!"},
+        {media::NS_E_FILE_OPEN_FAILED, " Failed to create temp file %s. This could be due to insufficient disk space!"},
+        {S_OK, ""},  // the writer's own result and text
+        {E_OUTOFMEMORY, "Unable to start The Sound Recorder!"},
+    };
+    return kTexts[failure];
+}
 
 const char kWorkThreadMemoryText[] = "Work thread: Unable to allocate memory!";
 
@@ -74,32 +83,27 @@ ULONGLONG CRecEngine::GetFreeDiskSpace(const wxString& path)
     return ULONGLONG(info.f_bavail) * ULONGLONG(info.f_frsize);
 }
 
-BOOL CRecEngine::FailStart(int row)
+BOOL CRecEngine::FailStart(StartFailure failure)
 {
-    if (row == kRowWriter) {
+    if (failure == StartFailure::Writer) {
         SetLastError(m_pWriter ? m_pWriter->GetHResult() : E_FAIL, m_pWriter ? m_pWriter->GetErrorText() : wxString());
     } else {
-        const StartFailure& f = kStartFailures[row];
+        const StartFailureText& f = FailureText(static_cast<int>(failure));
         wxString text = wxString::FromUTF8(f.text);
         if (text.Contains("%s"))
-            text = wxString::Format(text, row == kRowTempSpace ? m_strTempSoundFile : m_strOutputPath);
+            text = wxString::Format(text, failure == StartFailure::TempSpace ? m_strTempSoundFile : m_strOutputPath);
         SetLastError(f.hr, text);
     }
     CleanupFailedStart();
     return FALSE;
 }
 
-// Undoes whatever a failed start had set up. No file is left behind: the
-// output file goes when this start made it (the probe created it, or the
-// writer already wrote its header).
+// Undoes whatever a failed start had set up. No file is left behind and
+// none is touched: the writer's file never got its name, and goes with it.
 void CRecEngine::CleanupFailedStart()
 {
     if (m_pRecorder)
         m_pRecorder->Stop(AudioStop::Now);
-    if (m_probeFd >= 0) {
-        ::close(m_probeFd);
-        m_probeFd = -1;
-    }
     if (m_pWriter) {
         {
             CSingleLock lock(m_csWriter);
@@ -108,147 +112,199 @@ void CRecEngine::CleanupFailedStart()
         m_pWriter.reset();
     }
     m_pRecorder.reset();
-    if (m_probeCreatedFile || m_outputOpened)
-        ::unlink(text::ToUtf8(m_strOutputPath).c_str());
-    m_probeCreatedFile = false;
-    m_outputOpened = false;
     m_strTempSoundFile.clear();
     m_bAudio = FALSE;
     Cleanup();
+}
+
+void CRecEngine::ResetStartState()
+{
+    m_bRecording = FALSE;
+    m_bPaused = FALSE;
+    m_strTempSoundFile.clear();
+    m_strRecordingPath.clear();
+    m_nSoundDevicesFailed = m_nSoundDevicesChosen = 0;
+    m_nSkippedFrames = 0;
+    m_nQueueHighWater = 0;
+    for (auto* total : {&m_steps.frames, &m_steps.grabNs, &m_steps.overlayNs, &m_steps.packNs,
+                        &m_steps.writer.pictures, &m_steps.writer.convertNs, &m_steps.writer.encodeNs})
+        total->store(0);
+    m_bClockRunning = false;
+    SetLastError(S_OK, wxString());
+    m_threadErrors.Reset();
+}
+
+// The writer object and, with sound, the recorder.
+std::optional<CRecEngine::StartFailure> CRecEngine::CreateWriterAndRecorder()
+{
+    // Exceptions on the writer's threads reach the owner as the engine's own do.
+    m_pWriter.reset(new (std::nothrow) CWmvContainer(m_hOwner));
+    if (!m_pWriter)
+        return StartFailure::WriterMemory;
+    m_pWriter->SetVideoStepTimes(&m_steps.writer);
+    if (m_bAudio) {
+        m_pRecorder.reset(new (std::nothrow) CPersistentAudioRecorder(44100.0));
+        if (!m_pRecorder)
+            return StartFailure::RecorderMemory;
+        m_pRecorder->GetErrorReport().SetOwner(m_hOwner);
+    }
+    return std::nullopt;
+}
+
+// A probe that the output folder takes a new file: one is created there
+// exclusively and removed again. The output name itself is not touched
+// before the recording runs (PublishOutputFile).
+bool CRecEngine::ProbeOutputFolder()
+{
+    const std::string probe = FolderOf(text::ToUtf8(m_strOutputPath)) + "/.vantyra-probe-XXXXXX";
+    std::vector<char> name(probe.begin(), probe.end());
+    name.push_back('\0');
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    ::unlink(name.data());
+    return true;
+}
+
+// The capture rectangle cut to the monitor and made even, the zoom limits,
+// the frame buffers and the first frame, whose size the writer takes.
+std::optional<CRecEngine::StartFailure> CRecEngine::PrepareVideo(CCaptureBuffer** firstFrame)
+{
+    RECT rect = AdjustStartRect(GetCaptureRect(), m_rcMonitor);
+    if (rect.IsEmpty())
+        return StartFailure::EmptyRect;
+    {
+        CSingleLock lock(m_csFrame);
+        m_rcCapture = rect;
+    }
+    m_zoomLimits = ComputeZoomLimits(SIZE{rect.Width(), rect.Height()});
+    if (!PrepareFrameBuffers(rect))
+        return StartFailure::Frames;
+    // Grabbed through the connection the work thread takes over, once what
+    // the owner had on the screen until now (the area selection, the
+    // countdown) is gone from it: no frame shows them.
+    m_pCapture = m_monitor.CreateDC();
+    if (m_pCapture)
+        m_pCapture->WaitForScreenToSettle([] { gtkwin::SyncDisplay(); }, kScreenSettleMs);
+    *firstFrame = m_pCapture ? GrabFrame(rect, m_pCapture.get()) : nullptr;
+    if (!*firstFrame)
+        return StartFailure::Frames;
+    m_pCapture->HandOver();
+    m_rcInitial = rect;
+    m_nFrameInterval = 1000 / (m_nFrameRate ? m_nFrameRate : 20);
+    return std::nullopt;
+}
+
+// The recorder's output format follows the sample bits (16-bit integers, or
+// 32-bit floats; anything else becomes 16); the same format for the writer.
+media::WAVEFORMATEX CRecEngine::PrepareSoundFormat()
+{
+    if (m_nSampleBits != 16 && m_nSampleBits != 32)
+        m_nSampleBits = 16;
+    m_pRecorder->m_outputSampleFormat = m_nSampleBits == 32 ? kSampleFloat32 : kSampleInt16;
+    m_pRecorder->m_sampleRate = m_nSampleRate;
+    m_pRecorder->m_channels = m_nChannels;
+    m_pRecorder->m_framesPerBuffer = m_nFramesPerBuffer;
+    const media::WAVEFORMATEX pcm =
+        BuildPcmFormat(WORD(m_nSampleBits), DWORD(m_nSampleRate), WORD(m_nChannels.load()));
+    CSingleLock lock(m_csWriter);
+    m_nAvgBytesPerSec = pcm.nAvgBytesPerSec;
+    m_nBlockAlign = pcm.nBlockAlign;
+    m_nAudioBytes = 0;
+    m_bAlignSound = true;  // before the recorder starts: its first block is placed by it
+    return pcm;
+}
+
+BOOL CRecEngine::OpenWriter(CCaptureBuffer* firstFrame, const media::WAVEFORMATEX* pcm)
+{
+    CSingleLock lock(m_csWriter);
+    return m_pWriter->InitWriter(firstFrame ? firstFrame->GetHeader() : nullptr, m_strOutputPath, m_nFrameInterval,
+                                 m_nCompressionFactor, m_nQuality, m_nKeyFrameSpacing, pcm, m_bCompressAudio);
 }
 
 BOOL CRecEngine::StartRecording()
 {
     if (m_bRecording)
         return FALSE;
-    // 1.
-    m_bRecording = FALSE;
-    m_bPaused = FALSE;
-    m_strTempSoundFile.clear();
-    m_probeCreatedFile = false;
-    m_outputOpened = false;
-    m_nSoundDevicesFailed = m_nSoundDevicesChosen = 0;
-    m_nSkippedFrames = 0;
-    m_nQueueHighWater = 0;
-    m_bClockRunning = false;
-    SetLastError(S_OK, wxString());
-    m_threadErrors.Reset();
+    ResetStartState();
     const bool video = m_bVideo;
 
-    // 2.
     if (GetFreeDiskSpace(m_strOutputPath) < kMinFreeBytes)
-        return FailStart(kRowNoSpace);
-    // 3. and 4.
+        return FailStart(StartFailure::NoSpace);
     if (video && GetCaptureRect().IsEmpty())
-        return FailStart(kRowInvalid);
+        return FailStart(StartFailure::Invalid);
     m_bAudio = m_nChannels > 0;
     if (!video && !m_bAudio)
-        return FailStart(kRowInvalid);
-    // 5.
-    // Exceptions on the writer's threads reach the owner as the engine's own do.
-    m_pWriter.reset(new (std::nothrow) CWmvContainer(m_hOwner));
-    if (!m_pWriter)
-        return FailStart(kRowWriterMemory);
-    // 6.
-    if (m_bAudio) {
-        m_pRecorder.reset(new (std::nothrow) CPersistentAudioRecorder(44100.0));
-        if (!m_pRecorder)
-            return FailStart(kRowRecorderMemory);
-        m_pRecorder->GetErrorReport().SetOwner(m_hOwner);
-    }
-    // 7. A probe that the file can be written. It never follows a link,
-    // never empties an existing file and never waits on a pipe; an existing
-    // file is replaced only once the writer's header is on disk.
-    {
-        std::string path = text::ToUtf8(m_strOutputPath);
-        const int flags = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-        m_probeFd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, 0666);
-        m_probeCreatedFile = m_probeFd >= 0;
-        if (m_probeFd < 0 && errno == EEXIST)
-            m_probeFd = ::open(path.c_str(), flags);
-        struct stat st{};
-        if (m_probeFd < 0 || ::fstat(m_probeFd, &st) != 0 || !S_ISREG(st.st_mode))
-            return FailStart(kRowResultFile);
-    }
+        return FailStart(StartFailure::Invalid);
+    if (auto failure = CreateWriterAndRecorder())
+        return FailStart(*failure);
+    if (!ProbeOutputFolder())
+        return FailStart(StartFailure::ResultFile);
 
     CCaptureBuffer* firstFrame = nullptr;
     if (video) {
-        // 8.1
+        // The capture area's steps come back to this window.
         if (!m_animation.SetNotifyWindow(m_hWnd)) {
             SetLastError(E_FAIL, wxString());
             CleanupFailedStart();
             return FALSE;
         }
-        // 8.2 to 8.4
-        RECT rect = AdjustStartRect(GetCaptureRect(), m_rcMonitor);
-        if (rect.IsEmpty())
-            return FailStart(kRowEmptyRect);
-        {
-            CSingleLock lock(m_csFrame);
-            m_rcCapture = rect;
-        }
-        // 8.5
-        m_zoomLimits = ComputeZoomLimits(SIZE{rect.Width(), rect.Height()});
-        // 8.6 and 8.7
-        if (!PrepareFrameBuffers(rect))
-            return FailStart(kRowFrames);
-        // Grabbed through the connection the work thread takes over.
-        m_pCapture = m_monitor.CreateDC();
-        firstFrame = m_pCapture ? GrabFrame(rect, m_pCapture.get()) : nullptr;
-        if (!firstFrame)
-            return FailStart(kRowFrames);
-        m_pCapture->HandOver();
-        // 8.8 and 8.9
-        m_rcInitial = rect;
-        m_nFrameInterval = 1000 / (m_nFrameRate ? m_nFrameRate : 20);
+        if (auto failure = PrepareVideo(&firstFrame))
+            return FailStart(*failure);
     } else {
         m_nFrameInterval = 0;
     }
 
-    // 9.
     media::WAVEFORMATEX pcm{};
-    if (m_bAudio) {
-        if (m_nSampleBits != 16 && m_nSampleBits != 32)
-            m_nSampleBits = 16;
-        m_pRecorder->m_outputSampleFormat = m_nSampleBits == 32 ? kSampleFloat32 : kSampleInt16;
-        m_pRecorder->m_sampleRate = m_nSampleRate;
-        m_pRecorder->m_channels = m_nChannels;
-        m_pRecorder->m_framesPerBuffer = m_nFramesPerBuffer;
-        pcm = BuildPcmFormat(WORD(m_nSampleBits), DWORD(m_nSampleRate), WORD(m_nChannels.load()));
-        CSingleLock lock(m_csWriter);
-        m_nAvgBytesPerSec = pcm.nAvgBytesPerSec;
-        m_nBlockAlign = pcm.nBlockAlign;
-        m_nAudioBytes = 0;
-        m_bAlignSound = true;  // before the recorder starts: its first block is placed by it
-    }
-    // 10.
-    ::close(m_probeFd);
-    m_probeFd = -1;
-    // 11. The name is only for this check: no file of it is ever made.
+    if (m_bAudio)
+        pcm = PrepareSoundFormat();
+    // The temporary sound file's name is only for this check: no file of it
+    // is ever made.
     if (video && m_bAudio) {
         m_strTempSoundFile = MakeTempSoundFileName();
         if (GetFreeDiskSpace(m_strTempSoundFile) < kMinFreeBytes)
-            return FailStart(kRowTempSpace);
+            return FailStart(StartFailure::TempSpace);
     }
-    // 12.
-    {
-        CSingleLock lock(m_csWriter);
-        BOOL ok = m_pWriter->InitWriter(firstFrame ? firstFrame->GetHeader() : nullptr, m_strOutputPath,
-                                        m_nFrameInterval, m_nCompressionFactor, m_nQuality, m_nKeyFrameSpacing,
-                                        m_bAudio ? &pcm : nullptr, m_bCompressAudio);
-        if (!ok)
-            return FailStart(kRowWriter);
-        m_outputOpened = true;
-    }
-    // 13.
+    if (!OpenWriter(firstFrame, m_bAudio ? &pcm : nullptr))
+        return FailStart(StartFailure::Writer);
     if (m_bAudio && !StartAudio())
-        return FailStart(kRowSound);
-    // 14.
+        return FailStart(StartFailure::Sound);
     if (!BeginRecording())
-        return FailStart(kRowFrames);
-    m_probeCreatedFile = false;
-    m_outputOpened = false;
+        return FailStart(StartFailure::Frames);
+    // Only now that it runs does the recording take its name; should that
+    // fail, the recording ends at once with the error (and without a file).
+    if (!PublishOutputFile())
+        StopRecording();
     return TRUE;
+}
+
+// The writer's file takes its name: over the file the user agreed to
+// replace, when that is still the one of that name, else exclusively, on
+// the first free one of the name and its numbered forms.
+BOOL CRecEngine::PublishOutputFile()
+{
+    CSingleLock lock(m_csWriter);
+    if (m_outputName.MayReplaceExisting() &&
+        SUCCEEDED(m_pWriter->PublishOutputFile(m_outputName.Path(), media::OutputNameClash::Replace))) {
+        m_strRecordingPath = m_outputName.Path();
+        return TRUE;
+    }
+    for (unsigned attempt = 0;; ++attempt) {
+        const wxString candidate = m_outputName.Candidate(attempt);
+        if (candidate.empty())
+            break;
+        const HRESULT hr = m_pWriter->PublishOutputFile(candidate, media::OutputNameClash::Refuse);
+        if (SUCCEEDED(hr)) {
+            m_strRecordingPath = candidate;
+            return TRUE;
+        }
+        if (hr != media::E_FILE_EXISTS)
+            break;
+    }
+    const StartFailureText& f = FailureText(static_cast<int>(StartFailure::ResultFile));
+    SetLastError(f.hr, wxString::Format(wxString::FromUTF8(f.text), m_strOutputPath));
+    return FALSE;
 }
 
 // Adds the chosen devices and starts the recorder. Devices that cannot be
@@ -282,6 +338,7 @@ BOOL CRecEngine::BeginRecording()
 {
     // The sound's counters were set before the recorder started (StartRecording).
     m_nLastVideoTime = 0;
+    m_bFrameTaken = false;
     m_nStartTime = 0;
     m_nPauseStart = m_nTotalPaused = m_nEndTime = 0;
     m_nCurrentTime = 0;
@@ -314,7 +371,18 @@ BOOL CRecEngine::BeginRecording()
     }
     if (video)
         AddMouseHookObserver(m_hWnd);
+    m_displayLossAction = x11::AddDisplayLossAction([this] { FinishAfterDisplayLoss(); });
     return TRUE;
+}
+
+// The X server has gone and the process is about to end (on whichever
+// thread found it out): the file is ended as it stands, so that it is whole
+// and tells its length.
+void CRecEngine::FinishAfterDisplayLoss()
+{
+    CSingleLock lock(m_csWriter);
+    if (m_pWriter)
+        m_pWriter->Close();
 }
 
 bool CRecEngine::WaitForAcknowledge()
@@ -390,78 +458,86 @@ void CRecEngine::OnCancelRequest()
         EndRecording(EndKind::Discard);
 }
 
-void CRecEngine::EndRecording(EndKind kind)
+// Lets a paused work thread go on, so that it can end; it may write one
+// more frame on its way out.
+void CRecEngine::LeavePauseForEnd()
 {
-    const bool discard = kind == EndKind::Discard;
-    const bool video = m_bVideo;
-    // 1.
-    m_animation.Stop(StopMode::Abort);
-    // 2. Out of a pause first; the work thread may write one more frame.
-    if (m_bPaused) {
-        m_evAcknowledge.Reset();
-        {
-            CSingleLock lock(m_csState);
-            m_bPaused = FALSE;
-            m_evResume.Set();
-        }
-        WaitForAcknowledge();
+    if (!m_bPaused)
+        return;
+    m_evAcknowledge.Reset();
+    {
+        CSingleLock lock(m_csState);
+        m_bPaused = FALSE;
+        m_evResume.Set();
     }
-    // 3. A cancel drops what is buffered; a stop mixes once more.
-    if (m_pRecorder)
-        m_pRecorder->Stop(discard ? AudioStop::Now : AudioStop::AfterLastMix);
-    // 4.
+    WaitForAcknowledge();
+}
+
+void CRecEngine::StopWorkThread()
+{
     {
         CSingleLock lock(m_csState);
         m_bRecording = FALSE;
         m_evResume.Set();
     }
     m_evEnding.Set();  // the end time is now, not after the work thread's pause between frames
-    // 5.
     m_evFinished.Wait(INFINITE);
     if (m_workThread.joinable())
         m_workThread.join();
-    // 6.
+}
+
+// Ends the file. Ending it may still fail (a full disk): that too is a failure.
+void CRecEngine::CloseWriter()
+{
+    CSingleLock lock(m_csWriter);
+    if (!m_pWriter)
+        return;
+    m_pWriter->Close();
+    if (m_hLastError == S_OK && m_pWriter->GetHResult() != S_OK)
+        SetLastError(m_pWriter->GetHResult(), m_pWriter->GetErrorText());
+}
+
+void CRecEngine::HideFrameWindow()
+{
+    RemoveMouseHookObserver(m_hWnd);
+    KillTimer(m_hWnd, kTopmostTimerId);
+    m_frameWindow.ReleasePointer();
+    m_bDragging = FALSE;
+    m_frameWindow.Hide();
+}
+
+void CRecEngine::EndRecording(EndKind kind)
+{
+    const bool discard = kind == EndKind::Discard;
+    const bool video = m_bVideo;
+    m_animation.Stop(StopMode::Abort);
+    LeavePauseForEnd();
+    // A cancel drops what is buffered; a stop mixes once more.
+    if (m_pRecorder)
+        m_pRecorder->Stop(discard ? AudioStop::Now : AudioStop::AfterLastMix);
+    StopWorkThread();
     PostToOwner(UWM_REC_STOPPED);
-    // 7. Ending the file may still fail (a full disk): that too is a failure.
-    {
-        CSingleLock lock(m_csWriter);
-        if (m_pWriter) {
-            m_pWriter->Close();
-            if (m_hLastError == S_OK && m_pWriter->GetHResult() != S_OK)
-                SetLastError(m_pWriter->GetHResult(), m_pWriter->GetErrorText());
-        }
-    }
-    // 8.
+    x11::RemoveDisplayLossAction(m_displayLossAction);
+    m_displayLossAction = 0;
+    CloseWriter();
     m_pWriter.reset();
     m_pRecorder.reset();
-    if (m_probeFd >= 0) {
-        ::close(m_probeFd);
-        m_probeFd = -1;
-    }
-    // 9.
     if (discard) {
-        if (!m_strOutputPath.empty())
-            ::unlink(text::ToUtf8(m_strOutputPath).c_str());
+        // A file that never got its name went with the writer.
+        if (!m_strRecordingPath.empty())
+            ::unlink(text::ToUtf8(m_strRecordingPath).c_str());
         m_strTempSoundFile.clear();
     } else if (m_hLastError != S_OK) {
         PostToOwner(UWM_REC_ERROR);
     } else {
         // The whole path travels, however long.
-        PostToOwner(UWM_REC_FINISHED, m_hOwner ? GlobalAddAtom(m_strOutputPath) : 0);
+        PostToOwner(UWM_REC_FINISHED, m_hOwner ? GlobalAddAtom(m_strRecordingPath) : 0);
     }
-    // 10.
-    if (video) {
-        RemoveMouseHookObserver(m_hWnd);
-        KillTimer(m_hWnd, kTopmostTimerId);
-        m_frameWindow.ReleasePointer();
-        m_bDragging = FALSE;
-        m_frameWindow.Hide();
-    }
-    // 11. and 12.
+    if (video)
+        HideFrameWindow();
     m_bVideo = FALSE;
     m_bAudio = FALSE;
     Cleanup();
-    // 13.
     if (discard)
         PostToOwner(UWM_REC_CANCELED);
 }
@@ -503,6 +579,34 @@ void CRecEngine::TakeFailure()
     }
 }
 
+// Recording time (100 ns) at a tick of the millisecond counter, pauses
+// taken out. Unsigned: a wrap of the counter does no harm.
+ULONGLONG CRecEngine::RecordingTimeAt(DWORD tick) const
+{
+    return ULONGLONG(DWORD(tick - m_nTotalPaused.load() - m_nStartTime.load())) * 10000;
+}
+
+// Work thread, when a pause has been asked for: the sound is made to end
+// with the picture, the UI thread is told, and the thread waits for the
+// resume. The pause's last frame may lie up to a frame interval after the
+// moment of the pause (a frame never follows the one before it sooner, see
+// WriteVideoFrame), and the sound is padded up to it: the clock goes on
+// from there, so that picture and sound stay together after the pause.
+void CRecEngine::WaitOutPause()
+{
+    m_nPauseStart = GetTickCount32();
+    const ULONGLONG pausedAt = RecordingTimeAt(m_nPauseStart);
+    PadAudioToVideo(pausedAt);
+    const ULONGLONG padded = std::max(m_nLastVideoTime.load(), pausedAt);
+    const DWORD paddedMs = DWORD((padded - pausedAt) / 10000);
+    m_evResume.Reset();  // before the acknowledgement: a resume right after it is kept
+    m_evAcknowledge.Set();
+    m_evResume.Wait(INFINITE);
+    m_nTotalPaused += GetTickCount32() - m_nPauseStart - paddedMs;
+    m_nPauseStart = 0;
+    m_evAcknowledge.Set();
+}
+
 void CRecEngine::RunRecordingLoop()
 {
     const bool video = m_bVideo;
@@ -536,22 +640,17 @@ void CRecEngine::RunRecordingLoop()
                 break;
             }
             if (m_bPaused) {
-                m_nPauseStart = GetTickCount32();
-                PadAudioToVideo(ULONGLONG(DWORD(m_nPauseStart - m_nTotalPaused.load() - m_nStartTime.load())) * 10000);
-                m_evResume.Reset();  // before the acknowledgement: a resume right after it is kept
-                m_evAcknowledge.Set();
-                m_evResume.Wait(INFINITE);
-                m_nTotalPaused += GetTickCount32() - m_nPauseStart;
-                m_nPauseStart = 0;
+                WaitOutPause();
                 first = true;
+                // The first frame after the pause comes one interval after the pause's own.
+                if (video)
+                    m_evEnding.Wait(m_nFrameInterval);
                 nextPass = GetTickCount32();
-                m_evAcknowledge.Set();
             }
             if (!m_bRecording)
                 break;
             const DWORD passStart = GetTickCount32();
-            // Unsigned: a wrap of the tick counter does no harm.
-            const ULONGLONG now = ULONGLONG(DWORD(passStart - m_nTotalPaused.load() - m_nStartTime.load())) * 10000;
+            const ULONGLONG now = RecordingTimeAt(passStart);
             m_nCurrentTime = now;
             const long long seconds = static_cast<long long>(now / 10000000);
             if (seconds > lastSecond) {
@@ -589,7 +688,7 @@ void CRecEngine::RunRecordingLoop()
         }
     }
     m_nEndTime = GetTickCount32();
-    PadAudioToVideo(ULONGLONG(DWORD(m_nEndTime - m_nTotalPaused.load() - m_nStartTime.load())) * 10000);
+    PadAudioToVideo(RecordingTimeAt(m_nEndTime));
     if (m_pFrameQueue) {
         m_pFrameQueue->Finish();  // every queued frame is written before the file ends
         m_nQueueHighWater = m_pFrameQueue->GetHighWater();

@@ -146,6 +146,7 @@ BOOL CWmvContainer::InitWriter(const BITMAPINFOHEADER* firstFrame, const wxStrin
     m_pWriter.reset(new (std::nothrow) CAsfWriter(&m_threadErrors));
     if (!m_pWriter)
         return Fail(E_OUTOFMEMORY, "Failed to Create WMWriter!");
+    m_pWriter->SetVideoStepTimes(m_pVideoStepTimes);
     m_pProfile.reset(new (std::nothrow) CWMProfile);
     if (!m_pProfile)
         return Fail(E_OUTOFMEMORY, "Failed to create empty WMProfile!");
@@ -437,6 +438,13 @@ BOOL CWmvContainer::WriteVideoSample(ULONGLONG time, DWORD flags, INSSBuffer* fr
         return FALSE;
     }
     return GetHResult() == S_OK;
+}
+
+HRESULT CWmvContainer::PublishOutputFile(const wxString& path, media::OutputNameClash clash)
+{
+    if (!m_pWriter || !m_pWriter->IsWriting())
+        return media::NS_E_INVALID_REQUEST;
+    return m_pWriter->PublishOutput(path, clash);
 }
 
 void CWmvContainer::Close()

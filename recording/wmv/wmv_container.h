@@ -47,10 +47,19 @@ public:
                     DWORD compressionFactor, DWORD quality, DWORD keyFrameSpacingSec, const media::WAVEFORMATEX* pcm,
                     BOOL compressAudio);
     BOOL WriteAudioSamples(ULONGLONG time, const BYTE* data, DWORD bytes);
+    // Where the video's step times go (see media::VideoStepTimes); set
+    // before InitWriter, it must outlive the container.
+    void SetVideoStepTimes(media::VideoStepTimes* times) { m_pVideoStepTimes = times; }
     // The engine's video path: one frame at time (100 ns) with WM_SF_CLEANPOINT
     // for a key frame. Nothing is written once the HRESULT is set; a refused
     // sample sets "Unable to Write Frame!".
     BOOL WriteVideoSample(ULONGLONG time, DWORD flags, media::INSSBuffer* frame);
+    // Once the recording really runs: the file, written under a temporary
+    // name until now, takes the name path (see CAsfWriter::PublishOutput;
+    // E_FILE_EXISTS when the name is taken and Refuse was asked for). Does
+    // not touch the container's own result. A file never published goes at
+    // Close.
+    HRESULT PublishOutputFile(const wxString& path, media::OutputNameClash clash);
     void Close();
 
     wxString GetErrorText() const;
@@ -106,4 +115,5 @@ private:
     DWORD m_videoWidth = 0;
     DWORD m_videoHeight = 0;
     DWORD m_videoBits = 0;
+    media::VideoStepTimes* m_pVideoStepTimes = nullptr;
 };

@@ -1,16 +1,20 @@
 #include "settings/editors/option_rows.h"
 
 #include <algorithm>
+#include <memory>
 
 #include <wx/control.h>
 #include <wx/dc.h>
+#include <wx/dcclient.h>
 #include <wx/dcmemory.h>
+#include <wx/graphics.h>
 #include <wx/propgrid/advprops.h>
 #include <wx/propgrid/props.h>
 #include <wx/renderer.h>
 #include <wx/settings.h>
 
 #include "foundation/ui/visual_manager.h"
+#include "platform/metrics/system_metrics.h"
 #include "settings/editors/row_editor.h"
 #include "settings/model/highlighter_prop.h"
 #include "settings/model/leaf_props.h"
@@ -228,6 +232,84 @@ OptionRowKind ChooseRowKind(const CAppProp& prop, const CRowEditorRegistry* regi
     return OptionRowKind::Text;
 }
 
+namespace {
+
+// The check box's side at 96 DPI, as the desktop's theme draws it.
+constexpr int kCheckBoxSideAt96 = 16;
+
+bool CheckBoxesScaled() { return ScaleToSystemDpi(kCheckBoxSideAt96) > kCheckBoxSideAt96; }
+
+// A check box as large as the fonts call for: the desktop's theme draws its
+// own at one size whatever the DPI, too small beside text drawn at twice it.
+void DrawScaledCheckBox(wxDC& dc, const wxRect& cell, bool checked, bool enabled)
+{
+    const int side = std::max(8, std::min(ScaleToSystemDpi(kCheckBoxSideAt96), cell.height - 4));
+    const wxRect box(cell.x + ScaleToSystemDpi(wxPG_XBEFORETEXT), cell.y + (cell.height - side) / 2, side, side);
+    std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::CreateFromUnknownDC(dc));
+    if (!gc)
+        return;
+    const CModernVisualManager& look = CModernVisualManager::Get();
+    const wxColour accent = enabled ? look.GetColour(ColorRole::ActiveFrame) : wxColour(160, 160, 160);
+    const double radius = side / 6.0;
+    const double pen = std::max(1.0, side / 12.0);
+    gc->SetPen(wxPen(checked ? accent : wxColour(enabled ? 128 : 176, enabled ? 128 : 176, enabled ? 128 : 176),
+                     static_cast<int>(pen)));
+    gc->SetBrush(wxBrush(checked ? accent : *wxWHITE));
+    gc->DrawRoundedRectangle(box.x + pen / 2, box.y + pen / 2, box.width - pen, box.height - pen, radius);
+    if (!checked)
+        return;
+    gc->SetPen(wxPen(*wxWHITE, std::max(2, side / 7)));
+    wxGraphicsPath tick = gc->CreatePath();
+    tick.MoveToPoint(box.x + side * 0.24, box.y + side * 0.52);
+    tick.AddLineToPoint(box.x + side * 0.42, box.y + side * 0.70);
+    tick.AddLineToPoint(box.x + side * 0.76, box.y + side * 0.32);
+    gc->StrokePath(tick);
+}
+
+// The check box editor, drawing its box in the list's cells and in the
+// selected row's control at the size the fonts call for.
+class CScaledCheckBoxEditor : public wxPGCheckBoxEditor {
+public:
+    wxString GetName() const override { return wxS("ScaledCheckBox"); }
+
+    void DrawValue(wxDC& dc, const wxRect& rect, wxPGProperty* property, const wxString& text) const override
+    {
+        if (!CheckBoxesScaled()) {
+            wxPGCheckBoxEditor::DrawValue(dc, rect, property, text);
+            return;
+        }
+        DrawScaledCheckBox(dc, rect, !property->IsValueUnspecified() && property->GetValue().GetBool(),
+                           property->IsEnabled());
+    }
+
+    wxPGWindowList CreateControls(wxPropertyGrid* grid, wxPGProperty* property, const wxPoint& pos,
+                                  const wxSize& size) const override
+    {
+        wxPGWindowList controls = wxPGCheckBoxEditor::CreateControls(grid, property, pos, size);
+        if (wxWindow* control = controls.GetPrimary(); control && CheckBoxesScaled()) {
+            // Painted before the control's own (small) box; the value is the
+            // property's, which the grid keeps in step with each click.
+            control->Bind(wxEVT_PAINT, [control, property](wxPaintEvent&) {
+                wxPaintDC dc(control);
+                dc.SetBackground(wxBrush(control->GetBackgroundColour()));
+                dc.Clear();
+                DrawScaledCheckBox(dc, wxRect(wxPoint(0, 0), control->GetClientSize()),
+                                   !property->IsValueUnspecified() && property->GetValue().GetBool(),
+                                   property->IsEnabled());
+            });
+        }
+        return controls;
+    }
+};
+
+wxPGEditor* ScaledCheckBoxEditor()
+{
+    static wxPGEditor* const editor = wxPropertyGrid::RegisterEditorClass(new CScaledCheckBoxEditor);
+    return editor;
+}
+
+}  // namespace
+
 wxPGProperty* MakeOptionRow(CAppProp* prop, OptionRowKind kind)
 {
     const wxString label = prop->GetName();
@@ -238,6 +320,7 @@ wxPGProperty* MakeOptionRow(CAppProp* prop, OptionRowKind kind)
     case OptionRowKind::CheckGroup:
         row = new wxBoolProperty(label, name, prop->GetBool() != FALSE);
         row->SetAttribute(wxPG_BOOL_USE_CHECKBOX, true);
+        row->SetEditor(ScaledCheckBoxEditor());
         break;
     case OptionRowKind::Caption:
         row = new wxPropertyCategory(label, name);

@@ -61,9 +61,12 @@ COptionsList::COptionsList(wxWindow* parent, const COptionsListSources& sources,
         sizer->Add(m_search, 0, wxEXPAND | wxBOTTOM, 2);
     }
     // The description area is on whatever the Workspace says: the pages need it.
-    m_manager = new wxPropertyGridManager(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                          wxPG_DESCRIPTION | wxPG_BOLD_MODIFIED | wxPG_SPLITTER_AUTO_CENTER |
-                                              wxTAB_TRAVERSAL | wxCLIP_CHILDREN);
+    // It is added once the manager has laid itself out: made with it, the
+    // manager places the description box before it knows its own width and
+    // gives the box a negative one.
+    const long style = wxPG_BOLD_MODIFIED | wxPG_SPLITTER_AUTO_CENTER | wxTAB_TRAVERSAL | wxCLIP_CHILDREN;
+    m_manager = new wxPropertyGridManager(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, style);
+    m_manager->SetWindowStyleFlag(style | wxPG_DESCRIPTION);
     m_manager->AddPage();
     sizer->Add(m_manager, 1, wxEXPAND);
     SetSizer(sizer);
@@ -73,7 +76,8 @@ COptionsList::COptionsList(wxWindow* parent, const COptionsListSources& sources,
     const int wanted = ComputeRowHeight(textHeight, GetSystemMetrics(SM_CXSMICON));
     // The grid's rows are the text height plus twice the spacing plus one.
     grid->SetVerticalSpacing(std::max(0, (wanted - textHeight)) / 2);
-    m_manager->SetDescBoxHeight(ComputeDescriptionHeight(textHeight));
+    m_descriptionHeight = ComputeDescriptionHeight(textHeight);
+    m_manager->SetDescBoxHeight(m_descriptionHeight, false);
     CModernVisualManager::Get().ApplyTo(m_manager);
 
     // The manager is the grid's event object: its events reach it.
@@ -89,13 +93,31 @@ COptionsList::COptionsList(wxWindow* parent, const COptionsListSources& sources,
     // The description is wrapped to the area's width: wrap it again when that changes.
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         event.Skip();
-        CallAfter([this] { ShowSelectedDescription(); });
+        CallAfter([this] {
+            PlaceDescriptionArea();
+            ShowSelectedDescription();
+        });
     });
 
     Fill();
 }
 
 COptionsList::~COptionsList() { Clear(); }
+
+void COptionsList::PlaceDescriptionArea()
+{
+    // The manager takes the area's height at its first layout, which may come
+    // while the list is still small (at large fonts the rows alone fill it):
+    // the area is given its height once the list has room for it, and is
+    // left to the user's splitter from then on.
+    if (m_descriptionPlaced)
+        return;
+    const int room = m_manager->GetClientSize().y / 2;
+    const int wanted = std::min(m_descriptionHeight, room);
+    if (m_manager->GetDescBoxHeight() < wanted - 2)
+        m_manager->SetDescBoxHeight(wanted, true);
+    m_descriptionPlaced = room >= m_descriptionHeight;
+}
 
 wxPropertyGrid* COptionsList::GetGrid() const { return m_manager->GetGrid(); }
 

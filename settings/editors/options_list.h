@@ -90,6 +90,8 @@ private:
     void ApplyFilter();
     void SelectFirstShown();
     void ShowSelectedDescription();
+    // Gives the description area its height once the list has room for it.
+    void PlaceDescriptionArea();
     void Announce(CAppProp* prop);
     // A grid value the user changed, carried into its setting.
     void TakeEdit(wxPGProperty* row);
@@ -109,4 +111,6 @@ private:
     std::vector<CAppProp*> m_held;
     std::unordered_map<SettingId, wxPGProperty*> m_rows;
     bool m_syncing = false;
+    int m_descriptionHeight = 0;
+    bool m_descriptionPlaced = false;
 };

@@ -61,23 +61,23 @@ BOOL CSettingsProps::CreateProps()
             wxString::Format(wxS("This group provides access to Preferences options available in %s."), product));
         if (CanWriteAutostartEntry())
             AddProp(new CRunAtStartupProp(this, wxS("Run at Startup"), product,
-                                          wxString::Format(wxS("This option allows run the %s automatically each time the computer is restarted."), product)),
+                                          wxString::Format(wxS("This option starts the %s automatically each time you log in to the desktop."), product)),
                     group);
         AddProp(new CBoolProp(this, wxS("Show Widget"), SettingId::kShowWidget, TRUE,
-                              wxS("This option sets sets the visibility state of the capture widget.")),
+                              wxS("This option sets the visibility state of the capture widget.")),
                 group);
         AddProp(new CBoolProp(this, wxS("Auto-Hide Recorder Widget"), SettingId::kAutoHideWidget, TRUE,
                               wxString::Format(wxS("This option makes the %s disappear until you move your mouse to the edge of the screen where the %s is located (dock mode)."), product, product)),
                 group);
         AddProp(new CBoolProp(this, wxS("Remove from Taskbar"), SettingId::kRemoveFromTaskbar, FALSE,
-                              wxString::Format(wxS("This option allows you to remove the %s's icon from the Windows Task-bar."), product)),
+                              wxString::Format(wxS("This option allows you to remove the %s's button from the desktop's taskbar (its list of open windows)."), product)),
                 group);
         CBoolGroupProp* countdown = new CBoolGroupProp(
             this, wxS("Show Countdown Before Recording"), SettingId::kShowCountdown, TRUE,
             wxS("Uncheck this option to have recording begin immediately when the Record hot-key or button is pressed."));
         CAppProp* duration = new CAppProp(
             this, wxS("Duration of the Countdown"), SettingId::kCountdownSeconds, CPropValue::Int(3),
-            wxS("The recording begin after N seconds when the Record hot-key or button is pressed."), wxS("dd    "),
+            wxS("The recording begins N seconds after the Record hot-key or button is pressed."), wxS("dd    "),
             wxS("__ sec"));
         duration->EnableSpinControl(TRUE, 1, 99);
         AddProp(duration, countdown);
@@ -86,10 +86,10 @@ BOOL CSettingsProps::CreateProps()
                               wxS("This setting will automatically hide the Korvel Vantyra when you start the recording.")),
                 group);
         AddProp(new CBoolProp(this, wxS("Show Notification Messages"), SettingId::kShowNotifications, TRUE,
-                              wxString::Format(wxS("These are messages that appear in the bottom right hand corner of your screen (just above the tray icons) and inform you about the actions that %s is taking."), product)),
+                              wxString::Format(wxS("These are messages that appear in the bottom right-hand corner of your screen and inform you about the actions that %s is taking."), product)),
                 group);
         CAppProp* scheme = new CAppProp(this, wxS("UI Color Scheme"), SettingId::kColorScheme, CPropValue::Text(wxS("Light Gray")),
-                                        wxString::Format(wxS("This option  allows you to set a color scheme for the %s."), product));
+                                        wxString::Format(wxS("This option allows you to set a color scheme for the %s."), product));
         scheme->AddOption(wxS("White"));
         scheme->AddOption(wxS("Light Gray"));
         scheme->AddOption(wxS("Dark Gray"));
@@ -173,7 +173,7 @@ BOOL CRecSettingsProps::CreateProps()
                               wxS("This option reduces some of the visual distortion caused by changing the Zoom level.")),
                 video);
         AddProp(new CBoolProp(this, wxS("Capture the Cursor"), SettingId::kCaptureCursor, TRUE,
-                              wxS("This option allows you to record  the movement of the mouse cursor.")),
+                              wxS("This option allows you to record the movement of the mouse cursor.")),
                 video);
         AddProp(new CBoolProp(this, wxS("Use a cursor from file "), SettingId::kUseCursorFile, FALSE,
                               wxS("During recording, the system default cursor shows. The custom cursor is recorded into the movie file and appears during the recording preview.")),
@@ -196,13 +196,13 @@ BOOL CRecSettingsProps::CreateProps()
 
         CAppPropGroup* sound = new CAppPropGroup(this, wxS("Sound"), SettingId::kSoundGroup, GroupText("Sound"));
         AddProp(new CBoolProp(this, wxS("Record the sound"), SettingId::kRecordSound, TRUE,
-                              wxS("While recording Windows desktop activity, Vantyra can also record the sound. This soundtrack is saved into the movie file.")),
+                              wxS("While recording desktop activity, Vantyra can also record the sound. This soundtrack is saved into the movie file.")),
                 sound);
         AddProp(new CSndDevicesPropEx(this, wxS("Recording devices"),
                                       wxS("The devices whose sound is mixed into the recording.")),
                 sound);
         CAppProp* format = new CAppProp(this, wxS("Sound format"), SettingId::kSoundFormat, CPropValue::Text(wxS("stereo")),
-                                        wxS("This option determine the audio format for the recording file. Stereo will give better sound quality than mono, but also produce larger movie files."));
+                                        wxS("This option determines the audio format for the recording file. Stereo will give better sound quality than mono, but also produce larger movie files."));
         format->AddOption(wxS("mono"));
         format->AddOption(wxS("stereo"));
         format->AllowEdit(FALSE);
@@ -223,7 +223,7 @@ BOOL CRecSettingsProps::CreateProps()
                               wxS("After the recording is complete, a recording folder will be opened.")),
                 after);
         AddProp(new CBoolProp(this, wxS("Copy Path to Clipboard"), SettingId::kCopyPath, FALSE,
-                              wxS("After the recording is complete, the movie's file path will be copied to the Windows clipboard.")),
+                              wxS("After the recording is complete, the movie's file path will be copied to the clipboard.")),
                 after);
         AddProp(new CBoolProp(this, wxS("Publish to YouTube"), SettingId::kPublish, FALSE,
                               wxS("After the recording is complete, the movie will be uploaded to YouTube. The first time you use this feature you'll need to give Korvel Vantyra your login details (it'll remember them for next time).")),

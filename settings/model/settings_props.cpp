@@ -308,7 +308,7 @@ BOOL CSettingsProps::AppendProfileMenu(IProfileMenu* menu, BOOL shortMenu)
     } else {
         if (m_profiles.size() < 19)
             menu->AppendItem(ID_PROFILE_CLONE, wxS("Clone Current Profile As..."), FALSE, FALSE);
-        menu->AppendItem(ID_PROFILE_RENAME, wxS("Rename Current Profile.."), FALSE, FALSE);
+        menu->AppendItem(ID_PROFILE_RENAME, wxS("Rename Current Profile..."), FALSE, FALSE);
         if (m_profiles.size() > 1)
             menu->AppendItem(ID_PROFILE_DELETE, wxS("Delete Current Profile"), FALSE, FALSE);
     }

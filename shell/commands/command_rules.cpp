@@ -8,8 +8,7 @@ namespace {
 bool OpensAWindowNotBuiltYet(UINT id)
 {
     switch (id) {
-    case ID_SHOW_HISTORY:
-    case ID_SHOW_HELP: return true;
+    case ID_SHOW_HISTORY: return true;
     default: return false;
     }
 }

@@ -1,5 +1,8 @@
 #include "shell/details/detail_frame.h"
 
+#include <algorithm>
+
+#include "foundation/desktop/monitors.h"
 #include "foundation/desktop/window_routines.h"
 #include "foundation/ui/kit_images.h"
 #include "foundation/ui/visual_manager.h"
@@ -160,11 +163,44 @@ void CBaseDetailsWindow::CheckDecorations()
         });
 }
 
+namespace {
+
+RECT ScaleRect(const RECT& rect, int multiply, int divide)
+{
+    return RECT{rect.left * multiply / divide, rect.top * multiply / divide, rect.right * multiply / divide,
+                rect.bottom * multiply / divide};
+}
+
+}  // namespace
+
 RECT CBaseDetailsWindow::GetWorkAreaUnderPointer()
 {
     RECT workArea{};
     GetWorkAreaNearPoint(&workArea, POINT{-1, -1});
-    return workArea;
+    return ScaleRect(workArea, 1, GetSystemContentScale());
+}
+
+RECT CBaseDetailsWindow::KeepInWorkArea(const RECT& rect)
+{
+    const int scale = GetSystemContentScale();
+    RECT workArea{};
+    if (!CMonitor(ScaleRect(rect, scale, 1)).GetWorkAreaRect(&workArea) && !CMonitor().GetWorkAreaRect(&workArea))
+        return rect;
+    return FitInWorkArea(rect, ScaleRect(workArea, 1, scale));
+}
+
+RECT CBaseDetailsWindow::FitInWorkArea(const RECT& rect, const RECT& workArea)
+{
+    const LONG width = std::min(rect.Width(), workArea.Width());
+    const LONG height = std::min(rect.Height(), workArea.Height());
+    const bool meets = rect.left < workArea.right && rect.right > workArea.left && rect.top < workArea.bottom &&
+                       rect.bottom > workArea.top;
+    // A place nowhere near this work area is no place: the frame is centred.
+    if (!meets)
+        return CentreIn(workArea, wxSize(width, height));
+    const LONG left = std::clamp(rect.left, workArea.left, workArea.right - width);
+    const LONG top = std::clamp(rect.top, workArea.top, workArea.bottom - height);
+    return RECT{left, top, left + width, top + height};
 }
 
 RECT CBaseDetailsWindow::CentreIn(const RECT& workArea, wxSize size)

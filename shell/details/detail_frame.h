@@ -75,6 +75,20 @@ public:
     // Whether the keyboard focus is in the frame or one of its children.
     bool HasFocusInside() const;
 
+    // The work area of the monitor under the pointer (the primary one's when
+    // that cannot be read), in the windows' units: the X server's monitors
+    // count device pixels, which a toolkit that scales its windows
+    // (GDK_SCALE) divides by its content scale.
+    static RECT GetWorkAreaUnderPointer();
+    // The rectangle (windows' units) moved into the work area of the monitor
+    // it is mostly on, and shrunk to that work area where it is larger: a
+    // place stored on another screen, or a size grown with the fonts, never
+    // leaves the frame partly off the screen.
+    static RECT KeepInWorkArea(const RECT& rect);
+    // The same against the given work area; a rectangle that does not meet
+    // it at all is centred in it.
+    static RECT FitInWorkArea(const RECT& rect, const RECT& workArea);
+
 protected:
     void SetContent(wxWindow* content) { m_content = content; }
     // Places the frame's outer rectangle (screen coordinates), keeping the
@@ -85,9 +99,6 @@ protected:
     RECT GetFrameRect() const;
     // The size the decorations add to the client area.
     wxSize GetDecorationSize() const;
-    // The work area of the monitor under the pointer (the primary one's when
-    // that cannot be read).
-    static RECT GetWorkAreaUnderPointer();
     // A rectangle of the size centred in the work area (integer halving).
     static RECT CentreIn(const RECT& workArea, wxSize size);
 

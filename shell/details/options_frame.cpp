@@ -68,7 +68,7 @@ BOOL COptionsFrameWnd::LoadState()
     else
         rect = CentreIn(GetWorkAreaUnderPointer(), size);
     if (!IsIconized())
-        KeepRectInWorkArea(&rect);
+        rect = KeepInWorkArea(rect);
     // The placed size becomes the smallest one; an older limit must not
     // hold the new place back.
     SetMinSize(wxDefaultSize);

@@ -1,5 +1,7 @@
 #include "shell/details/resources_frame.h"
 
+#include <algorithm>
+
 #include "foundation/desktop/monitors.h"
 #include "foundation/ui/ui_host.h"
 #include "platform/messages/messages.h"
@@ -70,10 +72,10 @@ BOOL CResourcesFrameWnd::LoadState()
     else
         rect = RECT{rect.left, rect.top, rect.left + size.x, rect.top + size.y};
     if (!IsIconized())
-        KeepRectInWorkArea(&rect);
+        rect = KeepInWorkArea(rect);
     SetMinSize(wxDefaultSize);
     PlaceFrame(rect);
-    SetMinSize(size);
+    SetMinSize(wxSize(std::min<int>(size.x, rect.Width()), std::min<int>(size.y, rect.Height())));
     return TRUE;
 }
 

@@ -9,6 +9,8 @@
 #include <wx/stdpaths.h>
 #include <wx/tokenzr.h>
 
+#include "shell/app/app_identity.h"
+
 namespace {
 
 constexpr const char* kSupportPage = "https://www.korvel.example/support/index.htm";
@@ -57,6 +59,20 @@ wxString FindLicenseFile(const wxString& programPath)
 }
 
 wxString FindLicenseFile() { return FindLicenseFile(wxStandardPaths::Get().GetExecutablePath()); }
+
+wxString FindHelpFile(const wxString& programPath)
+{
+    const wxFileName beside(BuildHelpFilePath(programPath));
+    if (beside.FileExists())
+        return beside.GetFullPath();
+    wxFileName installed(beside.GetPath() + wxS("/../share/doc/vantyra"), beside.GetFullName());
+    installed.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
+    if (installed.FileExists())
+        return installed.GetFullPath();
+    return wxString();
+}
+
+wxString FindHelpFile() { return FindHelpFile(wxStandardPaths::Get().GetExecutablePath()); }
 
 std::vector<wxString> FindSystemInfoCommand()
 {

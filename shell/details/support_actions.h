@@ -1,7 +1,7 @@
 #pragma once
-// Where the About box and the Info tiles send the user: the maker's support
-// page, the licence terms installed with the program and the desktop's
-// system-information program. Each is opened by an argument vector, never
+// Where the About box, the Info tiles and the Help command send the user:
+// the maker's support page, the licence terms and the help installed with
+// the program and the desktop's system-information program. Each is opened by an argument vector, never
 // through a shell, so no name can change what runs.
 //
 // Plain functions; UI thread (they read the file system and PATH).
@@ -22,6 +22,14 @@ std::vector<wxString> MakeOpenCommand(const wxString& target);
 wxString FindLicenseFile(const wxString& programPath);
 // The same for the running program.
 wxString FindLicenseFile();
+
+// The help's table of contents: the help file beside the program (its name
+// as BuildHelpFilePath makes it), else the same name in the shared
+// documentation folder of an installed program (<prefix>/share/doc/vantyra).
+// Empty when neither exists.
+wxString FindHelpFile(const wxString& programPath);
+// The same for the running program.
+wxString FindHelpFile();
 
 // The first system-information program found in PATH, as the argument
 // vector that starts it; empty when none is installed.

@@ -8,6 +8,7 @@
 #include "foundation/ui/kit_images.h"
 #include "foundation/ui/kit_startup.h"
 #include "foundation/ui/notification.h"
+#include "foundation/ui/owner_modal_loop.h"
 #include "platform/gtk/window_bridge.h"
 #include "platform/core/atoms.h"
 #include "platform/messages/message_loop.h"
@@ -24,6 +25,9 @@
 #include "shell/selection/getting_area_wnd.h"
 
 namespace {
+
+// How often a close waiting for the modal runs to return looks again.
+constexpr UINT kCloseRetryMs = 20;
 
 wxIcon LoadIconResource(UINT id)
 {
@@ -86,17 +90,14 @@ void CBaseMainWnd::MapMessages()
 {
     OnMessage(WM_CLOSE, [this](WPARAM, LPARAM) {
         // The exit command's close: the window goes, and the program with it.
-        m_bClosing = TRUE;
-        CloseNotification();
-        SaveBarState();
-        Destroy();
+        CloseNow();
         return LRESULT{0};
     });
     OnMessage(WM_DESTROY, [this](WPARAM, LPARAM) {
         // The bar's own end first (this map entry replaces the bar's).
         StopSlide();
         for (UINT_PTR id : {kTimerTrackHover, kTimerEdgeHide, kTimerKeepOnTop, kTimerHideDelay, kTimerOpenSelection,
-                            kTimerCommandSwitches})
+                            kTimerCommandSwitches, kTimerCloseAfterModalRuns})
             KillTimer(m_hWnd, id);
         EndCountdown(TRUE);
         EndAreaSelection();
@@ -157,10 +158,32 @@ void CBaseMainWnd::OnClose(wxCloseEvent& event)
         OnSysCommand(SC_CLOSE);
         return;
     }
+    CloseNow();
+}
+
+void CBaseMainWnd::CloseNow()
+{
     m_bClosing = TRUE;
+    if (CloseAfterModalRuns())
+        return;
+    KillTimer(m_hWnd, kTimerCloseAfterModalRuns);
     CloseNotification();
     SaveBarState();
     Destroy();
+}
+
+BOOL CBaseMainWnd::CloseAfterModalRuns()
+{
+    // A dialog open now (a message box on its caller's stack among them) is
+    // a child of this window or of one of its frames: destroying the window
+    // would delete it under its own run. Each run is ended instead and its
+    // caller returns; the close follows once none runs.
+    if (GetRunningModalRunCount() == 0)
+        return FALSE;
+    RefuseModalRuns(true);
+    EndAllModalRuns();
+    SetTimer(m_hWnd, kTimerCloseAfterModalRuns, kCloseRetryMs);
+    return TRUE;
 }
 
 void CBaseMainWnd::OnSysCommand(UINT nID)
@@ -184,6 +207,7 @@ void CBaseMainWnd::OnTimer(UINT_PTR nIDEvent)
     switch (nIDEvent) {
     case kTimerOpenSelection: OpenAreaSelection(); break;
     case kTimerCommandSwitches: RunCommandSwitches(); break;
+    case kTimerCloseAfterModalRuns: CloseNow(); break;
     default: CWidgetFrame::OnTimer(nIDEvent); break;
     }
 }

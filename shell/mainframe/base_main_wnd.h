@@ -47,6 +47,7 @@ constexpr UINT UWM_SESSION_ENDING = WM_APP + 0x101;
 // The main window's own timers (the bar's use 4 to 8).
 constexpr UINT_PTR kTimerOpenSelection = 20;
 constexpr UINT_PTR kTimerCommandSwitches = 21;
+constexpr UINT_PTR kTimerCloseAfterModalRuns = 22;
 // How long the selection and the command switches wait for the screen to
 // settle (a notice closing, a widget hiding).
 constexpr UINT kSettleDelayMs = 100;
@@ -160,6 +161,8 @@ protected:
     void HideWidgetWhileRecording();
     void RestoreWidgetAfterRecording();
     void DoExit();
+    // Asks the engine to stop; the recording ends with its finished report.
+    void StopRecording();
     void OpenAreaSelection();
     void RunCommandSwitches();
 
@@ -184,6 +187,12 @@ private:
     void ShowTrayMenu();
     void OnUpdateCommandRange(CCmdUI& ui);
     void OnClose(wxCloseEvent& event);
+    // Ends the program's window: its state saved, the window destroyed and
+    // the application's loop ended.
+    void CloseNow();
+    // TRUE when modal runs were still going: they are ended, new ones are
+    // refused, and the close comes again once they have all returned.
+    BOOL CloseAfterModalRuns();
     void RunAfterRecordingSwitches(const wxString& path);
     void OnSessionEnding();
     void RunIdleSave();
@@ -191,6 +200,9 @@ private:
     BOOL CreateDetailFrames();
     void MapDetailCommands();
     void ShowAbout();
+    // The help's table of contents in the desktop's browser, or "Failed to
+    // launch help." when there is none or it cannot be opened.
+    void ShowHelp();
 
     std::unique_ptr<CBaseEngine> m_engine;
     std::unique_ptr<CTrayIcon> m_tray;
@@ -204,6 +216,9 @@ private:
     BOOL m_bSelectionHasStart = FALSE;
     BOOL m_bSessionEnding = FALSE;
     BOOL m_bExitWhenRecordingEnds = FALSE;
+    // A stop was asked of the engine and its final report has not come yet:
+    // an exit then waits for the file to be finished instead of discarding it.
+    BOOL m_bStopRequested = FALSE;
     BOOL m_bSettingsDirty = FALSE;
     BOOL m_bSaving = FALSE;
     BOOL m_bHiddenWhileRecording = FALSE;

@@ -1,8 +1,11 @@
 // The main window and its detail frames: making them, showing them, their
 // places saved with the widget's, and the commands of the About box and the
 // Info tiles (licence terms, system information, the support page, the
-// update check).
+// update check, help).
 
+#include "foundation/ui/dialog_ids.h"
+#include "foundation/ui/message_box.h"
+#include "foundation/ui/ui_host.h"
 #include "online/common/online_context.h"
 #include "online/update/update_wizard.h"
 #include "settings/model/rec_settings_props.h"
@@ -83,11 +86,28 @@ void CBaseMainWnd::MapDetailCommands()
         if (IsCommandEnabled(ID_SHOW_LICENSE) && !license.empty())
             m_children.Start(MakeOpenCommand(license));
     });
+    OnCommand(ID_SHOW_HELP, [this] {
+        if (IsCommandEnabled(ID_SHOW_HELP))
+            ShowHelp();
+    });
     OnCommand(ID_SYSTEM_INFO, [this] {
         const std::vector<wxString> command = FindSystemInfoCommand();
         if (IsCommandEnabled(ID_SYSTEM_INFO) && !command.empty())
             m_children.Start(command);
     });
+}
+
+void CBaseMainWnd::ShowHelp()
+{
+    // The desktop's opener shows the table of contents in the browser; it
+    // fails later, when it finds no browser, with a status of its own.
+    const auto failed = [] {
+        if (!g_bQuietMode)
+            AppMessageBox(MB_OK | MB_ICONERROR, nullptr, wxS("Failed to launch help."));
+    };
+    const wxString help = FindHelpFile();
+    if (help.empty() || !m_children.Start(MakeOpenCommand(help), failed))
+        failed();
 }
 
 void CBaseMainWnd::ShowAbout()

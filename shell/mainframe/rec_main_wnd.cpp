@@ -61,7 +61,7 @@ void CRecMainWnd::MapRecordingCommands()
     });
     OnCommand(ID_RECORD_STOP, [this] {
         if (IsCommandEnabled(ID_RECORD_STOP))
-            GetEngine()->StopRecording();
+            StopRecording();
     });
     OnCommand(ID_RECORD_RESTART, [this] {
         if (IsCommandEnabled(ID_RECORD_RESTART))

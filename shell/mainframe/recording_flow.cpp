@@ -113,6 +113,7 @@ void CBaseMainWnd::MapRecordingFlow()
         return LRESULT{0};
     });
     OnMessage(UWM_REC_CANCELED, [this](WPARAM, LPARAM) {
+        m_bStopRequested = FALSE;
         const DiscardRequest confirmed = m_requests.PeekConfirmed();
         if (confirmed == DiscardRequest::kExit || confirmed == DiscardRequest::kRestart) {
             m_requests.TakeConfirmed();
@@ -262,8 +263,18 @@ void CBaseMainWnd::ConfirmDiscard(BOOL resumeOnNo)
     }
 }
 
+void CBaseMainWnd::StopRecording()
+{
+    m_bStopRequested = TRUE;
+    m_engine->StopRecording();
+}
+
 void CBaseMainWnd::DoExit()
 {
+    if (IsRecording() && m_bStopRequested) {
+        m_bExitWhenRecordingEnds = TRUE;
+        return;
+    }
     if (IsRecording()) {
         RequestDiscard(DiscardRequest::kExit);
         return;
@@ -281,7 +292,7 @@ void CBaseMainWnd::OnSessionEnding()
     // The session will not wait for a question: the recording is kept.
     if (IsRecording()) {
         m_bExitWhenRecordingEnds = TRUE;
-        m_engine->StopRecording();
+        StopRecording();
         return;
     }
     DoExit();
@@ -289,6 +300,7 @@ void CBaseMainWnd::OnSessionEnding()
 
 void CBaseMainWnd::RunAfterRecordingSwitches(const wxString& path)
 {
+    m_bStopRequested = FALSE;
     CRecAppCmdLineOptions& options = m_app.GetCommandLine();
     if (options.HasOption(wxS("open"))) {
         const wxString program = options.GetOptionValue(wxS("open"));

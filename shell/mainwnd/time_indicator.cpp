@@ -49,6 +49,25 @@ wxFont BoldUiFont()
     return font;
 }
 
+// The bold UI font, made smaller where the text would not fit the box: the
+// marks keep to their own corner whatever the desktop's font size.
+wxFont FittedBoldFont(wxGraphicsContext& gc, const wxString& text, double width, double height)
+{
+    constexpr double kSmallestPoints = 4.0;
+    wxFont font = BoldUiFont();
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        gc.SetFont(font, *wxBLACK);
+        double tw = 0, th = 0;
+        gc.GetTextExtent(text, &tw, &th);
+        const double points = font.GetFractionalPointSize();
+        if ((tw <= width && th <= height) || tw <= 0 || th <= 0 || points <= kSmallestPoints)
+            break;
+        const double shrink = std::min({width / tw, height / th, 0.95});
+        font.SetFractionalPointSize(std::max(kSmallestPoints, points * shrink));
+    }
+    return font;
+}
+
 // The image as large as fits in the box with its aspect kept; its
 // top-left corner is chosen by the caller from the fitted size.
 wxSize FitImage(const wxBitmap& image, double boxWidth, double boxHeight)
@@ -296,7 +315,7 @@ void CTimeDigitIndicator::DrawAutoPan(wxGraphicsContext& gc) const
     const double side = std::min(cell.m_width, cell.m_height / 2);
     const double x = cell.m_x + (cell.m_width - side) / 2;
     const double y = cell.m_y + (cell.m_height / 2 - side) / 2;
-    gc.SetFont(BoldUiFont(), colors.digit);
+    gc.SetFont(FittedBoldFont(gc, "AP", side, cell.m_height / 2), colors.digit);
     double tw = 0, th = 0;
     gc.GetTextExtent("AP", &tw, &th);
     gc.DrawText("AP", x + (side - tw) / 2, y);
@@ -320,7 +339,7 @@ void CTimeDigitIndicator::DrawZoom(wxGraphicsContext& gc) const
 {
     const wxRect2DDouble area = AreaRect(IndicatorArea::Mode);
     const wxString text = wxString::Format("x%0.1f", zoom);
-    gc.SetFont(BoldUiFont(), colors.digit);
+    gc.SetFont(FittedBoldFont(gc, text, area.m_width, area.m_height), colors.digit);
     double tw = 0, th = 0;
     gc.GetTextExtent(text, &tw, &th);
     gc.DrawText(text, area.m_x + (area.m_width - tw) / 2, area.m_y + area.m_height - th);

@@ -214,7 +214,7 @@ void FillWidgetSystemMenu(wxMenu& menu, bool autoHide, bool removedFromTaskbar)
 {
     menu.AppendCheckItem(ID_TOGGLE_AUTO_HIDE, wxS("&Auto-Hide"));
     menu.Check(ID_TOGGLE_AUTO_HIDE, autoHide);
-    menu.AppendCheckItem(ID_TOGGLE_REMOVE_FROM_TASKBAR, wxS("&Remove from Taskbar"));
+    menu.AppendCheckItem(ID_TOGGLE_REMOVE_FROM_TASKBAR, wxS("&Hide from Taskbar"));
     menu.Check(ID_TOGGLE_REMOVE_FROM_TASKBAR, removedFromTaskbar);
     menu.AppendSeparator();
     menu.Append(kSystemMenuMoveItem, wxS("&Move"));

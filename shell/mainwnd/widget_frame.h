@@ -44,7 +44,7 @@ RECT MakeDefaultWidgetRect(const RECT& workArea, SIZE widgetSize);
 
 class wxMenu;
 
-// The widget's system menu: "&Auto-Hide" and "&Remove from Taskbar" (check
+// The widget's system menu: "&Auto-Hide" and "&Hide from Taskbar" (check
 // items posting their commands), "&Move" and "&Close" (system commands),
 // with separators before Move and Close. The toolkit's menus take ids below
 // 0x7FFF only, so Move and Close carry ids of their own that

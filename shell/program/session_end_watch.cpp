@@ -14,6 +14,8 @@ sigset_t SessionEndSignals()
     sigemptyset(&set);
     sigaddset(&set, SIGTERM);
     sigaddset(&set, SIGHUP);
+    // Ctrl+C in the terminal that started the program ends it the same way.
+    sigaddset(&set, SIGINT);
     return set;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // CSessionEndWatch: turns the end of the desktop session, as a termination
-// signal (SIGTERM, SIGHUP) reaches the program, into UWM_SESSION_ENDING for
-// the main window, so that a running recording is stopped and kept, the
-// settings are saved and the program exits.
+// signal (SIGTERM, SIGHUP, or SIGINT from Ctrl+C) reaches the program, into
+// UWM_SESSION_ENDING for the main window, so that a running recording is
+// stopped and kept, the settings are saved and the program exits.
 //
 // The signals are blocked in every thread (BlockSessionEndSignals, called by
 // main before any thread starts, so every later thread inherits the mask)

@@ -2,6 +2,7 @@
 // application object's start-up, the message loop and the shut-down.
 
 #include <cstdio>
+#include <string>
 
 #include <wx/app.h>
 #include <wx/init.h>
@@ -10,11 +11,13 @@
 #include "foundation/common/program_log.h"
 #include "foundation/desktop/desktop_startup.h"
 #include "foundation/ui/kit_startup.h"
+#include "platform/gtk/window_bridge.h"
 #include "platform/messages/wx_pump.h"
 #include "platform/net/http_transfer.h"
 #include "recording/audio/audio_library_startup.h"
 #include "recording/engine/engine_messages.h"
 #include "settings/model/settings_messages.h"
+#include "shell/app/app_identity.h"
 #include "shell/app/process_globals.h"
 #include "shell/program/rec_app.h"
 #include "shell/program/session_end_watch.h"
@@ -46,14 +49,26 @@ int main(int argc, char** argv)
     // Before any thread starts, so every thread inherits the mask.
     BlockSessionEndSignals();
 
+    // Launchers match the program's windows to its desktop entry by the
+    // WM_CLASS the toolkit gives them: the desktop id, as StartupWMClass says.
+    // The toolkit takes the program's name from the first argument it sees
+    // and the class from the application's display name, window by window.
+    CAppIdentity identity;
+    const bool identified = LoadAppIdentity(&identity);
+    const std::string desktopId = identified ? std::string(identity.appUserModelId.utf8_str()) : std::string(argv[0]);
+
     auto* app = new CRecApp;
     wxApp::SetInstance(app);
     // The toolkit sees no arguments: the program's own parser reads them.
     int toolkitArgc = 1;
-    char* toolkitArgv[] = {argv[0], nullptr};
+    char* toolkitArgv[] = {const_cast<char*>(desktopId.c_str()), nullptr};
     if (!wxEntryStart(toolkitArgc, toolkitArgv)) {
         std::fprintf(stderr, "vantyra: cannot open the X display\n");
         return 1;
+    }
+    if (identified) {
+        app->SetAppDisplayName(identity.appUserModelId);
+        gtkwin::SetProgramIdentity(desktopId.c_str(), identity.productName.utf8_str());
     }
     int exitCode = 0;
     {

@@ -51,17 +51,68 @@ int ProbeFolder(const wxString& folder)
 
 }  // namespace
 
-wxString FormatNumberedTitle(const wxString& base, unsigned number)
-{
-    return wxString::Format("%s %3.3u", base, number);
-}
+namespace {
 
-wxString ChooseFileTitle(const wxString& title, const wxString& extension)
+// What a name may hold: UTF-16 units (the program's own limit) and bytes
+// (the file system's).
+constexpr size_t kMaxNameUnits = 255;
+constexpr size_t kMaxNameBytes = 255;
+// Room kept for the number a taken name gets (" 001").
+const wxString kNumberRoom = " 000";
+
+bool IsAcceptableName(const wxString& title, const wxString& extension)
 {
     CFileSpec name;
-    if (!title.empty() && name.SetFileName(extension.empty() ? title : title + "." + extension))
+    return !title.empty() && name.SetFileName(extension.empty() ? title : title + "." + extension);
+}
+
+// The longest start of the title, in whole characters, whose name with the
+// room for a number fits both limits; without blanks or dots at its end.
+wxString CutToFit(const wxString& title, const wxString& extension)
+{
+    const wxString tail = kNumberRoom + (extension.empty() ? wxString() : "." + extension);
+    const size_t tailUnits = text::Utf16Length(tail), tailBytes = text::ToUtf8(tail).size();
+    if (tailUnits >= kMaxNameUnits || tailBytes >= kMaxNameBytes)
+        return wxString();
+    size_t units = tailUnits, bytes = tailBytes, kept = 0;
+    for (wxUniChar c : title) {
+        const wxString one(c);
+        const size_t u = text::Utf16Length(one), b = text::ToUtf8(one).size();
+        if (units + u > kMaxNameUnits || bytes + b > kMaxNameBytes)
+            break;
+        units += u;
+        bytes += b;
+        ++kept;
+    }
+    wxString cut = title.Left(kept);
+    while (!cut.empty() && (cut.Last() == ' ' || cut.Last() == '.'))
+        cut.RemoveLast();
+    return cut;
+}
+
+}  // namespace
+
+wxString ChooseFileTitle(const wxString& title, const wxString& extension, bool* shortened)
+{
+    if (shortened)
+        *shortened = false;
+    if (IsAcceptableName(title, extension))
         return title;
+    const wxString cut = CutToFit(title, extension);
+    if (cut.length() < title.length() && IsAcceptableName(cut, extension)) {
+        if (shortened)
+            *shortened = true;
+        return cut;
+    }
     return GetDefaultFileNamePrefix();
+}
+
+wxString VisibleFileTitle(const wxString& title)
+{
+    size_t start = 0;
+    while (start < title.length() && (title[start] == '.' || title[start] == ' '))
+        ++start;
+    return title.Mid(start);
 }
 
 wxString ChooseFileExtension(const wxString& extension, const wxString& defaultExtension)
@@ -84,7 +135,7 @@ wxString FirstUnusedTitle(const wxString& folder, const wxString& title, const w
     if (!NameIsTaken(ComposeOutputPath(folder, title, extension)))
         return title;
     for (unsigned number = 1;; ++number) {
-        const wxString numbered = FormatNumberedTitle(title, number);
+        const wxString numbered = NumberedFileTitle(title, number);
         if (!NameIsTaken(ComposeOutputPath(folder, numbered, extension)))
             return numbered;
     }

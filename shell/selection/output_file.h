@@ -11,14 +11,16 @@
 // Save As dialog (which asked before overwriting a file of that name).
 enum class OutputNaming { kAutomatic, kAskedUser };
 
-// "Vantyr 12-05-26" and 1 give "Vantyr 12-05-26 001"; from 1000 on the
-// number has as many digits as it needs.
-wxString FormatNumberedTitle(const wxString& base, unsigned number);
-
 // The title when it is not empty and title + "." + extension is an
 // acceptable file name (no refused character, within the name limits);
-// otherwise the default file-name prefix "Vantyr".
-wxString ChooseFileTitle(const wxString& title, const wxString& extension);
+// otherwise the default file-name prefix "Vantyr". A title whose only fault
+// is its length (more than the file system takes in a name) is shortened
+// instead, by whole characters, leaving room for a number (" 001") to be
+// added; *shortened then tells so.
+wxString ChooseFileTitle(const wxString& title, const wxString& extension, bool* shortened = nullptr);
+// A title made from the name template without the dots (and blanks) it
+// would start with, so that the recording is no hidden file.
+wxString VisibleFileTitle(const wxString& title);
 // The extension when it is not empty and acceptable, else the default one
 // with refused characters dropped.
 wxString ChooseFileExtension(const wxString& extension, const wxString& defaultExtension);

@@ -1,5 +1,8 @@
 #include "shell/selection/output_file_choice.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "foundation/common/path_spec.h"
 #include "foundation/common/text_routines.h"
 #include "foundation/ui/file_dialog.h"
@@ -45,9 +48,16 @@ BOOL EnsureFolderExists(wxWindow* parent, wxString* folder, CDirSpec* directory)
         if (answer == IDCANCEL)
             return FALSE;
         if (answer == IDYES) {
-            directory->CreateDirectoryTree();
+            const BOOL created = directory->CreateDirectoryTree();
+            const int error = errno;
             if (directory->Exists())
                 break;
+            // Before the folder chooser asks for another folder, the user
+            // learns why this one could not be made.
+            if (!created)
+                AppErrorBox(CCheckedFormat<wxString, wxString>(
+                                "Unable to create the folder \"%s\":\n%s.\nPlease choose a different folder."),
+                            *folder, wxString::FromUTF8(std::strerror(error)));
         }
         if (!BrowseForFolder(*directory, parent))
             return FALSE;
@@ -90,10 +100,14 @@ BOOL ChooseOutputFile(wxWindow* parent, BOOL keepFolder, wxString* fullPath, BOO
             return FALSE;
 
         extension = ChooseFileExtension(extension, defaultExtension);
-        *title = ChooseFileTitle(*title, extension);
+        bool shortened = false;
+        *title = ChooseFileTitle(ask ? *title : VisibleFileTitle(*title), extension, &shortened);
         if (!ask)
             *title = FirstUnusedTitle(*folder, *title, extension);
         *fullPath = ComposeOutputPath(*folder, *title, extension);
+        if (shortened)
+            AppWarningBox(TRUE, "The file name is too long for the file system, so it was shortened to \"%s\".",
+                          *title + "." + extension);
 
         if (ProbeOutputFile(*fullPath, ask ? OutputNaming::kAskedUser : OutputNaming::kAutomatic) ==
             ProbeResult::kCreatable)

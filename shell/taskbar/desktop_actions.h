@@ -24,8 +24,28 @@ const std::string& GetPackagedDesktopEntry();
 // Whether the text holds a character of the C0 or C1 control ranges or DEL.
 bool HasControlCharacter(const wxString& text);
 
-// The entry: the packaged group with Exec naming `programPath` and Actions
-// listing the tasks, then one [Desktop Action TaskN] group per task that is
-// not a separator. One line per refused task goes to `refusals`.
-std::string BuildDesktopEntry(const std::string& packagedEntry, const wxString& programPath,
+// The first line of every entry the program leaves: it tells the program's
+// own entry from one the user made.
+extern const char* const kDesktopEntryMarker;
+
+// How the entry's Exec lines start the program: by its absolute path, or,
+// for a program run from the prefix whose installed entry is the model, as
+// that entry does (its main Exec line kept whole, its program word before
+// each action's arguments).
+enum class EntryProgram { kAbsolutePath, kAsTheModel };
+
+// The entry: the marker, the model's [Desktop Entry] group (the installed
+// entry's, else the packaged one) with Actions listing the tasks and Exec
+// starting the program as `how` says, then one [Desktop Action TaskN] group
+// per task that is not a separator. One line per refused task goes to
+// `refusals`.
+std::string BuildDesktopEntry(const std::string& modelEntry, const wxString& programPath, EntryProgram how,
                               const CTaskItemsArray& tasks, std::vector<wxString>* refusals);
+
+// Whether the entry's actions are the tasks, in order: each action named as
+// its task, starting the program with the task's arguments. Separators do
+// not count. An entry with no actions matches no tasks but none.
+bool DesktopActionsMatchTasks(const std::string& entry, const CTaskItemsArray& tasks);
+
+// Whether the entry is one the program left (it starts with the marker).
+bool IsProgramsOwnEntry(const std::string& entry);

@@ -1,11 +1,15 @@
 #include "shell/taskbar/jump_list.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 #include "foundation/common/path_spec.h"
 #include "platform/core/text.h"
@@ -14,6 +18,8 @@
 #include "shell/app/app_identity.h"
 #include "shell/taskbar/desktop_actions.h"
 #include "shell/taskbar/task_items.h"
+
+#include <wx/arrstr.h>
 
 namespace {
 
@@ -35,21 +41,65 @@ void FlushFolder(const wxString& folder)
 
 wxString ErrorText(int error) { return wxString::FromUTF8(std::strerror(error)); }
 
+bool IsRegularFile(const wxString& path)
+{
+    struct stat st {};
+    return ::stat(text::ToUtf8(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The file's bytes; empty when it cannot be read.
+std::string ReadFile(const wxString& path)
+{
+    std::ifstream in(text::ToUtf8(path), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return in ? bytes.str() : std::string();
+}
+
 }  // namespace
 
 CJumpListPlaces LocateJumpListPlaces(const CUserEnvironment& environment, const CAppFolders& folders,
                                      const CAppIdentity& identity)
 {
     CJumpListPlaces places;
+    const wxString entryName = wxS("/applications/") + identity.appUserModelId + wxS(".desktop");
     if (!folders.dataFolder.empty())
         places.tasksFile = folders.dataFolder + wxS("/Tasks.xml");
     if (!environment.dataHome.empty())
-        places.desktopEntryFile =
-            environment.dataHome + wxS("/applications/") + identity.appUserModelId + wxS(".desktop");
+        places.desktopEntryFile = environment.dataHome + entryName;
     CPathSpec program;
     if (program.SetToModuleFile())
         places.programPath = program.GetFullPath();
+    LocateInstalledEntry(&places, entryName);
     return places;
+}
+
+void LocateInstalledEntry(CJumpListPlaces* places, const wxString& entryName)
+{
+    places->installedEntryFile.clear();
+    places->fromInstalledPrefix = FALSE;
+    // <prefix>/bin/<program>: the entry installed with it.
+    const wxString bin = FolderOf(places->programPath);
+    if (bin.AfterLast('/') == wxS("bin")) {
+        const wxString prefix = FolderOf(bin);
+        const wxString beside = (prefix == wxS("/") ? wxString() : prefix) + wxS("/share") + entryName;
+        if (IsRegularFile(beside)) {
+            places->installedEntryFile = beside;
+            places->fromInstalledPrefix = TRUE;
+            return;
+        }
+    }
+    const char* dirs = std::getenv("XDG_DATA_DIRS");
+    const wxString list = dirs && *dirs ? wxString::FromUTF8(dirs) : wxString(wxS("/usr/local/share:/usr/share"));
+    for (const wxString& folder : wxSplit(list, ':', '\0')) {
+        if (folder.empty() || folder[0] != '/')
+            continue;
+        const wxString candidate = (folder.EndsWith(wxS("/")) ? folder.Left(folder.length() - 1) : folder) + entryName;
+        if (candidate != places->desktopEntryFile && IsRegularFile(candidate)) {
+            places->installedEntryFile = candidate;
+            return;
+        }
+    }
 }
 
 CJumpList::CJumpList(const wxString& productName, const wxString& productVersion, const CJumpListPlaces& places)
@@ -99,8 +149,21 @@ BOOL CJumpList::CommitAtExit()
         m_messages.push_back(wxS("The user's applications folder is unknown; no desktop entry was written."));
         return FALSE;
     }
-    const std::string entry =
-        BuildDesktopEntry(GetPackagedDesktopEntry(), m_places.programPath, tasks, &m_messages);
+    const std::string installed =
+        m_places.installedEntryFile.empty() ? std::string() : ReadFile(m_places.installedEntryFile);
+    if (!installed.empty() && DesktopActionsMatchTasks(installed, tasks)) {
+        // The installed entry offers these tasks: an entry of the user's
+        // would only hide it. One the program left earlier goes.
+        const std::string own = ReadFile(m_places.desktopEntryFile);
+        if (IsProgramsOwnEntry(own) && std::remove(text::ToUtf8(m_places.desktopEntryFile).c_str()) != 0)
+            m_messages.push_back(wxString::Format(wxS("The desktop entry %s could not be removed (%s)."),
+                                                  m_places.desktopEntryFile, ErrorText(errno)));
+        return TRUE;
+    }
+    const EntryProgram how = m_places.fromInstalledPrefix && !installed.empty() ? EntryProgram::kAsTheModel
+                                                                                : EntryProgram::kAbsolutePath;
+    const std::string entry = BuildDesktopEntry(installed.empty() ? GetPackagedDesktopEntry() : installed,
+                                                m_places.programPath, how, tasks, &m_messages);
     const wxString folder = FolderOf(m_places.desktopEntryFile);
     int error = CreatePrivateFolderChain(folder);
     if (error == 0)

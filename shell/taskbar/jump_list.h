@@ -7,6 +7,12 @@
 // the program with the task's arguments, and a running program receives
 // them as a second start.
 //
+// That entry takes the place of the installed one of the same id, so it is
+// written only when the tasks differ from the installed entry's actions, as
+// a copy of the installed entry with other actions; a program run from the
+// installed prefix starts itself as the installed entry does. When the tasks
+// are the installed actions again, an entry the program left earlier goes.
+//
 // Nothing is lost on the way: a Tasks.xml that is not used is kept aside as
 // Tasks.xml.bad before the defaults replace it, and the entry is replaced in
 // one step, so a failed write (a full disk, a folder that takes no file)
@@ -33,6 +39,12 @@ struct CJumpListPlaces {
     wxString desktopEntryFile;
     // The program the actions start (absolute).
     wxString programPath;
+    // The installed entry of the same id that the user's entry would hide:
+    // the one of the prefix the program runs from (<prefix>/bin), else the
+    // first in $XDG_DATA_DIRS; empty when there is none.
+    wxString installedEntryFile;
+    // The program runs from the prefix that holds installedEntryFile.
+    BOOL fromInstalledPrefix = FALSE;
 };
 
 // The places for this program; programPath empty when its own file cannot
@@ -40,13 +52,18 @@ struct CJumpListPlaces {
 CJumpListPlaces LocateJumpListPlaces(const CUserEnvironment& environment, const CAppFolders& folders,
                                      const CAppIdentity& identity);
 
+// Finds the installed entry of that name ("/applications/<id>.desktop") for
+// the places' program (see CJumpListPlaces).
+void LocateInstalledEntry(CJumpListPlaces* places, const wxString& entryName);
+
 class CJumpList {
 public:
     CJumpList(const wxString& productName, const wxString& productVersion, const CJumpListPlaces& places);
 
-    // Reads Tasks.xml (writing the defaults when it has none) and writes the
-    // desktop entry. TRUE when the entry was written, even when some tasks
-    // had to be left out (see GetMessages).
+    // Reads Tasks.xml (writing the defaults when it has none) and leaves the
+    // desktop entry. TRUE when the launcher offers the tasks afterwards: the
+    // entry was written (even when some tasks had to be left out, see
+    // GetMessages), or the installed entry offers them already.
     BOOL CommitAtExit();
 
     // One line per problem met by CommitAtExit, for the user.

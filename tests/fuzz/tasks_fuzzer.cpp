@@ -191,8 +191,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::Fail("a second write of Tasks.xml gives other bytes");
 
     std::vector<wxString> refusals;
-    const std::string entry =
-        BuildDesktopEntry(GetPackagedDesktopEntry(), wxString::FromUTF8(kProgram), tasks, &refusals);
+    const std::string entry = BuildDesktopEntry(GetPackagedDesktopEntry(), wxString::FromUTF8(kProgram),
+                                                EntryProgram::kAbsolutePath, tasks, &refusals);
+    if (refusals.empty() && !DesktopActionsMatchTasks(entry, tasks))
+        fuzz::Fail("the program does not find its own tasks in the entry it wrote");
     std::string mainExec;
     const std::vector<Action> actions = ReadActions(entry, &mainExec);
     std::vector<std::string> arguments;

@@ -284,6 +284,67 @@ TEST_F(UpdateWizardTest, DescriptionsLeadToTheirPages)
     }
 }
 
+// Each page brings up the buttons it needs: Install on the download page
+// only (Back to the start page makes it Next again), and on the last page
+// nothing but Finish.
+TEST_F(UpdateWizardTest, ButtonsFollowThePage)
+{
+    struct Buttons {
+        int page;
+        bool back, next;
+        wxString nextText, finishText;
+    };
+    std::vector<Buttons> seen;
+    Describe("version='3.5.0' url_x64='" + server.Url("/a.deb") + "'");
+    CUpdateWizardSheet sheet(main);
+    const auto note = [&] {
+        Buttons b{sheet.GetActiveIndex(), sheet.IsButtonEnabled(ID_WIZBACK) != FALSE,
+                  sheet.IsButtonEnabled(ID_WIZNEXT) != FALSE, {}, {}};
+        sheet.GetButtonText(ID_WIZNEXT, b.nextText);
+        sheet.GetButtonText(ID_WIZFINISH, b.finishText);
+        EXPECT_TRUE(sheet.GetButton(ID_WIZFINISH)->IsShown() && sheet.IsButtonEnabled(ID_WIZFINISH));
+        seen.push_back(b);
+    };
+    CUiScript script;
+    script.Then("start", [&] { return IsWindowViewable(&sheet); },
+                [&] {
+                    note();
+                    sheet.PressButton(PSBTN_NEXT);
+                });
+    script.Then("download", [&] { return sheet.GetActiveIndex() == 1; },
+                [&] {
+                    note();
+                    sheet.PressButton(PSBTN_BACK);
+                });
+    script.Then("start again", [&] { return sheet.GetActiveIndex() == 0; },
+                [&] {
+                    note();
+                    Describe("version='3.4.0' url_x64='" + server.Url("/a.deb") + "'");
+                    sheet.PressButton(PSBTN_NEXT);
+                });
+    script.Then("up to date", [&] { return sheet.GetActiveIndex() == 2; },
+                [&] {
+                    note();
+                    sheet.EndModal(IDCANCEL);
+                });
+    script.Start();
+    sheet.DoModal();
+    EXPECT_EQ(script.Failure(), "");
+
+    const Buttons expected[] = {{0, false, true, wxS("Next >"), wxS("Cancel")},
+                                {1, true, true, wxS("&Install >"), wxS("Cancel")},
+                                {0, false, true, wxS("Next >"), wxS("Cancel")},
+                                {2, false, false, wxS("Next >"), wxS("&Finish")}};
+    ASSERT_EQ(seen.size(), std::size(expected));
+    for (size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].page, expected[i].page) << i;
+        EXPECT_EQ(seen[i].back, expected[i].back) << i;
+        EXPECT_EQ(seen[i].next, expected[i].next) << i;
+        EXPECT_EQ(seen[i].nextText, expected[i].nextText) << i;
+        EXPECT_EQ(seen[i].finishText, expected[i].finishText) << i;
+    }
+}
+
 TEST_F(UpdateWizardTest, SignedPackageIsHandedToTheInstallerAndTheProgramExits)
 {
     const std::string package = PackageBytes();

@@ -67,13 +67,13 @@ protected:
 // Prefilled only with Remember me; a bad sign-in says so and unchecks it; a
 // good one moves on and remembers the account, its password only in the
 // Secret Service; the upload sends the title for empty fields and the
-// result page links the new video.
+// result page links the new video and copies the link to the clipboard.
 TEST_F(UploadWizardTest, SignInRemembersAndUploadLinksTheVideo)
 {
     SetText(SettingId::kUploadUserName, wxS("stale"));
     server.Set("/youtube/accounts/ClientLogin", {403, {}, "Error=BadAuthentication\n"});
     server.Set("/feeds/api/users/default/uploads",
-               {201, {}, "<entry><id>http://x/videos/v1d</id></entry>"});
+               {201, {}, "<entry><id>http://x/videos/v1-d</id></entry>"});
     CYouTubePropertySheet sheet(wxString::FromUTF8(recording.string()), main);
     CXInput input;
     CUiScript script;
@@ -108,14 +108,25 @@ TEST_F(UploadWizardTest, SignInRemembersAndUploadLinksTheVideo)
                     edit(IDC_YT_KEYWORDS)->SetValue(wxString());
                     input.ClickWindow(next());
                 });
-    script.Then("result page", [&] { return sheet.GetActiveIndex() == 2; },
+    // The result page: only Finish, and the link copied is the one shown.
+    const std::string watch = server.Url("/watch?v=v1%2Dd");
+    std::string copied;
+    script.Then("result page",
+                [&] { return sheet.GetActiveIndex() == 2 && IsPlaced(Control<wxWindow>(&sheet, IDC_YT_COPY_LINK)); },
                 [&] {
-                    EXPECT_EQ(sheet.m_page3.GetWatchAddress(), wxString::FromUTF8(server.Url("/watch?v=v1d")));
-                    sheet.EndModal(ID_WIZFINISH);
+                    EXPECT_EQ(sheet.m_page3.GetWatchAddress(), wxString::FromUTF8(watch));
+                    EXPECT_FALSE(sheet.IsButtonEnabled(ID_WIZBACK));
+                    EXPECT_FALSE(sheet.IsButtonEnabled(ID_WIZNEXT));
+                    wxString finish;
+                    sheet.GetButtonText(ID_WIZFINISH, finish);
+                    EXPECT_EQ(finish, wxS("&Finish"));
+                    input.ClickWindow(Control<wxWindow>(&sheet, IDC_YT_COPY_LINK));
                 });
+    script.Then("link copied", [&] { return (copied = ReadClipboardText()) == watch; },
+                [&] { input.ClickWindow(sheet.GetButton(ID_WIZFINISH)); });
     script.Start(30000);
-    sheet.DoModal();
-    EXPECT_EQ(script.Failure(), "");
+    EXPECT_EQ(sheet.DoModal(), ID_WIZFINISH);
+    EXPECT_EQ(script.Failure(), "") << "clipboard: " << copied;
     EXPECT_EQ(prefilled, wxString()) << "not prefilled without Remember me";
     EXPECT_TRUE(error.Contains(wxS("Wrong password or user name."))) << error;
     EXPECT_TRUE(sheet.HasUploaded());
@@ -149,6 +160,36 @@ TEST_F(UploadWizardTest, SignInRemembersAndUploadLinksTheVideo)
     second.Start();
     again.DoModal();
     EXPECT_EQ(second.Failure(), "");
+}
+
+// A reply without a video id gives no watch link to show or copy; the
+// page of the user's videos is still offered.
+TEST_F(UploadWizardTest, ResultWithoutAVideoIdOffersNoWatchLink)
+{
+    server.Set("/youtube/accounts/ClientLogin", {200, {}, "Auth=tok\n"});
+    server.Set("/feeds/api/users/default/uploads", {201, {}, "not an entry"});
+    CYouTubePropertySheet sheet(wxString::FromUTF8(recording.string()), main);
+    CUiScript script;
+    auto next = [&] { return sheet.GetButton(ID_WIZNEXT); };
+    script.Then("account page", [&] { return IsWindowViewable(&sheet) && IsPlaced(next()); },
+                [&] {
+                    Control<wxTextCtrl>(&sheet, IDC_YT_USER)->SetValue(user);
+                    sheet.PressButton(PSBTN_NEXT);
+                });
+    script.Then("description page", [&] { return sheet.GetActiveIndex() == 1; },
+                [&] { sheet.PressButton(PSBTN_NEXT); });
+    script.Then("result page", [&] { return sheet.GetActiveIndex() == 2; },
+                [&] {
+                    EXPECT_EQ(sheet.m_page3.GetWatchAddress(), wxString());
+                    EXPECT_FALSE(Control<wxWindow>(&sheet, IDC_YT_WATCH_LINK)->IsShown());
+                    EXPECT_FALSE(Control<wxWindow>(&sheet, IDC_YT_COPY_LINK)->IsShown());
+                    EXPECT_TRUE(Control<wxWindow>(&sheet, IDC_YT_MY_VIDEOS_LINK)->IsShown());
+                    sheet.EndModal(ID_WIZFINISH);
+                });
+    script.Start(30000);
+    sheet.DoModal();
+    EXPECT_EQ(script.Failure(), "");
+    EXPECT_TRUE(sheet.HasUploaded()) << "a 201 counts even when its reply says nothing";
 }
 
 }  // namespace

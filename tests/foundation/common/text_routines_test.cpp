@@ -167,6 +167,27 @@ TEST(TextRoutines, ConversionsAndConstantTexts)
     EXPECT_EQ(GetDefaultFileNamePrefix(), "Vantyr");
 }
 
+TEST(NumberedNames, TitlesHaveAtLeastThreeDigitsAndPathsKeepFolderAndExtension)
+{
+    EXPECT_EQ(NumberedFileTitle("Vantyr 12-05-26", 1), "Vantyr 12-05-26 001");
+    EXPECT_EQ(NumberedFileTitle("Vantyr 12-05-26", 42), "Vantyr 12-05-26 042");
+    EXPECT_EQ(NumberedFileTitle("x", 999), "x 999");
+    EXPECT_EQ(NumberedFileTitle("x", 1000), "x 1000");
+    struct Case {
+        const char* path;
+        unsigned number;
+        const char* numbered;
+    } cases[] = {
+        {"/v/Rec.wmv", 2, "/v/Rec 002.wmv"},
+        {"/v/a.b.wmv", 1, "/v/a.b 001.wmv"},
+        {"/v.d/Rec", 3, "/v.d/Rec 003"},
+        {"/v/.wmv", 1, "/v/.wmv 001"},
+        {"Rec.wmv", 10, "Rec 010.wmv"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NumberedFilePath(c.path, c.number), c.numbered) << c.path;
+}
+
 TEST(MakeTempSoundFileName, GivesAFreeNameInThePrivateFolderAndLeavesNoFile)
 {
     const wxString folder = GetPrivateTempFolder();

@@ -1,3 +1,6 @@
+#include <cstdlib>
+#include <string>
+
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -8,9 +11,12 @@
 #include "foundation/ui/message_box_layout.h"
 #include "foundation/ui/message_box_wrappers.h"
 #include "foundation/ui/modal_registry.h"
+#include "foundation/ui/notification.h"
+#include "platform/metrics/system_metrics.h"
+#include "foundation/ui/visual_manager.h"
 #include "tests/foundation/ui/ui_test_support.h"
 
-// X and GTK headers last: their macros clash with the test framework's names.
+// GTK headers last: their macros clash with the test framework's names.
 #include <gtk/gtk.h>
 
 using namespace uitest;
@@ -180,14 +186,6 @@ wxButton* ButtonOf(CAppMessageBox* box, int id)
     return nullptr;
 }
 
-std::string ReadClipboard()
-{
-    gchar* text = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
-    std::string result = text ? text : "";
-    g_free(text);
-    return result;
-}
-
 // Counts the windows created while it lives.
 class CCreationCounter : public wxEventFilter {
 public:
@@ -286,7 +284,7 @@ TEST_F(MessageBoxTest, CtrlCCopiesTheBoxAsText)
     CUiScript script;
     script.Then("box shown", BoxReady, [&] { input.ClickWindow(OpenBox()->GetCheckBox()); })
         .Then("ticked", [] { return OpenBox()->GetCheckBox()->IsChecked(); }, [&] { input.Key("c", {"ctrl"}); })
-        .Then("copied", [&] { copied = ReadClipboard(); return !copied.empty(); },
+        .Then("copied", [&] { copied = ReadClipboardText(); return !copied.empty(); },
               [&] { input.ClickWindow(ButtonOf(OpenBox(), IDYES)); });
     script.Start();
     int dontShow = 0;
@@ -347,4 +345,229 @@ TEST_F(MessageBoxTest, BoxOpenedOverAModalDialogBelongsToIt)
     EXPECT_EQ(boxParent, &outer);
     const std::vector<std::pair<BOOL, int>> expected{{TRUE, 1}, {FALSE, 0}};
     EXPECT_EQ(TestHost().modalLog, expected);
+}
+
+namespace {
+
+int Distance(const wxImage& image, wxPoint p, const wxColour& c)
+{
+    return std::abs(image.GetRed(p.x, p.y) - c.Red()) + std::abs(image.GetGreen(p.x, p.y) - c.Green()) +
+           std::abs(image.GetBlue(p.x, p.y) - c.Blue());
+}
+
+// The share of the icon's opaque pixels that the grab of the client area
+// shows where the layout puts the icon.
+double IconMatch(CAppMessageBox* box, const wxImage& shot)
+{
+    const wxImage icon = box->GetIconBitmap().ConvertToImage();
+    const wxPoint at = box->GetLayout().icon.GetPosition();
+    int opaque = 0, matching = 0;
+    for (int y = 0; y < icon.GetHeight(); ++y)
+        for (int x = 0; x < icon.GetWidth(); ++x) {
+            if (icon.HasAlpha() && icon.GetAlpha(x, y) < 250)
+                continue;
+            ++opaque;
+            const wxColour want(icon.GetRed(x, y), icon.GetGreen(x, y), icon.GetBlue(x, y));
+            if (at.x + x < shot.GetWidth() && at.y + y < shot.GetHeight() && Distance(shot, at + wxPoint(x, y), want) <= 24)
+                ++matching;
+        }
+    return opaque == 0 ? 0.0 : double(matching) / opaque;
+}
+
+// A pixel of text: nearer the text colour than the background.
+bool IsInk(const wxImage& shot, wxPoint p, const wxColour& ink, const wxColour& background)
+{
+    return 2 * Distance(shot, p, ink) < Distance(shot, p, background);
+}
+
+}  // namespace
+
+// Every button set, read back from the screen: the icon where the layout puts
+// it, each wrapped line of the text as ink from the text's left edge, and
+// each button at its own place with the background around it (a lone button
+// once covered the whole box, icon and text included).
+TEST_F(MessageBoxTest, EveryButtonSetShowsItsIconTextAndButtonsOnTheScreen)
+{
+    struct Case {
+        const char* name;
+        UINT style;
+        std::vector<int> buttons;
+        int answer;  // what clicking the last button returns
+    } cases[] = {
+        {"OK", MB_OK | MB_ICONERROR, {IDOK}, IDOK},
+        {"OK/Cancel", MB_OKCANCEL | MB_ICONQUESTION, {IDOK, IDCANCEL}, IDCANCEL},
+        {"Yes/No", MB_YESNO | MB_ICONQUESTION, {IDYES, IDNO}, IDNO},
+        {"Yes/No/Cancel", MB_YESNOCANCEL, {IDYES, IDNO, IDCANCEL}, IDCANCEL},
+        {"Retry/Cancel", MB_RETRYCANCEL | MB_ICONWARNING, {IDRETRY, IDCANCEL}, IDCANCEL},
+        {"Abort/Retry/Ignore", MB_ABORTRETRYIGNORE | MB_ICONHAND, {IDABORT, IDRETRY, IDIGNORE}, IDIGNORE},
+    };
+    CXInput input;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const wxColour ink = CModernVisualManager::Get().GetColour(ColorRole::Text);
+        const auto painted = [] {
+            CAppMessageBox* box = OpenBox();
+            if (!BoxReady() || !IsPlaced(box->GetButtons().back()))
+                return false;
+            return IconMatch(box, GrabScreen(ScreenRectOf(box))) > 0.9;
+        };
+        CUiScript script;
+        script.Then("box painted with its icon", painted, [&] {
+            CAppMessageBox* box = OpenBox();
+            const wxImage shot = GrabScreen(ScreenRectOf(box));
+            const CMessageBoxLayout& layout = box->GetLayout();
+            const wxColour background = box->GetBackgroundColour();
+            EXPECT_LT(Distance(shot, wxPoint(2, 2), background), 24) << "the margin shows the background";
+
+            // Each line of the text starts at the text's left edge.
+            const CWrappedText& text = box->GetWrappedText();
+            ASSERT_GE(text.lines.size(), 2u);
+            for (size_t line = 0; line < text.lines.size(); ++line) {
+                int inkPixels = 0, leftmost = shot.GetWidth();
+                const int top = layout.text.y + static_cast<int>(line) * text.lineHeight;
+                for (int y = top; y < top + text.lineHeight && y < shot.GetHeight(); ++y)
+                    for (int x = layout.text.x; x <= layout.text.GetRight() && x < shot.GetWidth(); ++x)
+                        if (IsInk(shot, wxPoint(x, y), ink, background)) {
+                            ++inkPixels;
+                            leftmost = std::min(leftmost, x);
+                        }
+                EXPECT_GT(inkPixels, 20) << "line " << line << " \"" << text.lines[line] << "\"";
+                EXPECT_LE(leftmost - layout.text.x, text.lineHeight) << "line " << line;
+            }
+
+            // The buttons in the style's order, each where the layout puts it.
+            ASSERT_EQ(box->GetButtons().size(), c.buttons.size());
+            for (size_t i = 0; i < c.buttons.size(); ++i) {
+                wxButton* button = box->GetButtons()[i];
+                EXPECT_EQ(button->GetId(), c.buttons[i]);
+                const wxRect placed(button->GetScreenPosition() - ScreenRectOf(box).GetPosition(), button->GetSize());
+                EXPECT_EQ(placed, layout.buttons[i]) << "button " << i;
+                const wxPoint above(placed.x + placed.width / 2, placed.y - 4);
+                const wxPoint left(placed.x - 3, placed.y + placed.height / 2);
+                EXPECT_LT(Distance(shot, above, background), 24) << "background above button " << i;
+                if (i == 0) {
+                    EXPECT_LT(Distance(shot, left, background), 24) << "background left of the first button";
+                }
+                int label = 0;
+                for (int y = placed.y + 3; y < placed.GetBottom() - 2; ++y)
+                    for (int x = placed.x + 3; x < placed.GetRight() - 2; ++x)
+                        label += Distance(shot, wxPoint(x, y), background) > 150;
+                EXPECT_GT(label, 5) << "a label on button " << i;
+            }
+            input.ClickWindow(box->GetButtons().back());
+        });
+        script.Start();
+        EXPECT_EQ(AppMessageBox(c.style, nullptr, "The recording could not be written to the disk.\n"
+                                                  "There is no space left on the device that holds the folder."),
+                  c.answer);
+        EXPECT_EQ(script.Failure(), "");
+    }
+}
+
+namespace {
+
+// Whether the lines are the text broken only at blanks (which the break
+// swallows) and after path separators; "" when so, else what is wrong.
+std::string BreaksOnlyBetweenNames(const wxString& text, const std::vector<wxString>& lines)
+{
+    size_t pos = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (text.compare(pos, lines[i].length(), lines[i]) != 0)
+            return "line " + std::to_string(i) + " is not the text that follows: " + lines[i].ToStdString();
+        pos += lines[i].length();
+        if (i + 1 == lines.size())
+            break;
+        if (pos < text.length() && text[pos] == ' ') {
+            while (pos < text.length() && text[pos] == ' ')
+                ++pos;
+        } else if (pos == 0 || text[pos - 1] != '/') {
+            return "line " + std::to_string(i) + " breaks inside a name: " + lines[i].ToStdString();
+        }
+    }
+    return pos == text.length() ? "" : "text left over";
+}
+
+}  // namespace
+
+// A path wraps between the names of its folders, never inside a name, in
+// the text alone, in the layout's choice of width and in a real box.
+TEST_F(MessageBoxTest, TextWrapsAtBlanksAndSeparatorsNeverInsideAName)
+{
+    const TextMeasure monospace = [](const wxString& s) { return static_cast<int>(s.length()) * 7; };
+    const wxString question =
+        "The specified directory \"(/home/ann/Videos/Vantyra Videos)\" does not exist.  Do you want to create it?";
+    for (int width : {70, 105, 140, 175, 210, 280}) {
+        SCOPED_TRACE(width);
+        const CWrappedText wrapped = WrapText(monospace, 14, question, width);
+        EXPECT_EQ(BreaksOnlyBetweenNames(question, wrapped.lines), "");
+        for (const wxString& line : wrapped.lines)
+            EXPECT_LE(monospace(line), width) << line;
+    }
+    // The path starts on the line where it fits in part.
+    const CWrappedText tight = WrapText(monospace, 14, "Folder: /home/ann/Videos", 14 * 7);
+    EXPECT_EQ(tight.lines, (std::vector<wxString>{"Folder: /home/", "ann/Videos"}));
+    // Only a name wider than the whole width is broken between characters.
+    const CWrappedText overlong = WrapText(monospace, 14, "/a/Vantyra_Videos_of_the_week", 70);
+    EXPECT_EQ(overlong.lines, (std::vector<wxString>{"/a/", "Vantyra_Vi", "deos_of_th", "e_week"}));
+    EXPECT_EQ(WidestUnbreakablePiece(monospace, question), 9 * 7) << "\"specified\", \"directory\"";
+
+    // The layout starts at the widest name when the caption is narrower.
+    const wxString longName = "See /srv/" + Repeat("n", 60) + "/x";
+    CMessageBoxMetrics m = Metrics(longName);
+    m.captionWidth = 50;
+    m.minTextWidth = WidestUnbreakablePiece(monospace, longName);
+    m.measureText = [&](int width) { return WrapText(monospace, 14, longName, width).extent; };
+    const CMessageBoxLayout layout = LayoutMessageBox(m);
+    EXPECT_EQ(BreaksOnlyBetweenNames(longName, WrapText(monospace, 14, longName, layout.textWrapWidth).lines), "");
+
+    // A real box with a long path in the desktop's font.
+    wxString folder = "/home/ann";
+    for (int level = 0; level < 12; ++level)
+        folder += "/Vantyra Videos of the week " + std::to_string(level);
+    const wxString text = wxString::Format(
+        "The specified directory \"(%s)\" does not exist.  Do you want to create it?", folder);
+    CXInput input;
+    std::vector<wxString> lines;
+    CUiScript script;
+    script.Then("box shown", BoxReady, [&] {
+        lines = OpenBox()->GetWrappedText().lines;
+        input.ClickWindow(ButtonOf(OpenBox(), IDCANCEL));
+    });
+    script.Start();
+    EXPECT_EQ(AppYesNoCancelBox(nullptr, FALSE, IDYES, "%s", text), IDCANCEL);
+    EXPECT_EQ(script.Failure(), "");
+    EXPECT_GT(lines.size(), 2u);
+    EXPECT_EQ(BreaksOnlyBetweenNames(text, lines), "");
+}
+
+// The kit takes the toolkit's font resolution as its DPI (twice 96 where
+// the test runs with GDK_DPI_SCALE=2, as on a desktop at Xft.dpi 192): the
+// system metrics, the box's one-size icon and the notification's width grow
+// with the fonts.
+TEST_F(MessageBoxTest, SizesAndPicturesFollowTheToolkitsFontResolution)
+{
+    const int resolution = static_cast<int>(gdk_screen_get_resolution(gdk_screen_get_default()) + 0.5);
+    const char* dpiScale = std::getenv("GDK_DPI_SCALE");
+    if (dpiScale && std::string(dpiScale) == "2") {
+        EXPECT_EQ(resolution, 192);
+    }
+    EXPECT_EQ(GetSystemMetricsDpi(), resolution);
+    EXPECT_EQ(GetSystemMetrics(SM_CXSMICON), 16 * resolution / 96);
+
+    CXInput input;
+    int iconWidth = 0;
+    CUiScript script;
+    script.Then("box shown", BoxReady, [&] {
+        iconWidth = OpenBox()->GetIconBitmap().GetWidth();
+        input.ClickWindow(ButtonOf(OpenBox(), IDOK));
+    });
+    script.Start();
+    AppMessageBox(MB_OK | MB_ICONERROR, nullptr, "The folder could not be made.");
+    EXPECT_EQ(script.Failure(), "");
+    EXPECT_EQ(iconWidth, 32 * resolution / 96);
+
+    ASSERT_EQ(ShowNotificationText("k", "The recording has been saved as a rather long name.wmv"), 1);
+    ASSERT_NE(GetCurrentNotification(), nullptr);
+    EXPECT_EQ(GetCurrentNotification()->GetSize().x, 320 * resolution / 96);
+    CloseNotification();
 }

@@ -253,3 +253,48 @@ TEST_F(ModalTest, TickDuringARunningPassIsDropped)
     InstallWxMessagePump();
     EXPECT_EQ(maxDepth, 1);
 }
+
+// The program's end while dialogs are open on their callers' stacks: every
+// run ends and returns to its caller, a dialog opened after that answers at
+// once without showing, and the parent can then go without deleting a
+// dialog under its run.
+TEST_F(ModalTest, EndingAllRunsReturnsEachToItsCallerAndRefusesNewOnes)
+{
+    CButtonDialog* inner = nullptr;
+    int innerResult = 0, laterResult = 0;
+    bool laterShown = true;
+    CButtonDialog outer(main, "outer", [] {});
+    CButtonDialog* outerPtr = &outer;
+    CUiScript script;
+    script.Then("outer shown", [&] { return Shown(&outer); },
+                [&] {
+                    // A second dialog on its own caller's stack, opened from a
+                    // handler inside the outer run.
+                    wxTheApp->CallAfter([&] {
+                        CButtonDialog dialog(outerPtr, "inner", [] {});
+                        inner = &dialog;
+                        innerResult = dialog.DoModal();
+                        inner = nullptr;
+                        // What the caller does next: another dialog, refused.
+                        CButtonDialog later(main, "later", [] {});
+                        laterResult = later.DoModal();
+                        laterShown = later.IsShown();
+                    });
+                })
+        .Then("inner shown", [&] { return inner && Shown(inner); },
+              [&] {
+                  EXPECT_EQ(GetRunningModalRunCount(), 2);
+                  RefuseModalRuns(true);
+                  EndAllModalRuns();
+              });
+    script.Start();
+    EXPECT_EQ(outer.DoModal(), IDCANCEL);
+    EXPECT_EQ(script.Failure(), "");
+    ASSERT_TRUE(PumpUntil([&] { return GetRunningModalRunCount() == 0 && !inner; }, 5000));
+    EXPECT_EQ(innerResult, IDCANCEL);
+    EXPECT_EQ(laterResult, IDCANCEL);
+    EXPECT_FALSE(laterShown) << "a refused run never shows its window";
+    EXPECT_EQ(g_nModalLoops, 0);
+    EXPECT_EQ(g_OpenModalWindows.GetCount(), 0);
+    RefuseModalRuns(false);
+}

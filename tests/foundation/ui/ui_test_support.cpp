@@ -325,6 +325,14 @@ void CloseAllWindows()
             dialog->EndModal(IDCANCEL);
 }
 
+std::string ReadClipboardText()
+{
+    gchar* text = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+    std::string result = text ? text : "";
+    g_free(text);
+    return result;
+}
+
 wxImage GrabScreen(const wxRect& wanted)
 {
     Display* display = GdkXDisplay();

@@ -165,6 +165,9 @@ bool IsFileChooserShown();
 wxImage GrabScreen(const wxRect& rect);
 // The window's rectangle on the screen (for top-levels: its client area).
 wxRect ScreenRectOf(wxWindow* window);
+// The clipboard's text as a paste would get it (UTF-8; empty when none).
+// Tests that use it hold the x_clipboard lock.
+std::string ReadClipboardText();
 
 class CUiTest : public testing::Test {
 protected:

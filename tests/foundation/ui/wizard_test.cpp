@@ -22,6 +22,17 @@ TEST(WizardHeader, PartsAreInsetFromTheBand)
     const CWizardHeaderLayout withImage = LayoutWizardHeader(header, 32);
     EXPECT_EQ(withImage.text.x, 15 + 32);
     EXPECT_EQ(withImage.text.GetRight(), plain.text.GetRight());
+
+    // A band made for a picture holds it inside the frame, clear of its
+    // outline; a short picture in a band made for the text too.
+    EXPECT_EQ(WizardHeaderHeight(14, 0), 49);
+    for (const wxSize picture : {wxSize(48, 48), wxSize(95, 40), wxSize(32, 16)}) {
+        const wxRect band(0, 0, 500, WizardHeaderHeight(14, picture.y));
+        const CWizardHeaderLayout layout = LayoutWizardHeader(band, picture.x, picture.y);
+        const wxRect drawn(layout.image.GetTopLeft(), picture);
+        EXPECT_TRUE(wxRect(layout.frame).Deflate(1).Contains(drawn)) << picture.x << " x " << picture.y;
+        EXPECT_EQ(layout.text.x, 15 + picture.x);
+    }
 }
 
 class CTitledPage : public CAppWizardPage {

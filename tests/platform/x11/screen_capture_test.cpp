@@ -127,6 +127,21 @@ TEST_F(ScreenCaptureTest, CursorPictureAndPosition)
     EXPECT_GT(cursor.height, 0);
     EXPECT_EQ(cursor.pixels.size(), static_cast<size_t>(cursor.width) * cursor.height);
     EXPECT_EQ(cursor.position, (POINT{321, 123}));
+
+    // Asked for together with a grab: the same picture and place, and the
+    // grab's pixels as a grab alone gives them.
+    testx11::SolidWindow window(m_dpy, 100, 150, 64, 48, 0x3366CC);
+    int stride = 0;
+    x11::CursorImage together;
+    bool haveCursor = false;
+    const std::uint32_t* pixels = m_capture.GrabInPlace(RECT{90, 140, 180, 210}, &stride, &together, &haveCursor);
+    ASSERT_NE(pixels, nullptr);
+    ASSERT_TRUE(haveCursor);
+    EXPECT_EQ(pixels[size_t(10) * (stride / 4) + 10] & 0xFFFFFF, 0x3366CCu);
+    EXPECT_EQ(together.position, cursor.position);
+    EXPECT_EQ(together.serial, cursor.serial);
+    EXPECT_EQ(together.xHot, cursor.xHot);
+    EXPECT_TRUE(together.pixels == cursor.pixels);
 }
 
 }  // namespace

@@ -89,37 +89,54 @@ TEST_F(EngineFailures, ANearlyFullVolumeGivesTheDiskSpaceTextAndCreatesNothing)
     EXPECT_TRUE(fs::is_empty(m_dir.File("small")));
 }
 
-TEST_F(EngineFailures, ALinkAtTheOutputPathIsNotFollowed)
+// The output name is taken only when the recording runs, and exclusively:
+// whatever has taken it since it was chosen (a file, a link made during the
+// countdown) stays as it is, and the recording takes the first free
+// numbered name, which the finished report carries.
+TEST_F(EngineFailures, ANameTakenBeforeTheStartGivesWayToTheNextFreeOne)
 {
-    const std::string target = m_dir.File("target.txt"), link = m_dir.File("link.wmv");
+    const std::string path = m_dir.File("rec.wmv"), target = m_dir.File("target.txt");
+    m_engine.SetOutputFile(wxString::FromUTF8(path));
+    std::ofstream(path) << "made during the countdown";
     std::ofstream(target) << "not a recording";
-    fs::create_symlink(target, link);
-    ExpectStartFails(RECT{0, 0, 640, 480}, link, kFileOpenFailed, "Failed to create a result file: " + link + "!");
-    EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(ReadText(target), "not a recording");
+    fs::create_symlink(target, m_dir.File("rec 001.wmv"));
+
+    m_engine.SetCaptureRect(RECT{0, 0, 320, 240}, kCaptureAreaRectangle);
+    m_engine.m_bVideo = TRUE;
+    m_engine.m_nChannels = 0;
+    ASSERT_TRUE(m_engine.StartRecording()) << m_engine.GetLastErrorText();
+    RecordFor(300);
+    StopAndWait();
+    ASSERT_TRUE(m_owner.Has(UWM_REC_FINISHED));
+    const std::string used = m_dir.File("rec 002.wmv");
+    EXPECT_EQ(m_owner.First(UWM_REC_FINISHED)->atomText, used);
+    EXPECT_EQ(ReadRecording(used).width, 320);
+    EXPECT_TRUE(ReadText(path) == "made during the countdown") << "the file made meanwhile was changed";
+    EXPECT_TRUE(fs::is_symlink(m_dir.File("rec 001.wmv")));
+    EXPECT_TRUE(ReadText(target) == "not a recording") << "the link was followed";
 }
 
-TEST_F(EngineFailures, AFailedStartKeepsAnExistingFile)
+// A file the user chose to overwrite is replaced only once the recording
+// runs: a start that fails after the writer has begun (here the sound
+// recorder cannot start) leaves it exactly as it was, and no other file.
+TEST_F(EngineFailures, AStartThatFailsLateKeepsTheFileTheUserChoseToOverwrite)
 {
     const std::string path = m_dir.File("old.wmv");
     std::ofstream(path) << "an earlier recording";
-    // Nothing of the rectangle lies on the monitor.
-    ExpectStartFails(RECT{5000, 5000, 5100, 5100}, path, E_OUTOFMEMORY, "Unable to start for The Recorder!");
-    EXPECT_EQ(ReadText(path), "an earlier recording");
-    // Neither picture nor sound.
+    m_engine.SetCaptureRect(RECT{0, 0, 320, 240}, kCaptureAreaRectangle);
     m_engine.SetOutputFile(wxString::FromUTF8(path));
-    m_engine.m_bVideo = FALSE;
-    m_engine.m_nChannels = 0;
+    m_engine.m_bVideo = TRUE;
+    m_engine.m_nChannels = 1;
+    m_engine.m_nSampleRate = 1;  // no mixing period holds a whole sample: the recorder refuses to start
     EXPECT_FALSE(m_engine.StartRecording());
-    EXPECT_EQ(m_engine.GetLastHResult(), E_INVALIDARG);
-    EXPECT_EQ(m_engine.GetLastErrorText(), "Invalid argument sent to a function!");
-    EXPECT_EQ(ReadText(path), "an earlier recording");
-    // A new start that works replaces it.
-    ASSERT_TRUE(Start(RECT{0, 0, 320, 240}, path)) << m_engine.GetLastErrorText();
-    RecordFor(300);
-    StopAndWait();
-    EXPECT_TRUE(m_owner.Has(UWM_REC_FINISHED));
-    EXPECT_EQ(ReadRecording(path).width, 320);
+    EXPECT_EQ(m_engine.GetLastErrorText(), "Unable to start The Sound Recorder!");
+    EXPECT_TRUE(ReadText(path) == "an earlier recording") << "the file the user chose to overwrite was changed";
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(m_dir.path()))
+        names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"old.wmv"});
+    PumpFor(200);
+    EXPECT_TRUE(m_owner.Reports().empty());
 }
 
 // The disk fills up during the recording: the recording ends with STOPPED

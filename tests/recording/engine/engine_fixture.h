@@ -144,12 +144,14 @@ protected:
     // work thread being the start's last step).
     double LatestFileTime(Clock::time_point t) const { return Seconds(t - m_startReturned) + 0.05; }
 
-    // The file's length is the time recorded, to one frame.
+    // The file's length is the time recorded, to one frame; the frames of
+    // the stop and of each pause may each lie one frame later.
     void ExpectRecordedLength(double seconds) const
     {
         Span wall = RecordedWall();
+        const double padding = 0.05 * double(1 + m_owner.Count(UWM_REC_PAUSED));
         EXPECT_GE(seconds, wall.shortest - 0.05 - kRequestDelay) << "recorded " << seconds << " s";
-        EXPECT_LE(seconds, wall.longest + 0.05 + kRequestDelay) << "recorded " << seconds << " s";
+        EXPECT_LE(seconds, wall.longest + padding + 0.05 + kRequestDelay) << "recorded " << seconds << " s";
     }
 
     Clock::time_point m_startReturned{};

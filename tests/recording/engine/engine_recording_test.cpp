@@ -250,6 +250,44 @@ TEST_F(EngineRecording, PauseLeavesItsTimeOutAndRestoresTheCursor)
     EXPECT_GE(hidden, 8);
 }
 
+// Players take each frame to last one frame interval: the frame written
+// at a pause and the one written at the stop come no sooner than that
+// after the frame before them (else two frames land on one step of a
+// player's clock), and the first frame after the pause comes an interval
+// after the pause's. Picture and sound go on from there together.
+TEST_F(EngineRecording, TheFramesOfAPauseAndOfTheStopComeAnIntervalAfterTheOnesBefore)
+{
+    const std::string path = Output("intervals.wmv");
+    ASSERT_TRUE(Start(RECT{0, 0, 640, 480}, path)) << m_engine.GetLastErrorText();
+    RecordFor(700);
+    m_engine.PauseRecording();
+    ASSERT_TRUE(PumpUntil([&] { return m_owner.Has(UWM_REC_PAUSED); }));
+    constexpr int kShownWhilePaused = 200;
+    m_picture.Show(kShownWhilePaused);  // the first frame after the pause shows it
+    m_engine.ResumeRecording();
+    ASSERT_TRUE(PumpUntil([&] { return m_owner.Has(UWM_REC_RESUMED); }));
+    PumpFor(300);
+    m_picture.Show(kShownWhilePaused + 1);
+    RecordFor(700);
+    StopAndWait();
+
+    const double interval = m_engine.GetFrameInterval() / 1000.0;
+    std::vector<std::pair<double, int>> frames;
+    DecodeFrames(path, [&](double t, const std::vector<BYTE>& rgb, int w, int h) {
+        frames.emplace_back(t, ReadPictureNumber(rgb, w, h, 0, 0));
+        return true;
+    });
+    ASSERT_GT(frames.size(), 20u);
+    const auto resumed = std::find_if(frames.begin(), frames.end(),
+                                      [](const auto& f) { return f.second == kShownWhilePaused; });
+    ASSERT_NE(resumed, frames.end()) << "no frame after the pause";
+    ASSERT_NE(resumed, frames.begin());
+    EXPECT_GE(resumed->first - std::prev(resumed)->first, interval - 0.0015) << "the first frame after the pause";
+    const double lastGap = frames.back().first - frames[frames.size() - 2].first;
+    EXPECT_GE(lastGap, interval - 0.0015) << "the frame of the stop";
+    EXPECT_LE(lastGap, interval + 0.25);
+}
+
 TEST_F(EngineRecording, StopWhilePausedFinishes)
 {
     const std::string path = Output("stopped_paused.wmv");

@@ -173,16 +173,23 @@ std::uint32_t At(const std::vector<BYTE>& bits, int height, int stride, int x, i
     return (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) | p[0];
 }
 
+// Every width, whole steps of the vector code and the pixels after them:
+// each row lands flipped, and the bytes that round a row up stay untouched.
 TEST(FrameScaler, SameSizeCopiesIntoBottomUpRows)
 {
-    const int w = 33, h = 7, stride = (w * 3 + 3) & ~3;
-    auto src = Pattern(w, h);
-    std::vector<BYTE> dst(size_t(stride) * h, 0xAB);
-    CFrameScaler scaler;
-    scaler.Convert(src.data(), w, h, w * 4, dst.data(), w, h, stride, ScaleFilter::Smooth);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            ASSERT_EQ(At(dst, h, stride, x, y), src[size_t(y) * w + x] & 0xFFFFFF) << x << "," << y;
+    for (int w : {1, 15, 16, 17, 33, 100}) {
+        const int h = 7, stride = (w * 3 + 3) & ~3;
+        auto src = Pattern(w, h);
+        std::vector<BYTE> dst(size_t(stride) * h, 0xAB);
+        CFrameScaler scaler;
+        scaler.Convert(src.data(), w, h, w * 4, dst.data(), w, h, stride, ScaleFilter::Smooth);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x)
+                ASSERT_EQ(At(dst, h, stride, x, y), src[size_t(y) * w + x] & 0xFFFFFF) << w << ": " << x << "," << y;
+            for (int pad = w * 3; pad < stride; ++pad)
+                ASSERT_EQ(dst[size_t(y) * stride + size_t(pad)], 0xAB) << w << ": row " << y;
+        }
+    }
 }
 
 TEST(FrameScaler, NearestDoublesEveryPixel)
@@ -252,7 +259,9 @@ TEST(FrameScaler, SmoothMatchesTheCubicFilterOnNoiseForAnySize)
     struct Case {
         int w, h, W, H;
     };
-    for (const Case c : {Case{16, 9, 32, 18}, Case{37, 23, 101, 59}, Case{5, 3, 7, 5}, Case{120, 2, 241, 3}}) {
+    // Exactly twice the size (a zoom step) takes a path of its own.
+    for (const Case c : {Case{16, 9, 32, 18}, Case{37, 23, 101, 59}, Case{5, 3, 7, 5}, Case{120, 2, 241, 3},
+                         Case{37, 23, 74, 46}, Case{3, 2, 6, 4}, Case{1, 1, 2, 2}}) {
         std::vector<std::uint32_t> src(size_t(c.w) * c.h);
         std::uint32_t state = 12345;
         for (std::uint32_t& p : src)

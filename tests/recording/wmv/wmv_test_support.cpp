@@ -93,6 +93,9 @@ std::string WriteRecording(const std::string& path, const RecordingSpec& spec, H
     };
     if (!ok)
         return done();
+    if (spec.publish) {
+        EXPECT_EQ(container.PublishOutputFile(wxString::FromUTF8(path), media::OutputNameClash::Replace), S_OK);
+    }
     if (spec.afterStart)
         spec.afterStart(container);
 
@@ -145,6 +148,8 @@ std::string WriteRecording(const std::string& path, const RecordingSpec& spec, H
         }
         if (!writeAudioUpTo(t + ULONGLONG(spec.intervalMs) * 10000))
             break;
+        if (spec.afterFrame)
+            spec.afterFrame();
     }
     if (spec.beforeClose)
         spec.beforeClose();
@@ -164,6 +169,60 @@ OpenedFile::~OpenedFile()
 {
     if (fmt)
         avformat_close_input(&fmt);
+}
+
+HeaderCounts ReadHeaderCounts(const std::string& path)
+{
+    HeaderCounts counts;
+    const std::vector<char> bytes = ReadAll(path);
+    auto le = [&](size_t at, int n) {
+        uint64_t v = 0;
+        for (int i = n - 1; i >= 0; --i)
+            v = (v << 8) | static_cast<unsigned char>(bytes[at + size_t(i)]);
+        return v;
+    };
+    if (bytes.size() < 30)
+        return counts;
+    static const unsigned char kFileProperties[16] = {0xA1, 0xDC, 0xAB, 0x8C, 0x47, 0xA9, 0xCF, 0x11,
+                                                      0x8E, 0xE4, 0x00, 0xC0, 0x0C, 0x20, 0x53, 0x65};
+    counts.headerSize = le(16, 8);
+    if (counts.headerSize + 50 > bytes.size())
+        return counts;
+    for (size_t at = 30; at + 24 <= counts.headerSize;) {
+        const uint64_t size = le(at + 16, 8);
+        if (size < 24 || at + size > counts.headerSize)
+            return counts;
+        if (std::memcmp(&bytes[at], kFileProperties, 16) == 0 && size >= 104) {
+            counts.fileSize = le(at + 40, 8);
+            counts.packets = le(at + 56, 8);
+            counts.playDuration = le(at + 64, 8);
+            counts.sendDuration = le(at + 72, 8);
+            counts.prerollMs = le(at + 80, 8);
+            counts.packetSize = le(at + 92, 4);
+            counts.ok = true;
+        }
+        at += size_t(size);
+    }
+    counts.dataObjectSize = le(counts.headerSize + 16, 8);
+    counts.dataObjectPackets = le(counts.headerSize + 40, 8);
+    return counts;
+}
+
+std::vector<double> VideoPacketTimes(const std::string& path)
+{
+    std::vector<double> times;
+    OpenedFile in(path);
+    if (!in.fmt)
+        return times;
+    AVPacket* packet = av_packet_alloc();
+    while (av_read_frame(in.fmt, packet) >= 0) {
+        const AVStream* stream = in.fmt->streams[packet->stream_index];
+        if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
+            times.push_back(double(packet->pts) * av_q2d(stream->time_base));
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    return times;
 }
 
 FileInfo Probe(const std::string& path)

@@ -54,10 +54,15 @@ struct RecordingSpec {
     // Declares the inputs and ends the file without a single sample, as a
     // recording stopped at once does.
     bool noSamples = false;
+    // The file takes its name once the writer has begun (replacing a file
+    // of that name), as the engine's does once its recording runs.
+    bool publish = true;
     // The window told of exceptions caught on the writer's threads.
     HWND errorOwner = nullptr;
     // Runs once the writer has begun, before the first sample.
     std::function<void(CWmvContainer&)> afterStart;
+    // Runs after each frame and the sound up to the next one.
+    std::function<void()> afterFrame;
     // Runs after the last sample, before the file is ended.
     std::function<void()> beforeClose;
 };
@@ -117,6 +122,26 @@ std::map<std::u16string, Descriptor> ReadDescriptors(const std::string& path);
 // Stream names from the header (stream number -> name).
 // and, when asked, their declared bit rates.
 std::map<int, std::u16string> ReadStreamNames(const std::string& path, std::map<int, DWORD>* bitrates = nullptr);
+
+// The fixed-size counts of a file's header, read straight from the file
+// properties and the data object; ok false when the file has neither.
+struct HeaderCounts {
+    bool ok = false;
+    uint64_t fileSize = 0;
+    uint64_t packets = 0;
+    uint64_t playDuration = 0;  // 100 ns, the preroll included
+    uint64_t sendDuration = 0;  // 100 ns
+    uint64_t prerollMs = 0;
+    uint64_t packetSize = 0;
+    uint64_t headerSize = 0;
+    uint64_t dataObjectSize = 0;
+    uint64_t dataObjectPackets = 0;
+    // The length the header tells: the play duration without the preroll.
+    double Seconds() const { return double(playDuration) / 1e7 - double(prerollMs) / 1e3; }
+};
+HeaderCounts ReadHeaderCounts(const std::string& path);
+// Presentation times of the video packets that libavformat reads, in order.
+std::vector<double> VideoPacketTimes(const std::string& path);
 
 std::vector<char> ReadAll(const std::string& path);
 void WriteAll(const std::string& path, const std::vector<char>& bytes);

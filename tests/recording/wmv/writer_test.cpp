@@ -10,10 +10,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "platform/media/asf_header.h"
 #include "platform/media/asf_writer.h"
 #include "platform/media/media_types.h"
+#include "platform/media/picture_converter.h"
 #include "recording/wmv/capture_buffer.h"
 #include "recording/wmv/wmv_container.h"
 #include "wmv_test_support.h"
@@ -137,6 +139,7 @@ TEST(WmvWriter, VideoBitRateAndConnectionNames)
     media::WAVEFORMATEX pcm = BuildPcmFormat(16, 44100, 2);
     ASSERT_TRUE(container.InitWriter(frame->GetHeader(), wxString::FromUTF8(path), 50, 25, 50, 3, &pcm, FALSE))
         << container.GetErrorText();
+    ASSERT_EQ(container.PublishOutputFile(wxString::FromUTF8(path), media::OutputNameClash::Refuse), S_OK);
     EXPECT_EQ(*container.GetVideoConnectionName(), "Vantyra1");
     EXPECT_EQ(*container.GetAudioConnectionName(), "Vantyra2");
     EXPECT_EQ(container.GetVideoInputNumber(), 0u);
@@ -340,6 +343,120 @@ TEST(WmvWriter, HeaderIsCompletedInTheWrittenFileWhereverItIs)
     }
 }
 
+// The file is written under another name and takes its own only when
+// published, and then over nothing unless asked: a writer ended before
+// that leaves nothing behind and nothing changed.
+TEST(WmvWriter, TheFileTakesItsNameOnlyWhenPublishedAndReplacesOnlyWhenAsked)
+{
+    enum class Held { Free, ByFile, ByLink };
+    struct Row {
+        const char* what;
+        Held held;
+        bool publish;
+        media::OutputNameClash clash;
+        HRESULT result;
+        bool recordingHasTheName;
+    } rows[] = {
+        {"a free name", Held::Free, true, media::OutputNameClash::Refuse, S_OK, true},
+        {"a name held by a file", Held::ByFile, true, media::OutputNameClash::Refuse, media::E_FILE_EXISTS, false},
+        {"a name held by a link", Held::ByLink, true, media::OutputNameClash::Refuse, media::E_FILE_EXISTS, false},
+        {"a file the user agreed to replace", Held::ByFile, true, media::OutputNameClash::Replace, S_OK, true},
+        {"never published, a file at the name", Held::ByFile, false, media::OutputNameClash::Refuse, S_OK, false},
+        {"never published, a free name", Held::Free, false, media::OutputNameClash::Refuse, S_OK, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        TempDir dir;
+        const std::string path = dir.File("rec.wmv"), target = dir.File("target.txt");
+        std::vector<std::string> expected;
+        if (r.held == Held::ByFile) {
+            std::ofstream(path) << "an earlier recording";
+        } else if (r.held == Held::ByLink) {
+            std::ofstream(target) << "not a recording";
+            std::filesystem::create_symlink(target, path);
+            expected.push_back("target.txt");
+        }
+        if (r.held != Held::Free || r.recordingHasTheName)
+            expected.push_back("rec.wmv");
+        RecordingSpec spec;
+        spec.publish = false;
+        HRESULT published = S_OK;
+        spec.afterStart = [&](CWmvContainer& container) {
+            if (r.publish)
+                published = container.PublishOutputFile(wxString::FromUTF8(path), r.clash);
+        };
+        const std::string text = WriteRecording(path, spec);
+        EXPECT_EQ(published, r.result);
+        if (r.recordingHasTheName) {
+            EXPECT_EQ(text, "");
+            EXPECT_EQ(Probe(path).videoPackets, 20);
+        } else if (r.held == Held::ByFile) {
+            EXPECT_EQ(ReadAll(path), (std::vector<char>{'a', 'n', ' ', 'e', 'a', 'r', 'l', 'i', 'e', 'r', ' ', 'r', 'e', 'c',
+                                                       'o', 'r', 'd', 'i', 'n', 'g'}));
+        } else if (r.held == Held::ByLink) {
+            EXPECT_TRUE(std::filesystem::is_symlink(path));
+            EXPECT_EQ(ReadAll(target).size(), 15u);
+        }
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(names, expected) << "a file was left behind or removed";
+    }
+}
+
+// A file whose writer is killed (or whose machine stops) is a whole file
+// that tells its length to within the two seconds between the refreshes
+// of its header, however long it was written.
+TEST(WmvWriter, AFileStillBeingWrittenTellsItsLength)
+{
+    TempDir dir;
+    const std::string path = dir.File("live.wmv");
+    struct Moment {
+        int frames;  // written when the writer stops
+        std::string copy;
+    };
+    const std::vector<Moment> moments{{3, dir.File("at-0.1s.wmv")}, {61, dir.File("at-3s.wmv")},
+                                      {201, dir.File("at-10s.wmv")}};
+    RecordingSpec spec;
+    spec.width = 320;
+    spec.height = 240;
+    spec.channels = 2;
+    spec.frames = 201;
+    // What is on disk at these moments is what a writer killed then leaves.
+    int written = 0;
+    spec.afterFrame = [&] {
+        ++written;
+        for (const Moment& m : moments)
+            if (m.frames == written)
+                std::filesystem::copy_file(path, m.copy);
+    };
+    ASSERT_EQ(WriteRecording(path, spec), "");
+    for (const Moment& m : moments) {
+        SCOPED_TRACE(m.copy);
+        const double length = (m.frames - 1) * 0.05;
+        const HeaderCounts counts = ReadHeaderCounts(m.copy);
+        ASSERT_TRUE(counts.ok);
+        EXPECT_NEAR(counts.Seconds(), length, 2.0 + 0.1) << "the header's length";
+        // The counts agree with each other and with what is on disk.
+        EXPECT_EQ(counts.fileSize, counts.headerSize + 50 + counts.packets * counts.packetSize);
+        EXPECT_LE(counts.fileSize, ReadAll(m.copy).size());
+        EXPECT_EQ(counts.dataObjectPackets, counts.packets);
+        int type = 0;
+        EXPECT_EQ(DescriptorDword(ReadDescriptors(m.copy), u"WM/VideoWidth", &type), 320u);
+        EXPECT_EQ(type, 3);
+        const FileInfo info = Probe(m.copy);
+        EXPECT_TRUE(info.opened);
+        // Past the first refresh the pictures are on disk too.
+        if (length > 2) {
+            const std::vector<double> times = VideoPacketTimes(m.copy);
+            ASSERT_FALSE(times.empty());
+            EXPECT_NEAR(times.back(), length, 2.0 + 0.1) << "the pictures that can be read";
+        }
+    }
+}
+
 // After a failed finish the sizes are rebuilt from the packets on disk. The
 // bytes after the last packet are no packets even when they fill whole
 // packet slots, as the index of a long recording does.
@@ -436,6 +553,7 @@ TEST(AsfWriter, HeaderRoomFitsLongStreamNames)
         writer.SetAttributeDWORD(0, "WM/VideoWidth", 160);
         writer.SetAttributeDWORD(0, "WM/VideoHeight", 120);
         ASSERT_EQ(writer.BeginWriting(), S_OK);
+        ASSERT_EQ(writer.PublishOutput(wxString::FromUTF8(path), media::OutputNameClash::Refuse), S_OK);
         BYTE* bits = nullptr;
         frame->GetBuffer(&bits);
         PaintFrame(bits, 160, 120, frame->GetStride(), 0);
@@ -538,4 +656,67 @@ TEST_F(FullDiskTest, DiskFillingUpDuringARecording)
     int status = -1;
     RunCommand("ffprobe -v error -show_format '" + path + "' >/dev/null 2>&1", &status);
     EXPECT_EQ(status, 0);
+}
+
+// The 24-bit frames become the encoder's YUV 4:2:0 with exact colours: each
+// chroma sample the average of its 2x2 block, also where rows or columns
+// of one pixel alternate in colour (thin coloured lines, text), for rows
+// stored either way up.
+TEST(PictureConverter, ChromaIsTheExactAverageOfEachBlock)
+{
+    constexpr int kWidth = 64, kHeight = 32;
+    const DWORD stride = media::DibStride(kWidth, 24);
+    struct Pattern {
+        const char* name;
+        std::function<uint32_t(int x, int y)> colour;  // 0xRRGGBB of picture row y, top down
+    } patterns[] = {
+        {"rows of red and blue", [](int, int y) { return y % 2 ? 0x2030E0u : 0xE02010u; }},
+        {"columns of green and magenta", [](int x, int) { return x % 2 ? 0xD020D0u : 0x20C040u; }},
+        {"a gradient", [](int x, int y) { return uint32_t(x * 4) << 16 | uint32_t(y * 8) << 8 | uint32_t(255 - x * 2); }},
+    };
+    auto studio = [](double r, double g, double b, int plane) {
+        if (plane == 0)
+            return 16 + (65.481 * r + 128.553 * g + 24.966 * b) / 255.0;
+        if (plane == 1)
+            return 128 + (-37.797 * r - 74.203 * g + 112.0 * b) / 255.0;
+        return 128 + (112.0 * r - 93.786 * g - 18.214 * b) / 255.0;
+    };
+    for (const Pattern& p : patterns) {
+        for (bool bottomUp : {true, false}) {
+            SCOPED_TRACE(testing::Message() << p.name << (bottomUp ? ", bottom-up" : ", top-down"));
+            std::vector<BYTE> bgr(size_t(stride) * kHeight);
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x) {
+                    BYTE* px = &bgr[size_t(bottomUp ? kHeight - 1 - y : y) * stride + size_t(x) * 3];
+                    const uint32_t c = p.colour(x, y);
+                    px[0] = BYTE(c), px[1] = BYTE(c >> 8), px[2] = BYTE(c >> 16);
+                }
+            media::CBgr24ToYuv420 converter;
+            ASSERT_TRUE(converter.Open(kWidth, kHeight, bottomUp));
+            std::vector<uint8_t> y(kWidth * kHeight), u(kWidth * kHeight / 4), v(kWidth * kHeight / 4);
+            uint8_t* const planes[3] = {y.data(), u.data(), v.data()};
+            const int strides[3] = {kWidth, kWidth / 2, kWidth / 2};
+            converter.Convert(bgr.data(), planes, strides);
+            double worstLuma = 0, worstChroma = 0;
+            for (int row = 0; row < kHeight; ++row)
+                for (int x = 0; x < kWidth; ++x) {
+                    const uint32_t c = p.colour(x, row);
+                    worstLuma = std::max(worstLuma, std::fabs(y[size_t(row) * kWidth + size_t(x)] -
+                                                              studio(c >> 16 & 0xFF, c >> 8 & 0xFF, c & 0xFF, 0)));
+                }
+            for (int row = 0; row < kHeight / 2; ++row)
+                for (int x = 0; x < kWidth / 2; ++x)
+                    for (int plane : {1, 2}) {
+                        double exact = 0;
+                        for (int d = 0; d < 4; ++d) {
+                            const uint32_t c = p.colour(2 * x + d % 2, 2 * row + d / 2);
+                            exact += studio(c >> 16 & 0xFF, c >> 8 & 0xFF, c & 0xFF, plane) / 4;
+                        }
+                        const uint8_t got = (plane == 1 ? u : v)[size_t(row) * (kWidth / 2) + size_t(x)];
+                        worstChroma = std::max(worstChroma, std::fabs(got - exact));
+                    }
+            EXPECT_LE(worstLuma, 1.0);
+            EXPECT_LE(worstChroma, 1.0);
+        }
+    }
 }

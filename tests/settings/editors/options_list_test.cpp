@@ -9,7 +9,12 @@
 #include "settings/editors/row_editor.h"
 #include "settings/model/leaf_props.h"
 #include "settings/model/path_props.h"
+#include "foundation/ui/visual_manager.h"
+#include "platform/metrics/system_metrics.h"
 #include "tests/settings/editors/options_test_support.h"
+
+// GLib last: its macros clash with the test framework's names.
+#include <glib.h>
 
 namespace {
 
@@ -351,6 +356,59 @@ TEST_F(OptionsListTest, HighlighterCellsShowTheirSwatchOnlyWhileEnabled)
     const wxColour inside = pixel(swatchCentre);
     EXPECT_FALSE(inside.Red() > 200 && inside.Green() < 160);
     optionstest::SavePicture(list, "list-video-highlighters-disabled.png");
+}
+
+// Every page's list is made without the toolkit's complaints about negative
+// sizes, and gets its description area with the selected row's text at its
+// full height once it has room, also when it was laid out small first (a
+// page that is sized only when it is shown, with large fonts).
+TEST_F(OptionsListTest, ListsAreMadeWithoutToolkitCriticalsAndKeepTheirDescription)
+{
+    int criticals = 0;
+    const guint handler = g_log_set_handler(
+        "Gtk", static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING),
+        [](const gchar*, GLogLevelFlags, const gchar*, gpointer count) { ++*static_cast<int*>(count); }, &criticals);
+    OpenSettings();
+    MakeFrame(wxSize(160, 90));
+    auto* list = new COptionsList(frame, COptionsListSources{config.get(), workspace.get(), nullptr}, SettingId::kPreferencesGroup, TRUE);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(list, 1, wxEXPAND);
+    frame->SetSizer(sizer);
+    frame->Layout();
+    uitest::PumpFor(100);
+    g_log_remove_handler("Gtk", handler);
+    EXPECT_EQ(criticals, 0);
+
+    frame->SetClientSize(wxSize(640, 620));
+    frame->Layout();
+    auto* manager = dynamic_cast<wxPropertyGridManager*>(list->GetGrid()->GetParent());
+    ASSERT_NE(manager, nullptr);
+    EXPECT_TRUE(manager->HasFlag(wxPG_DESCRIPTION));
+    const int textHeight = list->GetGrid()->GetTextExtent(wxS("jG")).y;
+    const int wanted = COptionsList::ComputeDescriptionHeight(textHeight);
+    EXPECT_TRUE(uitest::PumpUntil([&] { return std::abs(manager->GetDescBoxHeight() - wanted) <= 4; }, 5000))
+        << manager->GetDescBoxHeight() << " instead of " << wanted;
+
+    // Where the fonts are larger than the theme's check boxes, the boxes
+    // grow with them: Show Notification Messages' ticked box fills most of a box of the
+    // fonts' size with the accent colour.
+    if (ScaleToSystemDpi(16) > 16) {
+        wxPGProperty* row = list->FindRow(SettingId::kShowNotifications);
+        ASSERT_NE(row, nullptr);
+        wxPropertyGrid* grid = list->GetGrid();
+        grid->EnsureVisible(row);
+        uitest::PumpFor(200);
+        const wxPoint top = grid->ClientToScreen(grid->CalcScrolledPosition(wxPoint(grid->GetSplitterPosition(), row->GetY())));
+        const wxImage cell = uitest::GrabScreen(wxRect(top, wxSize(grid->GetRowHeight() * 2, grid->GetRowHeight())));
+        const wxColour accent = CModernVisualManager::Get().GetColour(ColorRole::ActiveFrame);
+        int filled = 0;
+        for (int y = 0; y < cell.GetHeight(); ++y)
+            for (int x = 0; x < cell.GetWidth(); ++x)
+                filled += std::abs(cell.GetRed(x, y) - accent.Red()) + std::abs(cell.GetGreen(x, y) - accent.Green()) +
+                              std::abs(cell.GetBlue(x, y) - accent.Blue()) < 40;
+        const int side = ScaleToSystemDpi(16);
+        EXPECT_GT(filled, side * side / 2) << "the box stays the theme's size";
+    }
 }
 
 TEST(OptionsListRules, RowHeightAndDescriptionArea)

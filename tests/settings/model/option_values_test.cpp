@@ -10,6 +10,8 @@
 #include <tuple>
 #include <cstring>
 
+#include <wx/arrstr.h>
+
 #include "foundation/common/text_routines.h"
 #include "settings/model/cursor_file_prop.h"
 #include "settings/model/custom_action_prop.h"
@@ -556,3 +558,31 @@ TEST(CursorFileTest, ReadsSizeHotSpotAndPixelsAndRefusesLyingSizes)
 }
 
 }  // namespace
+
+// What the Options window shows under each setting reads as a Linux
+// desktop's text: no Windows-only places, no doubled words or blanks; the
+// names, which Config.xml stores, stay as they are.
+TEST_F(OptionValuesTest, DescriptionsSpeakOfTheLinuxDesktopInPlainEnglish)
+{
+    const std::vector<wxString> windowsOnly = {"Windows", "Task-bar", "tray icons", "registry", "Explorer"};
+    int described = 0;
+    props->ForEachProp(
+        [&](CAppProp* prop, void*) {
+            const wxString text = prop->GetDescription();
+            if (text.empty())
+                return;
+            ++described;
+            SCOPED_TRACE(prop->GetName().ToStdString());
+            for (const wxString& word : windowsOnly)
+                EXPECT_FALSE(text.Contains(word)) << text;
+            EXPECT_FALSE(text.Contains("  ")) << text;
+            wxString previous;
+            for (const wxString& word : wxSplit(text, ' ')) {
+                EXPECT_TRUE(word.empty() || word.Lower() != previous.Lower()) << "\"" << word << "\" twice: " << text;
+                previous = word;
+            }
+        },
+        nullptr, nullptr);
+    EXPECT_GT(described, 30);
+    EXPECT_EQ(Get<CAppProp>(SettingId::kRemoveFromTaskbar)->GetName(), "Remove from Taskbar");
+}

@@ -1,6 +1,7 @@
 # Installs the build into an empty folder and checks what the desktop needs:
-# the desktop entry, the application icon at every size of the hicolor theme
-# and, once the program is built, the program itself.
+# the desktop entry, the application icon at every size of the hicolor theme,
+# the help's table of contents and, once the program is built, the program
+# itself.
 #   cmake -DBUILD_DIR=... -DPREFIX=... [-DPROGRAM_NAME=vantyra] -P check_install.cmake
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
@@ -9,7 +10,8 @@ if(NOT result EQUAL 0)
   message(FATAL_ERROR "cmake --install failed (${result}):\n${output}")
 endif()
 
-set(expected share/applications/Korvel.Vantyra.x64.desktop)
+set(expected share/applications/Korvel.Vantyra.x64.desktop share/doc/vantyra/vantyra.html
+             share/doc/vantyra/vantyra-help/help.css)
 foreach(size 16 22 24 32 48 64 128 256)
   list(APPEND expected share/icons/hicolor/${size}x${size}/apps/vantyra.png)
 endforeach()

@@ -62,11 +62,11 @@ TEST(CommandRules, EnablingFollowsTheEngineAndTheOpenWindows)
         {"idle", Idle(), ID_SHOW_LICENSE, TRUE},
         {"idle", Idle(), ID_SYSTEM_INFO, TRUE},
         {"idle", Idle(), ID_CHECK_FOR_UPDATES, TRUE},
+        {"idle", Idle(), ID_SHOW_HELP, TRUE},
         {"idle", Idle(), ID_PROFILE_MANAGE, TRUE},
         {"recording", Recording(), ID_SHOW_INFO, TRUE},
         // The windows of later parts of the program do not exist yet.
         {"idle", Idle(), ID_SHOW_HISTORY, FALSE},
-        {"idle", Idle(), ID_SHOW_HELP, FALSE},
         {"recording", Recording(), ID_RECORD_START, FALSE},
         {"recording", Recording(), ID_RECORD_FULL_SCREEN, FALSE},
         {"recording", Recording(), ID_RECORD_PAUSE, TRUE},

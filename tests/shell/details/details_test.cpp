@@ -20,6 +20,7 @@
 #include <wx/panel.h>
 
 #include "foundation/desktop/monitors.h"
+#include "platform/metrics/system_metrics.h"
 #include "foundation/desktop/window_routines.h"
 #include "foundation/ui/visual_manager.h"
 #include "platform/messages/msg_wnd.h"
@@ -56,9 +57,10 @@ public:
     void SetProfileButtonText(const wxString& text) override { profileButton->SetLabel(text); }
     void ReloadPages() override { ++reloads; }
     void ShowProfiles() override { profileButton->SetFocus(); }
-    wxSize GetIdealSize() override { return wxSize(520, 440); }
+    wxSize GetIdealSize() override { return idealSize; }
 
     wxButton* profileButton = nullptr;
+    wxSize idealSize{520, 440};
     int reloads = 0;
 };
 
@@ -99,6 +101,12 @@ RECT WorkAreaAt(POINT point)
 }
 
 wxRect ToWx(const RECT& r) { return wxRect(r.left, r.top, r.Width(), r.Height()); }
+
+std::string ToString(const wxRect& r)
+{
+    return std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
+           std::to_string(r.height);
+}
 
 class DetailFramesTest : public CUiTest {
 protected:
@@ -392,6 +400,52 @@ TEST_F(DetailFramesTest, StoredRectanglesAreMendedBeforeUse)
     const wxRect i = info->GetRect();
     EXPECT_NEAR(i.x + i.width / 2, cx, 2);
     EXPECT_NEAR(i.y + i.height / 2, cy, 2);
+}
+
+TEST(DetailFramePlace, FitsInsideTheWorkArea)
+{
+    const RECT work{0, 30, 1920, 1050};
+    struct Case {
+        const char* what;
+        RECT rect, fitted;
+    } cases[] = {
+        {"inside", {100, 100, 600, 500}, {100, 100, 600, 500}},
+        {"below and right", {1700, 900, 2200, 1300}, {1420, 650, 1920, 1050}},
+        {"above and left", {-300, -20, 200, 380}, {0, 30, 500, 430}},
+        {"wider and taller", {50, 50, 2450, 1850}, {0, 30, 1920, 1050}},
+        {"taller only", {300, 500, 800, 2000}, {300, 30, 800, 1050}},
+        {"far off", {-30000, -30000, -29000, -29500}, {460, 290, 1460, 790}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ToWx(CBaseDetailsWindow::FitInWorkArea(c.rect, work)), ToWx(c.fitted)) << c.what;
+}
+
+// A place stored near the work area's corner, and a content that grew
+// larger than the screen (its fonts at a high DPI): the frame is shown
+// whole inside the work area, in the windows' units whatever the toolkit's
+// content scale.
+TEST_F(DetailFramesTest, TheOptionsFrameIsShownWholeInsideTheWorkArea)
+{
+    RECT device{};
+    CMonitor().GetWorkAreaRect(&device);
+    const int scale = GetSystemContentScale();
+    const wxRect work(device.left / scale, device.top / scale, device.Width() / scale, device.Height() / scale);
+    workspace.SetRect(SettingId::kOptionsWndPos,
+                      RECT{work.GetRight() - 100, work.GetBottom() - 80, work.GetRight() + 420, work.GetBottom() + 360});
+    CreateFrames();
+    manager.LoadState();
+    CBaseDetailsWindow* frame = Show(DetailFrame::kOptions);
+    ASSERT_TRUE(PumpUntil([&] { return work.Contains(frame->GetRect()); }, 5000))
+        << ToString(frame->GetRect()) << " in " << ToString(work);
+    EXPECT_EQ(frame->GetSize(), wxSize(520, 440));
+
+    frame->Hide();
+    options->idealSize = wxSize(work.width + 400, work.height + 300);
+    manager.LoadState();
+    frame = Show(DetailFrame::kOptions);
+    ASSERT_TRUE(PumpUntil([&] { return work.Contains(frame->GetRect()); }, 5000))
+        << ToString(frame->GetRect()) << " in " << ToString(work);
+    EXPECT_GE(frame->GetSize().x, work.width - 4) << "as large as the work area allows";
 }
 
 TEST_F(DetailFramesTest, ShowingAFocusedFrameAgainAsksForAttentionInstead)

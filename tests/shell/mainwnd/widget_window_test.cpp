@@ -306,6 +306,35 @@ TEST_F(WidgetWindowTest, DisplayShowsTheTimeInSevenSegments)
     EXPECT_LT(thumb.GetHeight(), 100);
 }
 
+// The Auto-Pan mark and the zoom factor keep to the leftmost cell, however
+// wide the desktop's bold font draws them: with the digits blinked off, the
+// cell beside it stays dark.
+TEST_F(WidgetWindowTest, AutoPanMarkAndZoomKeepToTheirCell)
+{
+    CTestWidget* w = MakeWidget(600, 300, FALSE);
+    CTimeDigitIndicatorCtrl* display = w->Widget().GetIndicator();
+    CTimeDigitIndicator& indicator = display->Indicator();
+    indicator.recording = TRUE;
+    indicator.autoPan = TRUE;
+    indicator.digitsVisible = FALSE;
+    for (double zoom : {0.7, 12.5}) {
+        SCOPED_TRACE(zoom);
+        indicator.zoom = zoom;
+        const wxImage picture = display->RenderToImage();
+        const wxRect2DDouble neighbour = indicator.CellRect(CTimeDigitIndicator::kCells - 2);
+        const wxRect2DDouble own = indicator.CellRect(CTimeDigitIndicator::kCells - 1);
+        int lit = 0, litOwn = 0;
+        for (int y = static_cast<int>(own.m_y); y < static_cast<int>(own.m_y + own.m_height); ++y) {
+            for (int x = static_cast<int>(neighbour.m_x) + 1; x < static_cast<int>(neighbour.m_x + neighbour.m_width); ++x)
+                lit += picture.GetGreen(x, y) > 110;
+            for (int x = static_cast<int>(own.m_x); x < static_cast<int>(own.m_x + own.m_width); ++x)
+                litOwn += picture.GetGreen(x, y) > 110;
+        }
+        EXPECT_EQ(lit, 0) << "the mark spills into the next cell";
+        EXPECT_GT(litOwn, 20) << "the mark and the zoom are drawn";
+    }
+}
+
 TEST_F(WidgetWindowTest, DisplayAreasGiveTipsAndClicksChangeSettings)
 {
     CClickSettings settings;

@@ -175,7 +175,7 @@ TEST(ProgramInput, ARefusedCommandLineIsPrintedAndEndsTheStartWithStatus2)
     const std::string errors = session.Home() + "/first.err";
     const pid_t first = session.Start({"-nosplash", "-bogus"}, {}, errors);
     ASSERT_GT(first, 0);
-    const std::string box = session.WaitForShownWindow("64-bit", 30000);
+    const std::string box = session.WaitForWindow({"--name", "64-bit"});
     ASSERT_FALSE(box.empty()) << "no warning box";
     int code = -1;
     bool ended = false;

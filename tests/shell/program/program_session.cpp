@@ -16,6 +16,9 @@
 
 #include "tests/support/wait_for.h"
 
+// Last: Xlib's macros (None, Status) would clash with other names.
+#include <X11/Xlib.h>
+
 extern char** environ;
 
 namespace fs = std::filesystem;
@@ -49,10 +52,12 @@ std::vector<std::string> CProgramSession::Environment(const EnvironmentChanges& 
         const std::string entry = *e;
         const auto starts = [&entry](const char* name) { return entry.rfind(name, 0) == 0; };
         if (starts("HOME=") || starts("XDG_CONFIG_HOME=") || starts("XDG_DATA_HOME=") || starts("XDG_RUNTIME_DIR=") ||
-            starts("XDG_VIDEOS_DIR="))
+            starts("XDG_VIDEOS_DIR=") || (!m_display.empty() && starts("DISPLAY=")))
             continue;
         env.push_back(entry);
     }
+    if (!m_display.empty())
+        env.push_back("DISPLAY=" + m_display);
     env.push_back("HOME=" + m_home);
     env.push_back("XDG_CONFIG_HOME=" + m_home + "/.config");
     env.push_back("XDG_DATA_HOME=" + m_home + "/.local/share");
@@ -93,7 +98,13 @@ pid_t CProgramSession::Spawn(const std::vector<std::string>& argv, bool quietOut
 pid_t CProgramSession::Start(const std::vector<std::string>& arguments, const EnvironmentChanges& changes,
                              const std::string& errorFile)
 {
-    std::vector<std::string> argv{ProgramPath()};
+    return StartProgram(ProgramPath(), arguments, changes, errorFile);
+}
+
+pid_t CProgramSession::StartProgram(const std::string& program, const std::vector<std::string>& arguments,
+                                    const EnvironmentChanges& changes, const std::string& errorFile)
+{
+    std::vector<std::string> argv{program};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     const pid_t pid = Spawn(argv, false, changes, errorFile);
     if (pid > 0)
@@ -153,16 +164,148 @@ std::string CProgramSession::ToolOutput(const std::vector<std::string>& argv)
     return output;
 }
 
-std::string CProgramSession::WaitForShownWindow(const std::string& namePattern, unsigned timeoutMs)
+CColourWindow::CColourWindow(int x, int y, int width, int height, unsigned long rgb)
 {
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy)
+        return;
+    m_display = dpy;
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = rgb;
+    const int screen = DefaultScreen(dpy);
+    m_window = XCreateWindow(dpy, RootWindow(dpy, screen), x, y, unsigned(width), unsigned(height), 0,
+                             DefaultDepth(dpy, screen), InputOutput, DefaultVisual(dpy, screen),
+                             CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapRaised(dpy, m_window);
+    XSync(dpy, False);
+}
+
+CColourWindow::~CColourWindow()
+{
+    if (auto* dpy = static_cast<Display*>(m_display)) {
+        if (m_window)
+            XDestroyWindow(dpy, m_window);
+        XCloseDisplay(dpy);
+    }
+}
+
+void CColourWindow::SetColour(unsigned long rgb)
+{
+    auto* dpy = static_cast<Display*>(m_display);
+    if (!dpy || !m_window)
+        return;
+    XSetWindowBackground(dpy, m_window, rgb);
+    XClearWindow(dpy, m_window);
+    XSync(dpy, False);
+}
+
+namespace {
+
+bool CompositorRuns()
+{
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy)
+        return false;
+    const bool owned = XGetSelectionOwner(dpy, XInternAtom(dpy, "_NET_WM_CM_S0", False)) != 0;
+    XCloseDisplay(dpy);
+    return owned;
+}
+
+}  // namespace
+
+CCompositor::CCompositor()
+{
+    if (CompositorRuns()) {
+        m_running = true;
+        return;
+    }
+    char program[] = "xcompmgr";
+    char* argv[] = {program, nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (posix_spawnp(&m_pid, program, &actions, nullptr, argv, environ) != 0)
+        m_pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    m_running = m_pid > 0 && testwait::WaitFor(CompositorRuns, 10000, 10);
+}
+
+CCompositor::~CCompositor()
+{
+    if (m_pid <= 0)
+        return;
+    kill(m_pid, SIGTERM);
+    waitpid(m_pid, nullptr, 0);
+}
+
+CPrivateXServer::CPrivateXServer(int width, int height)
+{
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0)
+        return;
+    // The server writes its display number to the pipe (its descriptor 3)
+    // once it accepts connections.
+    const std::string fd = "3";
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    std::vector<std::string> argv{"Xvfb", "-displayfd", fd, "-nolisten", "tcp", "-noreset", "-screen", "0", screen};
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 3);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, args.data(), environ) != 0)
+        m_pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    std::string number;
+    char c = 0;
+    while (m_pid > 0 && read(pipeFds[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    close(pipeFds[0]);
+    if (!number.empty())
+        m_display = ":" + number;
+}
+
+CPrivateXServer::~CPrivateXServer() { Kill(); }
+
+void CPrivateXServer::Kill()
+{
+    if (m_pid <= 0)
+        return;
+    kill(m_pid, SIGKILL);
+    waitpid(m_pid, nullptr, 0);
+    m_pid = -1;
+}
+
+std::string CProgramSession::WaitForWindow(const std::vector<std::string>& criteria, unsigned timeoutMs)
+{
+    std::vector<std::string> search{"xdotool", "search", "--onlyvisible"};
+    search.insert(search.end(), criteria.begin(), criteria.end());
     std::string found;
     testwait::WaitFor(
         [&] {
-            found = ToolOutput({"xdotool", "search", "--onlyvisible", "--name", namePattern});
+            found = ToolOutput(search);
             return !found.empty();
         },
         timeoutMs);
     return found.substr(0, found.find('\n'));
+}
+
+std::string CProgramSession::FakeProgram(const std::string& name, const std::string& log, int status)
+{
+    const fs::path bin = fs::path(m_home) / "bin";
+    fs::create_directories(bin);
+    {
+        std::ofstream script(bin / name);
+        script << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << log << ".part'\nmv '" << log << ".part' '" << log
+               << "'\nexit " << status << "\n";
+    }
+    fs::permissions(bin / name, fs::perms::owner_all);
+    return bin.string();
 }
 
 std::vector<std::string> CProgramSession::Recordings() const

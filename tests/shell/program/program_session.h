@@ -24,6 +24,9 @@ public:
     // `errorFile`, its standard error goes to that file.
     pid_t Start(const std::vector<std::string>& arguments, const EnvironmentChanges& changes = {},
                 const std::string& errorFile = {});
+    // The same for another copy of the program (an installed one).
+    pid_t StartProgram(const std::string& program, const std::vector<std::string>& arguments,
+                       const EnvironmentChanges& changes = {}, const std::string& errorFile = {});
     // Waits for the process to end; true with its exit code when it did
     // within the time.
     bool WaitForExit(pid_t pid, unsigned timeoutMs, int* exitCode);
@@ -35,9 +38,17 @@ public:
     int RunTool(const std::vector<std::string>& argv);
     // The tool's standard output.
     std::string ToolOutput(const std::vector<std::string>& argv);
-    // The first shown window whose name matches the pattern, once there is
-    // one (its id as xdotool gives it); empty when none showed in the time.
-    std::string WaitForShownWindow(const std::string& namePattern, unsigned timeoutMs);
+    // The first visible window that `xdotool search --onlyvisible` finds
+    // with the criteria ({"--name", "^Options"}), once there is one; empty
+    // when none came within the time.
+    std::string WaitForWindow(const std::vector<std::string>& criteria, unsigned timeoutMs = 30000);
+    // A stand-in for a program of the desktop in the session's own bin
+    // folder (to be put first in PATH): it writes its arguments, one a
+    // line, to `log` and ends with `status`. Returns the folder.
+    std::string FakeProgram(const std::string& name, const std::string& log, int status = 0);
+
+    // The X display the program and the tools use (default: the session's).
+    void SetDisplay(const std::string& display) { m_display = display; }
 
     const std::string& Home() const { return m_home; }
     std::string DataFolder() const { return m_home + "/.config/Korvel/Vantyra"; }
@@ -51,7 +62,60 @@ private:
                 const std::string& errorFile = {});
 
     std::string m_home;
+    std::string m_display;
     std::vector<pid_t> m_running;
+};
+
+// A plain window of one colour on the session's display, outside the
+// window manager's control, drawn by the server itself (its background), so
+// that it shows its colour again at once wherever another window leaves it.
+class CColourWindow {
+public:
+    CColourWindow(int x, int y, int width, int height, unsigned long rgb);
+    ~CColourWindow();
+    CColourWindow(const CColourWindow&) = delete;
+    CColourWindow& operator=(const CColourWindow&) = delete;
+
+    bool Ok() const { return m_window != 0; }
+    // Changes the colour and waits until the server has it.
+    void SetColour(unsigned long rgb);
+
+private:
+    void* m_display = nullptr;
+    unsigned long m_window = 0;
+};
+
+// A compositing manager (xcompmgr) on the session's display while the
+// object lives, unless one runs already.
+class CCompositor {
+public:
+    CCompositor();
+    ~CCompositor();
+    CCompositor(const CCompositor&) = delete;
+    CCompositor& operator=(const CCompositor&) = delete;
+    bool Ok() const { return m_running; }
+
+private:
+    pid_t m_pid = -1;
+    bool m_running = false;
+};
+
+// An X server of a test's own (Xvfb, no window manager), for tests that end it.
+class CPrivateXServer {
+public:
+    CPrivateXServer(int width, int height);
+    ~CPrivateXServer();
+    CPrivateXServer(const CPrivateXServer&) = delete;
+    CPrivateXServer& operator=(const CPrivateXServer&) = delete;
+
+    bool Ok() const { return !m_display.empty(); }
+    const std::string& Display() const { return m_display; }
+    // Kills the server outright and waits for it to end.
+    void Kill();
+
+private:
+    pid_t m_pid = -1;
+    std::string m_display;
 };
 
 // The program under test.

@@ -3,11 +3,13 @@
 // and its recordings read back.
 
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,6 +21,10 @@
 #include "tests/recording/wmv/wmv_test_support.h"
 #include "tests/shell/program/program_session.h"
 #include "tests/support/wait_for.h"
+
+// X headers last: their macros clash with the test framework's names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace fs = std::filesystem;
 
@@ -53,7 +59,8 @@ bool WidgetShown(CProgramSession& session)
 std::vector<std::pair<int, int>> ShownPopups(CProgramSession& session)
 {
     std::vector<std::pair<int, int>> popups;
-    std::istringstream ids(session.ToolOutput({"xdotool", "search", "--onlyvisible", "--classname", "vantyra"}));
+    std::istringstream ids(
+        session.ToolOutput({"xdotool", "search", "--onlyvisible", "--classname", "^Korvel\\.Vantyra\\.x64$"}));
     for (std::string id; ids >> id;) {
         const std::string info = session.ToolOutput({"xwininfo", "-id", id});
         if (info.find("Override Redirect State: yes") == std::string::npos)
@@ -113,12 +120,65 @@ std::string DockedTrayIcon(CProgramSession& session, const std::string& panel)
 {
     std::istringstream tree(session.ToolOutput({"xwininfo", "-tree", "-id", panel}));
     for (std::string line; std::getline(tree, line);) {
-        if (line.find("(\"vantyra\" ") == std::string::npos)
+        if (line.find("(\"Korvel.Vantyra.x64\" ") == std::string::npos)
             continue;
         const unsigned long id = std::strtoul(line.c_str() + line.find("0x"), nullptr, 16);
         return id ? std::to_string(id) : std::string();
     }
     return {};
+}
+
+// A rectangle of the screen.
+struct ScreenRect {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// The window's place on the screen (its client area, as the window manager
+// placed it).
+ScreenRect WindowRect(CProgramSession& session, const std::string& window)
+{
+    ScreenRect rect;
+    std::istringstream lines(session.ToolOutput({"xdotool", "getwindowgeometry", "--shell", window}));
+    for (std::string line; std::getline(lines, line);) {
+        const size_t equals = line.find('=');
+        if (equals == std::string::npos)
+            continue;
+        const std::string key = line.substr(0, equals);
+        const int value = std::atoi(line.c_str() + equals + 1);
+        if (key == "X")
+            rect.x = value;
+        else if (key == "Y")
+            rect.y = value;
+        else if (key == "WIDTH")
+            rect.width = value;
+        else if (key == "HEIGHT")
+            rect.height = value;
+    }
+    return rect;
+}
+
+// How many pixels of the screen's rectangle are dark (text, lines): a page
+// drawn with rows has many, a blank one none.
+int DarkPixels(const ScreenRect& rect)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display || rect.width <= 0 || rect.height <= 0) {
+        if (display)
+            XCloseDisplay(display);
+        return 0;
+    }
+    int dark = 0;
+    if (XImage* image = XGetImage(display, DefaultRootWindow(display), rect.x, rect.y, static_cast<unsigned>(rect.width),
+                                  static_cast<unsigned>(rect.height), AllPlanes, ZPixmap)) {
+        for (int y = 0; y < rect.height; ++y)
+            for (int x = 0; x < rect.width; ++x) {
+                const unsigned long p = XGetPixel(image, x, y);
+                dark += ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) / 3 < 110;
+            }
+        XDestroyImage(image);
+    }
+    XCloseDisplay(display);
+    return dark;
 }
 
 // The window with the keyboard focus, or the window it sits in when it is
@@ -322,6 +382,61 @@ TEST(Program, ARectangleDraggedInTheSelectionIsRecordedWithEvenSides)
     ExitThroughASecondStart(session, first);
 }
 
+// The first frame of a rectangle's recording shows the screen as it is when
+// the recording starts: not the selection's frozen picture of the desktop,
+// and not the countdown, also where a compositing manager paints the
+// screen a moment after a window has gone. A window under the selection
+// changes its colour while the selection is open; the recording must show
+// the new colour from its first frame on.
+TEST(Program, ARectangleRecordingBeginsWithTheScreenNotTheSelectionOrTheCountdown)
+{
+    CCompositor compositor;
+    ASSERT_TRUE(compositor.Ok()) << "no compositing manager (xcompmgr)";
+    constexpr unsigned long kBefore = 0x2040C0, kAfter = 0xD0A020;
+    for (const char* countdown : {"0", "1"}) {
+        SCOPED_TRACE(std::string("countdown ") + countdown);
+        CColourWindow window(700, 380, 520, 320, kBefore);
+        ASSERT_TRUE(window.Ok());
+        CProgramSession session;
+        const pid_t first = session.Start(Quiet({"-rect", "-initdelay", countdown, "-cursor", "no"}));
+        ASSERT_GT(first, 0);
+        ASSERT_TRUE(testwait::WaitFor([&] { return SelectionReady(session); }, 30000)) << "no selection window";
+        window.SetColour(kAfter);  // hidden under the selection, which shows the desktop as it was
+        // A rectangle inside the window, where the countdown shows too.
+        ASSERT_EQ(session.RunTool({"xdotool", "mousemove", "750", "430"}), 0);
+        ASSERT_EQ(session.RunTool({"xdotool", "mousemove", "760", "440"}), 0);
+        ASSERT_TRUE(testwait::WaitFor([&] { return SelectionReady(session); }, 10000));
+        ASSERT_EQ(session.RunTool({"xdotool", "mousemove", "770", "450"}), 0);
+        ASSERT_EQ(session.RunTool({"xdotool", "mousedown", "1"}), 0);
+        ASSERT_EQ(session.RunTool({"xdotool", "mousemove", "1000", "550"}), 0);
+        ASSERT_EQ(session.RunTool({"xdotool", "mousemove", "1150", "650"}), 0);
+        ASSERT_EQ(session.RunTool({"xdotool", "mouseup", "1"}), 0);
+        ASSERT_EQ(session.RunTool({"xdotool", "key", "Return"}), 0);
+        ASSERT_TRUE(testwait::WaitFor([&] { return session.Recordings().size() == 1; }, 30000));
+        std::error_code ignored;
+        const auto appeared = fs::file_size(session.Recordings()[0], ignored);
+        ASSERT_TRUE(testwait::WaitFor(
+            [&] { return fs::file_size(session.Recordings()[0], ignored) > appeared + 4096; }, 30000));
+        EXPECT_EQ(session.RunSecondStart({"-stop"}), 0);
+        const auto files = session.Recordings();
+        ASSERT_EQ(files.size(), 1u);
+        ASSERT_TRUE(testwait::WaitFor([&] { return RecordingFinished(files[0]); }, 30000));
+
+        std::vector<BYTE> rgb;
+        int width = 0, height = 0;
+        ASSERT_TRUE(wmvtest::DecodeFrameAt(files[0], 0, &rgb, &width, &height));
+        ASSERT_GT(width * height, 0);
+        size_t near = 0;
+        for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+            near += std::abs(int(rgb[i]) - int(kAfter >> 16 & 0xFF)) < 24 &&
+                    std::abs(int(rgb[i + 1]) - int(kAfter >> 8 & 0xFF)) < 24 &&
+                    std::abs(int(rgb[i + 2]) - int(kAfter & 0xFF)) < 24;
+        EXPECT_GT(double(near) / double(size_t(width) * size_t(height)), 0.98)
+            << "the first frame shows something other than the screen under the rectangle";
+        ExitThroughASecondStart(session, first);
+    }
+}
+
 TEST(Program, ExitWhileRecordingInQuietModeDiscardsTheRecordingAndEnds)
 {
     CProgramSession session;
@@ -392,8 +507,15 @@ TEST(Program, TheExitQuestionHoldsOffHotKeysAndYesDeletesTheRecording)
     ASSERT_TRUE(testwait::WaitFor([&] { return RecordingUnderWay(session); }, 30000));
 
     EXPECT_EQ(session.RunSecondStart({"-exit"}), 0);
-    const std::string box = session.WaitForShownWindow("64-bit", 30000);
-    ASSERT_FALSE(box.empty()) << "no question";
+    std::string box;
+    ASSERT_TRUE(testwait::WaitFor(
+        [&] {
+            box = session.ToolOutput({"xdotool", "search", "--onlyvisible", "--name", "64-bit"});
+            return !box.empty();
+        },
+        30000))
+        << "no question";
+    box = box.substr(0, box.find('\n'));
 
     // Record-Pause would resume the paused recording; with the question open
     // it does not: it brings the question to the front.
@@ -417,18 +539,162 @@ TEST(Program, TheExitQuestionHoldsOffHotKeysAndYesDeletesTheRecording)
     EXPECT_TRUE(session.Recordings().empty());
 }
 
-TEST(Program, TheSessionsEndStopsAndKeepsARecordingAndEndsTheProgram)
+// The session's end (SIGTERM) and Ctrl+C in a terminal (SIGINT) stop and
+// keep the recording and end the program cleanly.
+TEST(Program, TheSessionsEndAndCtrlCStopAndKeepARecordingAndEndTheProgram)
+{
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
+        CProgramSession session;
+        const pid_t first = session.Start(Quiet({"-screen"}));
+        ASSERT_GT(first, 0);
+        ASSERT_TRUE(testwait::WaitFor([&] { return RecordingUnderWay(session); }, 30000));
+
+        ASSERT_EQ(kill(first, signal), 0);
+        int code = -1;
+        ASSERT_TRUE(session.WaitForExit(first, 30000, &code));
+        EXPECT_EQ(code, 0);
+        ExpectOneFinishedRecording(session, 1920, 1080);
+    }
+}
+
+// The name chosen for a recording is taken only when the recording starts,
+// and exclusively: a file that appears under it during the countdown stays
+// as it is, and the recording takes the next free name.
+TEST(Program, AFileThatAppearsUnderTheChosenNameDuringTheCountdownIsKept)
+{
+    CProgramSession session;
+    fs::create_directories(session.RecordingsFolder());
+    // The choice ends with a probe of the folder: a file made and removed.
+    const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, session.RecordingsFolder().c_str(), IN_DELETE), 0);
+    const pid_t first = session.Start(Quiet({"-file", "clip", "-initdelay", "3", "-screen"}));
+    ASSERT_GT(first, 0);
+    const bool chosen = testwait::WaitFor(
+        [&] {
+            alignas(inotify_event) char buffer[4096];
+            const ssize_t n = read(watch, buffer, sizeof buffer);
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len && std::string(event->name).rfind(".vantyra-probe-", 0) == 0)
+                    return true;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+            return false;
+        },
+        30000);
+    close(watch);
+    ASSERT_TRUE(chosen) << "the output file was never chosen";
+    const std::string chosenPath = session.RecordingsFolder() + "/clip.wmv";
+    std::ofstream(chosenPath) << "made during the countdown";
+
+    const std::string used = session.RecordingsFolder() + "/clip 001.wmv";
+    std::error_code ignored;
+    ASSERT_TRUE(testwait::WaitFor([&] { return fs::file_size(used, ignored) > 64 * 1024 && !ignored; }, 30000))
+        << "no recording under the next free name";
+    EXPECT_EQ(session.RunSecondStart({"-stop"}), 0);
+    ASSERT_TRUE(testwait::WaitFor([&] { return RecordingFinished(used); }, 30000));
+    ExpectScreenRecording(used, 1920, 1080);
+    EXPECT_EQ(ReadText(chosenPath), "made during the countdown");
+    ExitThroughASecondStart(session, first);
+}
+
+// A recording killed outright (kill -9) leaves a whole file whose header
+// tells its length to within the two seconds between the header's
+// refreshes, and the pictures up to there can be read.
+TEST(Program, ARecordingKilledOutrightTellsItsLength)
 {
     CProgramSession session;
     const pid_t first = session.Start(Quiet({"-screen"}));
     ASSERT_GT(first, 0);
     ASSERT_TRUE(testwait::WaitFor([&] { return RecordingUnderWay(session); }, 30000));
+    std::this_thread::sleep_for(std::chrono::seconds(10));  // the length recorded
+    ASSERT_EQ(kill(first, SIGKILL), 0);
+    ASSERT_TRUE(session.WaitForExit(first, 30000, nullptr));
 
-    ASSERT_EQ(kill(first, SIGTERM), 0);
+    const auto files = session.Recordings();
+    ASSERT_EQ(files.size(), 1u);
+    const wmvtest::HeaderCounts counts = wmvtest::ReadHeaderCounts(files[0]);
+    ASSERT_TRUE(counts.ok);
+    const std::vector<double> times = wmvtest::VideoPacketTimes(files[0]);
+    ASSERT_FALSE(times.empty());
+    EXPECT_GE(counts.Seconds(), 10 - 2 - 0.5) << "the header's length";
+    EXPECT_NEAR(counts.Seconds(), times.back(), 2.1) << "the header's length beside the pictures that can be read";
+}
+
+// The X server going away during a recording: the program ends, leaving
+// the recording finished (its header telling the length of all its
+// pictures), and nothing else.
+TEST(Program, LosingTheXServerDuringARecordingLeavesAFinishedFile)
+{
+    CPrivateXServer server(1280, 720);
+    ASSERT_TRUE(server.Ok()) << "no X server of the test's own";
+    CProgramSession session;
+    session.SetDisplay(server.Display());
+    const pid_t first = session.Start(Quiet({"-screen"}));
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(testwait::WaitFor([&] { return RecordingUnderWay(session); }, 30000));
+    std::this_thread::sleep_for(std::chrono::seconds(3));  // the length recorded
+    server.Kill();
     int code = -1;
-    ASSERT_TRUE(session.WaitForExit(first, 30000, &code));
-    EXPECT_EQ(code, 0);
-    ExpectOneFinishedRecording(session, 1920, 1080);
+    ASSERT_TRUE(session.WaitForExit(first, 30000, &code)) << "the program outlived its X server";
+    EXPECT_NE(code, 0);
+
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(session.RecordingsFolder()))
+        if (!entry.is_directory())
+            names.push_back(entry.path().filename().string());
+    ASSERT_EQ(names.size(), 1u) << "one recording and nothing else";
+    const std::string file = session.RecordingsFolder() + "/" + names[0];
+    const wmvtest::HeaderCounts counts = wmvtest::ReadHeaderCounts(file);
+    ASSERT_TRUE(counts.ok);
+    const std::vector<double> times = wmvtest::VideoPacketTimes(file);
+    ASSERT_FALSE(times.empty());
+    EXPECT_GE(times.back(), 2.5);
+    EXPECT_NEAR(counts.Seconds(), times.back(), 0.2) << "a header that tells the whole length";
+    ExpectScreenRecording(file, 1280, 720);
+}
+
+// Ending the program while a message box is open: the box is ended by its
+// own run and the program goes through its whole exit (the settings and the
+// tasks it leaves are written), whether a second start, the session's end
+// or a hang-up ends it.
+TEST(Program, EndingWhileAMessageBoxIsOpenEndsTheBoxAndTheProgramCleanly)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CProgramSession&, pid_t)> end;
+    } cases[] = {
+        {"-exit", [](CProgramSession& s, pid_t) { EXPECT_EQ(s.RunSecondStart({"-exit"}), 0); }},
+        {"SIGTERM", [](CProgramSession&, pid_t pid) { EXPECT_EQ(kill(pid, SIGTERM), 0); }},
+        {"SIGHUP", [](CProgramSession&, pid_t pid) { EXPECT_EQ(kill(pid, SIGHUP), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CProgramSession session;
+        // Not quiet: the box is shown.
+        const pid_t first = session.Start({"-nosplash", "-initdelay", "0", "-preview", "no"});
+        ASSERT_GT(first, 0);
+        ASSERT_TRUE(testwait::WaitFor([&] { return WidgetShown(session); }, 30000));
+        const std::string tasks = session.DataFolder() + "/Tasks.xml";
+        ASSERT_FALSE(fs::exists(tasks)) << "the tasks are left at exit only";
+
+        // A switch the program does not know, handed over: a warning box (the
+        // second start itself ends with the status of a refused command line).
+        EXPECT_EQ(session.RunSecondStart({"-bogus"}), 2);
+        ASSERT_TRUE(testwait::WaitFor(
+            [&] { return !session.ToolOutput({"xdotool", "search", "--onlyvisible", "--name", "64-bit"}).empty(); },
+            30000))
+            << "no message box";
+
+        c.end(session, first);
+        int code = -1;
+        ASSERT_TRUE(session.WaitForExit(first, 30000, &code));
+        EXPECT_EQ(code, 0);
+        EXPECT_TRUE(fs::exists(tasks)) << "the exit's own work was done";
+        EXPECT_NE(ReadText(session.DataFolder() + "/Workspace.xml").find("Fr3.4.0"), std::string::npos);
+    }
 }
 
 TEST(Program, TheInfoSwitchShowsTheInfoFrameItsContactTileReachesTheBrowserAndItsPlaceIsSaved)
@@ -561,39 +827,38 @@ TEST(Program, TheOptionsSwitchOpensTheOptionsWindowWhereAChoiceReachesConfigXml)
     CProgramSession session;
     const pid_t first = session.Start(Quiet({"-options"}));
     ASSERT_GT(first, 0);
-    const std::string frame = session.WaitForShownWindow("^Options - Korvel Vantyra$", 30000);
+    const std::string frame = session.WaitForWindow({"--name", "^Options - Korvel Vantyra$"});
     ASSERT_FALSE(frame.empty()) << "the Options window never showed";
     const std::string config = session.DataFolder() + "/Config.xml";
     ASSERT_NE(ReadText(config).find("name=\"File Naming\" value=\"Automatic naming\""), std::string::npos);
 
-    // From the profile button (Alt+P) to the page list, down to the Output
-    // page, into its list, where File Naming is the first row; its drop-down
-    // button sits at the right end of that row.
+    // From the profile button (Alt+P) to the page list, quickly down to the
+    // Output page, into its list, where File Naming is the first row; its
+    // drop-down button sits at the right end of that row. The keys are
+    // pressed once: the page they reach must show.
     ASSERT_TRUE(testwait::WaitFor(
         [&] { return session.ToolOutput({"xdotool", "getwindowfocus"}) == frame + "\n"; }, 10000))
         << "the Options window never took the keyboard";
-    ASSERT_EQ(session.RunTool({"xdotool", "key", "--delay", "250", "alt+p", "Tab", "Down", "Down", "Down", "Down",
-                               "Down", "Tab"}),
-              0);
+    ASSERT_EQ(session.RunTool({"xdotool", "key", "alt+p", "Tab", "Down", "Down", "Down", "Down", "Down", "Tab"}), 0);
     int width = 0, height = 0;
     ASSERT_TRUE(SettledSize(session, frame, &width, &height));
-    // On a busy machine the first click can come before the row's editor is
-    // in place, and a page reached with quick keys can stay blank until it is
-    // chosen again: click again, then choose the page again, until the list
-    // drops.
-    const auto chooseNamingDropDown = [&](int attempt) {
-        if (attempt >= 2) {
-            // Still nothing: choose the page again with the mouse, After
-            // recording and then Output in the page list.
-            session.RunTool({"xdotool", "mousemove", "--window", frame, "90", "394", "click", "1"});
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            session.RunTool({"xdotool", "mousemove", "--window", frame, "90", "344", "click", "1"});
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        }
-        session.RunTool(
-            {"xdotool", "mousemove", "--window", frame, std::to_string(width - 23), "82", "click", "1"});
+    // The Output page's three rows fill the top of the page; below them the
+    // page is empty (the Preferences page it came from has rows there).
+    const auto outputPageShown = [&] {
+        const ScreenRect page = WindowRect(session, frame);
+        const ScreenRect rows{page.x + page.width * 3 / 10, page.y + page.height * 8 / 100, page.width * 6 / 10,
+                              page.height * 10 / 100};
+        const ScreenRect below{rows.x, page.y + page.height * 24 / 100, rows.width, page.height * 15 / 100};
+        return DarkPixels(rows) > 300 && DarkPixels(below) < 20;
     };
-    ASSERT_TRUE(RepeatUntil(5, 4000, chooseNamingDropDown, [&] { return !ShownPopups(session).empty(); }))
+    EXPECT_TRUE(testwait::WaitFor(outputPageShown, 10000)) << "the Output page stayed blank";
+
+    // On a busy machine the first click can come before the row's editor is
+    // in place: click again until the list drops.
+    const auto clickNamingDropDown = [&](int) {
+        session.RunTool({"xdotool", "mousemove", "--window", frame, std::to_string(width - 23), "82", "click", "1"});
+    };
+    ASSERT_TRUE(RepeatUntil(3, 4000, clickNamingDropDown, [&] { return !ShownPopups(session).empty(); }))
         << "the drop-down never opened";
     ASSERT_EQ(session.RunTool({"xdotool", "key", "--delay", "250", "Down", "Return"}), 0);
     EXPECT_TRUE(testwait::WaitFor(

@@ -6,13 +6,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <set>
 
+#include <wx/button.h>
 #include <wx/frame.h>
 
+#include "foundation/ui/dialog_ids.h"
+#include "foundation/ui/message_box.h"
 #include "foundation/ui/ui_host.h"
 #include "settings/model/path_props.h"
 #include "settings/model/rec_settings_props.h"
@@ -73,6 +78,8 @@ TEST_F(OutputFileChoiceTest, AutomaticNamesAreNumberedAndFallBack)
         {"", "Vantyr.wmv"},
         {"///", "Vantyr.wmv"},
         {"Fresh", "Fresh.wmv"},
+        {".hidden", "hidden.wmv"},  // never a hidden file
+        {wxString('x', 300), wxString('x', 247) + ".wmv"},  // shortened, with a notice
     };
     const std::set<std::string> before = Entries(root);
     for (const Case& c : cases) {
@@ -133,6 +140,48 @@ TEST_F(OutputFileChoiceTest, BadFoldersLeadToAChooserAndCancelGivesUp)
         EXPECT_TRUE(path.empty()) << c.what << ": " << path;
     }
     EXPECT_FALSE(fs::exists(root + "/bad*name"));
+}
+
+// Yes to creating a folder that cannot be made: the box says why (here a
+// file stands where a folder of the chain should be) before the folder
+// chooser asks for another one.
+TEST_F(OutputFileChoiceTest, AFolderThatCannotBeCreatedIsExplainedBeforeTheChooser)
+{
+    g_bQuietMode = FALSE;
+    Touch(root + "/plain file");
+    const std::string missing = root + "/plain file/Vantyra Videos";
+    const auto openBox = []() -> CAppMessageBox* {
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* box = dynamic_cast<CAppMessageBox*>(w); box && box->IsModal() && IsWindowViewable(box) &&
+                                                               box->IsActive())
+                return box;
+        return nullptr;
+    };
+    const auto click = [](CXInput& input, CAppMessageBox* box, int id) {
+        for (wxButton* button : box->GetButtons())
+            if (button->GetId() == id)
+                input.ClickWindow(button);
+    };
+    CXInput input;
+    wxString explanation;
+    bool chooserBeforeExplanation = false;
+    CUiScript script;
+    script.Then("question", [&] { return openBox() && openBox()->GetButtons().size() == 3; },
+                [&] { click(input, openBox(), IDYES); })
+        .Then("explanation", [&] { return openBox() && openBox()->GetButtons().size() == 1; },
+              [&] {
+                  chooserBeforeExplanation = IsFileChooserShown();
+                  explanation = openBox()->GetClipboardText();
+                  click(input, openBox(), IDOK);
+              })
+        .Then("chooser up", IsFileChooserReady, [&] { input.Key("Escape"); });
+    script.Start();
+    wxString path, folder = W(missing), title = "Clip";
+    EXPECT_FALSE(PrepareOutputFile(main, TRUE, &path, FALSE, &folder, &title, "wmv", wxString(), nullptr));
+    EXPECT_EQ(script.Failure(), "");
+    EXPECT_FALSE(chooserBeforeExplanation);
+    EXPECT_TRUE(explanation.Contains(W("Unable to create the folder \"" + missing + "\""))) << explanation;
+    EXPECT_TRUE(explanation.Contains(wxString::FromUTF8(std::strerror(ENOTDIR)))) << explanation;
 }
 
 }  // namespace

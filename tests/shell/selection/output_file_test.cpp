@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/common/text_routines.h"
 #include "shell/selection/output_file.h"
 
 namespace {
@@ -46,14 +47,6 @@ protected:
     std::string m_path;
 };
 
-TEST(OutputNaming, NumberedTitlesHaveAtLeastThreeDigits)
-{
-    EXPECT_EQ(FormatNumberedTitle("Vantyr 12-05-26", 1), "Vantyr 12-05-26 001");
-    EXPECT_EQ(FormatNumberedTitle("Vantyr 12-05-26", 42), "Vantyr 12-05-26 042");
-    EXPECT_EQ(FormatNumberedTitle("x", 999), "x 999");
-    EXPECT_EQ(FormatNumberedTitle("x", 1000), "x 1000");
-}
-
 TEST(OutputNaming, TitleAndExtensionFallBackWhenNotAcceptable)
 {
     struct Case {
@@ -66,11 +59,38 @@ TEST(OutputNaming, TitleAndExtensionFallBackWhenNotAcceptable)
         {"tab\there", "Vantyr"},
         {"dir/name", "Vantyr"},
         {wxString(wxUniChar('n'), 251), wxString(wxUniChar('n'), 251)},
-        {wxString(wxUniChar('n'), 252), "Vantyr"},  // with ".wmv" beyond 255 characters
-        {"rec*?", "rec*?"},                         // refused in folders only
+        {"rec*?", "rec*?"},  // refused in folders only
     };
-    for (const Case& c : titles)
-        EXPECT_EQ(ChooseFileTitle(c.title, "wmv"), c.expected) << c.title;
+    for (const Case& c : titles) {
+        bool shortened = true;
+        EXPECT_EQ(ChooseFileTitle(c.title, "wmv", &shortened), c.expected) << c.title;
+        EXPECT_FALSE(shortened) << c.title;
+    }
+    // Too long for a name, and nothing else wrong with it: shortened by whole
+    // characters to fit 255 units and 255 bytes with ".wmv" and a number
+    // (" 001"), never to the default prefix.
+    const wxString kanji = wxString::FromUTF8("\xE9\x8C\xB2");    // 3 bytes, 1 unit
+    const wxString emoji = wxString::FromUTF8("\xF0\x9F\x8E\xA5");  // 4 bytes, 2 units
+    struct Long {
+        wxString title;
+        size_t keptCharacters;
+    } longTitles[] = {
+        {wxString(wxUniChar('n'), 252), 247},
+        {wxString('n', 3) + wxString(kanji.GetChar(0), 100), 3 + 81},  // (255 - 8 - 3) / 3
+        {wxString(emoji.GetChar(0), 70), 61},                            // (255 - 8) / 4 bytes
+        {wxString(wxUniChar('n'), 245) + " ." + wxString('x', 10), 245},  // no blank or dot left at the end
+    };
+    for (const Long& c : longTitles) {
+        bool shortened = false;
+        const wxString title = ChooseFileTitle(c.title, "wmv", &shortened);
+        EXPECT_TRUE(shortened);
+        EXPECT_EQ(title, c.title.Left(c.keptCharacters));
+        EXPECT_LE(std::string(NumberedFileTitle(title, 999).utf8_str()).size() + 4, 255u);
+    }
+    // A name that would be hidden is not.
+    EXPECT_EQ(VisibleFileTitle(".Vantyr 12-05-26"), "Vantyr 12-05-26");
+    EXPECT_EQ(VisibleFileTitle(" ..rec.1"), "rec.1");
+    EXPECT_EQ(ChooseFileTitle(VisibleFileTitle("..."), "wmv"), "Vantyr");
 
     EXPECT_EQ(ChooseFileExtension("", "wmv"), "wmv");
     EXPECT_EQ(ChooseFileExtension("asf", "wmv"), "asf");

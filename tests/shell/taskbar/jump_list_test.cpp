@@ -422,6 +422,88 @@ TEST_F(JumpListTest, AFailedWriteLeavesTheOldEntryAndNoStrayFile)
     EXPECT_EQ(ReadBytes(EntryPath().parent_path()), "not a folder");
 }
 
+// The installed entry with one more line than the program's own copy (a
+// translation a distribution added): what a user's entry must not lose.
+std::string InstalledEntry()
+{
+    std::string entry = GetPackagedDesktopEntry();
+    entry.insert(entry.find("\nGenericName="), "\nName[de]=Korvel Vantyra (Bildschirm)");
+    return entry;
+}
+
+// The user's entry hides the installed one: it is left only when the tasks
+// differ from the installed actions, as a copy of the installed entry, and
+// the program's own earlier entry goes once they match again.
+TEST_F(JumpListTest, TheInstalledEntryIsHiddenOnlyByACopyWithOtherTasks)
+{
+    const fs::path installed = m_dir / "prefix/share/applications/Korvel.Vantyra.x64.desktop";
+    WriteBytes(installed, InstalledEntry());
+    m_places.installedEntryFile = wxString::FromUTF8(installed.string());
+
+    // The default tasks are the installed actions: nothing to write.
+    ASSERT_TRUE(Commit());
+    EXPECT_EQ(ReadBytes(TasksPath()), kDefaultTasksFile);
+    EXPECT_FALSE(fs::exists(EntryPath()));
+
+    // Another task: a copy of the installed entry offers it.
+    WriteBytes(TasksPath(), TasksFile({{"Record", "-start"}, {"Stop", "-stop"}}));
+    ASSERT_TRUE(Commit());
+    const std::string entry = ReadBytes(EntryPath());
+    EXPECT_EQ(entry.rfind(kDesktopEntryMarker, 0), 0u) << entry;
+    EXPECT_NE(entry.find("\nName[de]=Korvel Vantyra (Bildschirm)\n"), std::string::npos) << entry;
+    const EntryActions actions = ReadActions(entry);
+    EXPECT_EQ(actions.mainExec, "\"" VANTYRA_ARG_RECORD "\"") << "a program outside the prefix starts itself";
+    ASSERT_EQ(actions.ids.size(), 2u);
+    EXPECT_EQ(LaunchAction(actions.ids[1]), (std::vector<std::string>{"-stop"}));
+    std::string output;
+    EXPECT_EQ(RunCommand("desktop-file-validate " + ShellQuote(EntryPath().string()), &output), 0) << output;
+
+    // Run from the installed prefix, the program starts itself as the
+    // installed entry does.
+    m_places.fromInstalledPrefix = TRUE;
+    ASSERT_TRUE(Commit());
+    const EntryActions prefixed = ReadActions(ReadBytes(EntryPath()));
+    EXPECT_EQ(prefixed.mainExec, "vantyra");
+    EXPECT_EQ(prefixed.groups.at(prefixed.ids[1]).second, "vantyra \"-stop\"");
+
+    // The tasks match again: the program's own entry goes, a user's stays.
+    fs::remove(TasksPath());
+    ASSERT_TRUE(Commit());
+    EXPECT_FALSE(fs::exists(EntryPath()));
+    const std::string usersOwn = "[Desktop Entry]\nType=Application\nName=Mine\nExec=vantyra -screen\n";
+    WriteBytes(EntryPath(), usersOwn);
+    ASSERT_TRUE(Commit());
+    EXPECT_EQ(ReadBytes(EntryPath()), usersOwn);
+}
+
+TEST(DesktopActions, MatchTheTasksOnlyWithTheSameNamesArgumentsAndOrder)
+{
+    CTaskItemsArray tasks(wxS("Korvel Vantyra"), wxS("3.4.0"));
+    tasks.AddDefaultTasks();
+    const std::string installed = GetPackagedDesktopEntry();
+    const auto edited = [&](const std::string& from, const std::string& to) {
+        std::string entry = installed;
+        const size_t at = entry.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? entry : entry.replace(at, from.size(), to);
+    };
+    struct Case {
+        const char* what;
+        std::string entry;
+        bool matches;
+    } cases[] = {
+        {"the installed entry", installed, true},
+        {"quoted otherwise", edited("Exec=vantyra -screen", "Exec=\"vantyra\" \"-screen\""), true},
+        {"a field code", edited("Exec=vantyra -screen", "Exec=vantyra -screen %U"), false},
+        {"another name", edited("Name=Show Options", "Name=Options"), false},
+        {"other arguments", edited("Exec=vantyra -rect", "Exec=vantyra -rect -quiet"), false},
+        {"one action fewer", edited("ShowOptions;ShowRecordHistory;", "ShowOptions;"), false},
+        {"another order", edited("Record;RecordFullScreen;", "RecordFullScreen;Record;"), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DesktopActionsMatchTasks(c.entry, tasks), c.matches) << c.what;
+}
+
 // A main window stand-in: Record while idle, the recording commands while
 // recording.
 class TestTaskbarSupport : public CBaseTaskbarSupport {

@@ -21,6 +21,11 @@ const std::vector<Item>& Items();
 void AddHighlightEditorItems(std::vector<Item>& items);
 // The Options window's pages (added to the gallery by tests/shell/options).
 void AppendOptionsItems(std::vector<Item>& items);
+// The online wizards' pages (added to the gallery by tests/online).
+void AppendOnlineItems(std::vector<Item>& items);
+
+// The record widget's pictures (added to the gallery by tests/shell/mainwnd).
+void AppendWidgetItems(std::vector<Item>& items);
 
 // Saves the window's frame (decorations included) as it is on the screen.
 bool SaveWindowPicture(wxWindow* window, const wxString& path);
