@@ -318,19 +318,23 @@ void CFileSpec::ReplaceExtension(const wxString& extension)
     SetFileNameStripped(extension.empty() ? title : title + "." + extension);
 }
 
-void CFileSpec::FormatByteSize(wxString& out) const
+wxString FormatByteSizeText(ULONGLONG size)
 {
     static const char* const kUnits[] = {" B", " KB", " MB", " GB", " TB", " PB", " EB"};
-    // The whole size when the file system gave it; from an archive only the
-    // low 32 bits exist, which are taken as unsigned rather than negative.
-    double value = m_fullSize != 0 ? static_cast<double>(m_fullSize)
-                                   : static_cast<double>(static_cast<DWORD>(m_size));
+    double value = static_cast<double>(size);
     size_t unit = 0;
     while (value >= 1024 && unit + 1 < std::size(kUnits)) {
         value /= 1024;
         ++unit;
     }
-    out = text::FormatNumber(value, 2) + kUnits[unit];
+    return text::FormatNumber(value, 2) + kUnits[unit];
+}
+
+void CFileSpec::FormatByteSize(wxString& out) const
+{
+    // The whole size when the file system gave it; from an archive only the
+    // low 32 bits exist, which are taken as unsigned rather than negative.
+    out = FormatByteSizeText(m_fullSize != 0 ? m_fullSize : static_cast<ULONGLONG>(static_cast<DWORD>(m_size)));
 }
 
 void CFileSpec::AssignFileName(const wxString& name)

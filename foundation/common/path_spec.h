@@ -23,6 +23,9 @@ constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x01;
 constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
 constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
 
+// A file size as "%.02f" and a unit from " B" to " EB", stepping by 1024.
+wxString FormatByteSizeText(ULONGLONG size);
+
 class CDirSpec : public CObject {
     DECLARE_SERIAL(CDirSpec)
 public:

@@ -143,13 +143,27 @@ bool CAppToolTipCtrl::OnShow(wxWindow* tip)
     return true;
 }
 
+wxString CAppToolTipCtrl::GetToolText(wxWindow* tool)
+{
+    const auto found = m_tools.find(tool);
+    return found == m_tools.end() ? wxString() : found->second;
+}
+
+void CAppToolTipCtrl::RestartDelay(wxWindow* tool)
+{
+    if (m_tools.count(tool) == 0 || m_tip.get())
+        return;
+    m_hot = tool;
+    m_delay.StartOnce(m_delayMs);
+}
+
 void CAppToolTipCtrl::ShowTip()
 {
     wxWindow* tool = m_hot.get();
     if (!tool || m_tools.count(tool) == 0)
         return;
     HideTip();
-    const wxString text = m_tools[tool];
+    const wxString text = GetToolText(tool);
     if (text.empty())
         return;
     auto* tip = new CPaintedWindow<wxPopupWindow>(

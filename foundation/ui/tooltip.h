@@ -47,13 +47,21 @@ protected:
     // Called once the tip stands where the toolkit's placement put it;
     // applies the program's rule. TRUE when it moved the tip.
     virtual bool OnShow(wxWindow* tip);
+    // The text of the tool's tip when it is about to be shown (the text it
+    // was added with, unless a subclass supplies it on demand); an empty
+    // text shows no tip.
+    virtual wxString GetToolText(wxWindow* tool);
+    // The pointer moved on the tool: the tip shows once it rests again for
+    // the delay (a tip already shown stays).
+    void RestartDelay(wxWindow* tool);
+    // Shows the tip of the tool under the pointer now (replacing a shown one).
+    void ShowTip();
 
 private:
     void OnEnter(wxMouseEvent& event);
     void OnLeave(wxMouseEvent& event);
     void OnDismiss(wxEvent& event);
     void OnToolDestroyed(wxWindowDestroyEvent& event);
-    void ShowTip();
 
     std::map<wxWindow*, wxString> m_tools;
     wxWeakRef<wxWindow> m_hot;

@@ -282,4 +282,45 @@ bool WatchDropDown(wxWindow* comboOrChoice, std::function<void(bool shown)> show
     return true;
 }
 
+namespace {
+
+void DropMotionHints(GdkWindow* window)
+{
+    gdk_window_set_events(window, GdkEventMask(gdk_window_get_events(window) & ~GDK_POINTER_MOTION_HINT_MASK));
+    GList* children = gdk_window_get_children(window);
+    for (GList* child = children; child; child = child->next)
+        DropMotionHints(GDK_WINDOW(child->data));
+    g_list_free(children);
+}
+
+// The widget's own windows, or those of its children when it draws into its
+// parent's window (a scrolled container around the client area).
+void DropWidgetMotionHints(GtkWidget* widget, gpointer = nullptr)
+{
+    if (!gtk_widget_get_realized(widget))
+        return;
+    if (gtk_widget_get_has_window(widget)) {
+        if (GdkWindow* window = gtk_widget_get_window(widget))
+            DropMotionHints(window);
+    } else if (GTK_IS_CONTAINER(widget)) {
+        gtk_container_forall(GTK_CONTAINER(widget), &DropWidgetMotionHints, nullptr);
+    }
+}
+
+void OnMapped(GtkWidget* widget, gpointer) { DropWidgetMotionHints(widget); }
+
+}  // namespace
+
+void ReceiveEveryPointerMotion(wxWindow* window)
+{
+    GtkWidget* widget = window ? static_cast<GtkWidget*>(window->GetHandle()) : nullptr;
+    if (!widget)
+        return;
+    // Every window of the widget exists once it is mapped; a later mapping
+    // (shown again, re-parented) gets the same treatment.
+    g_signal_connect_after(widget, "map", G_CALLBACK(OnMapped), nullptr);
+    if (gtk_widget_get_mapped(widget))
+        OnMapped(widget, nullptr);
+}
+
 }  // namespace gtkwin

@@ -96,4 +96,12 @@ void MakeFileFiltersCaseBlind(wxWindow* fileDialog);
 // the control is no drop-down list of the desktop toolkit.
 bool WatchDropDown(wxWindow* comboOrChoice, std::function<void(bool shown)> shown);
 
+// Has the window receive every pointer motion rather than a hint that must
+// be asked for again (the toolkit's default). With hints, a motion hint that
+// some other window of the program received and did not ask again for (a
+// tooltip shown under the pointer) silences the window's motions until the
+// button comes up, so a press-and-drag that starts while a tip shows is
+// never seen. Applies now when the window is shown, else when it is.
+void ReceiveEveryPointerMotion(wxWindow* window);
+
 }  // namespace gtkwin

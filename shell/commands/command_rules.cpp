@@ -2,19 +2,6 @@
 
 #include "shell/app/command_ids.h"
 
-namespace {
-
-// The commands whose windows come with later parts of the program.
-bool OpensAWindowNotBuiltYet(UINT id)
-{
-    switch (id) {
-    case ID_SHOW_HISTORY: return true;
-    default: return false;
-    }
-}
-
-}  // namespace
-
 CommandState DecideCommandState(UINT id, const CommandContext& c)
 {
     if (c.selectionOpen || c.countdownOpen || c.modalOpen)
@@ -33,7 +20,7 @@ CommandState DecideCommandState(UINT id, const CommandContext& c)
     case ID_RECORD_START:
     case ID_RECORD_FULL_SCREEN:
     case ID_RECORD_RECTANGLE: return {!c.recording, FALSE};
-    default: return {!OpensAWindowNotBuiltYet(id), FALSE};
+    default: return {TRUE, FALSE};
     }
 }
 

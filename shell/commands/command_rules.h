@@ -26,9 +26,9 @@ struct CommandState {
 
 // The rule of the update range (25005 to 25035): everything is off while a
 // selection, a countdown or a modal window is open; otherwise the recording
-// commands follow the engine, the rest are enabled. The windows that later
-// parts of the program open (History, Help, the update check) do not exist
-// yet: their commands stay disabled.
+// commands follow the engine, the rest are enabled. The window that a later
+// part of the program opens (Help) does not exist yet: its command stays
+// disabled.
 CommandState DecideCommandState(UINT id, const CommandContext& context);
 
 // The command a hot key asks for, 0 for none: the three record keys start

@@ -27,6 +27,7 @@ struct CDetailFrameContext {
     wxString productName;             // "Korvel Vantyra": the captions
     wxString productVersion;          // "3.4.0": the Info caption
     CPropsProvider* workspace = nullptr;  // the frames' places; may be null
+    wxString historyFilePath;         // History.xml of the Capture History
     // Starts a program by its argument vector, without a shell (the main
     // window reaps it); FALSE when it could not be started.
     std::function<BOOL(const std::vector<wxString>& argv)> startProgram;

@@ -5,6 +5,7 @@
 #include <wx/settings.h>
 
 #include "foundation/desktop/monitors.h"
+#include "history/grid/rec_history_wnd.h"
 #include "settings/model/props_provider.h"
 
 namespace {
@@ -24,10 +25,38 @@ void CHistoryFrameWnd::GetClassAndTitle(wxString* className, wxString* caption)
 
 BOOL CHistoryFrameWnd::CreateView()
 {
-    auto* pane = new wxPanel(this, wxID_ANY);
-    SetContent(pane);
+    CHistoryWndContext context;
+    context.historyFilePath = m_context.historyFilePath;
+    context.productName = m_context.productName;
+    context.productVersion = m_context.productVersion;
+    context.workspace = m_context.workspace;
+    m_history = new CRecHistoryWnd(this, wxID_ANY, context);
+    SetContent(m_history);
     return TRUE;
 }
+
+void CHistoryFrameWnd::UpdateMetrics()
+{
+    if (m_history)
+        m_history->ApplyVisualManagerColors();
+}
+
+void CHistoryFrameWnd::AddFileToHistory(const wxString& path, BOOL)
+{
+    if (m_history)
+        m_history->PostAddFile(path);
+}
+
+int CHistoryFrameWnd::PlayFile(const wxString& path) { return m_history ? m_history->OpenFiles(path) : 0; }
+
+int CHistoryFrameWnd::OpenFileLocation(const wxString& path) { return m_history ? m_history->OpenFileLocation(path) : 0; }
+
+int CHistoryFrameWnd::CopyPathToClipboard(const wxString& path)
+{
+    return m_history ? m_history->CopyPathToClipboard(path) : 0;
+}
+
+int CHistoryFrameWnd::PublishFile(const wxString& path) { return m_history ? m_history->PublishFile(path) : 0; }
 
 RECT CHistoryFrameWnd::GetDefaultDetailRect() const
 {
@@ -52,11 +81,15 @@ BOOL CHistoryFrameWnd::LoadState()
         KeepRectInWorkArea(&rect);
     }
     PlaceFrame(rect);
+    if (m_history)
+        m_history->LoadState();
     return TRUE;
 }
 
 BOOL CHistoryFrameWnd::SaveState()
 {
+    if (m_history)
+        m_history->SaveState();
     // A minimised frame keeps the place it had before.
     if (!IsIconized() && m_context.workspace)
         m_context.workspace->SetRect(SettingId::kHistoryWndPos, GetFrameRect());

@@ -1,12 +1,16 @@
 #pragma once
-// CHistoryFrameWnd: the "Capture History" frame. Its content, the history
-// grid, comes with the recording history; until then the frame holds an
-// empty pane, and the file actions answer 0. It keeps its place in Workspace
-// "WndPos" (History group).
+// CHistoryFrameWnd: the "Capture History" frame. Its content is the history
+// grid (CRecHistoryWnd), to which it forwards the main window's requests: a
+// finished recording to add, and the after-recording actions on it (play,
+// show in its folder, copy its path, publish). It keeps its place in
+// Workspace 12012 "WndPos" (History group); the grid keeps its own state
+// and History.xml.
 //
 // Ownership and threads: those of CBaseDetailsWindow.
 
 #include "shell/details/detail_frame.h"
+
+class CRecHistoryWnd;
 
 class CHistoryFrameWnd : public CBaseDetailsWindow {
 public:
@@ -14,10 +18,23 @@ public:
 
     void GetClassAndTitle(wxString* className, wxString* caption) override;
     BOOL CreateView() override;
+    void UpdateMetrics() override;
+    // The grid adds the recording a moment later (it queues it).
+    void AddFileToHistory(const wxString& path, BOOL select) override;
+    int PlayFile(const wxString& path) override;
+    int OpenFileLocation(const wxString& path) override;
+    int CopyPathToClipboard(const wxString& path) override;
+    int PublishFile(const wxString& path) override;
+    // The frame's place, then the grid's state and rows.
     BOOL LoadState() override;
+    // The grid's state and History.xml, then the frame's place.
     BOOL SaveState() override;
 
     // About 60 characters of the dialog font wide and 35 lines high, centred
     // in the work area under the pointer (the first run's place).
     RECT GetDefaultDetailRect() const;
+    CRecHistoryWnd* GetHistoryWnd() const { return m_history; }
+
+private:
+    CRecHistoryWnd* m_history = nullptr;
 };

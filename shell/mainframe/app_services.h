@@ -33,6 +33,8 @@ public:
     // Applies the colour scheme and accent settings when they changed since
     // the last time, or always with force.
     virtual void ApplyVisualStyle(BOOL force) = 0;
+    // "<data folder>/History.xml": the Capture History's list of recordings.
+    virtual wxString GetHistoryFilePath() const = 0;
     // Makes the Options frame's content, the options view; an empty factory
     // leaves the Options frame without content and its command disabled.
     virtual OptionsContentFactory GetOptionsContentFactory() = 0;

@@ -148,6 +148,8 @@ protected:
     // The widget's controls take the commands' labels with their keys.
     virtual void UpdateButtonMenuLabels() {}
     void OnTaskbarPresenceChanged() override;
+    // A floating widget also stays while the history's context menu is open.
+    BOOL CanHideNow() override;
 
     // --- The recording flow (recording_flow.cpp) -------------------------
     void RecordFullScreen();
@@ -174,6 +176,7 @@ protected:
     IAppServices& m_app;
     CDiscardRequests m_requests;
     CChildProcesses& GetChildren() { return m_children; }
+    CDetailManager& GetDetails() { return m_details; }
     wxIcon m_iconIdle, m_iconRecording, m_iconPaused;
     int m_nLastShownState = 0;
 

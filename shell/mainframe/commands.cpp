@@ -36,10 +36,11 @@ void CBaseMainWnd::MapCommands()
             RecordRectangle();
     });
     OnCommand(ID_SHOW_WIDGET, [this] { ShowRecordWidget(FALSE); });
-    // The history window comes with a later part of the program: until then
-    // the command is never enabled and brings up the widget instead.
+    // While the command is not enabled it brings up the widget instead.
     OnCommand(ID_SHOW_HISTORY, [this] {
-        if (!IsCommandEnabled(ID_SHOW_HISTORY))
+        if (IsCommandEnabled(ID_SHOW_HISTORY))
+            m_details.ShowFrame(DetailFrame::kHistory);
+        else
             ShowRecordWidget(FALSE);
     });
     OnCommand(ID_APP_EXIT, [this] { DoExit(); });
@@ -83,6 +84,8 @@ CommandState CBaseMainWnd::GetCommandState(UINT id)
     // and its profile management are not offered.
     if ((id == ID_SHOW_OPTIONS || id == ID_PROFILE_MANAGE) &&
         (!m_details.GetOptionsFrame() || !m_details.GetOptionsFrame()->GetOptionsContent()))
+        state.enabled = FALSE;
+    if (id == ID_SHOW_HISTORY && !m_details.GetHistoryFrame())
         state.enabled = FALSE;
     return state;
 }

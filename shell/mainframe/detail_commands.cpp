@@ -6,8 +6,11 @@
 #include "foundation/ui/dialog_ids.h"
 #include "foundation/ui/message_box.h"
 #include "foundation/ui/ui_host.h"
+#include "history/grid/shell_context_menu.h"
+#include "history/model/publish.h"
 #include "online/common/online_context.h"
 #include "online/update/update_wizard.h"
+#include "online/upload/publish_recording.h"
 #include "settings/model/rec_settings_props.h"
 #include "settings/model/workspace_props.h"
 #include "shell/app/command_ids.h"
@@ -22,6 +25,7 @@ BOOL CBaseMainWnd::CreateDetailFrames()
     context.productName = m_app.GetProductName();
     context.productVersion = m_app.GetProductVersion();
     context.workspace = &m_app.GetWorkspace();
+    context.historyFilePath = m_app.GetHistoryFilePath();
     context.startProgram = [this](const std::vector<wxString>& argv) { return m_children.Start(argv); };
     // The upload and update wizards reach the same names, settings and
     // program starter.
@@ -31,6 +35,8 @@ BOOL CBaseMainWnd::CreateDetailFrames()
     online.config = &m_app.GetConfig();
     online.startProgram = context.startProgram;
     SetOnlineContext(online);
+    // The history's Publish command runs the upload wizard over the widget.
+    SetPublishHandler([this](const wxString& path) { return PublishToYouTube(path, this) ? TRUE : FALSE; });
     return m_details.CreateFrames(context, m_app.GetOptionsContentFactory(),
                                   m_app.GetConfig().GetBool(SettingId::kRemoveFromTaskbar, FALSE));
 }
@@ -50,6 +56,8 @@ BOOL CBaseMainWnd::SaveBarState()
 }
 
 void CBaseMainWnd::OnTaskbarPresenceChanged() { m_details.CanChangeTaskbarPresence(m_bRemoveFromTaskbar); }
+
+BOOL CBaseMainWnd::CanHideNow() { return !ShellMenuOpen && CWidgetFrame::CanHideNow(); }
 
 void CBaseMainWnd::MapDetailCommands()
 {

@@ -417,6 +417,15 @@ void CRecMainWnd::OnRecordingFinished(const wxString& path)
     if (path.empty())
         return;
     CRecSettingsProps& config = m_app.GetConfig();
+    CDetailManager& details = GetDetails();
+    if (config.GetBool(SettingId::kOpenHistory, FALSE))
+        details.ShowFrame(DetailFrame::kHistory);
+    // Every finished recording is listed, whatever the settings.
+    details.AddFileToHistory(path, TRUE);
+    if (config.GetBool(SettingId::kCopyPath, FALSE))
+        details.CopyPathToClipboard(path);
+    if (config.GetBool(SettingId::kOpenFileLocation, FALSE))
+        details.OpenFileLocation(path);
     if (config.GetBool(SettingId::kPlayRecording, FALSE))
         GetChildren().Start({wxS("xdg-open"), path});
     RunCustomAction(path);

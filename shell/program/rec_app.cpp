@@ -13,6 +13,7 @@
 #include "foundation/ui/notification.h"
 #include "foundation/ui/splash.h"
 #include "foundation/ui/visual_manager.h"
+#include "history/model/history_file.h"
 #include "platform/core/text.h"
 #include "platform/messages/messages.h"
 #include "recording/device_picker/device_row_editor.h"
@@ -280,6 +281,8 @@ void CRecApp::ApplyVisualStyle(BOOL force)
     if (m_mainWnd)
         m_mainWnd->Refresh();
 }
+
+wxString CRecApp::GetHistoryFilePath() const { return ::GetHistoryFilePath(m_folders.dataFolder); }
 
 OptionsContentFactory CRecApp::GetOptionsContentFactory()
 {

@@ -67,6 +67,7 @@ public:
     BOOL ProcessCommandLine(const wxString& text) override;
     void ApplyVisualStyle(BOOL force) override;
     OptionsContentFactory GetOptionsContentFactory() override;
+    wxString GetHistoryFilePath() const override;
 
     // IUiHost
     wxString GetApplicationName() override { return m_identity.applicationName; }

@@ -1,5 +1,7 @@
 #include "tests/foundation/ui/ui_test_support.h"
 
+#include "foundation/common/foundation_startup.h"
+
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <X11/Xlib.h>
@@ -393,6 +395,7 @@ void CUiTestWithMainWindow::SetUp()
 
 struct CToolkitSession::Parts {
     CMessageLayerStartup messageLayer;
+    CFoundationStartup foundation;
     CUiKitStartup kit;
     wxGUIEventLoop loop;
     wxEventLoopActivator activate{&loop};

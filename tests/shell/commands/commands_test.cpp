@@ -65,8 +65,9 @@ TEST(CommandRules, EnablingFollowsTheEngineAndTheOpenWindows)
         {"idle", Idle(), ID_SHOW_HELP, TRUE},
         {"idle", Idle(), ID_PROFILE_MANAGE, TRUE},
         {"recording", Recording(), ID_SHOW_INFO, TRUE},
-        // The windows of later parts of the program do not exist yet.
-        {"idle", Idle(), ID_SHOW_HISTORY, FALSE},
+        {"idle", Idle(), ID_SHOW_HISTORY, TRUE},
+        {"recording", Recording(), ID_SHOW_HISTORY, TRUE},
+        {"modal window open", modal, ID_SHOW_HISTORY, FALSE},
         {"recording", Recording(), ID_RECORD_START, FALSE},
         {"recording", Recording(), ID_RECORD_FULL_SCREEN, FALSE},
         {"recording", Recording(), ID_RECORD_PAUSE, TRUE},

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,6 +30,8 @@
 #include "shell/app/command_ids.h"
 #include "shell/details/app_about.h"
 #include "shell/details/detail_manager.h"
+#include "history/grid/rec_history_wnd.h"
+#include "history/model/publish.h"
 #include "shell/details/history_frame.h"
 #include "shell/details/info_tiles.h"
 #include "shell/details/options_frame.h"
@@ -497,6 +500,52 @@ TEST_F(DetailFramesTest, AFailedOptionsContentKeepsNoFrame)
                                       FALSE));
     for (DetailFrame which : {DetailFrame::kOptions, DetailFrame::kHistory, DetailFrame::kInfo})
         EXPECT_EQ(manager.GetFrame(which), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// What the main window hands the Capture History after a recording reaches
+// its grid: the recording is listed a moment later, selected, and the
+// actions on it answer through the grid; publishing goes to the handler the
+// online services install, and does nothing while none is.
+TEST_F(DetailFramesTest, TheHistoryFrameListsAFinishedRecordingAndForwardsItsActions)
+{
+    CDetailFrameContext context = Context();
+    context.historyFilePath = wxString::FromUTF8((folder / "History.xml").string());
+    ASSERT_TRUE(manager.CreateFrames(context, {}, FALSE));
+    manager.LoadState();
+    const fs::path recording = folder / "take 1.wmv";
+    std::ofstream(recording) << "a recording";
+    const wxString path = wxString::FromUTF8(recording.string());
+
+    manager.AddFileToHistory(path, TRUE);
+    CRecHistoryWnd* grid = manager.GetHistoryFrame()->GetHistoryWnd();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->FindItemRow(path), nullptr) << "queued, not yet listed";
+    ASSERT_TRUE(PumpUntil([&] { return grid->FindItemRow(path) != nullptr; }, 5000));
+    EXPECT_EQ(grid->FindItemRow(path)->GetGroup()->GetName(), "Today");
+    EXPECT_EQ(grid->GetSelectedPaths(false), std::vector<wxString>{path});
+
+    EXPECT_EQ(manager.PublishFile(path), 0) << "nothing publishes yet";
+    std::vector<wxString> published;
+    SetPublishHandler([&](const wxString& p) {
+        published.push_back(p);
+        return TRUE;
+    });
+    EXPECT_EQ(manager.PublishFile(path), TRUE);
+    EXPECT_EQ(published, std::vector<wxString>{path});
+    SetPublishHandler({});
+    EXPECT_EQ(manager.PlayFile(wxString()), 0);
+    EXPECT_EQ(manager.OpenFileLocation(wxString()), 0);
+    EXPECT_EQ(manager.CopyPathToClipboard(wxString()), 0);
+
+    // The list reaches History.xml with the frame's state.
+    manager.SaveState();
+    std::ifstream in(folder / "History.xml");
+    const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(saved.find("file_path=\"" + recording.string() + "\""), std::string::npos) << saved;
 }
 
 }  // namespace

@@ -20,9 +20,12 @@
 
 #include "tests/recording/wmv/wmv_test_support.h"
 #include "tests/shell/program/program_session.h"
+#include "tests/support/fake_desktop.h"
 #include "tests/support/wait_for.h"
 
-// X headers last: their macros clash with the test framework's names.
+// Toolkit and X headers last: their macros clash with the test framework's names.
+#include <gio/gio.h>
+#include <gtk/gtk.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -866,4 +869,143 @@ TEST(Program, TheOptionsSwitchOpensTheOptionsWindowWhereAChoiceReachesConfigXml)
         20000))
         << "the choice never reached Config.xml";
     ExitThroughASecondStart(session, first);
+}
+
+// --- The Capture History ------------------------------------------------------------
+
+namespace {
+
+constexpr const char* kHistoryFrameClass = "155A5F33-AD1C-417F-9ACC-A2E8B276086F";
+
+// A default player for recordings in the session's XDG folders; its program
+// writes its arguments to the file VANTYRA_ARG_RECORD names.
+void InstallFakePlayer(CProgramSession& session, const fs::path& record)
+{
+    fakedesktop::InstallApplications(fs::path(session.Home()) / ".local/share", fs::path(session.Home()) / ".config",
+                                     VANTYRA_ARG_RECORD,
+                                     {{"vantyra-test-player.desktop", "Test Player", "%F", "video/x-ms-wmv", true}});
+    setenv("VANTYRA_ARG_RECORD", record.c_str(), 1);
+}
+
+// The shown Capture History frame's window, once it has the keyboard.
+std::string FocusedHistoryFrame(CProgramSession& session)
+{
+    std::string frame;
+    const bool shown = testwait::WaitFor(
+        [&] {
+            frame = session.ToolOutput({"xdotool", "search", "--onlyvisible", "--classname", kHistoryFrameClass});
+            frame = frame.substr(0, frame.find('\n'));
+            return !frame.empty() && session.ToolOutput({"xdotool", "getwindowfocus"}) == frame + "\n";
+        },
+        30000);
+    return shown ? frame : std::string();
+}
+
+// Waits for the condition while GLib's main context runs here: the test's
+// stand-in file manager answers the program on it.
+bool WaitServing(const std::function<bool()>& condition, unsigned timeoutMs)
+{
+    return testwait::WaitFor(
+        [&] {
+            fakedesktop::IterateMainContext();
+            return condition();
+        },
+        timeoutMs);
+}
+
+std::string ReadClipboard()
+{
+    static const bool toolkit = gtk_init_check(nullptr, nullptr);
+    if (!toolkit)
+        return std::string();
+    gchar* text = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+    std::string result = text ? text : "";
+    g_free(text);
+    return result;
+}
+
+// Turns the after-recording settings on in Config.xml, which a first start
+// has written.
+void TurnOnAfterRecording(CProgramSession& session, const std::vector<std::string>& names)
+{
+    const pid_t first = session.Start(Quiet({"-exit"}));
+    int code = -1;
+    ASSERT_TRUE(session.WaitForExit(first, 30000, &code));
+    const std::string config = session.DataFolder() + "/Config.xml";
+    std::string text = ReadText(config);
+    for (const std::string& name : names) {
+        const std::string off = "name=\"" + name + "\" value=\"No\"";
+        const size_t at = text.find(off);
+        ASSERT_NE(at, std::string::npos) << name;
+        text.replace(at, off.size(), "name=\"" + name + "\" value=\"Yes\"");
+    }
+    wmvtest::WriteAll(config, std::vector<char>(text.begin(), text.end()));
+}
+
+}  // namespace
+
+TEST(Program, TheHistorySwitchShowsTheListedRecordingsAndEnterPlaysTheNewestWithTheDefaultApplication)
+{
+    CProgramSession session;
+    const fs::path record = fs::path(session.Home()) / "player.args";
+    InstallFakePlayer(session, record);
+    const fs::path videos = session.RecordingsFolder();
+    fs::create_directories(videos);
+    fs::create_directories(session.DataFolder());
+    for (const char* name : {"first take.wmv", "second take.wmv"})
+        std::ofstream(videos / name) << name;
+    std::ofstream(session.DataFolder() + "/History.xml")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<Korvel_Vantyra version=\"3.4.0\">\n"
+           "\t<History>\n\t\t<File file_path=\""
+        << (videos / "first take.wmv").string() << "\" />\n\t\t<File file_path=\"" << (videos / "second take.wmv").string()
+        << "\" />\n\t\t<File file_path=\"" << (videos / "gone.wmv").string() << "\" />\n\t</History>\n</Korvel_Vantyra>\n";
+
+    const pid_t first = session.Start(Quiet({"-history"}));
+    ASSERT_GT(first, 0);
+    const std::string frame = FocusedHistoryFrame(session);
+    ASSERT_FALSE(frame.empty()) << "the Capture History never showed";
+    EXPECT_EQ(session.ToolOutput({"xdotool", "getwindowname", frame}), "Capture History - Korvel Vantyra\n");
+    // The newest group is open with its first recording selected: Enter plays it.
+    ASSERT_TRUE(RepeatUntil(
+        3, 8000, [&](int) { session.RunTool({"xdotool", "key", "Return"}); },
+        [&] { return fs::exists(record); }))
+        << "the player never started";
+    EXPECT_EQ(fakedesktop::RecordedArguments(record), std::vector<std::string>{(videos / "first take.wmv").string()});
+    ExitThroughASecondStart(session, first);
+}
+
+TEST(Program, AFinishedRecordingIsListedAndShownCopiedAndOpenedInItsFolderAsTheSettingsSay)
+{
+    fakedesktop::CFileManager manager;
+    ASSERT_TRUE(WaitServing([&] { return manager.owned; }, 10000));
+    CProgramSession session;
+    const fs::path record = fs::path(session.Home()) / "player.args";
+    InstallFakePlayer(session, record);
+    TurnOnAfterRecording(session, {"Open History window", "Open File Location", "Copy Path to Clipboard"});
+
+    const pid_t first = session.Start(Quiet({"-screen"}));
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(testwait::WaitFor([&] { return RecordingUnderWay(session); }, 30000));
+    EXPECT_EQ(session.RunSecondStart({"-stop"}), 0);
+    ExpectOneFinishedRecording(session, 1920, 1080);
+    const std::string recording = session.Recordings()[0];
+
+    // Open History window: the frame shows, with the new recording selected.
+    const std::string frame = FocusedHistoryFrame(session);
+    ASSERT_FALSE(frame.empty()) << "the Capture History never showed";
+    // Open File Location: the file manager is asked to show it.
+    ASSERT_TRUE(WaitServing([&] { return !manager.uris.empty(); }, 20000)) << "the file manager was never asked";
+    gchar* uri = g_filename_to_uri(recording.c_str(), nullptr, nullptr);
+    EXPECT_EQ(manager.uris, std::vector<std::string>{uri});
+    g_free(uri);
+    // Copy Path to Clipboard.
+    EXPECT_EQ(ReadClipboard(), recording);
+    ASSERT_TRUE(RepeatUntil(
+        3, 8000, [&](int) { session.RunTool({"xdotool", "key", "Return"}); },
+        [&] { return fs::exists(record); }))
+        << "the new recording was not the selected one";
+    EXPECT_EQ(fakedesktop::RecordedArguments(record), std::vector<std::string>{recording});
+
+    ExitThroughASecondStart(session, first);
+    EXPECT_NE(ReadText(session.DataFolder() + "/History.xml").find("file_path=\"" + recording + "\""), std::string::npos);
 }

@@ -21,6 +21,8 @@ const std::vector<Item>& Items();
 void AddHighlightEditorItems(std::vector<Item>& items);
 // The Options window's pages (added to the gallery by tests/shell/options).
 void AppendOptionsItems(std::vector<Item>& items);
+// The Capture History (added to the gallery by tests/history/grid).
+void AppendHistoryItems(std::vector<Item>& items);
 // The online wizards' pages (added to the gallery by tests/online).
 void AppendOnlineItems(std::vector<Item>& items);
 

@@ -90,6 +90,7 @@ std::vector<gallery::Item> AllItems()
     gallery::AddHighlightEditorItems(items);
     gallery::AppendOptionsItems(items);
     gallery::AppendWidgetItems(items);
+    gallery::AppendHistoryItems(items);
     gallery::AppendOnlineItems(items);
     return items;
 }
