@@ -139,6 +139,12 @@ void RaiseUnderOwnPopups(wxWindow* topLevel)
         gdk_window_raise(popup);
 }
 
+void FlushDisplay()
+{
+    if (GdkDisplay* display = gdk_display_get_default())
+        gdk_display_flush(display);
+}
+
 void DismissPopupMenu(wxMenu* menu)
 {
     if (menu && menu->m_menu && GTK_IS_MENU(menu->m_menu) && gtk_widget_get_visible(menu->m_menu))

@@ -35,6 +35,11 @@ bool MakeClickThrough(wxWindow* topLevel);
 // on top by raising itself never buries them.
 void RaiseUnderOwnPopups(wxWindow* topLevel);
 
+// Sends what the program has asked of the X server so far (a drawing, a
+// window hidden) without waiting for an answer: it shows at once even when
+// the program's thread is busy right after.
+void FlushDisplay();
+
 // Closes the popup menu when it is shown (as a click outside it would), so
 // that the call showing it returns.
 void DismissPopupMenu(wxMenu* menu);

@@ -1,8 +1,7 @@
 #pragma once
 // Starting the desktop's sound settings on its input-devices page: the
 // first of the known sound settings programs found on PATH, started by an
-// argument vector (never through a shell). Children that have ended are
-// reaped at the next start.
+// argument vector (never through a shell).
 //
 // UI thread.
 

@@ -1,5 +1,6 @@
 #include "recording/engine/base_engine.h"
 
+#include "foundation/common/program_log.h"
 #include "recording/engine/engine_messages.h"
 
 CBaseEngine::CBaseEngine() = default;
@@ -118,9 +119,15 @@ void CBaseEngine::SetCustomCursor(const CCursorPicture* cursor)
 
 void CBaseEngine::SetLastError(HRESULT hr, const wxString& text)
 {
-    std::lock_guard<std::mutex> lock(m_errorTextLock);
-    m_hLastError = hr;
-    m_strLastError = text;
+    {
+        std::lock_guard<std::mutex> lock(m_errorTextLock);
+        m_hLastError = hr;
+        m_strLastError = text;
+    }
+    // A failure stays readable after the fact, with its time, whichever of
+    // the engine's threads met it.
+    if (FAILED(hr))
+        WriteProgramLog(wxString::Format(wxS("Recording error 0x%08X: %s"), static_cast<unsigned>(hr), text));
 }
 
 void CBaseEngine::GetLastErrorText(wxString& text) const

@@ -71,7 +71,8 @@ public:
 
     // A copy of the picture is kept (null: the system cursor is drawn).
     void SetCustomCursor(const CCursorPicture* cursor);
-    // Records a failure: its HRESULT and text. Thread-safe.
+    // Records the last result: its HRESULT and text; a failure also goes into
+    // the program's log. Thread-safe.
     void SetLastError(HRESULT hr, const wxString& text);
 
     BOOL IsRecording() const { return m_bRecording.load(); }

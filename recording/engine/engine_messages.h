@@ -11,9 +11,11 @@
 //   UWM_REC_LEVELS         wParam = channels; lParam = left % | right % << 16
 //   UWM_REC_ZOOM_CHANGED   lParam = (capture width & 0xFFFF) << 16 | (start width & 0xFFFF)
 //   UWM_REC_SOUND_DEVICES_FAILED  some chosen sound devices could not be
-//                          opened: wParam = how many, lParam = how many were
-//                          chosen (equal: the sound track is silence);
-//                          posted once, right after STARTED
+//                          recorded: wParam = global atom of their names,
+//                          one a line (the receiver reads and deletes it; 0
+//                          when it could not be made), lParam = how many were
+//                          chosen; posted right after STARTED for the devices
+//                          that did not open
 //   UWM_REC_STOPPED        the work thread has ended; the file is not final yet
 //   UWM_REC_FINISHED       wParam = global atom of the output path (the
 //                          receiver reads and deletes it; 0 when it could not be made)

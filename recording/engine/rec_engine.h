@@ -202,7 +202,7 @@ private:
     // Sound.
     std::unique_ptr<CPersistentAudioRecorder> m_pRecorder;
     std::vector<wxString> m_soundDevices;
-    int m_nSoundDevicesFailed = 0;
+    std::vector<wxString> m_failedSoundDevices;
     int m_nSoundDevicesChosen = 0;
 
     // Frames: pool, grab surface and scaler (work thread once recording;

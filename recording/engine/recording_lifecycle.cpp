@@ -123,7 +123,8 @@ void CRecEngine::ResetStartState()
     m_bPaused = FALSE;
     m_strTempSoundFile.clear();
     m_strRecordingPath.clear();
-    m_nSoundDevicesFailed = m_nSoundDevicesChosen = 0;
+    m_failedSoundDevices.clear();
+    m_nSoundDevicesChosen = 0;
     m_nSkippedFrames = 0;
     m_nQueueHighWater = 0;
     for (auto* total : {&m_steps.frames, &m_steps.grabNs, &m_steps.overlayNs, &m_steps.packNs,
@@ -319,7 +320,7 @@ BOOL CRecEngine::StartAudio()
     if (m_pRecorder->Start(&CRecEngine::OnAudioData, this)) {
         for (const wxString& name : m_soundDevices)
             if (!m_pRecorder->IsInputOpen(name))
-                ++m_nSoundDevicesFailed;
+                m_failedSoundDevices.push_back(name);
         return TRUE;
     }
     if (m_soundDevices.empty())
@@ -330,7 +331,7 @@ BOOL CRecEngine::StartAudio()
         m_pRecorder->RemoveInput(name);
     if (!m_pRecorder->Start(&CRecEngine::OnAudioData, this))
         return FALSE;
-    m_nSoundDevicesFailed = m_nSoundDevicesChosen;
+    m_failedSoundDevices = m_soundDevices;
     return TRUE;
 }
 
@@ -629,8 +630,12 @@ void CRecEngine::RunRecordingLoop()
     const LPARAM firstZoomReport = m_nHeldZoomReport.exchange(-1);
     if (firstZoomReport != -1)
         PostToOwner(UWM_REC_ZOOM_CHANGED, 0, firstZoomReport);
-    if (m_nSoundDevicesFailed > 0)
-        PostToOwner(UWM_REC_SOUND_DEVICES_FAILED, WPARAM(m_nSoundDevicesFailed), LPARAM(m_nSoundDevicesChosen));
+    if (!m_failedSoundDevices.empty() && m_hOwner) {
+        wxString names;
+        for (const wxString& name : m_failedSoundDevices)
+            names << (names.empty() ? wxS("") : wxS("\n")) << name;
+        PostToOwner(UWM_REC_SOUND_DEVICES_FAILED, GlobalAddAtom(names), LPARAM(m_nSoundDevicesChosen));
+    }
 
     while (m_bRecording) {
         try {

@@ -1,13 +1,47 @@
 #include "settings/model/custom_action_prop.h"
 
-#include <spawn.h>
-
 #include <string>
 
 #include "foundation/common/text_routines.h"
 #include "platform/core/text.h"
 
-extern char** environ;
+namespace {
+
+using MacroValue = std::pair<const wxChar*, wxString>;
+
+// Replaces each macro's first occurrence in the elements (letters compared
+// without regard to case) inside the element that holds it. The elements
+// are read once, from the first to the last: what a macro inserted is never
+// read again, so a path that holds a macro's name (a folder named "%OutExt")
+// reaches the program exactly as it is.
+template <size_t N>
+void ExpandMacrosOnce(std::vector<wxString>& elements, const MacroValue (&macros)[N])
+{
+    bool used[N] = {};
+    for (wxString& element : elements) {
+        const wxString lower = element.Lower();
+        wxString expanded;
+        size_t at = 0;
+        while (at < element.length()) {
+            size_t matched = N;
+            for (size_t m = 0; m < N && matched == N; ++m) {
+                const wxString name = wxString(macros[m].first).Lower();
+                if (!used[m] && lower.compare(at, name.length(), name) == 0)
+                    matched = m;
+            }
+            if (matched == N) {
+                expanded += element[at++];
+                continue;
+            }
+            used[matched] = true;
+            expanded += macros[matched].second;
+            at += wxString(macros[matched].first).length();
+        }
+        element = expanded;
+    }
+}
+
+}  // namespace
 
 CCustomActionProp::CCustomActionProp(CPropsProvider* provider, const wxString& name, const wxString& description)
     : CHistoryTextProp(provider, name, SettingId::kCustomAction, wxString(), description, ';')
@@ -40,16 +74,12 @@ BOOL CCustomActionProp::ExpandCommand(const wxString& path, std::vector<wxString
     const int dot = fileName.Find('.', true);
     const wxString baseName = dot == wxNOT_FOUND ? fileName : fileName.Left(static_cast<size_t>(dot));
     const wxString extension = dot == wxNOT_FOUND ? wxString() : fileName.Mid(static_cast<size_t>(dot) + 1);
-    const std::pair<const wxChar*, wxString> macros[] = {
+    const MacroValue macros[] = {
         {wxS("%OutPath"), path},          {wxS("%OutDrive"), wxString()},
         {wxS("%OutDir"), directory},      {wxS("%OutFileName"), fileName},
         {wxS("%OutBaseFileName"), baseName}, {wxS("%OutExt"), extension},
     };
-    // Each macro's first occurrence in the command, replaced inside its element.
-    for (const auto& [macro, value] : macros)
-        for (wxString& element : *argv)
-            if (ReplaceMacro(element, macro, value))
-                break;
+    ExpandMacrosOnce(*argv, macros);
     return TRUE;
 }
 
@@ -59,23 +89,4 @@ BOOL CCustomActionProp::OnUpdateValue(const wxString& text)
     if (ok && !FormatValue().empty() && FindOption(FormatValue()) < 0)
         AddOption(FormatValue());
     return ok;
-}
-
-BOOL StartCommand(const std::vector<wxString>& argv, pid_t* pid)
-{
-    if (argv.empty() || argv.front().empty())
-        return FALSE;
-    std::vector<std::string> bytes;
-    for (const wxString& arg : argv)
-        bytes.push_back(text::ToUtf8(arg));
-    std::vector<char*> pointers;
-    for (std::string& b : bytes)
-        pointers.push_back(b.data());
-    pointers.push_back(nullptr);
-    pid_t child = 0;
-    if (posix_spawnp(&child, pointers[0], nullptr, nullptr, pointers.data(), environ) != 0)
-        return FALSE;
-    if (pid)
-        *pid = child;
-    return TRUE;
 }

@@ -9,9 +9,7 @@
 // it as plain text. A path stays one argument whatever characters it holds
 // (blanks, quotes, '$', ';', '%HOME%' ...).
 //
-// Threads: UI thread only (StartCommand: any thread).
-
-#include <sys/types.h>
+// Threads: UI thread only.
 
 #include <vector>
 
@@ -27,7 +25,3 @@ public:
 
     BOOL OnUpdateValue(const wxString& text) override;
 };
-
-// Starts the program of argv[0] (looked up in PATH) with the arguments,
-// without a shell; FALSE when it cannot be started.
-BOOL StartCommand(const std::vector<wxString>& argv, pid_t* pid);

@@ -392,6 +392,91 @@ int CRecSettingsProps::GetSoundChannels()
     return format.get()->IsOption(wxS("mono")) ? 1 : 2;
 }
 
+int CRecSettingsProps::GetCountdownSeconds()
+{
+    if (!GetBool(SettingId::kShowCountdown, FALSE))
+        return 0;
+    CPropRef duration(FindProp(SettingId::kCountdownSeconds));
+    const int seconds = duration.get() ? duration.get()->GetInt() : 0;
+    return seconds > 0 ? seconds : 0;
+}
+
+UINT CRecSettingsProps::GetRecordCommand()
+{
+    CPropRef area(FindProp(SettingId::kRecordingArea));
+    const auto* source = dynamic_cast<CRecSourceProp*>(area.get());
+    return source ? source->GetRecordCommand() : ID_RECORD_FULL_SCREEN;
+}
+
+BOOL CRecSettingsProps::GetRegionPreset(RECT* rect)
+{
+    CPropRef region(FindProp(SettingId::kRegion));
+    auto* preset = dynamic_cast<CRecRegionProp*>(region.get());
+    return preset ? preset->GetPresetRect(rect) : FALSE;
+}
+
+std::vector<wxString> CRecSettingsProps::GetRecordingDeviceNames()
+{
+    std::vector<wxString> names;
+    CPropRef prop(FindProp(SettingId::kRecordingDevices));
+    if (const auto* list = dynamic_cast<CSndDevicesPropEx*>(prop.get()))
+        for (const CAudioDeviceInfo& device : list->GetDevices())
+            names.push_back(device.name);
+    return names;
+}
+
+wxString CRecSettingsProps::DescribeRecordingDevice(const wxString& name)
+{
+    const auto describe = [](const wxString& first, const wxString& second) {
+        return second.empty() ? first : first + wxS(" (") + second + wxS(")");
+    };
+    CPropRef prop(FindProp(SettingId::kRecordingDevices));
+    if (const auto* list = dynamic_cast<CSndDevicesPropEx*>(prop.get()))
+        for (const CAudioDeviceInfo& device : list->GetDevices())
+            if (EqualsNoCase(device.name, name) && !device.firstPart.empty())
+                return describe(device.firstPart, device.secondPart);
+    std::vector<CaptureDevice> present;
+    if (ICaptureDeviceList* devices = GetCaptureDeviceList(); devices && devices->GetDevices(&present))
+        for (const CaptureDevice& device : present)
+            if (EqualsNoCase(device.name, name) && !device.firstPart.empty())
+                return describe(device.firstPart, device.secondPart);
+    return name;
+}
+
+std::vector<wxString> CRecSettingsProps::TakeMissingRecordingDevices(BOOL* defaultsUsed)
+{
+    *defaultsUsed = FALSE;
+    CPropRef prop(FindProp(SettingId::kRecordingDevices));
+    auto* list = dynamic_cast<CSndDevicesPropEx*>(prop.get());
+    return list ? list->TakeMissingDevices(defaultsUsed) : std::vector<wxString>{};
+}
+
+BOOL CRecSettingsProps::GetHighlight(SettingId effect, CHighlightChoice* value)
+{
+    CPropRef prop(FindProp(effect));
+    const auto* highlight = dynamic_cast<CCurHighlighterProp*>(prop.get());
+    if (!highlight)
+        return FALSE;
+    value->brush = highlight->GetBrush();
+    value->shape = highlight->GetShape();
+    value->scale = highlight->GetScale();
+    value->speed = highlight->GetSpeed();
+    value->reverse = highlight->GetReverse();
+    return TRUE;
+}
+
+const CCursorImage* CRecSettingsProps::LoadCustomCursor()
+{
+    if (!GetBool(SettingId::kUseCursorFile, FALSE))
+        return nullptr;
+    CPropRef prop(FindProp(SettingId::kCursorFile));
+    auto* file = dynamic_cast<CCursorFileProp*>(prop.get());
+    if (!file || !file->LoadCursorFile())
+        return nullptr;
+    // The property keeps the picture as long as the tree lives.
+    return file->GetCursor();
+}
+
 RECT CRecSettingsProps::GetRecordingMonitorRect()
 {
     CPropRef display(FindProp(SettingId::kDisplay));

@@ -62,6 +62,15 @@ wxString CSndDevicesPropEx::JoinDeviceNames(const wxString& separator) const
     return text;
 }
 
+std::vector<wxString> CSndDevicesPropEx::TakeMissingDevices(BOOL* defaultsUsed)
+{
+    *defaultsUsed = m_defaultsForMissing;
+    m_defaultsForMissing = FALSE;
+    std::vector<wxString> missing;
+    missing.swap(m_missing);
+    return missing;
+}
+
 wxString CSndDevicesPropEx::StoredText() const
 {
     wxString text;
@@ -76,31 +85,42 @@ BOOL CSndDevicesPropEx::ReadValueAttrs(pugi::xml_node element)
 {
     const wxString text = AttrText(element, "value", StoredText());
     m_devices.clear();
+    m_missing.clear();
+    m_defaultsForMissing = FALSE;
     std::vector<wxString> pieces;
     wxString piece;
     for (wxUniChar c : text) {
         if (c == '|') {
             if (!piece.empty())
-                pieces.push_back(piece.Upper());
+                pieces.push_back(piece);
             piece.clear();
         } else {
             piece += c;
         }
     }
     if (!piece.empty())
-        pieces.push_back(piece.Upper());
+        pieces.push_back(piece);
     std::vector<CaptureDevice> present;
-    if (g_deviceList && g_deviceList->GetDevices(&present)) {
+    const BOOL known = g_deviceList && g_deviceList->GetDevices(&present);
+    if (known) {
         for (const CaptureDevice& device : present) {
-            const wxString key = device.name.Upper();
             for (const wxString& wanted : pieces)
-                if (wanted == key) {
+                if (EqualsNoCase(wanted, device.name)) {
                     AddDevice(device);
                     break;
                 }
         }
+        for (const wxString& wanted : pieces) {
+            bool found = false;
+            for (const CaptureDevice& device : present)
+                found = found || EqualsNoCase(wanted, device.name);
+            if (!found)
+                m_missing.push_back(wanted);
+        }
     }
-    if (m_devices.empty())
+    if (m_devices.empty()) {
         SelectDefaultDevices();
+        m_defaultsForMissing = !m_missing.empty();
+    }
     return TRUE;
 }

@@ -52,6 +52,10 @@ public:
     const std::vector<CAudioDeviceInfo>& GetDevices() const { return m_devices; }
     // "first (second)" per device, joined by the separator (plus one blank unless it is "\n").
     wxString JoinDeviceNames(const wxString& separator) const;
+    // The stored devices that were not present when the setting was last
+    // read, as they were stored, and whether the defaults took their place
+    // (none of the stored ones was there). Taking them forgets them.
+    std::vector<wxString> TakeMissingDevices(BOOL* defaultsUsed);
 
     wxString FormatValue() const override { return JoinDeviceNames(wxS("\n")); }
     BOOL ParseValue(const wxString&) override { return FALSE; }
@@ -62,4 +66,6 @@ public:
 private:
     wxString StoredText() const;
     std::vector<CAudioDeviceInfo> m_devices;
+    std::vector<wxString> m_missing;
+    BOOL m_defaultsForMissing = FALSE;
 };

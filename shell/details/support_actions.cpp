@@ -1,13 +1,10 @@
 #include "shell/details/support_actions.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
-
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/stdpaths.h>
-#include <wx/tokenzr.h>
+
+#include "platform/process/spawn.h"
 
 #include "shell/app/app_identity.h"
 
@@ -24,20 +21,6 @@ const std::vector<std::vector<const char*>> kSystemInfoPrograms = {
     {"kinfocenter"},
     {"gnome-control-center", "info-overview"},
 };
-
-bool IsExecutableInPath(const wxString& name)
-{
-    const char* path = std::getenv("PATH");
-    if (!path)
-        return false;
-    wxStringTokenizer folders(wxString::FromUTF8(path), wxS(":"), wxTOKEN_STRTOK);
-    while (folders.HasMoreTokens()) {
-        const wxString candidate = folders.GetNextToken() + wxS("/") + name;
-        if (::access(candidate.utf8_str(), X_OK) == 0 && !wxDirExists(candidate))
-            return true;
-    }
-    return false;
-}
 
 }  // namespace
 
@@ -77,7 +60,7 @@ wxString FindHelpFile() { return FindHelpFile(wxStandardPaths::Get().GetExecutab
 std::vector<wxString> FindSystemInfoCommand()
 {
     for (const auto& program : kSystemInfoPrograms) {
-        if (!IsExecutableInPath(wxString::FromUTF8(program.front())))
+        if (!process::IsProgramOnPath(program.front()))
             continue;
         std::vector<wxString> argv;
         for (const char* part : program)

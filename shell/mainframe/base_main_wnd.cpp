@@ -3,7 +3,9 @@
 #include <cstdio>
 
 #include <wx/app.h>
+#include <wx/menu.h>
 
+#include "foundation/common/program_log.h"
 #include "foundation/desktop/window_routines.h"
 #include "foundation/ui/kit_images.h"
 #include "foundation/ui/kit_startup.h"
@@ -13,6 +15,7 @@
 #include "platform/core/atoms.h"
 #include "platform/messages/message_loop.h"
 #include "platform/messages/thread_error.h"
+#include "platform/process/spawn.h"
 #include "recording/engine/base_engine.h"
 #include "settings/model/rec_settings_props.h"
 #include "settings/model/settings_messages.h"
@@ -28,6 +31,8 @@ namespace {
 
 // How often a close waiting for the modal runs to return looks again.
 constexpr UINT kCloseRetryMs = 20;
+// How often a program started with a failure action is looked at.
+constexpr UINT kWatchProgramsMs = 200;
 
 wxIcon LoadIconResource(UINT id)
 {
@@ -60,6 +65,9 @@ BOOL CBaseMainWnd::Create()
     m_engine = CreateEngine();
     if (!m_engine)
         return FALSE;
+    m_engineSide = CreateEngineSide();
+    m_controller =
+        std::make_unique<CRecordingController>(*m_engineSide, *this, m_app.GetConfig(), m_app.GetCommandLine());
     SetSettingsMainWindow(m_hWnd);
     if (!CreateDetailFrames())
         return FALSE;
@@ -67,7 +75,8 @@ BOOL CBaseMainWnd::Create()
     m_iconIdle = LoadIconResource(kIconTrayIdle);
     m_iconRecording = LoadIconResource(kIconTrayRecording);
     m_iconPaused = LoadIconResource(kIconTrayPaused);
-    m_tray = std::make_unique<CTrayIcon>(m_hWnd);
+    m_tray = std::make_unique<CTrayIcon>(m_hWnd, GetBarTitle(),
+                                         [this] { return std::unique_ptr<wxMenu>(BuildTrayMenuNow()); });
     m_trayTip = LimitTrayTip(GetBarTitle());
     m_tray->SetIconAndTip(m_iconIdle, m_trayTip);
     m_taskbar = CreateTaskbarSupport();
@@ -97,7 +106,7 @@ void CBaseMainWnd::MapMessages()
         // The bar's own end first (this map entry replaces the bar's).
         StopSlide();
         for (UINT_PTR id : {kTimerTrackHover, kTimerEdgeHide, kTimerKeepOnTop, kTimerHideDelay, kTimerOpenSelection,
-                            kTimerCommandSwitches, kTimerCloseAfterModalRuns})
+                            kTimerCommandSwitches, kTimerCloseAfterModalRuns, kTimerWatchPrograms})
             KillTimer(m_hWnd, id);
         EndCountdown(TRUE);
         EndAreaSelection();
@@ -120,7 +129,8 @@ void CBaseMainWnd::MapMessages()
     OnMessage(WM_HOTKEY, [this](WPARAM id, LPARAM) { return OnHotKey(SettingFromNumber(static_cast<UINT>(id))); });
     // A worker thread of the program failed (the hand-over's listener, the
     // key watch, the session watch): the program goes on without it, and
-    // the failure is told where a user starting it from a terminal sees it.
+    // the failure is told where a user starting it from a terminal sees it,
+    // and kept in the program's log.
     OnMessage(UWM_THREAD_ERROR, [](WPARAM code, LPARAM atom) {
         wxString text;
         if (atom) {
@@ -129,6 +139,8 @@ void CBaseMainWnd::MapMessages()
         }
         std::fprintf(stderr, "vantyra: a background task failed (0x%08lX): %s\n", static_cast<unsigned long>(code),
                      static_cast<const char*>(text.utf8_str()));
+        WriteProgramLog(wxString::Format(wxS("A background task failed (0x%08lX): %s"),
+                                         static_cast<unsigned long>(code), text));
         return LRESULT{0};
     });
     OnMessage(UWM_TRAY_NOTIFY, [this](WPARAM, LPARAM mouse) { return OnTrayNotify(mouse); });
@@ -196,7 +208,12 @@ void CBaseMainWnd::OnSysCommand(UINT nID)
         break;
     case SC_CLOSE:
         HideRecordWidget();
-        ShowNotification(CCheckedFormat<wxString>("You can access %s through the tray icon"), GetBarTitle());
+        if (HasTrayIcon())
+            ShowNotification(CCheckedFormat<wxString>("You can access %s through the tray icon"), GetBarTitle());
+        else
+            ShowNotification(CCheckedFormat<wxString>("This desktop has no tray for an icon of %s: its widget stays "
+                                                      "on the screen"),
+                             GetBarTitle());
         break;
     default: CWidgetFrame::OnSysCommand(nID); break;
     }
@@ -205,11 +222,41 @@ void CBaseMainWnd::OnSysCommand(UINT nID)
 void CBaseMainWnd::OnTimer(UINT_PTR nIDEvent)
 {
     switch (nIDEvent) {
-    case kTimerOpenSelection: OpenAreaSelection(); break;
+    case kTimerOpenSelection: OpenAreaSelectionNow(); break;
     case kTimerCommandSwitches: RunCommandSwitches(); break;
     case kTimerCloseAfterModalRuns: CloseNow(); break;
+    case kTimerWatchPrograms: CheckWatchedPrograms(); break;
     default: CWidgetFrame::OnTimer(nIDEvent); break;
     }
+}
+
+BOOL CBaseMainWnd::StartWatchedProgram(const std::vector<wxString>& argv, std::function<void()> onFailure)
+{
+    pid_t pid = 0;
+    if (process::Spawn(argv, &pid, process::ChildWatch::kKeepEnd) != 0)
+        return FALSE;
+    m_watchedPrograms.emplace_back(pid, std::move(onFailure));
+    SetTimer(m_hWnd, kTimerWatchPrograms, kWatchProgramsMs);
+    return TRUE;
+}
+
+void CBaseMainWnd::CheckWatchedPrograms()
+{
+    std::vector<std::function<void()>> failures;
+    std::erase_if(m_watchedPrograms, [&failures](auto& program) {
+        const process::ChildEnd end = process::TakeChildEnd(program.first);
+        if (end == process::ChildEnd::kRunning)
+            return false;
+        if (end == process::ChildEnd::kFailed && program.second)
+            failures.push_back(std::move(program.second));
+        return true;
+    });
+    if (m_watchedPrograms.empty())
+        KillTimer(m_hWnd, kTimerWatchPrograms);
+    // After the list is settled: an action may show a box whose loop runs
+    // this timer again.
+    for (const auto& failure : failures)
+        failure();
 }
 
 void CBaseMainWnd::SaveWorkspaceNow() { m_app.GetWorkspace().SaveFile(FALSE); }
@@ -220,7 +267,7 @@ void CBaseMainWnd::SaveSettingsWhenIdle() { m_bSettingsDirty = TRUE; }
 
 void CBaseMainWnd::RunIdleSave()
 {
-    m_children.ReapEnded();
+    process::ReapEndedChildren();
     if (m_bSettingsDirty && !m_bSaving) {
         m_bSaving = TRUE;
         SaveBarState();

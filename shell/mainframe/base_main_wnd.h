@@ -2,15 +2,19 @@
 // CBaseMainWnd: the program's main window. It is at once the record
 // widget's window (the widget frame of shell/mainwnd), the owner of the
 // recording engine and of the tray icon, the place where every command ends
-// (commands.cpp), where a recording is carried from the command through the
-// capture-area selection, the output file and the countdown to the engine
-// and its reports (recording_flow.cpp), where hot keys, the program's modal
-// windows and the tray are answered (hotkeys_tray.cpp), and where settings
-// and command lines take effect (settings_apply.cpp).
+// (commands.cpp), where hot keys, the program's modal windows and the tray
+// are answered (hotkeys_tray.cpp), and where settings and command lines take
+// effect (settings_apply.cpp).
 //
-// What is particular to screen recording (engine set-up, live changes of
-// settings, labels, notices, after-recording actions) is left to virtual
-// operations that CRecMainWnd fills (rec_main_wnd.h).
+// The road of a recording is the recording controller's
+// (shell/controller): the main window hands it the record commands, the
+// selection's, the countdown's and the engine's messages
+// (recording_flow.cpp), and is its user side: the questions, notices,
+// windows and after-recording actions it asks for (recording_user.cpp).
+//
+// What is particular to screen recording (the engine, labels, hot keys, the
+// widget's state display) is left to virtual operations that CRecMainWnd
+// fills (rec_main_wnd.h).
 //
 // Lifetime: made with new by the application object, created by Create;
 // it deletes itself once its window is destroyed (WM_CLOSE after the exit
@@ -19,7 +23,12 @@
 // Threads: UI thread only. The engine's threads, the key watch and the
 // settings' file watcher reach it only by posted messages.
 
+#include <sys/types.h>
+
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include <wx/icon.h>
 
@@ -28,9 +37,9 @@
 #include "shell/commands/command_rules.h"
 #include "shell/commands/recording_requests.h"
 #include "shell/commands/tray_tip.h"
+#include "shell/controller/recording_controller.h"
 #include "shell/details/detail_manager.h"
 #include "shell/mainframe/app_services.h"
-#include "shell/mainframe/child_process.h"
 #include "shell/mainwnd/widget_frame.h"
 #include "shell/taskbar/live_tasks.h"
 #include "shell/taskbar/taskbar_support.h"
@@ -48,11 +57,12 @@ constexpr UINT UWM_SESSION_ENDING = WM_APP + 0x101;
 constexpr UINT_PTR kTimerOpenSelection = 20;
 constexpr UINT_PTR kTimerCommandSwitches = 21;
 constexpr UINT_PTR kTimerCloseAfterModalRuns = 22;
+constexpr UINT_PTR kTimerWatchPrograms = 23;
 // How long the selection and the command switches wait for the screen to
 // settle (a notice closing, a widget hiding).
 constexpr UINT kSettleDelayMs = 100;
 
-class CBaseMainWnd : public CWidgetFrame, public IJumpListCommands {
+class CBaseMainWnd : public CWidgetFrame, public IJumpListCommands, public IRecordingUser {
 public:
     explicit CBaseMainWnd(IAppServices& app);
     ~CBaseMainWnd() override;
@@ -63,6 +73,7 @@ public:
 
     // --- State the commands read ---------------------------------------
     CBaseEngine* GetEngine() const { return m_engine.get(); }
+    CRecordingController& GetController() { return *m_controller; }
     BOOL IsRecording() const;
     BOOL IsPaused() const;
     // "Korvel Vantyra - Ready" / "- Recorded..." / "- Paused...".
@@ -94,9 +105,14 @@ public:
 
     // --- Widget, modal state and tray (hotkeys_tray.cpp) ----------------
     void ShowRecordWidget(BOOL noActivate);
-    // Hides the widget, turning Show Widget off; without a notification
-    // area the widget is minimised instead, so the program stays reachable.
+    // Hides the widget, turning Show Widget off; without a tray icon the
+    // widget stays on the screen instead (KeepWidgetReachable).
     void HideRecordWidget();
+    // Whether the program has an icon in a tray of the desktop.
+    BOOL HasTrayIcon() const;
+    // Without a tray icon nothing else leads back to the widget: it stays
+    // on the screen.
+    void KeepWidgetReachable();
     BOOL AlertOpenModalDialog(BOOL alert);
     void OnModalStateChanged(BOOL opened);
     void SetTrayTip(const wxString& text);
@@ -118,9 +134,35 @@ public:
     void OnSysCommand(UINT nID) override;
     void OnTimer(UINT_PTR nIDEvent) override;
 
+    // --- The recording controller's user side (recording_user.cpp) -------
+    BOOL AskYesNo(const wxString& question) override;
+    void ShowError(const wxString& text) override;
+    void ShowNotice(const wxString& text) override;
+    void OpenAreaSelection(const RECT* initial) override;
+    BOOL StartCountdown(int seconds, const RECT& monitorRect) override;
+    BOOL ChooseOutputFile(wxString* path) override;
+    BOOL IsWidgetShown() override;
+    void HideWidgetForRecording() override;
+    void ShowWidgetAfterRecording() override;
+    void RefreshState() override;
+    void ShowRecordingBegun(CaptureAreaKind kind) override;
+    void ShowRecordingEnded() override;
+    void ClearSoundLevels() override;
+    void PostStep(RecordingStep step) override;
+    void CloseProgram() override;
+    void ShowHistory() override;
+    void AddToHistory(const wxString& path) override;
+    void CopyPathToClipboard(const wxString& path) override;
+    void OpenFileLocation(const wxString& path) override;
+    void PlayFile(const wxString& path) override;
+    void PublishFile(const wxString& path) override;
+    BOOL StartProgram(const std::vector<wxString>& argv) override;
+
 protected:
     // --- Operations CRecMainWnd fills --------------------------------
     virtual std::unique_ptr<CBaseEngine> CreateEngine() = 0;
+    // The engine as the recording controller drives it.
+    virtual std::unique_ptr<IRecordingEngine> CreateEngineSide() = 0;
     // The taskbar button's state keeper; null: none.
     virtual std::unique_ptr<CWin7TaskbarSupport> CreateTaskbarSupport() { return nullptr; }
     virtual BOOL GetRecordCommandState(UINT id, CommandState* state) = 0;
@@ -133,17 +175,6 @@ protected:
     virtual void AppendRecordingCommandLabels(wxString& text, const wxString& separator) = 0;
     virtual BOOL OnRecordingPropertyChanged(CAppProp* prop) = 0;
     virtual void UpdateRecordingStateUI(BOOL force) = 0;
-    virtual void LockSoundOptions(BOOL lock) = 0;
-    virtual BOOL AskOutputFile(wxString* path) = 0;
-    virtual void ConfigureEngine() = 0;
-    virtual void OnAreaSelectionCanceled() = 0;
-    virtual void OnRecordingStarted() = 0;
-    virtual void OnRecordingStopped() = 0;
-    virtual void OnRecordingPaused(BOOL notify) = 0;
-    virtual void OnRecordingResumed() = 0;
-    virtual void OnRecordingFinished(const wxString& path) = 0;
-    virtual void OnRecordingError() = 0;
-    virtual void OnRecordingCanceled() = 0;
     virtual void OnProfileChanged(const wxString& profile) { (void)profile; }
     // The widget's controls take the commands' labels with their keys.
     virtual void UpdateButtonMenuLabels() {}
@@ -151,21 +182,8 @@ protected:
     // A floating widget also stays while the history's context menu is open.
     BOOL CanHideNow() override;
 
-    // --- The recording flow (recording_flow.cpp) -------------------------
-    void RecordFullScreen();
-    void RecordRectangle();
-    void BeginRectangleSelection(const RECT* initial);
-    BOOL PrepareCapture(RECT rect, BOOL fromSelection);
-    void BeginCountdownOrStart(const RECT& monitorRect);
-    void StartEngine();
-    void ConfirmDiscard(BOOL resumeOnNo);
-    void RequestDiscard(DiscardRequest request);
-    void HideWidgetWhileRecording();
-    void RestoreWidgetAfterRecording();
-    void DoExit();
-    // Asks the engine to stop; the recording ends with its finished report.
-    void StopRecording();
-    void OpenAreaSelection();
+    // --- The recording flow's messages (recording_flow.cpp) -------------
+    void OpenAreaSelectionNow();
     void RunCommandSwitches();
 
     // The taskbar button's buttons and tasks follow the commands that can run
@@ -174,9 +192,6 @@ protected:
     CWin7TaskbarSupport* GetTaskbar() const { return m_taskbar.get(); }
 
     IAppServices& m_app;
-    CDiscardRequests m_requests;
-    CChildProcesses& GetChildren() { return m_children; }
-    CDetailManager& GetDetails() { return m_details; }
     wxIcon m_iconIdle, m_iconRecording, m_iconPaused;
     int m_nLastShownState = 0;
 
@@ -196,7 +211,6 @@ private:
     // TRUE when modal runs were still going: they are ended, new ones are
     // refused, and the close comes again once they have all returned.
     BOOL CloseAfterModalRuns();
-    void RunAfterRecordingSwitches(const wxString& path);
     void OnSessionEnding();
     void RunIdleSave();
     void SaveWorkspaceNow();
@@ -206,25 +220,28 @@ private:
     // The help's table of contents in the desktop's browser, or "Failed to
     // launch help." when there is none or it cannot be opened.
     void ShowHelp();
+    // Starts the program; when it ends with a failure status, `onFailure`
+    // runs on the UI thread. FALSE (and no action later) when it cannot start.
+    BOOL StartWatchedProgram(const std::vector<wxString>& argv, std::function<void()> onFailure);
+    void CheckWatchedPrograms();
 
     std::unique_ptr<CBaseEngine> m_engine;
+    std::unique_ptr<IRecordingEngine> m_engineSide;
+    std::unique_ptr<CRecordingController> m_controller;
     std::unique_ptr<CTrayIcon> m_tray;
     std::unique_ptr<CWin7TaskbarSupport> m_taskbar;
     BOOL m_bTaskbarTasksEnabled = TRUE;
     wxString m_trayTip;
     CHotKeyDebounce m_hotKeyDebounce;
-    CChildProcesses m_children;
     CDetailManager m_details;
     RECT m_selectionStart{};
     BOOL m_bSelectionHasStart = FALSE;
     BOOL m_bSessionEnding = FALSE;
-    BOOL m_bExitWhenRecordingEnds = FALSE;
-    // A stop was asked of the engine and its final report has not come yet:
-    // an exit then waits for the file to be finished instead of discarding it.
-    BOOL m_bStopRequested = FALSE;
+    // Programs started with a failure action, by process id, until they end.
+    std::vector<std::pair<pid_t, std::function<void()>>> m_watchedPrograms;
     BOOL m_bSettingsDirty = FALSE;
+    BOOL m_bCommandSwitchesDue = FALSE;  // a handed-over line's commands wait for their timer
     BOOL m_bSaving = FALSE;
-    BOOL m_bHiddenWhileRecording = FALSE;
     BOOL m_bMinimisedAtFirstModal = FALSE;
     BOOL m_bTrayMenuOpen = FALSE;
     BOOL m_bClosing = FALSE;

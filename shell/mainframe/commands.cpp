@@ -29,11 +29,11 @@ void CBaseMainWnd::MapCommands()
     OnCommand(ID_TOGGLE_REMOVE_FROM_TASKBAR, [this] { SetRemoveFromTaskbar(!m_bRemoveFromTaskbar); });
     OnCommand(ID_RECORD_FULL_SCREEN, [this] {
         if (IsCommandEnabled(ID_RECORD_FULL_SCREEN))
-            RecordFullScreen();
+            m_controller->RecordFullScreen();
     });
     OnCommand(ID_RECORD_RECTANGLE, [this] {
         if (IsCommandEnabled(ID_RECORD_RECTANGLE))
-            RecordRectangle();
+            m_controller->RecordRectangle();
     });
     OnCommand(ID_SHOW_WIDGET, [this] { ShowRecordWidget(FALSE); });
     // While the command is not enabled it brings up the widget instead.
@@ -43,7 +43,7 @@ void CBaseMainWnd::MapCommands()
         else
             ShowRecordWidget(FALSE);
     });
-    OnCommand(ID_APP_EXIT, [this] { DoExit(); });
+    OnCommand(ID_APP_EXIT, [this] { m_controller->Exit(); });
     OnCommand(ID_PROFILE_MENU, [this] {
         POINT cursor{};
         x11::GetPointerPosition(&cursor);

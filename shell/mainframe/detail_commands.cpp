@@ -26,7 +26,7 @@ BOOL CBaseMainWnd::CreateDetailFrames()
     context.productVersion = m_app.GetProductVersion();
     context.workspace = &m_app.GetWorkspace();
     context.historyFilePath = m_app.GetHistoryFilePath();
-    context.startProgram = [this](const std::vector<wxString>& argv) { return m_children.Start(argv); };
+    context.startProgram = [this](const std::vector<wxString>& argv) { return StartProgram(argv); };
     // The upload and update wizards reach the same names, settings and
     // program starter.
     COnlineContext online;
@@ -87,12 +87,12 @@ void CBaseMainWnd::MapDetailCommands()
     });
     OnCommand(ID_CONTACT_US, [this] {
         if (IsCommandEnabled(ID_CONTACT_US))
-            m_children.Start(MakeOpenCommand(GetSupportPageAddress()));
+            StartProgram(MakeOpenCommand(GetSupportPageAddress()));
     });
     OnCommand(ID_SHOW_LICENSE, [this] {
         const wxString license = FindLicenseFile();
         if (IsCommandEnabled(ID_SHOW_LICENSE) && !license.empty())
-            m_children.Start(MakeOpenCommand(license));
+            StartProgram(MakeOpenCommand(license));
     });
     OnCommand(ID_SHOW_HELP, [this] {
         if (IsCommandEnabled(ID_SHOW_HELP))
@@ -101,7 +101,7 @@ void CBaseMainWnd::MapDetailCommands()
     OnCommand(ID_SYSTEM_INFO, [this] {
         const std::vector<wxString> command = FindSystemInfoCommand();
         if (IsCommandEnabled(ID_SYSTEM_INFO) && !command.empty())
-            m_children.Start(command);
+            StartProgram(command);
     });
 }
 
@@ -114,7 +114,7 @@ void CBaseMainWnd::ShowHelp()
             AppMessageBox(MB_OK | MB_ICONERROR, nullptr, wxS("Failed to launch help."));
     };
     const wxString help = FindHelpFile();
-    if (help.empty() || !m_children.Start(MakeOpenCommand(help), failed))
+    if (help.empty() || !StartWatchedProgram(MakeOpenCommand(help), failed))
         failed();
 }
 

@@ -114,14 +114,23 @@ void CBaseMainWnd::ShowRecordWidget(BOOL noActivate)
     SaveWorkspaceNow();
 }
 
+BOOL CBaseMainWnd::HasTrayIcon() const { return m_tray && m_tray->GetKind() != TrayKind::kNone; }
+
+void CBaseMainWnd::KeepWidgetReachable()
+{
+    // Nothing else would lead back to the widget: it stays on the screen.
+    if (IsIconized())
+        Iconize(false);
+    if (!IsShown())
+        ShowBar(TRUE, TRUE);
+}
+
 void CBaseMainWnd::HideRecordWidget()
 {
-    // Without a notification area nothing would lead back to a hidden
-    // widget: it is minimised instead.
-    if (CTrayIcon::IsTrayAvailable())
+    if (HasTrayIcon())
         ShowBar(FALSE, TRUE);
     else
-        Iconize(true);
+        KeepWidgetReachable();
     if (m_app.GetConfig().GetBool(SettingId::kShowWidget, TRUE))
         m_app.GetConfig().SetBool(SettingId::kShowWidget, FALSE);
     m_bShowWidget = FALSE;
@@ -137,8 +146,10 @@ void CBaseMainWnd::SetTrayTip(const wxString& text)
     else
         tip = FormatWaitingTip(GetBarTitle());
     m_trayTip = LimitTrayTip(tip);
-    if (m_tray)
+    if (m_tray) {
         m_tray->SetTip(m_trayTip);
+        m_tray->MenuChanged();
+    }
 }
 
 void CBaseMainWnd::RefreshStateUI(BOOL force) { UpdateRecordingStateUI(force); }

@@ -2,22 +2,14 @@
 
 #include <wx/menu.h>
 
-#include "foundation/ui/message_box_wrappers.h"
-#include "foundation/ui/notification.h"
-#include "online/upload/publish_recording.h"
 #include "recording/engine/engine_messages.h"
 #include "recording/engine/rec_engine.h"
-#include "settings/model/cursor_file_prop.h"
-#include "settings/model/highlighter_prop.h"
 #include "settings/model/hotkey_prop.h"
 #include "settings/model/rec_settings_props.h"
-#include "settings/model/sound_devices_prop.h"
-#include "settings/model/source_props.h"
 #include "shell/app/command_ids.h"
-#include "shell/mainframe/main_resources.h"
+#include "shell/mainframe/engine_side.h"
 #include "shell/mainframe/taskbar_button.h"
 #include "shell/mainframe/tray_icon.h"
-#include "shell/selection/output_file_choice.h"
 
 CRecMainWnd::CRecMainWnd(IAppServices& app) : CBaseMainWnd(app) { MapRecordingCommands(); }
 
@@ -29,6 +21,11 @@ std::unique_ptr<CBaseEngine> CRecMainWnd::CreateEngine()
     if (!engine->Create(m_hWnd))
         return nullptr;
     return engine;
+}
+
+std::unique_ptr<IRecordingEngine> CRecMainWnd::CreateEngineSide()
+{
+    return std::make_unique<CEngineSide>(*GetRecEngine());
 }
 
 // --- Commands ------------------------------------------------------------------
@@ -49,50 +46,40 @@ void CRecMainWnd::MapRecordingCommands()
     });
     OnCommand(ID_RECORD_START, [this] {
         if (IsCommandEnabled(ID_RECORD_START))
-            RecordBySetting();
+            GetController().RecordBySetting();
     });
     OnCommand(ID_RECORD_PAUSE, [this] {
         if (IsCommandEnabled(ID_RECORD_PAUSE))
-            GetEngine()->PauseRecording();
+            GetController().Pause();
     });
     OnCommand(ID_RECORD_RESUME, [this] {
         if (IsCommandEnabled(ID_RECORD_RESUME))
-            GetEngine()->ResumeRecording();
+            GetController().Resume();
     });
     OnCommand(ID_RECORD_STOP, [this] {
         if (IsCommandEnabled(ID_RECORD_STOP))
-            StopRecording();
+            GetController().Stop();
     });
     OnCommand(ID_RECORD_RESTART, [this] {
         if (IsCommandEnabled(ID_RECORD_RESTART))
-            RequestDiscard(DiscardRequest::kRestart);
+            GetController().Restart();
     });
     OnCommand(ID_RECORD_CANCEL, [this] {
         if (IsCommandEnabled(ID_RECORD_CANCEL))
-            RequestDiscard(DiscardRequest::kCancel);
+            GetController().Cancel();
     });
     OnCommand(ID_ZOOM_IN, [this] {
         if (IsCommandEnabled(ID_ZOOM_IN))
-            PostMessage(GetEngine()->GetSafeHwnd(), UWM_ENGINE_ZOOM_IN, 0, 0);
+            GetController().ZoomIn();
     });
     OnCommand(ID_ZOOM_OUT, [this] {
         if (IsCommandEnabled(ID_ZOOM_OUT))
-            PostMessage(GetEngine()->GetSafeHwnd(), UWM_ENGINE_ZOOM_OUT, 0, 0);
+            GetController().ZoomOut();
     });
     OnCommand(ID_TOGGLE_AUTO_PAN, [this] {
         if (IsCommandEnabled(ID_TOGGLE_AUTO_PAN))
             ToggleAutoPan();
     });
-}
-
-void CRecMainWnd::RecordBySetting()
-{
-    CPropRef area(m_app.GetConfig().FindProp(SettingId::kRecordingArea));
-    const auto* source = dynamic_cast<CRecSourceProp*>(area.get());
-    if (source && source->GetRecordCommand() == ID_RECORD_RECTANGLE)
-        RecordRectangle();
-    else
-        RecordFullScreen();
 }
 
 void CRecMainWnd::ToggleAutoPan()
@@ -178,9 +165,9 @@ void CRecMainWnd::OnTrayDoubleClick()
     if (!IsRecording())
         PostMessage(m_hWnd, WM_COMMAND, ID_RECORD_START, 0);
     else if (!IsPaused() && IsCommandEnabled(ID_RECORD_PAUSE))
-        GetEngine()->PauseRecording();
+        GetController().Pause();
     else if (IsPaused() && IsCommandEnabled(ID_RECORD_RESUME))
-        GetEngine()->ResumeRecording();
+        GetController().Resume();
 }
 
 void CRecMainWnd::AppendHotKeyHints(wxString& text)
@@ -230,122 +217,24 @@ void CRecMainWnd::UnregisterHotKeys()
 
 // --- Settings --------------------------------------------------------------------
 
-void CRecMainWnd::ConfigureEngine()
-{
-    CRecEngine* engine = GetRecEngine();
-    CRecSettingsProps& config = m_app.GetConfig();
-    if (!engine->IsRecording()) {
-        engine->m_nChannels = config.GetSoundChannels();
-        engine->m_bCompressAudio = config.GetBool(SettingId::kCompressAudio, FALSE);
-        engine->m_bVideo = TRUE;
-        std::vector<wxString> devices;
-        CPropRef prop(config.FindProp(SettingId::kRecordingDevices));
-        if (const auto* list = dynamic_cast<CSndDevicesPropEx*>(prop.get())) {
-            for (const CAudioDeviceInfo& device : list->GetDevices())
-                devices.push_back(device.name);
-        }
-        engine->SetRecordingDevices(devices);
-    }
-    engine->SetFollowMouse(config.GetBool(SettingId::kAutoPan, FALSE));
-    engine->m_bSmoothScaling = config.GetBool(SettingId::kSmoothing, FALSE);
-    engine->m_bDrawCursor = config.GetBool(SettingId::kCaptureCursor, TRUE);
-    for (SettingId id : {SettingId::kHighlightCursor, SettingId::kHighlightLeftClick, SettingId::kHighlightRightClick})
-        ApplyHighlight(id);
-    engine->m_bRestoreCursor = config.GetBool(SettingId::kRestoreCursor, FALSE);
-    ApplyCustomCursor(FALSE);
-}
-
-void CRecMainWnd::ApplyHighlight(SettingId settingId)
-{
-    CRecEngine* engine = GetRecEngine();
-    CPropRef prop(m_app.GetConfig().FindProp(settingId));
-    const auto* highlight = dynamic_cast<CCurHighlighterProp*>(prop.get());
-    const BOOL on = highlight && highlight->GetShape() != 0;
-    if (highlight) {
-        const CAppBrush brush = highlight->GetBrush();
-        CHighlightSetting value;
-        value.brush = CHighlightBrush{brush.color.r, brush.color.g, brush.color.b, brush.opacity};
-        value.shape = highlight->GetShape();
-        value.scale = highlight->GetScale();
-        value.speed = highlight->GetSpeed();
-        value.reverse = highlight->GetReverse();
-        engine->SetHighlightSetting(settingId, value);
-    }
-    switch (settingId) {
-    case SettingId::kHighlightCursor: engine->EnableCursorHighlight(on); break;
-    case SettingId::kHighlightLeftClick: engine->EnableLeftClickHighlight(on); break;
-    default: engine->EnableRightClickHighlight(on); break;
-    }
-}
-
-void CRecMainWnd::ApplyCustomCursor(BOOL keepOnFailure)
-{
-    CRecSettingsProps& config = m_app.GetConfig();
-    if (!config.GetBool(SettingId::kUseCursorFile, FALSE)) {
-        GetEngine()->SetCustomCursor(nullptr);
-        return;
-    }
-    CPropRef prop(config.FindProp(SettingId::kCursorFile));
-    auto* file = dynamic_cast<CCursorFileProp*>(prop.get());
-    if (file && file->LoadCursorFile() && file->GetCursor()) {
-        const CCursorImage& image = *file->GetCursor();
-        CCursorPicture picture{Common::CBitmap32(image.width, image.height, Common::CBitmap32::Format::Argb32,
-                                                 image.pixels),
-                               image.hotSpot};
-        GetEngine()->SetCustomCursor(&picture);
-    } else if (!keepOnFailure) {
-        GetEngine()->SetCustomCursor(nullptr);
-    }
-}
-
 BOOL CRecMainWnd::OnRecordingPropertyChanged(CAppProp* prop)
 {
-    CRecEngine* engine = GetRecEngine();
-    const BOOL recording = engine->IsRecording();
+    // The engine takes its part through the controller; the widget shows
+    // the new value at once.
+    if (!GetController().ApplyChangedSetting(prop->GetID()))
+        return FALSE;
     switch (prop->GetID()) {
     case SettingId::kRecordingArea:
-        if (!recording)
+        if (!IsRecording())
             Widget().SetCaptureMode(GetRecordingAreaIndex());
-        return TRUE;
-    case SettingId::kAutoPan:
-        if (recording)
-            engine->SetFollowMouse(prop->GetValue().AsBool());
-        Widget().SetAutoPan(prop->GetValue().AsBool());
-        return TRUE;
-    case SettingId::kRestoreCursor:
-        if (recording)
-            engine->m_bRestoreCursor = prop->GetValue().AsBool();
-        return TRUE;
-    case SettingId::kSmoothing:
-        if (recording)
-            engine->m_bSmoothScaling = prop->GetValue().AsBool();
-        return TRUE;
-    case SettingId::kUseCursorFile:
-        if (recording)
-            ApplyCustomCursor(TRUE);
-        return TRUE;
-    case SettingId::kHighlightCursor:
-    case SettingId::kHighlightLeftClick:
-    case SettingId::kHighlightRightClick:
-        if (recording)
-            ApplyHighlight(prop->GetID());
-        return TRUE;
+        break;
+    case SettingId::kAutoPan: Widget().SetAutoPan(prop->GetValue().AsBool()); break;
     case SettingId::kRecordSound:
-    case SettingId::kSoundFormat: Widget().SetSoundChannels(m_app.GetConfig().GetSoundChannels()); return TRUE;
-    default: return FALSE;
+    case SettingId::kSoundFormat: Widget().SetSoundChannels(m_app.GetConfig().GetSoundChannels()); break;
+    default: break;
     }
+    return TRUE;
 }
-
-void CRecMainWnd::LockSoundOptions(BOOL lock)
-{
-    for (SettingId id : {SettingId::kRecordSound, SettingId::kCompressAudio, SettingId::kSoundFormat}) {
-        CPropRef prop(m_app.GetConfig().FindProp(id));
-        if (prop)
-            prop->Enable(!lock);
-    }
-}
-
-BOOL CRecMainWnd::AskOutputFile(wxString* path) { return ::AskOutputFile(this, m_app.GetConfig(), path); }
 
 // --- State display and notices ---------------------------------------------------
 
@@ -386,67 +275,6 @@ void CRecMainWnd::UpdateRecordingStateUI(BOOL force)
     RefreshTaskbarButton();
     SetTrayTip(GetStateText());
     Refresh();
-}
-
-void CRecMainWnd::OnAreaSelectionCanceled() { ShowNotification("The area selection has been canceled"); }
-
-void CRecMainWnd::OnRecordingStarted()
-{
-    Widget().BeginRecording(GetEngine()->GetAreaKind());
-    ShowNotification("The recording has been started");
-}
-
-void CRecMainWnd::OnRecordingStopped() { Widget().EndRecording(GetRecordingAreaIndex()); }
-
-void CRecMainWnd::OnRecordingPaused(BOOL notify)
-{
-    Widget().OnLevels(0, 0);
-    if (notify)
-        ShowNotification("The recording has been paused");
-}
-
-void CRecMainWnd::OnRecordingResumed() { ShowNotification("The recording has been resumed"); }
-
-void CRecMainWnd::OnRecordingError() { AppErrorBox("An unexpected internal error was detected!"); }
-
-void CRecMainWnd::OnRecordingCanceled() { ShowNotification("The recording has been canceled"); }
-
-void CRecMainWnd::OnRecordingFinished(const wxString& path)
-{
-    ShowNotification("The recording has been finished");
-    if (path.empty())
-        return;
-    CRecSettingsProps& config = m_app.GetConfig();
-    CDetailManager& details = GetDetails();
-    if (config.GetBool(SettingId::kOpenHistory, FALSE))
-        details.ShowFrame(DetailFrame::kHistory);
-    // Every finished recording is listed, whatever the settings.
-    details.AddFileToHistory(path, TRUE);
-    if (config.GetBool(SettingId::kCopyPath, FALSE))
-        details.CopyPathToClipboard(path);
-    if (config.GetBool(SettingId::kOpenFileLocation, FALSE))
-        details.OpenFileLocation(path);
-    if (config.GetBool(SettingId::kPlayRecording, FALSE))
-        GetChildren().Start({wxS("xdg-open"), path});
-    RunCustomAction(path);
-    // The upload wizard is modal: it runs once this notification is handled.
-    if (config.GetBool(SettingId::kPublish, FALSE))
-        CallAfter([path] { PublishToYouTube(path); });
-}
-
-void CRecMainWnd::RunCustomAction(const wxString& path)
-{
-    std::vector<wxString> argv;
-    if (!m_app.GetConfig().GetCustomActionCommand(path, &argv) || argv.empty())
-        return;
-    if (GetChildren().Start(argv))
-        return;
-    wxString parameters;
-    for (size_t i = 1; i < argv.size(); ++i)
-        parameters << (i > 1 ? wxS(" ") : wxS("")) << argv[i];
-    AppErrorBox(CCheckedFormat<wxString, wxString>(
-                    "Unable to execute the Custom Action!\n\nExecutable file: %s\n\nParameter(s): %s"),
-                argv[0], parameters);
 }
 
 std::unique_ptr<CWin7TaskbarSupport> CRecMainWnd::CreateTaskbarSupport()

@@ -53,6 +53,11 @@ void CBaseMainWnd::MapSettingsMessages()
         return LRESULT{0};
     });
     OnMessage(UWM_COMMAND_LINE, [this](WPARAM atom, LPARAM) {
+        // Reading a new line replaces the table of switches: the commands of
+        // a line that came just before (a stop, then an exit) act first, in
+        // their order, instead of being lost.
+        if (m_bCommandSwitchesDue)
+            RunCommandSwitches();
         if (atom) {
             wxString line = GlobalGetAtomName(static_cast<ATOM>(atom));
             GlobalDeleteAtom(static_cast<ATOM>(atom));
@@ -64,6 +69,7 @@ void CBaseMainWnd::MapSettingsMessages()
         // The command switches act a moment later, once what the settings
         // switches changed has settled.
         SetTimer(m_hWnd, kTimerCommandSwitches, kSettleDelayMs);
+        m_bCommandSwitchesDue = TRUE;
         return LRESULT{0};
     });
 }
@@ -104,10 +110,6 @@ void CBaseMainWnd::OnPropertyChanged(CAppProp* prop)
     case SettingId::kHotKeyZoomOut:
         ReportHotKeyConflicts();
         RefreshStateUI(TRUE);
-        break;
-    case SettingId::kCaptureCursor:
-        if (IsRecording())
-            GetEngine()->m_bDrawCursor = on;
         break;
     case SettingId::kColorScheme:
     case SettingId::kAccentColor:
@@ -194,6 +196,7 @@ void CBaseMainWnd::ApplyCommandLine(BOOL force)
 void CBaseMainWnd::RunCommandSwitches()
 {
     KillTimer(m_hWnd, kTimerCommandSwitches);
+    m_bCommandSwitchesDue = FALSE;
     CRecAppCmdLineOptions& options = m_app.GetCommandLine();
     for (const CommandSwitch& command : GetCommandSwitchOrder()) {
         const wxString name = wxString::FromUTF8(command.name);

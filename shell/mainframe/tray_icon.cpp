@@ -2,47 +2,229 @@
 
 #include <chrono>
 
+#include <wx/bitmap.h>
+#include <wx/image.h>
 #include <wx/menu.h>
 #include <wx/settings.h>
+#include <wx/taskbar.h>
+#include <wx/tokenzr.h>
 
 #include "foundation/ui/kit_startup.h"
+#include "foundation/ui/ui_host.h"
+#include "platform/dbus/status_notifier_item.h"
 #include "platform/messages/messages.h"
 
-CTrayIcon::CTrayIcon(HWND mainWindow) : m_mainWindow(mainWindow)
+// The icon in the XEmbed tray.
+class CXEmbedTrayIcon : public wxTaskBarIcon {
+public:
+    explicit CXEmbedTrayIcon(CTrayIcon& owner) : m_owner(owner)
+    {
+        Bind(wxEVT_TASKBAR_LEFT_DOWN, [this](wxTaskBarIconEvent&) { m_owner.OnLeftDown(); });
+        // The desktop's tray reports the menu click as its own event.
+        Bind(wxEVT_TASKBAR_CLICK, [this](wxTaskBarIconEvent&) {
+            PostMessage(m_owner.m_mainWindow, UWM_TRAY_NOTIFY, 0, kTrayRightButtonUp);
+        });
+        Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
+            PostMessage(m_owner.m_mainWindow, WM_COMMAND, static_cast<WPARAM>(event.GetId()), 0);
+        });
+    }
+
+private:
+    CTrayIcon& m_owner;
+};
+
+namespace {
+
+// The program's id for the tray host.
+constexpr char kTrayItemId[] = "vantyra";
+// Entries that open a submenu carry no command: they are numbered from here.
+constexpr int kFirstSubmenuId = 0x7FFE0000;
+
+sni::Pixmap ToPixmap(const wxIcon& icon)
 {
-    Bind(wxEVT_TASKBAR_LEFT_DOWN, &CTrayIcon::OnLeftDown, this);
-    // The desktop's tray reports the menu click as its own event.
-    Bind(wxEVT_TASKBAR_CLICK, &CTrayIcon::OnRightUp, this);
-    Bind(wxEVT_MENU, &CTrayIcon::OnMenuCommand, this);
+    sni::Pixmap pixmap;
+    if (!icon.IsOk())
+        return pixmap;
+    wxBitmap bitmap;
+    bitmap.CopyFromIcon(icon);
+    wxImage image = bitmap.ConvertToImage();
+    if (!image.IsOk())
+        return pixmap;
+    pixmap.width = image.GetWidth();
+    pixmap.height = image.GetHeight();
+    pixmap.argb.reserve(size_t(pixmap.width) * size_t(pixmap.height));
+    const unsigned char* rgb = image.GetData();
+    const unsigned char* alpha = image.HasAlpha() ? image.GetAlpha() : nullptr;
+    for (int i = 0, n = pixmap.width * pixmap.height; i < n; ++i) {
+        const std::uint32_t a = alpha ? alpha[i] : (image.HasMask() && image.IsTransparent(i % pixmap.width, i / pixmap.width) ? 0 : 255);
+        pixmap.argb.push_back(a << 24 | std::uint32_t(rgb[i * 3]) << 16 | std::uint32_t(rgb[i * 3 + 1]) << 8 |
+                              rgb[i * 3 + 2]);
+    }
+    return pixmap;
 }
 
-bool CTrayIcon::IsTrayAvailable() { return wxTaskBarIcon::IsAvailable(); }
+// "Ctrl+Shift+F10" as the host names keys: {"Control", "Shift", "F10"}.
+std::vector<std::string> ToShortcut(const wxString& keys)
+{
+    std::vector<std::string> parts;
+    wxStringTokenizer tokens(keys, wxS("+"), wxTOKEN_STRTOK);
+    while (tokens.HasMoreTokens()) {
+        wxString key = tokens.GetNextToken().Trim().Trim(false);
+        if (key == wxS("Ctrl"))
+            key = wxS("Control");
+        parts.push_back(std::string(key.utf8_str()));
+    }
+    return parts;
+}
+
+std::vector<sni::MenuItem> ToMenuItems(const wxMenu& menu, int* nextSubmenuId)
+{
+    std::vector<sni::MenuItem> items;
+    for (const wxMenuItem* entry : menu.GetMenuItems()) {
+        sni::MenuItem item;
+        if (entry->IsSeparator()) {
+            item.separator = true;
+            items.push_back(item);
+            continue;
+        }
+        const wxString label = entry->GetItemLabel();
+        const int tab = label.Find('\t');
+        item.label = std::string(wxMenuItem::GetLabelText(tab == wxNOT_FOUND ? label : label.Left(tab)).utf8_str());
+        if (tab != wxNOT_FOUND)
+            item.shortcut = ToShortcut(label.Mid(size_t(tab) + 1));
+        item.enabled = entry->IsEnabled();
+        item.checkable = entry->IsCheckable();
+        item.checked = entry->IsCheckable() && entry->IsChecked();
+        if (const wxMenu* submenu = entry->GetSubMenu()) {
+            item.id = (*nextSubmenuId)++;
+            item.children = ToMenuItems(*submenu, nextSubmenuId);
+        } else {
+            item.id = entry->GetId();
+        }
+        items.push_back(item);
+    }
+    return items;
+}
+
+}  // namespace
+
+CTrayIcon::CTrayIcon(HWND mainWindow, const wxString& title, std::function<std::unique_ptr<wxMenu>()> makeMenu)
+    : m_mainWindow(mainWindow), m_title(title), m_makeMenu(std::move(makeMenu))
+{
+    sni::CStatusNotifierItem::Handlers handlers;
+    handlers.activate = [this](int, int) { OnLeftDown(); };
+    handlers.contextMenu = [this](int, int) { PostMessage(m_mainWindow, UWM_TRAY_NOTIFY, 0, kTrayRightButtonUp); };
+    handlers.menu = [this] {
+        std::unique_ptr<wxMenu> menu = m_makeMenu ? m_makeMenu() : nullptr;
+        int next = kFirstSubmenuId;
+        return menu ? ToMenuItems(*menu, &next) : std::vector<sni::MenuItem>{};
+    };
+    handlers.menuItemChosen = [this](int id) { PostMessage(m_mainWindow, WM_COMMAND, static_cast<WPARAM>(id), 0); };
+    handlers.registrationChanged = [this](bool registered) { OnStatusNotifierRegistered(registered); };
+    const bool watcher = sni::CStatusNotifierItem::IsWatcherPresent();
+    m_statusNotifier =
+        std::make_unique<sni::CStatusNotifierItem>(kTrayItemId, std::string(title.utf8_str()), std::move(handlers));
+    if (!m_statusNotifier->Start())
+        m_statusNotifier.reset();
+    // A watcher takes the item a moment later; without one, or until one
+    // refuses it, the XEmbed tray holds the icon.
+    m_awaitingWatcher = watcher && m_statusNotifier;
+    if (!m_awaitingWatcher)
+        ShowInXEmbedTray(true);
+}
+
+CTrayIcon::~CTrayIcon() { RemoveIcon(); }
+
+TrayKind CTrayIcon::GetKind() const
+{
+    if (m_statusNotifier && (m_statusNotifier->IsRegistered() || m_awaitingWatcher))
+        return TrayKind::kStatusNotifier;
+    if (m_xembed && m_xembed->IsIconInstalled())
+        return TrayKind::kXEmbed;
+    return TrayKind::kNone;
+}
+
+void CTrayIcon::ShowInXEmbedTray(bool show)
+{
+    if (!show || m_removed) {
+        if (m_xembed) {
+            m_xembed->RemoveIcon();
+            m_xembed.reset();
+        }
+        return;
+    }
+    if (!wxTaskBarIcon::IsAvailable())
+        return;
+    if (!m_xembed)
+        m_xembed = std::make_unique<CXEmbedTrayIcon>(*this);
+    if (m_icon.IsOk())
+        m_xembed->SetIcon(wxBitmapBundle(m_icon), m_tip);
+}
+
+void CTrayIcon::OnStatusNotifierRegistered(bool registered)
+{
+    // One icon only: the status notifier's while a watcher holds it.
+    m_awaitingWatcher = false;
+    ShowInXEmbedTray(!registered);
+}
 
 bool CTrayIcon::SetIconAndTip(const wxIcon& icon, const wxString& tip)
 {
     m_icon = icon;
     m_tip = tip;
-    return SetIcon(wxBitmapBundle(m_icon), m_tip);
+    if (m_statusNotifier) {
+        m_statusNotifier->SetIcon(ToPixmap(icon));
+        m_statusNotifier->SetToolTip(std::string(m_title.utf8_str()), std::string(tip.utf8_str()));
+    }
+    if (m_xembed)
+        return m_xembed->SetIcon(wxBitmapBundle(m_icon), m_tip);
+    return GetKind() != TrayKind::kNone;
 }
 
 bool CTrayIcon::SetTip(const wxString& tip)
 {
     if (tip == m_tip)
         return true;
-    m_tip = tip;
-    return SetIcon(wxBitmapBundle(m_icon), m_tip);
+    return SetIconAndTip(m_icon, tip);
 }
 
-void CTrayIcon::ShowMenu(wxMenu* menu) { PopupMenu(menu); }
+void CTrayIcon::MenuChanged()
+{
+    if (m_statusNotifier)
+        m_statusNotifier->MenuChanged();
+}
 
-void CTrayIcon::OnLeftDown(wxTaskBarIconEvent&)
+void CTrayIcon::ShowMenu(wxMenu* menu)
+{
+    if (m_xembed) {
+        m_xembed->PopupMenu(menu);
+        return;
+    }
+    // A tray host that asks the program for the menu: it shows at the
+    // pointer, over the main window.
+    if (wxWindow* main = GetAppMainWindow()) {
+        menu->Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
+            PostMessage(m_mainWindow, WM_COMMAND, static_cast<WPARAM>(event.GetId()), 0);
+        });
+        main->PopupMenu(menu);
+    }
+}
+
+void CTrayIcon::RemoveIcon()
+{
+    m_removed = true;
+    ShowInXEmbedTray(false);
+    m_statusNotifier.reset();
+}
+
+void CTrayIcon::OnLeftDown()
 {
     PostMessage(m_mainWindow, UWM_TRAY_NOTIFY, 0, kTrayLeftButtonDown);
-    // The tray reports each press alone: two within the double-click time
+    // The trays report each press alone: two within the double-click time
     // make a double click, after the first press's own notification.
     const long long now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                               std::chrono::steady_clock::now().time_since_epoch())
-                               .count();
+                              std::chrono::steady_clock::now().time_since_epoch())
+                              .count();
     int doubleClickMs = wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC);
     if (doubleClickMs <= 0)
         doubleClickMs = 400;
@@ -52,11 +234,4 @@ void CTrayIcon::OnLeftDown(wxTaskBarIconEvent&)
         return;
     }
     m_lastLeftDownMs = now;
-}
-
-void CTrayIcon::OnRightUp(wxTaskBarIconEvent&) { PostMessage(m_mainWindow, UWM_TRAY_NOTIFY, 0, kTrayRightButtonUp); }
-
-void CTrayIcon::OnMenuCommand(wxCommandEvent& event)
-{
-    PostMessage(m_mainWindow, WM_COMMAND, static_cast<WPARAM>(event.GetId()), 0);
 }

@@ -1,45 +1,79 @@
 #pragma once
-// CTrayIcon: the program's icon in the desktop's notification area (the
-// XEmbed tray). Clicks reach the main window as UWM_TRAY_NOTIFY with the
-// mouse message in lParam, as the desktop would send them: a press of the
-// left button, a double click (made from two presses within the desktop's
-// double-click time, since the tray reports only presses) and the release of
-// the right button. The tray menu is shown by the main window through
-// ShowMenu; the chosen command is posted to the main window as WM_COMMAND.
+// CTrayIcon: the program's icon in the desktop's tray. Where the desktop
+// runs a status notifier watcher (the D-Bus tray of desktops without an
+// XEmbed tray), the icon is a status notifier item and the tray host shows
+// its menu; otherwise it docks into the XEmbed tray when there is one; and
+// when there is neither the program has no icon (GetKind answers kNone) and
+// must keep its widget where the user can reach it. A watcher that appears
+// or goes while the program runs moves the icon over.
+//
+// Clicks reach the main window as UWM_TRAY_NOTIFY with the mouse message in
+// lParam, as the desktop would send them: a press of the left button, a
+// double click (made from two presses within the desktop's double-click
+// time, since the trays report only presses) and the release of the right
+// button. A command chosen in the tray menu is posted to the main window as
+// WM_COMMAND.
 //
 // Owned by the main window; UI thread only.
 
+#include <functional>
+#include <memory>
+
 #include <wx/icon.h>
-#include <wx/taskbar.h>
+#include <wx/string.h>
 
 #include "platform/core/types.h"
+
+class wxMenu;
+class CXEmbedTrayIcon;
+namespace sni {
+class CStatusNotifierItem;
+}
 
 // The mouse messages of UWM_TRAY_NOTIFY's lParam.
 constexpr LPARAM kTrayLeftButtonDown = 0x0201;
 constexpr LPARAM kTrayLeftButtonDoubleClick = 0x0203;
 constexpr LPARAM kTrayRightButtonUp = 0x0205;
 
-class CTrayIcon : public wxTaskBarIcon {
-public:
-    explicit CTrayIcon(HWND mainWindow);
+enum class TrayKind { kNone, kStatusNotifier, kXEmbed };
 
-    // Whether the desktop has a notification area to show the icon in.
-    static bool IsTrayAvailable();
+class CTrayIcon {
+public:
+    // makeMenu: the tray menu as it would show now (the tray host asks for
+    // it each time it shows it).
+    CTrayIcon(HWND mainWindow, const wxString& title, std::function<std::unique_ptr<wxMenu>()> makeMenu);
+    ~CTrayIcon();
+    CTrayIcon(const CTrayIcon&) = delete;
+    CTrayIcon& operator=(const CTrayIcon&) = delete;
+
+    // Where the icon is now.
+    TrayKind GetKind() const;
 
     // Sets the icon and its tip (the icon is shown from the first call).
     bool SetIconAndTip(const wxIcon& icon, const wxString& tip);
     bool SetTip(const wxString& tip);
+    // The program's state changed: a tray host showing the menu reads it again.
+    void MenuChanged();
     // Tracks the menu at the pointer until the user chooses or dismisses it;
     // a chosen command is posted to the main window.
     void ShowMenu(wxMenu* menu);
+    void RemoveIcon();
 
 private:
-    void OnLeftDown(wxTaskBarIconEvent& event);
-    void OnRightUp(wxTaskBarIconEvent& event);
-    void OnMenuCommand(wxCommandEvent& event);
+    friend class CXEmbedTrayIcon;
+    void OnLeftDown();
+    void OnStatusNotifierRegistered(bool registered);
+    void ShowInXEmbedTray(bool show);
 
     HWND m_mainWindow;
+    wxString m_title;
+    std::function<std::unique_ptr<wxMenu>()> m_makeMenu;
     wxIcon m_icon;
     wxString m_tip;
     long long m_lastLeftDownMs = -1;
+    bool m_removed = false;
+    // A watcher was there at the start and has not answered yet.
+    bool m_awaitingWatcher = false;
+    std::unique_ptr<sni::CStatusNotifierItem> m_statusNotifier;
+    std::unique_ptr<CXEmbedTrayIcon> m_xembed;
 };

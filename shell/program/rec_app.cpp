@@ -165,6 +165,8 @@ BOOL CRecApp::InitInstance(int argc, const char* const* argv)
     const BOOL showWidget = m_config->GetBool(SettingId::kShowWidget, TRUE);
     if (showWidget)
         m_mainWnd->ShowBar(TRUE, TRUE);
+    else if (!m_mainWnd->HasTrayIcon())
+        m_mainWnd->KeepWidgetReachable();
     m_mainWnd->Update();
     m_mainWnd->SetAlwaysOnTop(TRUE);
     m_mainWnd->ReportHotKeyConflicts();

@@ -9,6 +9,19 @@ constexpr int kNumberStepDivisor = 11;
 
 }  // namespace
 
+CountdownMoment CountdownAt(int seconds, unsigned long long elapsedMs)
+{
+    CountdownMoment moment;
+    const unsigned long long whole = elapsedMs / kCountdownSecondMs;
+    if (seconds < 1 || whole >= static_cast<unsigned long long>(seconds)) {
+        moment.done = true;
+        return moment;
+    }
+    moment.secondsRemaining = seconds - static_cast<int>(whole);
+    moment.pulse = static_cast<int>((elapsedMs % kCountdownSecondMs) / kCountdownPulseMs) % kCountdownPulseCount;
+    return moment;
+}
+
 CountdownLayout LayoutCountdown(const CountdownMeasures& m)
 {
     CountdownLayout layout;

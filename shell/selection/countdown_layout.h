@@ -53,3 +53,18 @@ inline int CountdownNumberIndex(int pulse) { return pulse < kCountdownNumberSize
 // The pulse counter after one 50 ms tick: 0 to 19, then 0 again.
 constexpr int kCountdownPulseCount = 20;
 inline int NextCountdownPulse(int pulse) { return (pulse + 1) % kCountdownPulseCount; }
+
+// What the countdown shows at a moment, from the time since it began: the
+// seconds still to count (N for the first whole second, down to 1), the
+// pulse counter of the current second (a step every 50 ms from 0), and
+// whether the count has run out. Taken from the clock rather than counted
+// by ticks, so a late tick never shifts or freezes the numbers: whenever
+// the window paints, it paints what is due.
+constexpr unsigned kCountdownSecondMs = 1000;
+constexpr unsigned kCountdownPulseMs = 50;
+struct CountdownMoment {
+    int secondsRemaining = 0;
+    int pulse = 0;
+    bool done = false;
+};
+CountdownMoment CountdownAt(int seconds, unsigned long long elapsedMs);

@@ -11,6 +11,7 @@
 #include "foundation/desktop/hooks.h"
 #include "foundation/ui/kit_images.h"
 #include "foundation/ui/ui_host.h"
+#include "platform/core/sync.h"
 #include "platform/gtk/overlay_window.h"
 #include "platform/gtk/window_bridge.h"
 #include "settings/model/key_names.h"
@@ -19,8 +20,6 @@
 namespace {
 
 constexpr UINT IDB_CLAPPERBOARD = 274;
-constexpr int kCountIntervalMs = 1000;
-constexpr int kPulseIntervalMs = 50;
 constexpr int kRaiseIntervalMs = 100;
 // "99" at this many times the base height sets the number's room.
 constexpr int kDigitsScale = 5;
@@ -99,8 +98,7 @@ CCountdownWnd* CCountdownWnd::GetOpen() { return IsCountdownOpen() ? g_pCountdow
 CCountdownWnd::CCountdownWnd()
 {
     m_picture = LoadResourceImage(IDB_CLAPPERBOARD);
-    m_countTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnCountTimer(); });
-    m_pulseTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnPulseTimer(); });
+    m_tickTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnTick(); });
     m_raiseTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnRaiseTimer(); });
     OnMessage(UWM_HOOK_KEY, [this](WPARAM key, LPARAM) -> LRESULT {
         if (key == VK_ESCAPE)
@@ -116,8 +114,7 @@ CCountdownWnd::CCountdownWnd()
 
 CCountdownWnd::~CCountdownWnd()
 {
-    m_countTimer.Stop();
-    m_pulseTimer.Stop();
+    m_tickTimer.Stop();
     m_raiseTimer.Stop();
     if (GetSafeHwnd())
         RemoveKeyboardHookObserver(GetSafeHwnd());
@@ -128,6 +125,7 @@ CCountdownWnd::~CCountdownWnd()
 BOOL CCountdownWnd::Open(int seconds, const RECT& centreOn, HWND owner, const CountdownSetup& setup)
 {
     g_pCountdown = this;
+    m_seconds = seconds;
     m_secondsRemaining = seconds;
     m_doneMessage = UWM_COUNTDOWN_DONE;
     m_canceledMessage = setup.canceledMessage;
@@ -145,14 +143,15 @@ BOOL CCountdownWnd::Open(int seconds, const RECT& centreOn, HWND owner, const Co
     }
     m_open = true;
     m_pulse = 0;
-    m_countTimer.Start(kCountIntervalMs);
-    m_pulseTimer.Start(kPulseIntervalMs);
-    m_raiseTimer.Start(kRaiseIntervalMs);
     Show();
     // Mapping the window gave it its full input shape back.
     gtkwin::MakeClickThrough(this);
     OnRaiseTimer();
     RedrawNow();
+    // The first second counts from the moment its number is on the screen.
+    m_startedAt = GetTickCount64Ms();
+    m_tickTimer.Start(kCountdownPulseMs);
+    m_raiseTimer.Start(kRaiseIntervalMs);
     return TRUE;
 }
 
@@ -201,8 +200,11 @@ BOOL CCountdownWnd::CreateCountdownWindow(const RECT& centreOn)
     Bind(wxEVT_PAINT, &CCountdownWnd::OnPaint, this);
     if (!gtkwin::MakeOverrideRedirect(this) || !gtkwin::MakeClickThrough(this) || !CreateHandle())
         return FALSE;
-    if (wxDisplayDepth() > 8)
-        gtkwin::SetWindowOpacity(this, kAlpha);
+    if (wxDisplayDepth() <= 8 || !gtkwin::SetWindowOpacity(this, kAlpha)) {
+        // Taken before the window is mapped, so it holds what lies below.
+        RECT below{position.x, position.y, position.x + m_layout.width, position.y + m_layout.height};
+        m_below = CaptureDesktopSnapshot(&below);
+    }
     AddKeyboardHookObserver(GetSafeHwnd());
     return TRUE;
 }
@@ -212,8 +214,7 @@ void CCountdownWnd::End(BOOL cancel)
     if (!m_open)
         return;
     m_open = false;
-    m_countTimer.Stop();
-    m_pulseTimer.Stop();
+    m_tickTimer.Stop();
     m_raiseTimer.Stop();
     if (!cancel && IsWindow(m_owner) && m_doneMessage)
         PostMessage(m_owner, m_doneMessage, 0, 0);
@@ -231,28 +232,27 @@ void CCountdownWnd::PostNcDestroy()
     if (g_pCountdown == this)
         g_pCountdown = nullptr;
     Hide();
+    // Off the screen now: the owner may keep the program busy next (the
+    // recording's start).
+    gtkwin::FlushDisplay();
     Destroy();
 }
 
-void CCountdownWnd::OnCountTimer()
+void CCountdownWnd::OnTick()
 {
     if (!m_open)
         return;
-    const int before = m_secondsRemaining--;
-    m_pulse = 0;
-    if (before == 1)
+    const CountdownMoment now = CountdownAt(m_seconds, GetTickCount64Ms() - m_startedAt);
+    if (now.done) {
         End(FALSE);
-    else
-        RedrawNow();
-}
-
-void CCountdownWnd::OnPulseTimer()
-{
-    if (!m_open)
         return;
-    if (m_pulse < kCountdownNumberSizes)
+    }
+    const bool changed = now.secondsRemaining != m_secondsRemaining ||
+                         CountdownNumberIndex(now.pulse) != CountdownNumberIndex(m_pulse);
+    m_secondsRemaining = now.secondsRemaining;
+    m_pulse = now.pulse;
+    if (changed)
         RedrawNow();
-    m_pulse = NextCountdownPulse(m_pulse);
 }
 
 void CCountdownWnd::OnRaiseTimer()
@@ -285,17 +285,22 @@ void CCountdownWnd::OnPaint(wxPaintEvent&)
         Render(*gc);
 }
 
-void CCountdownWnd::Render(wxGraphicsContext& gc) const
+void CCountdownWnd::Render(wxGraphicsContext& gc, int secondsRemaining, int pulse) const
 {
     gc.SetPen(*wxTRANSPARENT_PEN);
-    gc.SetBrush(*wxBLACK_BRUSH);
+    if (m_below) {
+        gc.DrawBitmap(m_below->brightBitmap, 0, 0, m_below->GetWidth(), m_below->GetHeight());
+        gc.SetBrush(wxBrush(wxColour(0, 0, 0, kAlpha)));
+    } else {
+        gc.SetBrush(*wxBLACK_BRUSH);
+    }
     gc.DrawRectangle(0, 0, m_layout.width, m_layout.height);
     if (!m_pictureBitmap.IsNull()) {
         const CountdownAreaF picture = FitPicture(m_layout.number, m_picture.GetWidth(), m_picture.GetHeight());
         gc.DrawBitmap(m_pictureBitmap, picture.left, picture.top, picture.Width(), picture.Height());
     }
-    gc.SetFont(m_numberFonts[CountdownNumberIndex(m_pulse)], *wxWHITE);
-    DrawCentred(gc, wxString::Format("%d", m_secondsRemaining), m_layout.number);
+    gc.SetFont(m_numberFonts[CountdownNumberIndex(pulse)], *wxWHITE);
+    DrawCentred(gc, wxString::Format("%d", secondsRemaining), m_layout.number);
     gc.SetFont(m_titleFont, *wxWHITE);
     DrawCentred(gc, GetUiHost().GetApplicationName(), m_layout.title);
     gc.SetFont(m_listFont, *wxWHITE);

@@ -372,11 +372,7 @@ void CGettingAreaWnd::OnMotion(wxMouseEvent& event)
     if (!m_open)
         return;
     const POINT p = ToPoint(event.GetPosition());
-    if (m_dragMode == kMoving && m_tracker)
-        m_tracker->SetRect(selrect::Offset(m_tracker->GetRect(), p.x - m_lastMouse.x, p.y - m_lastMouse.y));
-    else if (m_dragMode == kSizing && m_tracker)
-        m_tracker->MoveHandleTo(m_handle, p);
-    m_lastMouse = p;
+    DragTo(p);
 
     if (m_menu)
         SetCursorShape(wxCURSOR_ARROW);
@@ -393,6 +389,15 @@ void CGettingAreaWnd::OnMotion(wxMouseEvent& event)
     UpdateTip(p);
 }
 
+void CGettingAreaWnd::DragTo(POINT p)
+{
+    if (m_dragMode == kMoving && m_tracker)
+        m_tracker->SetRect(selrect::Offset(m_tracker->GetRect(), p.x - m_lastMouse.x, p.y - m_lastMouse.y));
+    else if (m_dragMode == kSizing && m_tracker)
+        m_tracker->MoveHandleTo(m_handle, p);
+    m_lastMouse = p;
+}
+
 void CGettingAreaWnd::OnLeftUp(wxMouseEvent& event)
 {
     if (!m_open)
@@ -405,6 +410,11 @@ void CGettingAreaWnd::OnLeftUp(wxMouseEvent& event)
         m_bar->Redraw();
         return;
     }
+    // The drag ends where the button is released: the toolkit merges away
+    // a last move that comes just before the release, which would leave the
+    // rectangle short of the pointer.
+    if (p.x != m_lastMouse.x || p.y != m_lastMouse.y)
+        DragTo(p);
     m_dragMode = kNoDrag;
     m_handle = 0;
     m_dragged = nullptr;

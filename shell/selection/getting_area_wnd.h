@@ -71,6 +71,8 @@ private:
     void OnPaint(wxPaintEvent& event);
     void OnLeftDown(wxMouseEvent& event);
     void OnMotion(wxMouseEvent& event);
+    // Moves the rectangle, or the dragged handle, with the pointer at p.
+    void DragTo(POINT p);
     void OnLeftUp(wxMouseEvent& event);
     void OnLeftDoubleClick(wxMouseEvent& event);
     void OnContextMenu(wxContextMenuEvent& event);

@@ -23,6 +23,7 @@
 #include "tests/recording/wmv/wmv_test_support.h"
 #include "tests/shell/program/program_session.h"
 #include "tests/support/https_test_server.h"
+#include "tests/support/retry.h"
 #include "tests/support/wait_for.h"
 
 namespace fs = std::filesystem;
@@ -98,16 +99,17 @@ size_t CountRequests(const testtls::CHttpsTestServer& server, const std::string&
 
 // A click that reached the wizard before it could take it (or while a
 // transfer held it disabled) is lost: click again until the effect shows.
-bool ClickUntil(CProgramSession& session, int fromRight, const std::function<bool()>& done)
+// Each retry is logged under the step's name.
+bool ClickUntil(CProgramSession& session, const std::string& step, int fromRight, const std::function<bool()>& done)
 {
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        const std::string window = WizardWindow(session);
-        if (!window.empty())
-            ClickFromBottomRight(session, window, fromRight, kButtonsFromBottom);
-        if (testwait::WaitFor(done, 8000))
-            return true;
-    }
-    return done();
+    return testretry::RepeatUntil(
+        step, 4,
+        [&](int) {
+            const std::string window = WizardWindow(session);
+            if (!window.empty())
+                ClickFromBottomRight(session, window, fromRight, kButtonsFromBottom);
+        },
+        [&] { return testwait::WaitFor(done, 8000); });
 }
 
 TEST(PublishAfterRecording, TheProgramsRecordingIsUploadedThroughTheWizard)
@@ -143,13 +145,13 @@ TEST(PublishAfterRecording, TheProgramsRecordingIsUploadedThroughTheWizard)
         << "no upload wizard; the windows shown:\n" << ShownWindowNames(session);
     const std::string recording = session.Recordings().at(0);
     EXPECT_TRUE(wmvtest::Probe(recording).durationSeconds > 0) << "the wizard opens for the finished file";
-    ASSERT_TRUE(ClickUntil(session, kNextFromRight,
+    ASSERT_TRUE(ClickUntil(session, "click Next to sign in", kNextFromRight,
                            [&] { return CountRequests(server, "/youtube/accounts/ClientLogin") > 0; }))
         << "the sign-in never came";
-    ASSERT_TRUE(ClickUntil(session, kNextFromRight,
+    ASSERT_TRUE(ClickUntil(session, "click Next to upload", kNextFromRight,
                            [&] { return CountRequests(server, "/feeds/api/users/default/uploads") > 0; }))
         << "the upload never came";
-    EXPECT_TRUE(ClickUntil(session, kFinishFromRight, [&] { return WizardWindow(session).empty(); }))
+    EXPECT_TRUE(ClickUntil(session, "click Finish", kFinishFromRight, [&] { return WizardWindow(session).empty(); }))
         << "Finish did not close the wizard";
 
     const std::vector<testtls::Request> requests = server.Requests();

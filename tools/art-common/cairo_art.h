@@ -21,12 +21,26 @@ inline void RoundedRect(cairo_t* cr, double x, double y, double w, double h, dou
     cairo_close_path(cr);
 }
 
-// Text centred on (cx, cy) in the current source colour.
-inline void CentredText(cairo_t* cr, const char* text, double cx, double cy, double size, bool bold)
+// Every picture's text is in this one face.
+inline void SelectFont(cairo_t* cr, double size, bool bold)
 {
     cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
                            bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, size);
+}
+
+// Text from x on, on the baseline y, in the current source colour.
+inline void TextAt(cairo_t* cr, const char* text, double x, double y, double size, bool bold)
+{
+    SelectFont(cr, size, bold);
+    cairo_move_to(cr, x, y);
+    cairo_show_text(cr, text);
+}
+
+// Text centred on (cx, cy) in the current source colour.
+inline void CentredText(cairo_t* cr, const char* text, double cx, double cy, double size, bool bold)
+{
+    SelectFont(cr, size, bold);
     cairo_text_extents_t e;
     cairo_text_extents(cr, text, &e);
     cairo_move_to(cr, cx - e.width / 2 - e.x_bearing, cy - e.height / 2 - e.y_bearing);

@@ -148,15 +148,9 @@ int main(int argc, char** argv)
         Rgb(cr, 226, 46, 46);
         cairo_fill(cr);
         Rgb(cr, 255, 255, 255);
-        cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
-        cairo_set_font_size(cr, 40);
-        cairo_move_to(cr, 190, 140);
-        cairo_show_text(cr, "Vantyra");
+        art::TextAt(cr, "Vantyra", 190, 140, 40, true);
         Rgb(cr, 190, 195, 205);
-        cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-        cairo_set_font_size(cr, 16);
-        cairo_move_to(cr, 192, 168);
-        cairo_show_text(cr, "Screen Recorder");
+        art::TextAt(cr, "Screen Recorder", 192, 168, 16, false);
         Rgb(cr, 226, 46, 46);
         cairo_rectangle(cr, 0, h - 6, w, 6);
         cairo_fill(cr);

@@ -850,11 +850,8 @@ void ContactSheet(const std::string& base)
                 cairo_paint(cr);
                 cairo_restore(cr);
             }
-            cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-            cairo_set_font_size(cr, 10);
             cairo_set_source_rgb(cr, 0, 0, 0);
-            cairo_move_to(cr, it.x, it.y + 10);
-            cairo_show_text(cr, (it.name + " x" + std::to_string(it.zoom)).c_str());
+            art::TextAt(cr, (it.name + " x" + std::to_string(it.zoom)).c_str(), it.x, it.y + 10, 10, false);
         }
         cairo_surface_write_to_png(p.surface, (base + "_" + std::to_string(pg + 1) + ".png").c_str());
     }

@@ -14,6 +14,17 @@
 
 VANTYRA_TEST_STARTUP(CMessageLayerStartup);
 
+#if defined(__SANITIZE_ADDRESS__)
+// The toolkit's display code loses the RandR screen resources it asked for
+// whenever the server lists no active monitor, which happens while another
+// test has switched the output off to shrink the screen. tools/lsan.supp
+// names the toolkit for that, but the RandR library has no frame pointers:
+// only the slow unwinder reaches the toolkit's frame below it, and without
+// it the report would stop inside RandR, where no entry may match. An
+// environment setting still wins.
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+#endif
+
 namespace {
 
 // The toolkit, once per process (tools/test-env keeps its accessibility

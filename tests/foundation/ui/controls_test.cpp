@@ -124,10 +124,13 @@ TEST_F(ControlsTest, MeterRedrawsOnWholeHundredthsAndPaintsItsColours)
     meter->SetLevel(0, 100);
     meter->SetLevel(1, 0);
     meter->Refresh();
-    PumpFor(200);
     ASSERT_TRUE(WaitViewable(frame));
-    const wxImage shot = GrabScreen(ScreenRectOf(meter));
-    EXPECT_EQ(Rgb(shot, wxPoint(5, 6)), (std::vector<int>{55, 152, 70})) << "segment 0 of the upper bar";
+    // The picture once the meter has painted its first segment.
+    wxImage shot;
+    EXPECT_TRUE(PumpUntil([&] {
+        shot = GrabScreen(ScreenRectOf(meter));
+        return Rgb(shot, wxPoint(5, 6)) == std::vector<int>{55, 152, 70};
+    })) << "segment 0 of the upper bar";
     EXPECT_EQ(Rgb(shot, wxPoint(4 + 4 * 47 + 1, 6)), (std::vector<int>{245, 70, 70})) << "segment 47";
     EXPECT_NE(Rgb(shot, wxPoint(5, 13)), (std::vector<int>{55, 152, 70})) << "the lower bar is dark at level 0";
 }
@@ -212,10 +215,9 @@ TEST_F(ControlsTest, GreyedRowIsGreyWithoutSelectionOrFocusAndSwallowsDoubleClic
     EXPECT_EQ(Rgb(picture, wxPoint(row.width - 1, 0)), window) << "no focus rectangle in the corner";
 
     ASSERT_TRUE(PumpUntil([&] { return IsPlaced(list); }));
-    PumpFor(100);
     const int rowHeight = list->MeasureRow(0);
     input.DoubleClick(list->ClientToScreen(wxPoint(20, rowHeight / 2)));
-    PumpFor(300);
+    ASSERT_TRUE(input.WaitHandled());
     EXPECT_EQ(parentDoubleClicks, 0) << "a greyed row keeps its double-click";
     input.DoubleClick(list->ClientToScreen(wxPoint(20, rowHeight + rowHeight / 2)));
     EXPECT_TRUE(PumpUntil([&] { return parentDoubleClicks == 1; }));
@@ -318,7 +320,7 @@ TEST_F(ControlsTest, ToolTipShowsOnHoverAndHidesOnLeave)
     tips.AddTool(button, "Start a recording");
     ASSERT_TRUE(PumpUntil([&] { return IsPlaced(button); }));
     input.MoveTo(frame->ClientToScreen(wxPoint(400, 300)));
-    PumpFor(100);
+    ASSERT_TRUE(input.WaitHandled());
     input.MoveTo(button->ClientToScreen(wxPoint(10, 10)));
     ASSERT_TRUE(PumpUntil([&] { return tips.GetTipWindow() && IsWindowViewable(tips.GetTipWindow()); }));
     EXPECT_EQ(tips.GetShownText(), "Start a recording");

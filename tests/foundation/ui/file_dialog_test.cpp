@@ -12,6 +12,7 @@
 #include "platform/gtk/window_bridge.h"
 #include "platform/messages/message_loop.h"
 #include "tests/foundation/ui/ui_test_support.h"
+#include "tests/support/retry.h"
 
 // GTK headers last.
 #include <gtk/gtk.h>
@@ -83,16 +84,36 @@ std::string ChooserFolder()
     return folder;
 }
 
+// Whether the chooser's location field is open and has the keyboard.
+bool LocationFieldFocused()
+{
+    bool focused = false;
+    GList* toplevels = gtk_window_list_toplevels();
+    for (GList* it = toplevels; it; it = it->next) {
+        if (!GTK_IS_FILE_CHOOSER_DIALOG(it->data))
+            continue;
+        GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(it->data));
+        focused |= focus && GTK_IS_ENTRY(focus) && gtk_widget_is_visible(focus);
+    }
+    g_list_free(toplevels);
+    return focused;
+}
+
 // While the chooser still completes a typed name it may take a Return for
-// the completion: the user presses Return until the chooser accepts.
+// the completion: the user presses Return until the chooser accepts. The
+// Return that the script typed before counts as the first; each further
+// one is logged (tests/support/retry.h).
 std::function<bool()> ReturnUntilAccepted(CXInput& input)
 {
-    return [&input, lastPress = GetTickCount64Ms()]() mutable {
-        if (!IsFileChooserShown())
+    return [&input, lastPress = GetTickCount64Ms(), presses = 1]() mutable {
+        if (!IsFileChooserShown()) {
+            testretry::Report("press Return until the chooser accepts", presses, 0, true);
             return true;
+        }
         if (GetTickCount64Ms() - lastPress > 500) {
             input.Key("Return");
             lastPress = GetTickCount64Ms();
+            ++presses;
         }
         return false;
     };
@@ -145,14 +166,7 @@ TEST_F(FileDialogTest, TypedPathIsReturned)
     const std::string typed = (folder + "/clip.WMV").utf8_string();
     CUiScript script;
     script.Then("chooser up", IsFileChooserReady, [&] { input.Key("l", {"ctrl"}); })
-        .Then("location typed",
-              [] {
-                  PumpFor(200);
-                  return true;
-              },
-              [&] {
-                  input.Type(typed);
-              })
+        .Then("location field open", LocationFieldFocused, [&] { input.Type(typed); })
         // The chooser has followed the typed path into its folder.
         .Then("path in the location field",
               [&] { return FocusedChooserText() == typed && ChooserFolder() == folder.utf8_string(); },

@@ -215,7 +215,7 @@ TEST_F(MessageBoxTest, QuietModeAnswersWithoutAWindow)
     int dontShow = -1;
     EXPECT_EQ(AppMessageBox(MB_YESNO | MB_DEFBUTTON2, &dontShow, "plain"), IDNO) << "the plain box too";
     EXPECT_EQ(dontShow, 0);
-    PumpFor(50);
+    ASSERT_TRUE(WaitPostsHandled());
     EXPECT_EQ(counter.created, 0);
     EXPECT_TRUE(TestHost().modalLog.empty());
     EXPECT_TRUE(TestLists().ask.empty());
@@ -260,7 +260,7 @@ TEST_F(MessageBoxTest, EscapeClosesOnlyClosableBoxes)
     bool stillOpen = false;
     CUiScript script;
     script.Then("yes/no shown", BoxReady, [&] { input.Key("Escape"); })
-        .Then("escape handled", [] { PumpFor(300); return true; },
+        .Then("escape handled", [&] { return input.WaitHandled(); },
               [&] {
                   stillOpen = OpenBox() != nullptr;
                   if (CAppMessageBox* box = OpenBox())

@@ -204,6 +204,18 @@ TEST_F(ModalTest, ExceptionInsideTheLoopLeavesNothingBehind)
     EXPECT_EQ(TestHost().modalLog, expected);
 }
 
+// Handles events until a toolkit timer started now for ms has fired: the
+// idle timer's ticks that were due by then have been handled too. (These
+// tests take the message layer's pump away, so LetTimePass cannot serve.)
+static bool ToolkitTimerFired(unsigned ms)
+{
+    bool fired = false;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&fired](wxTimerEvent&) { fired = true; });
+    timer.StartOnce(static_cast<int>(ms));
+    return PumpUntil([&] { return fired; }, 30000);
+}
+
 // While a loop runs, the idle pass comes every 300 ms (the first after
 // 300 ms); after the last loop ended no pass comes from the timer.
 TEST_F(ModalTest, IdlePassesEvery300MsWhileModalAndNoneAfter)
@@ -221,7 +233,7 @@ TEST_F(ModalTest, IdlePassesEvery300MsWhileModalAndNoneAfter)
     start = GetTickCount64Ms();
     dialog.DoModal();
     const size_t whileModal = passes.size();
-    PumpFor(700);
+    ASSERT_TRUE(ToolkitTimerFired(700));
     msgloop::RemoveIdleHandler(cookie);
     InstallWxMessagePump();
 
@@ -240,8 +252,10 @@ TEST_F(ModalTest, TickDuringARunningPassIsDropped)
     int cookie = msgloop::AddIdleHandler([&] {
         ++calls;
         maxDepth = std::max(maxDepth, ++depth);
-        if (calls == 1)
-            PumpFor(700);  // handles events, the timer's ticks among them
+        if (calls == 1) {
+            // Handles events for longer than a tick: the timer's next ticks come meanwhile.
+            EXPECT_TRUE(ToolkitTimerFired(700));
+        }
         --depth;
     });
     CButtonDialog dialog(main, "busy pass", [] {});

@@ -37,7 +37,7 @@ protected:
     void TearDown() override
     {
         CloseNotification();
-        PumpFor(50);
+        EXPECT_TRUE(WaitPostsHandled());
         CUiTest::TearDown();
     }
     CNotificationPopup* ShowAndWait(const wxString& text)
@@ -48,10 +48,22 @@ protected:
         if (popup) {
             EXPECT_TRUE(WaitViewable(popup));
         }
-        // The slide-in is over once the popup has its full height.
-        PumpUntil([&] { return GetCurrentNotification() == popup && popup->GetSize().y > 60; }, 2000);
-        PumpFor(250);
+        EXPECT_TRUE(popup && WaitSlidIn(popup)) << "the popup never came to rest";
         return popup;
+    }
+    // The slide-in is over once the popup keeps its place and size while a
+    // timer longer than a slide step runs (the step's timer comes first),
+    // and the server has it there too: input and pictures are aimed there.
+    static bool WaitSlidIn(CNotificationPopup* popup)
+    {
+        for (int round = 0; round < 100; ++round) {
+            const wxRect before = popup->GetScreenRect();
+            if (!LetTimePass(100))
+                return false;
+            if (popup->GetScreenRect() == before && ServerRectOf(popup) == before)
+                return true;
+        }
+        return false;
     }
     CTrayTarget tray;
 };
@@ -98,7 +110,9 @@ TEST_F(NotificationTest, AppearsBottomRightWithoutTakingTheFocus)
     const wxRect r = popup->GetScreenRect();
     EXPECT_EQ(r.GetRight(), work.GetRight());
     EXPECT_EQ(r.GetBottom(), work.GetBottom());
-    PumpFor(200);
+    // Whatever the window manager made of the popup's showing has arrived.
+    CXInput input;
+    ASSERT_TRUE(input.WaitHandled());
     EXPECT_TRUE(main->IsActive());
     // The caption strip in the accent colour (Blue until installed otherwise).
     wxImage shot = GrabScreen(wxRect(r.x + 5, r.y + 5, 1, 1));
@@ -110,10 +124,21 @@ TEST_F(NotificationTest, ClosesItselfAfterThreeSeconds)
     const ULONGLONG start = GetTickCount64Ms();
     ASSERT_EQ(ShowNotificationText("k", "Closing soon"), 1);
     wxWeakRef<CNotificationPopup> popup(GetCurrentNotification());
-    ASSERT_TRUE(PumpUntil([&] { return GetCurrentNotification() == nullptr; }, 8000));
-    const ULONGLONG elapsed = GetTickCount64Ms() - start;
-    EXPECT_GE(elapsed, 2990u);
-    EXPECT_LE(elapsed, 3500u);
+    ULONGLONG closedAfter = 0;
+    // Not before three seconds: the first moment it is seen closed is late
+    // enough, however late that moment comes.
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            closedAfter = GetTickCount64Ms() - start;
+            return GetCurrentNotification() == nullptr;
+        },
+        8000));
+    EXPECT_GE(closedAfter, 2990u);
+    // Soon after: closed by the time a timer started with it for half a
+    // second more has fired (a clock would blame a slow machine instead).
+    ASSERT_EQ(ShowNotificationText("k", "Closing again"), 1);
+    ASSERT_TRUE(LetTimePass(3500));
+    EXPECT_EQ(GetCurrentNotification(), nullptr) << "still open half a second after its three seconds";
     EXPECT_TRUE(PumpUntil([&] { return !popup; }, 2000)) << "deleted once closed";
 }
 
@@ -135,7 +160,7 @@ TEST_F(NotificationTest, LinkSwitchesOffThatFormatOnly)
     ASSERT_EQ(ShowNotification("Saved %s", "a.wmv"), 1);
     CNotificationPopup* popup = GetCurrentNotification();
     ASSERT_TRUE(WaitViewable(popup));
-    PumpFor(300);
+    ASSERT_TRUE(WaitSlidIn(popup));
     input.Click(popup->ClientToScreen(popup->GetLinkRect().GetPosition() + wxPoint(10, 3)));
     ASSERT_TRUE(PumpUntil([] { return GetCurrentNotification() == nullptr; }));
     EXPECT_EQ(TestLists().notify.count("Saved %s"), 1u);
@@ -159,7 +184,7 @@ TEST_F(NotificationTest, DroppedPlaceIsRememberedAndKeptInside)
     input.Press();
     ASSERT_TRUE(PumpUntil([&] { return popup->HasCapture(); }));
     input.MoveTo(wxPoint(work.x + 200, work.y + 200));
-    PumpFor(50);
+    ASSERT_TRUE(input.WaitHandled());
     input.MoveTo(wxPoint(0, 0));
     ASSERT_TRUE(PumpUntil([&] { return popup->GetPosition() == work.GetTopLeft(); }))
         << popup->GetPosition().x << "," << popup->GetPosition().y;
@@ -178,7 +203,7 @@ TEST_F(NotificationTest, DroppedPlaceIsRememberedAndKeptInside)
     input.MoveTo(wxPoint(work.GetRight() + 400, work.y + 300));
     ASSERT_TRUE(PumpUntil([&] { return next->GetScreenRect().GetRight() == work.GetRight(); }));
     input.Release();
-    PumpFor(50);
+    ASSERT_TRUE(input.WaitHandled());
     EXPECT_LE(next->GetScreenRect().GetRight(), work.GetRight());
 }
 

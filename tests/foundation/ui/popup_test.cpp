@@ -93,7 +93,9 @@ protected:
         EXPECT_TRUE(popup->Create(parent, anchor));
         EXPECT_TRUE(WaitViewable(popup));
         EXPECT_TRUE(PumpUntil([&] { return popup->IsActive(); }));
-        PumpFor(100);
+        // Whatever the window manager made of the showing has arrived.
+        CXInput input;
+        EXPECT_TRUE(input.WaitHandled());
         return popup;
     }
     wxFrame* owner = nullptr;
@@ -128,7 +130,7 @@ TEST_F(PopupTest, ClickOutsideClosesTheWholeChain)
     ASSERT_EQ(GetPopupChain().size(), 2u);
 
     input.ClickClient(first.get(), wxPoint(5, 5));
-    PumpFor(300);
+    ASSERT_TRUE(input.WaitHandled());
     EXPECT_TRUE(first && second) << "a click inside the chain keeps it";
     EXPECT_EQ(GetPopupChain().size(), 2u);
 
@@ -146,14 +148,14 @@ TEST_F(PopupTest, DroppedDownChoiceClosesNothing)
     wxWeakRef<CTestPopup> popup(Open(owner, AnchorRect()));
     input.ClickWindow(popup->choice);
     ASSERT_TRUE(PumpUntil([] { return g_bPopupComboDropped == TRUE; }));
-    PumpFor(300);
+    ASSERT_TRUE(PumpUntil([] { return IsPopupMenuMapped(); })) << "the list never showed";
     // The list opens with the chosen row over the control: the next row is
     // one row lower.
     const wxRect c = popup->choice->GetScreenRect();
     input.Click(wxPoint(c.x + c.width / 2, c.y + c.height / 2 + c.height));
     ASSERT_TRUE(PumpUntil([&] { return popup && popup->choice->GetSelection() == 1; }));
     EXPECT_TRUE(PumpUntil([] { return g_bPopupComboDropped == FALSE; }));
-    PumpFor(300);
+    ASSERT_TRUE(input.WaitHandled());
     EXPECT_TRUE(popup) << "the popup stays open";
 }
 

@@ -1,6 +1,8 @@
-// The main function of the UI kit's test programs: a real wx application
-// on the session's display, the message layer, the kit, the test host and
-// lists, then the tests on this (the UI) thread.
+// The main function of the UI test programs: a real wx application on the
+// session's display, the program's startup objects (the message layer, the
+// foundation and the kit unless it names others with
+// VANTYRA_UI_TEST_STARTUP), the test host and lists, then the tests on this
+// (the UI) thread.
 
 #include <cstdio>
 

@@ -1,9 +1,8 @@
 #include "tests/foundation/ui/ui_test_support.h"
 
-#include "foundation/common/foundation_startup.h"
-
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -18,12 +17,15 @@
 #include <wx/toplevel.h>
 #include <wx/window.h>
 
+#include "foundation/common/foundation_startup.h"
 #include "foundation/ui/dialog_ids.h"
 #include "foundation/ui/modal_registry.h"
 #include "foundation/ui/kit_startup.h"
 #include "platform/core/sync.h"
 #include "platform/messages/message_layer_startup.h"
 #include "platform/messages/wx_pump.h"
+#include "tests/support/post_marker.h"
+#include "tests/support/retry.h"
 
 namespace uitest {
 
@@ -118,6 +120,22 @@ unsigned long XWindowOf(wxWindow* window)
     widget = gtk_widget_get_toplevel(widget);
     GdkWindow* gdkWindow = gtk_widget_get_window(widget);
     return gdkWindow && GDK_IS_X11_WINDOW(gdkWindow) ? GDK_WINDOW_XID(gdkWindow) : 0;
+}
+
+wxRect ServerRectOf(wxWindow* window)
+{
+    const unsigned long xid = XWindowOf(window);
+    if (!xid)
+        return wxRect();
+    Display* display = GdkXDisplay();
+    XSync(display, False);
+    XWindowAttributes attributes;
+    Window child = 0;
+    int x = 0, y = 0;
+    if (!XGetWindowAttributes(display, xid, &attributes) ||
+        !XTranslateCoordinates(display, xid, DefaultRootWindow(display), 0, 0, &x, &y, &child))
+        return wxRect();
+    return wxRect(x, y, attributes.width, attributes.height);
 }
 
 bool IsWindowViewable(wxWindow* window)
@@ -247,6 +265,119 @@ void CXInput::Type(const std::string& ascii)
     }
 }
 
+bool ClickUntil(CXInput& input, const std::string& step, const std::function<wxPoint()>& where,
+                const std::function<bool()>& done, int attempts, unsigned waitMs)
+{
+    return testretry::RepeatUntil(
+        step, attempts, [&](int) { input.Click(where()); }, [&] { return PumpUntil(done, waitMs); });
+}
+
+namespace {
+
+// A toplevel window of this process that is never shown: the window manager
+// and the test's own input connection change properties on it, and the
+// change notices reach this thread in order with the input.
+class CInputMarker {
+public:
+    static constexpr const char* kMarkAtom = "_VANTYRA_TEST_INPUT_MARK";
+
+    CInputMarker()
+    {
+        m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+        gtk_widget_add_events(m_window, GDK_PROPERTY_CHANGE_MASK);
+        gtk_widget_realize(m_window);
+        g_signal_connect(m_window, "property-notify-event", G_CALLBACK(&CInputMarker::OnProperty), this);
+        // The window must exist on the server before another connection
+        // names it.
+        gdk_display_sync(gdk_display_get_default());
+    }
+    unsigned long XWindow() const { return GDK_WINDOW_XID(gtk_widget_get_window(m_window)); }
+
+    // Notices of the test's own marks and of the window manager's answers.
+    unsigned long marks = 0;
+    unsigned long frameExtents = 0;
+
+private:
+    static gboolean OnProperty(GtkWidget*, GdkEventProperty* event, gpointer data)
+    {
+        auto* self = static_cast<CInputMarker*>(data);
+        if (event->state != GDK_PROPERTY_NEW_VALUE)
+            return TRUE;
+        if (event->atom == gdk_atom_intern_static_string(kMarkAtom))
+            ++self->marks;
+        else if (event->atom == gdk_atom_intern_static_string("_NET_FRAME_EXTENTS"))
+            ++self->frameExtents;
+        return TRUE;
+    }
+
+    GtkWidget* m_window;
+};
+
+CInputMarker& InputMarker()
+{
+    static CInputMarker* marker = new CInputMarker;
+    return *marker;
+}
+
+
+}  // namespace
+
+bool CXInput::WaitHandled(unsigned timeoutMs)
+{
+    CInputMarker& marker = InputMarker();
+    const unsigned long marks = marker.marks + 1;
+    const unsigned long answers = marker.frameExtents + 1;
+    const Window window = marker.XWindow();
+    // The test's own mark comes after the input that reached this process
+    // directly. A click on a window the window manager manages waits at the
+    // window manager until it lets it pass; it answers the request for frame
+    // extents only after that, so its answer comes after such a click.
+    const long mark = static_cast<long>(marks);
+    XChangeProperty(m_display, window, XInternAtom(m_display, CInputMarker::kMarkAtom, False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&mark), 1);
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = window;
+    request.xclient.message_type = XInternAtom(m_display, "_NET_REQUEST_FRAME_EXTENTS", False);
+    request.xclient.format = 32;
+    XSendEvent(m_display, DefaultRootWindow(m_display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &request);
+    XSync(m_display, False);
+    if (!PumpUntil([&] { return marker.marks >= marks && marker.frameExtents >= answers; }, timeoutMs))
+        return false;
+    return WaitPostsHandled(timeoutMs);
+}
+
+bool WaitPostsHandled(unsigned timeoutMs)
+{
+    // Twice: what the handlers of the first round posted is handled in the
+    // second.
+    testmarker::CPostMarker marker;
+    for (int round = 0; round < 2; ++round) {
+        // Shared: a call that comes after a time-out must find it alive.
+        auto called = std::make_shared<bool>(false);
+        wxTheApp->CallAfter([called] { *called = true; });
+        const unsigned long mark = marker.Post();
+        if (!PumpUntil([&] { return *called && marker.Handled(mark); }, timeoutMs))
+            return false;
+    }
+    return true;
+}
+
+bool LetTimePass(unsigned ms, unsigned timeoutMs)
+{
+    testmarker::CPostMarker marker;
+    if (!marker.StartTimer(ms))
+        return false;
+    bool toolkitTimer = false;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&toolkitTimer](wxTimerEvent&) { toolkitTimer = true; });
+    timer.StartOnce(static_cast<int>(ms));
+    if (!PumpUntil([&] { return toolkitTimer && marker.Ticked(); }, timeoutMs))
+        return false;
+    return WaitPostsHandled(timeoutMs);
+}
+
 CUiScript::CUiScript() { m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Tick(); }); }
 
 CUiScript::~CUiScript() { m_timer.Stop(); }
@@ -300,6 +431,32 @@ void CUiScript::Tick()
         m_timer.Stop();
         CloseAllWindows();
     }
+}
+
+bool IsPopupMenuMapped()
+{
+    bool mapped = false;
+    GList* toplevels = gtk_window_list_toplevels();
+    for (GList* it = toplevels; it; it = it->next) {
+        GtkWidget* window = GTK_WIDGET(it->data);
+        if (gtk_window_get_window_type(GTK_WINDOW(window)) != GTK_WINDOW_POPUP || !gtk_widget_get_mapped(window))
+            continue;
+        GtkWidget* child = gtk_bin_get_child(GTK_BIN(window));
+        if (child && GTK_IS_MENU(child))
+            mapped = true;
+    }
+    g_list_free(toplevels);
+    return mapped;
+}
+
+bool IsPopupMenuReady()
+{
+    GtkWidget* grab = gtk_grab_get_current();
+    if (!grab || !GTK_IS_MENU(grab) || !gtk_widget_get_mapped(grab))
+        return false;
+    GdkDisplay* display = gdk_display_get_default();
+    GdkDevice* keyboard = gdk_seat_get_keyboard(gdk_display_get_default_seat(display));
+    return keyboard && gdk_display_device_is_grabbed(display, keyboard);
 }
 
 bool IsFileChooserShown() { return VisibleFileChooser() != nullptr; }
@@ -393,10 +550,38 @@ void CUiTestWithMainWindow::SetUp()
     ASSERT_TRUE(WaitViewable(main));
 }
 
+namespace {
+
+// A constant, so it is set before any file's VANTYRA_UI_TEST_STARTUP runs.
+StartupFactory g_programStartups = &MakeStartupObjects<CMessageLayerStartup, CFoundationStartup, CUiKitStartup>;
+
+// The program's startup objects, destroyed last first.
+class CStarted {
+public:
+    CStarted() : m_objects(g_programStartups()) {}
+    ~CStarted()
+    {
+        while (!m_objects.empty())
+            m_objects.pop_back();
+    }
+    CStarted(const CStarted&) = delete;
+    CStarted& operator=(const CStarted&) = delete;
+
+private:
+    StartupObjects m_objects;
+};
+
+}  // namespace
+
+bool SetProgramStartups(StartupFactory factory)
+{
+    g_programStartups = factory;
+    return true;
+}
+
+// Members end in reverse: the loop is left before the libraries stop.
 struct CToolkitSession::Parts {
-    CMessageLayerStartup messageLayer;
-    CFoundationStartup foundation;
-    CUiKitStartup kit;
+    CStarted started;
     wxGUIEventLoop loop;
     wxEventLoopActivator activate{&loop};
 };

@@ -4,12 +4,14 @@
 // do-not-show lists, input injected through XTest, screen grabs, and
 // scripts that act inside modal loops.
 //
-// Each test program links ui_test_main.cpp, which starts wx, the message
-// layer and the kit, installs TestHost() and TestLists() and runs the tests
-// on the UI thread. Tests derive their fixture from CUiTest, which resets
-// the host and the lists and closes leftover windows.
+// Each test program links ui_test_main.cpp, which starts wx and the
+// program's startup objects (by default the message layer, the foundation
+// and the kit), installs TestHost() and TestLists() and runs the tests on
+// the UI thread. Tests derive their fixture from CUiTest, which resets the
+// host and the lists and closes leftover windows.
 
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -92,6 +94,10 @@ bool WaitViewable(wxWindow* window, unsigned timeoutMs = 10000);
 bool IsPlaced(wxWindow* control);
 // The X id of the native window of the window's top-level window.
 unsigned long XWindowOf(wxWindow* window);
+// Where the X server has the window's top-level window now, in screen
+// coordinates: a place or size the program asked for shows here only once
+// the server has carried it out. Empty when it has no native window.
+wxRect ServerRectOf(wxWindow* window);
 
 // Input through XTest on a connection of its own; each call is flushed to
 // the server at once.
@@ -115,9 +121,39 @@ public:
     void Key(const char* keysym, std::initializer_list<const char*> modifiers = {});
     void Type(const std::string& ascii);
 
+    // Handles events until this thread has handled all the input sent so
+    // far, and what its handlers posted (WaitPostsHandled): the marker a
+    // "nothing happened" check waits for, so that it cannot pass before the
+    // input has even arrived. The marker goes through the window manager,
+    // which holds a click on a window it manages until it has seen it.
+    // FALSE when the marker did not come back within the time.
+    bool WaitHandled(unsigned timeoutMs = 10000);
+
 private:
     Display* m_display;
 };
+
+// Handles events until everything posted so far to this thread (messages of
+// the message layer, the toolkit's queued calls), and what those posted in
+// turn, has been handled. FALSE when that took longer than the time.
+bool WaitPostsHandled(unsigned timeoutMs = 10000);
+
+// Handles events until a timer of the toolkit and one of the message layer,
+// both started now for ms, have fired, then what was posted by then: the
+// marker for "a timer-driven thing did not happen within that time". Unlike
+// watching the clock, it cannot end before the timers that were due have
+// been handled, however late this thread got to run. FALSE when the timers
+// had not fired after the time-out.
+bool LetTimePass(unsigned ms, unsigned timeoutMs = 30000);
+
+// Clicks at the point (taken anew for each click) and handles events until
+// the click's effect shows, clicking again as often as attempts allow: a
+// click that lands while the window manager is still busy with a window just
+// shown is lost now and then. The effect must be one a lost click does not
+// have. Each retry is logged under the step's name (tests/support/retry.h).
+// FALSE when no attempt took effect.
+bool ClickUntil(CXInput& input, const std::string& step, const std::function<wxPoint()>& where,
+                const std::function<bool()>& done, int attempts = 3, unsigned waitMs = 3000);
 
 // A script that acts inside modal loops: each step runs once its condition
 // holds, in order, polled by a timer on the UI thread. When a step does not
@@ -155,6 +191,13 @@ private:
 // choosers among them.
 void CloseAllWindows();
 
+// Whether one of this program's popup menus (a menu, or the list a choice
+// drops) is mapped on the screen.
+bool IsPopupMenuMapped();
+// Whether a popup menu is mapped and holds the keyboard, so that the keys
+// typed next reach it.
+bool IsPopupMenuReady();
+
 // Whether the desktop's file chooser (which wx keeps out of its list of
 // top-level windows) is shown and has the keyboard.
 bool IsFileChooserReady();
@@ -188,9 +231,31 @@ protected:
 void FailOnToolkitAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
                          const wxString& msg);
 
+// The libraries' startup objects a UI test program creates once the
+// toolkit runs, in the start-up order stated in
+// platform/messages/message_layer_startup.h, and destroys in reverse after
+// its last test. A program names its own with VANTYRA_UI_TEST_STARTUP (the
+// first of them starts the message layer); without one it starts the
+// message layer, the foundation and the UI kit.
+using StartupObjects = std::vector<std::shared_ptr<void>>;
+using StartupFactory = StartupObjects (*)();
+
+template <class... Startups>
+StartupObjects MakeStartupObjects()
+{
+    StartupObjects started;
+    // A comma fold runs left to right: the stated order.
+    (started.push_back(std::make_shared<Startups>()), ...);
+    return started;
+}
+
+// Replaces the default list; called through VANTYRA_UI_TEST_STARTUP.
+bool SetProgramStartups(StartupFactory factory);
+
 // The toolkit for a test program or the gallery: wx on the session's
-// display, the message layer, the kit, the toolkit's log to the terminal,
-// and the test host and lists installed; everything undone in reverse.
+// display, the program's startup objects (see StartupObjects), the
+// toolkit's log to the terminal, and the test host and lists installed;
+// everything undone in reverse.
 class CToolkitSession {
 public:
     CToolkitSession(int argc, char** argv, wxAssertHandler_t onAssert);
@@ -206,3 +271,11 @@ private:
 };
 
 }  // namespace uitest
+
+// The startup objects of a UI test program that needs more than the message
+// layer and the UI kit, at namespace scope in one of its files:
+//
+//   VANTYRA_UI_TEST_STARTUP(CProcessGlobals, CFoundationStartup, CUiKitStartup);
+#define VANTYRA_UI_TEST_STARTUP(...)                                         \
+    [[maybe_unused]] static const bool vantyra_ui_test_startup_registered = \
+        ::uitest::SetProgramStartups(&::uitest::MakeStartupObjects<__VA_ARGS__>)

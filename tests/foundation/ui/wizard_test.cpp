@@ -93,7 +93,7 @@ TEST_F(WizardTest, NextAndBackChangePageAndHeader)
     CUiScript script;
     script.Then("shown", [&] { return IsWindowViewable(&wizard) && HeaderShows(wizard, 0); },
                 [&] {
-                    PumpFor(100);
+                    // Drawn: the picture is on the server once this handler runs.
                     headerOnFirst = GrabScreen(ScreenRectOf(wizard.GetHeader()));
                     EXPECT_FALSE(wizard.GetButton(IDCANCEL)->IsShown());
                     EXPECT_FALSE(wizard.GetButton(IDHELP)->IsShown());
@@ -105,7 +105,6 @@ TEST_F(WizardTest, NextAndBackChangePageAndHeader)
                 })
         .Then("second", [&] { return HeaderShows(wizard, 1) && wizard.drawn.back().second == "Second"; },
               [&] {
-                  PumpFor(100);
                   headerOnSecond = GrabScreen(ScreenRectOf(wizard.GetHeader()));
                   input.ClickWindow(wizard.GetButton(ID_WIZNEXT));
               })

@@ -132,7 +132,7 @@ protected:
         ASSERT_TRUE(WriteHistoryFile(W(dir / "History.xml"), kProduct, wxS("3.4.0"), list));
         grid->LoadState();
         ASSERT_TRUE(uitest::PumpUntil([this] { return uitest::IsPlaced(grid->GetRowsWindow()); }));
-        uitest::PumpFor(50);
+        ASSERT_TRUE(uitest::WaitPostsHandled());
     }
 
     // The screen point at the middle of a shown row's text.
@@ -219,6 +219,11 @@ TEST_F(HistoryGridTest, ShowsTheNewestGroupOpenWithItsFirstRecordingSelected)
     // A click below the rows keeps the selection; a click on b selects it.
     const wxRect rows = grid->GetRowsWindow()->GetScreenRect();
     input.Click(wxPoint(rows.x + rows.width / 2, rows.GetBottom() - 5));
+    // Handled before the next: the window manager, which holds a click on
+    // the frame until it has seen it, can lose a second one that comes
+    // while it still holds the first.
+    ASSERT_TRUE(input.WaitHandled());
+    EXPECT_EQ(grid->GetSelectedPaths(false), std::vector<wxString>{W(a)});
     input.Click(RowPoint(grid->FindItemRow(W(b))));
     ASSERT_TRUE(uitest::PumpUntil([&] { return grid->GetSelectedPaths(false) == std::vector<wxString>{W(b)}; }));
     // A click on the group's expander folds it; its recordings lose the selection.

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -38,6 +39,16 @@ bool StatusStartsWith(CSndDevicesDialog& dialog, const char* text)
     return Shown(dialog.GetStatus()) && dialog.GetStatus()->GetLabel().StartsWith(text);
 }
 
+// The seconds the status counts for the recording, -1 while it shows none.
+int RecordingSeconds(CSndDevicesDialog& dialog)
+{
+    int seconds = -1;
+    if (Shown(dialog.GetStatus()) &&
+        std::sscanf(dialog.GetStatus()->GetLabel().utf8_str(), "Recording... %d sec", &seconds) != 1)
+        seconds = -1;
+    return seconds;
+}
+
 CSndDevicesDialog* OpenDeviceDialog()
 {
     for (wxWindow* window : wxTopLevelWindows)
@@ -68,8 +79,8 @@ TEST_F(DeviceDialogTest, TestRecordingCountsSecondsPlaysBackAndLeavesNothingBehi
                   EXPECT_FALSE(dialog.GetPlaybackButton()->IsEnabled()) << "nothing recorded yet";
                   EXPECT_FALSE(Shown(dialog.GetStatus()));
                   wxWindow* record = dialog.GetRecordButton();
-                  EXPECT_TRUE(ClickUntil(
-                      input,
+                  EXPECT_TRUE(uitest::ClickUntil(
+                      input, "click Record",
                       [&] {
                           const wxSize size = record->GetClientSize();
                           return record->ClientToScreen(wxPoint(size.x / 2, size.y / 2));
@@ -77,7 +88,15 @@ TEST_F(DeviceDialogTest, TestRecordingCountsSecondsPlaysBackAndLeavesNothingBehi
                       [&] { return record->GetLabel() == wxS("Stop Record"); }))
                       << "the recording starts";
               })
-        .Then("the recording counts to two seconds", [&] { return StatusStartsWith(dialog, "Recording... 2 sec"); },
+        // Sound reaches the file some time after the recording starts (later
+        // still on a busy machine), so the recording also goes on until the
+        // file holds two seconds of it: enough for the playback's count.
+        .Then("the recording counts two seconds and holds two seconds of sound",
+              [&] {
+                  std::error_code error;
+                  const auto size = fs::file_size(dialog.GetTestFilePath().utf8_string(), error);
+                  return RecordingSeconds(dialog) >= 2 && !error && size > 2 * 44100u * 4;
+              },
               [&] {
                   EXPECT_EQ(dialog.GetRecordButton()->GetLabel(), wxS("Stop Record"));
                   firstFile = dialog.GetTestFilePath();
@@ -163,8 +182,8 @@ TEST_F(DeviceDialogTest, OkStoresTheCheckedDevicesAndCancelRestoresTheChoice)
                          EXPECT_TRUE(list->SetRowChecked(TRUE, list->FindRow(kMonitorB)));
                          EXPECT_TRUE(list->SetRowChecked(FALSE, list->FindRow(kMonitorA)));
                          wxWindow* target = dialog->FindWindow(button);
-                         EXPECT_TRUE(ClickUntil(
-                             input,
+                         EXPECT_TRUE(uitest::ClickUntil(
+                             input, "click the closing button",
                              [target] {
                                  const wxSize size = target->GetClientSize();
                                  return target->ClientToScreen(wxPoint(size.x / 2, size.y / 2));
@@ -222,8 +241,8 @@ TEST_F(DeviceDialogTest, SystemSettingsStartsTheInstalledProgramAndIsDisabledWit
                         EXPECT_EQ(dialog.GetSystemSettingsButton()->IsEnabled(), c.enabled) << c.path;
                         if (c.enabled) {
                             wxWindow* button = dialog.GetSystemSettingsButton();
-                            EXPECT_TRUE(ClickUntil(
-                                input,
+                            EXPECT_TRUE(uitest::ClickUntil(
+                                input, "click System Settings",
                                 [&] {
                                     const wxSize size = button->GetClientSize();
                                     return button->ClientToScreen(wxPoint(size.x / 2, size.y / 2));

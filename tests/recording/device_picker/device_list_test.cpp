@@ -170,8 +170,8 @@ TEST_F(DeviceListTest, ChecksFollowClicksAndKeysAndTheLastUncheckLeavesNothingCh
     const int rowA = list->FindRow(kMonitorA);
     const wxRect check = list->GetRowLayout().check;
     uitest::CXInput input;
-    EXPECT_TRUE(ClickUntil(
-        input,
+    EXPECT_TRUE(uitest::ClickUntil(
+        input, "click the first row's check box",
         [&] {
             const wxRect rowRect = list->GetItemRect(static_cast<size_t>(rowA));
             return list->ClientToScreen(rowRect.GetTopLeft() + check.GetPosition() +
@@ -210,7 +210,7 @@ TEST_F(DeviceListTest, ABurstOfNoticesGivesOneRebuildKeepingTheSelectedRow)
         ASSERT_TRUE(PostMessage(list->GetNoticeWindow(), notices[i % 4], 0, 0));
     EXPECT_TRUE(uitest::PumpUntil([&] { return list->GetRebuildCount() >= 1; }, 5000));
     // Two more device-timer periods without a notice: no second rebuild.
-    uitest::PumpFor(2 * CSndDeviceLB::kDeviceTimerMs + 200);
+    ASSERT_TRUE(uitest::LetTimePass(2 * CSndDeviceLB::kDeviceTimerMs + 200));
     EXPECT_EQ(list->GetRebuildCount(), 1);
     EXPECT_EQ(list->GetSelection(), 1);
     EXPECT_EQ(list->GetRow(1)->device->GetName(), selectedName);

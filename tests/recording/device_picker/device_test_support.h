@@ -6,7 +6,6 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <functional>
 #include <vector>
 
 #include <wx/frame.h>
@@ -17,21 +16,6 @@
 #include "tests/recording/audio/audio_test_util.h"
 
 namespace devicetest {
-
-// Clicks at the point (taken anew each time) until the click's effect shows;
-// a click that lands while the window manager is still busy with a window
-// just shown is lost now and then, and the effect of these clicks is one
-// that a lost click does not have. FALSE when no attempt took effect.
-inline bool ClickUntil(uitest::CXInput& input, const std::function<wxPoint()>& where,
-                       const std::function<bool()>& done, int attempts = 3)
-{
-    for (int i = 0; i < attempts; ++i) {
-        input.Click(where());
-        if (uitest::PumpUntil(done, 3000))
-            return true;
-    }
-    return false;
-}
 
 inline const wxString kMonitorA = wxS("vantyra_sink_a.monitor");
 inline const wxString kMonitorB = wxS("vantyra_sink_b.monitor");

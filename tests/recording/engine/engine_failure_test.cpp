@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "foundation/common/program_log.h"
 #include "tests/recording/engine/engine_fixture.h"
 
 VANTYRA_TEST_STARTUP(ENGINE_TEST_STARTUPS);
@@ -65,7 +66,7 @@ protected:
         EXPECT_EQ(m_engine.GetLastErrorText().ToStdString(), text);
         EXPECT_FALSE(m_engine.IsRecording());
         EXPECT_FALSE(m_engine.IsFrameWindowShown());
-        PumpFor(200);
+        ASSERT_TRUE(WaitPostsHandled());
         EXPECT_TRUE(m_owner.Reports().empty());
     }
 };
@@ -135,16 +136,19 @@ TEST_F(EngineFailures, AStartThatFailsLateKeepsTheFileTheUserChoseToOverwrite)
     for (const auto& e : fs::directory_iterator(m_dir.path()))
         names.push_back(e.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{"old.wmv"});
-    PumpFor(200);
+    ASSERT_TRUE(WaitPostsHandled());
     EXPECT_TRUE(m_owner.Reports().empty());
 }
 
 // The disk fills up during the recording: the recording ends with STOPPED
-// and ERROR and the writer's text; what was written stays. Pause and resume
-// requests keep coming meanwhile: one that meets a work thread that has
-// already ended must not wait for it.
+// and ERROR and the writer's text, which the program's log keeps with its
+// time; what was written stays. Pause and resume requests keep coming
+// meanwhile: one that meets a work thread that has already ended must not
+// wait for it.
 TEST_F(EngineFailures, AFullDiskEndsTheRecordingWithAnError)
 {
+    const std::string logFile = m_dir.File("Vantyra.log");
+    ASSERT_TRUE(OpenProgramLog(wxString::FromUTF8(logFile)));
     ScopedTmpfs folder(m_dir.File("filling"), "size=3m");
     ASSERT_TRUE(folder.Ok());
     {
@@ -177,6 +181,9 @@ TEST_F(EngineFailures, AFullDiskEndsTheRecordingWithAnError)
     EXPECT_TRUE(fs::exists(path));
     EXPECT_FALSE(m_engine.IsRecording());
     EXPECT_FALSE(m_engine.IsPaused());
+    CloseProgramLog();
+    const std::string log = ReadText(logFile);
+    EXPECT_NE(log.find(" Recording error 0xC00D0018: WMRiter: Error writing to a file!\n"), std::string::npos) << log;
 }
 
 TEST_F(EngineFailures, SettersFollowTheirRules)

@@ -9,6 +9,8 @@
 #include <map>
 #include <set>
 
+#include "foundation/desktop/hooks.h"
+#include "platform/messages/msg_wnd.h"
 #include "tests/recording/engine/engine_fixture.h"
 
 #include <X11/Xlib.h>
@@ -312,7 +314,7 @@ TEST_F(EngineRecording, CancelDeletesTheFileAndASecondRequestIsIgnored)
     m_engine.CancelRecording();
     m_engine.StopRecording();
     ASSERT_TRUE(PumpUntil([&] { return Ended(); }));
-    PumpFor(200);
+    ASSERT_TRUE(WaitPostsHandled());
     EXPECT_EQ(Milestones(), (std::vector<UINT>{UWM_REC_STARTED, UWM_REC_STOPPED, UWM_REC_CANCELED}));
     EXPECT_FALSE(fs::exists(path));
     EXPECT_FALSE(m_engine.IsFrameWindowShown());
@@ -320,6 +322,34 @@ TEST_F(EngineRecording, CancelDeletesTheFileAndASecondRequestIsIgnored)
 
 // Where the frame window is and how many rectangles make its shape, as the
 // X server has them; mapped false when it is not shown.
+// Keeps the pointer positions the desktop's mouse observers are told of,
+// from its creation on.
+class MouseWatch : public CMsgWnd {
+public:
+    MouseWatch()
+    {
+        CreateHandle();
+        OnMessage(UWM_HOOK_MOUSE, [this](WPARAM message, LPARAM at) -> LRESULT {
+            if (message == WM_MOUSEMOVE)
+                m_moves.push_back(POINT{static_cast<short>(at & 0xFFFF), static_cast<short>((at >> 16) & 0xFFFF)});
+            return 0;
+        });
+        AddMouseHookObserver(GetSafeHwnd());
+    }
+    ~MouseWatch() override
+    {
+        RemoveMouseHookObserver(GetSafeHwnd());
+        DestroyHandle();
+    }
+    bool Saw(POINT p) const
+    {
+        return std::any_of(m_moves.begin(), m_moves.end(), [p](POINT m) { return m.x == p.x && m.y == p.y; });
+    }
+
+private:
+    std::vector<POINT> m_moves;
+};
+
 struct FrameState {
     bool mapped = false;
     RECT rect{};
@@ -387,17 +417,18 @@ TEST_F(EngineRecording, ZoomFollowsItsLimitsAndEndsOnItsTarget)
 
     ASSERT_TRUE(zoomTo(UWM_ENGINE_ZOOM_IN, RECT{720, 405, 1200, 675}));
     ASSERT_TRUE(zoomTo(UWM_ENGINE_ZOOM_IN, RECT{840, 473, 1080, 608}));
-    PumpFor(100);  // the last step's report
+    ASSERT_TRUE(WaitPostsHandled());  // the last step's report
     const size_t changes = m_owner.Count(UWM_REC_ZOOM_CHANGED);
-    PostMessage(m_engine.GetSafeHwnd(), UWM_ENGINE_ZOOM_IN, 0, 0);  // at the minimum: nothing happens
-    PumpFor(300);
+    // At the minimum: nothing happens, also in the time a zoom's steps take.
+    PostMessage(m_engine.GetSafeHwnd(), UWM_ENGINE_ZOOM_IN, 0, 0);
+    ASSERT_TRUE(LetTimePass(300));
     EXPECT_EQ(m_engine.GetCaptureRect(), (RECT{840, 473, 1080, 608}));
     EXPECT_EQ(m_owner.Count(UWM_REC_ZOOM_CHANGED), changes);
     ASSERT_TRUE(zoomTo(UWM_ENGINE_ZOOM_OUT, RECT{720, 405, 1200, 675}));
     ASSERT_TRUE(zoomTo(UWM_ENGINE_ZOOM_OUT, RECT{480, 270, 1440, 810}));
     ASSERT_TRUE(zoomTo(UWM_ENGINE_ZOOM_OUT, monitor));
-    PumpFor(100);
-    EXPECT_FALSE(ReadFrame(m_engine.GetFrameWindowId()).mapped);
+    EXPECT_TRUE(PumpUntil([&] { return !ReadFrame(m_engine.GetFrameWindowId()).mapped; }));
+    ASSERT_TRUE(WaitPostsHandled());  // the last step's report
     // The reports carry the new width over the start width; the last is the whole width.
     const Report* last = nullptr;
     for (const Report& r : m_owner.Reports())
@@ -476,7 +507,7 @@ TEST_F(EngineRecording, AutoPanFollowsThePointer)
     m_engine.SetFollowMouse(TRUE);
     const std::string path = Output("autopan.wmv");
     ASSERT_TRUE(Start(RECT{0, 0, 800, 600}, path)) << m_engine.GetLastErrorText();
-    PumpFor(300);
+    ASSERT_TRUE(LetTimePass(300));
     EXPECT_EQ(m_engine.GetCaptureRect(), (RECT{0, 0, 800, 600}));  // the cursor is in the middle half
     // Moves the observers see: relative steps, as a mouse makes them.
     for (int i = 0; i < 6; ++i)
@@ -496,9 +527,8 @@ TEST_F(EngineRecording, DraggingTheFrameMovesTheCaptureArea)
 {
     const std::string path = Output("dragged.wmv");
     ASSERT_TRUE(Start(RECT{400, 300, 1200, 900}, path)) << m_engine.GetLastErrorText();
-    PumpFor(200);
-    FrameState frame = ReadFrame(m_engine.GetFrameWindowId());
-    ASSERT_TRUE(frame.mapped);
+    FrameState frame;
+    ASSERT_TRUE(PumpUntil([&] { return (frame = ReadFrame(m_engine.GetFrameWindowId())).mapped; }));
     ASSERT_EQ(frame.rect, Inflate(RECT{400, 300, 1200, 900}, 2));
     // On the first dash of the top band, then 100 right and 50 down.
     m_pointer.MoveTo(410, 299);
@@ -511,10 +541,13 @@ TEST_F(EngineRecording, DraggingTheFrameMovesTheCaptureArea)
     EXPECT_TRUE(PumpUntil([&] { return m_engine.GetCaptureRect() == RECT{500, 350, 1300, 950}; }, 5000))
         << ::testing::PrintToString(m_engine.GetCaptureRect());
     m_pointer.Release(1);
-    PumpFor(100);
-    // Released: moving on does not drag.
+    // Released: moving on does not drag. The engine sees the desktop's
+    // pointer as this observer, listed after it, does: once the move has
+    // come here, the engine has had it.
+    MouseWatch watch;
     m_pointer.MoveTo(700, 500);
-    PumpFor(200);
+    ASSERT_TRUE(PumpUntil([&] { return watch.Saw(POINT{700, 500}); })) << "the move never came";
+    ASSERT_TRUE(WaitPostsHandled());
     EXPECT_EQ(m_engine.GetCaptureRect(), (RECT{500, 350, 1300, 950}));
     EXPECT_EQ(ReadFrame(m_engine.GetFrameWindowId()).rect, Inflate(RECT{500, 350, 1300, 950}, 2));
     StopAndWait();

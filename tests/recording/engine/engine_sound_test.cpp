@@ -184,7 +184,7 @@ TEST_F(EngineSound, ToneLandsWithThePictureChangeAndTheStreamsEndTogether)
 }
 
 // No chosen device can be opened: the recording still runs, with silence
-// for sound, and the owner hears of it once, after STARTED.
+// for sound, and the owner hears of it once, after STARTED, by name.
 TEST_F(EngineSound, NoDeviceOpensAndTheSoundIsSilence)
 {
     const std::string path = Output("silent.wmv");
@@ -195,7 +195,7 @@ TEST_F(EngineSound, NoDeviceOpensAndTheSoundIsSilence)
     ASSERT_TRUE(m_owner.Has(UWM_REC_FINISHED)) << m_engine.GetLastErrorText();
     ASSERT_EQ(m_owner.Count(UWM_REC_SOUND_DEVICES_FAILED), 1u);
     const Report* failed = m_owner.First(UWM_REC_SOUND_DEVICES_FAILED);
-    EXPECT_EQ(failed->wParam, 1u);
+    EXPECT_EQ(failed->atomText, "vantyra_no_such_source");
     EXPECT_EQ(failed->lParam, 1);
     ASSERT_GE(m_owner.Reports().size(), 3u);
     EXPECT_EQ(m_owner.Reports()[0].message, UWM_REC_STARTED);
@@ -238,7 +238,8 @@ TEST_F(EngineSound, OneDeviceOfTwoFailingIsToldTheSameWay)
     StopAndWait();
     ASSERT_TRUE(m_owner.Has(UWM_REC_FINISHED)) << m_engine.GetLastErrorText();
     ASSERT_EQ(m_owner.Count(UWM_REC_SOUND_DEVICES_FAILED), 1u);
-    EXPECT_EQ(m_owner.First(UWM_REC_SOUND_DEVICES_FAILED)->wParam, 1u);
+    EXPECT_EQ(m_owner.First(UWM_REC_SOUND_DEVICES_FAILED)->atomText, "vantyra_no_such_source")
+        << "only the device that failed";
     EXPECT_EQ(m_owner.First(UWM_REC_SOUND_DEVICES_FAILED)->lParam, 2);
     EXPECT_GE(wmvtest::FirstLoudSampleSeconds(path, 8000), 0);  // the working device is heard
 }

@@ -21,6 +21,7 @@ extern "C" {
 #include "platform/messages/message_loop.h"
 #include "recording/engine/engine_messages.h"
 #include "tests/recording/wmv/wmv_test_support.h"
+#include "tests/support/post_marker.h"
 
 namespace enginetest {
 
@@ -33,7 +34,7 @@ TestOwner::~TestOwner() { DestroyWindowHandle(m_hwnd); }
 LRESULT TestOwner::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     Report r{message, wParam, lParam, Clock::now(), {}};
-    if (message == UWM_REC_FINISHED && wParam) {
+    if ((message == UWM_REC_FINISHED || message == UWM_REC_SOUND_DEVICES_FAILED) && wParam) {
         r.atomText = text::ToUtf8(GlobalGetAtomName(static_cast<ATOM>(wParam)));
         GlobalDeleteAtom(static_cast<ATOM>(wParam));
     }
@@ -63,6 +64,27 @@ void PumpFor(unsigned ms)
 {
     auto end = Clock::now() + std::chrono::milliseconds(ms);
     msgloop::RunUntil([&] { return Clock::now() >= end; }, ms + 1000);
+}
+
+bool WaitPostsHandled(unsigned timeoutMs)
+{
+    testmarker::CPostMarker marker;
+    // Twice: what the handlers of the first round posted is handled in the
+    // second.
+    for (int round = 0; round < 2; ++round) {
+        const unsigned long mark = marker.Post();
+        if (!msgloop::RunUntil([&] { return marker.Handled(mark); }, timeoutMs))
+            return false;
+    }
+    return true;
+}
+
+bool LetTimePass(unsigned ms, unsigned timeoutMs)
+{
+    testmarker::CPostMarker marker;
+    if (!marker.StartTimer(ms) || !msgloop::RunUntil([&] { return marker.Ticked(); }, timeoutMs))
+        return false;
+    return WaitPostsHandled(timeoutMs);
 }
 
 // --- watchdog ---------------------------------------------------------------

@@ -32,7 +32,7 @@ struct Report {
     WPARAM wParam;
     LPARAM lParam;
     Clock::time_point when;
-    std::string atomText;  // the path a FINISHED atom carried
+    std::string atomText;  // the text a FINISHED or SOUND_DEVICES_FAILED atom carried
 };
 
 // An owner window: keeps every message it gets, in order. UI thread.
@@ -59,6 +59,14 @@ private:
 bool PumpUntil(const std::function<bool()>& done, unsigned timeoutMs = 15000);
 // Pumps for the given time (lets a recording run for a while).
 void PumpFor(unsigned ms);
+// Pumps until everything posted to the UI thread so far, and what that
+// posted in turn, has been handled: the marker of a "nothing happened"
+// check, which so cannot pass before the request it follows was handled.
+bool WaitPostsHandled(unsigned timeoutMs = 15000);
+// Pumps until a timer of the message layer started now for ms has ticked,
+// then WaitPostsHandled: every timer due before it (a zoom's steps, say)
+// has ticked by then, however late this thread got to run.
+bool LetTimePass(unsigned ms, unsigned timeoutMs = 30000);
 
 // Ends the process with a message when a test runs past its limit, so a hang
 // is reported where it happens instead of when the test runner gives up.

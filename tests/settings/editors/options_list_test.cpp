@@ -55,7 +55,7 @@ protected:
         frame->SetSizer(sizer);
         frame->Layout();
         EXPECT_TRUE(uitest::PumpUntil([list] { return uitest::IsPlaced(list->GetGrid()); }));
-        uitest::PumpFor(100);
+        EXPECT_TRUE(uitest::WaitPostsHandled());
         return list;
     }
 
@@ -103,15 +103,14 @@ TEST_F(OptionsListTest, FileNamingChangedWithKeysReachesModelDependentsAndMainWi
         options = wxWindow::FindFocus();
         return options && options != grid && options->IsShownOnScreen();
     }));
-    uitest::PumpFor(300);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return uitest::IsWindowViewable(options); })) << "the list never showed";
     const wxRect optionsRect = options->GetScreenRect();
     input.MoveTo(wxPoint(optionsRect.x + 20, optionsRect.y + optionsRect.height / 4));
-    uitest::PumpFor(200);
+    ASSERT_TRUE(input.WaitHandled());
     input.Key("Down");
-    uitest::PumpFor(100);
+    ASSERT_TRUE(input.WaitHandled());
     input.Key("Return");
-    uitest::PumpUntil([&] { return config->GetText(SettingId::kFileNaming) == wxS("Ask for the file name"); }, 3000);
-    EXPECT_EQ(config->GetText(SettingId::kFileNaming), wxS("Ask for the file name"));
+    EXPECT_TRUE(uitest::PumpUntil([&] { return config->GetText(SettingId::kFileNaming) == wxS("Ask for the file name"); }));
     EXPECT_EQ(mainWindow->lastPropertyId, SettingId::kFileNaming);
     EXPECT_EQ(mainWindow->propertyChanged, 1);
     EXPECT_FALSE(list->FindRow(SettingId::kRecordingFolder)->IsEnabled());
@@ -122,7 +121,7 @@ TEST_F(OptionsListTest, FileNamingChangedWithKeysReachesModelDependentsAndMainWi
     optionstest::SavePicture(list, "list-output-ask.png");
 
     grid->ChangePropertyValue(naming, wxVariant(0L));
-    uitest::PumpFor(50);
+    ASSERT_TRUE(uitest::WaitPostsHandled());
     EXPECT_TRUE(list->FindRow(SettingId::kRecordingFolder)->IsEnabled());
     EXPECT_FALSE(naming->HasFlag(wxPG_PROP_MODIFIED));
     EXPECT_EQ(mainWindow->propertyChanged, 2);
@@ -174,7 +173,7 @@ TEST_F(OptionsListTest, SpinValueIsClampedToItsRange)
     wxPGProperty* duration = list->FindRow(SettingId::kCountdownSeconds);
     ASSERT_NE(duration, nullptr);
     list->GetGrid()->ChangePropertyValue(duration, wxVariant(150L));
-    uitest::PumpFor(50);
+    ASSERT_TRUE(uitest::WaitPostsHandled());
     CPropRef prop(config->FindProp(SettingId::kCountdownSeconds));
     EXPECT_EQ(prop->GetInt(), 99);
     EXPECT_EQ(duration->GetValue().GetLong(), 99);
@@ -226,12 +225,10 @@ TEST_F(OptionsListTest, SecondGroupExpandedCollapsesTheFirstOnlyWhenAskedFor)
         const wxPoint top = grid->CalcScrolledPosition(wxPoint(0, second->GetY()));
         input.Click(grid->ClientToScreen(wxPoint(grid->GetMarginWidth() / 2, top.y + grid->GetRowHeight() / 2)));
         ASSERT_TRUE(uitest::PumpUntil([&] { return second->IsExpanded(); }));
-        uitest::PumpFor(50);
+        ASSERT_TRUE(input.WaitHandled());
         EXPECT_EQ(first->IsExpanded(), !single);
         EXPECT_EQ(CPropRef(provider.FindProp(SettingId{101}))->IsExpanded() != FALSE, !single);
-        frame->Destroy();
-        frame = nullptr;
-        uitest::PumpFor(50);
+        CloseFrame();
     }
 }
 
@@ -253,9 +250,7 @@ TEST_F(OptionsListTest, SearchBoxShownWhenTheWorkspaceAsksAndFiltersRows)
     optionstest::SavePicture(list, "list-preferences-search.png");
 
     workspace->SetBool(SettingId::kOptionsShowSearch, FALSE);
-    frame->Destroy();
-    frame = nullptr;
-    uitest::PumpFor(50);
+    CloseFrame();
     COptionsList* plain = MakeList(SettingId::kPreferencesGroup, TRUE);
     EXPECT_EQ(plain->GetSearchBox(), nullptr);
 }
@@ -315,7 +310,7 @@ TEST_F(OptionsListTest, ValueButtonRunsTheRegisteredEditorAndRedrawsTheRow)
 
     // A click on the text of the cell is not a click on the button.
     input.Click(wxPoint(value.x + 10, value.y + value.height / 2));
-    uitest::PumpFor(200);
+    ASSERT_TRUE(input.WaitHandled());
     EXPECT_EQ(editor->runs, 1);
     // Space on the selected row runs it as well.
     input.Key("space");
@@ -375,7 +370,9 @@ TEST_F(OptionsListTest, ListsAreMadeWithoutToolkitCriticalsAndKeepTheirDescripti
     sizer->Add(list, 1, wxEXPAND);
     frame->SetSizer(sizer);
     frame->Layout();
-    uitest::PumpFor(100);
+    // Shown, laid out, and what the layout posted handled.
+    EXPECT_TRUE(uitest::PumpUntil([&] { return uitest::IsPlaced(list->GetGrid()); }));
+    EXPECT_TRUE(uitest::WaitPostsHandled());
     g_log_remove_handler("Gtk", handler);
     EXPECT_EQ(criticals, 0);
 
@@ -397,17 +394,21 @@ TEST_F(OptionsListTest, ListsAreMadeWithoutToolkitCriticalsAndKeepTheirDescripti
         ASSERT_NE(row, nullptr);
         wxPropertyGrid* grid = list->GetGrid();
         grid->EnsureVisible(row);
-        uitest::PumpFor(200);
-        const wxPoint top = grid->ClientToScreen(grid->CalcScrolledPosition(wxPoint(grid->GetSplitterPosition(), row->GetY())));
-        const wxImage cell = uitest::GrabScreen(wxRect(top, wxSize(grid->GetRowHeight() * 2, grid->GetRowHeight())));
         const wxColour accent = CModernVisualManager::Get().GetColour(ColorRole::ActiveFrame);
-        int filled = 0;
-        for (int y = 0; y < cell.GetHeight(); ++y)
-            for (int x = 0; x < cell.GetWidth(); ++x)
-                filled += std::abs(cell.GetRed(x, y) - accent.Red()) + std::abs(cell.GetGreen(x, y) - accent.Green()) +
-                              std::abs(cell.GetBlue(x, y) - accent.Blue()) < 40;
         const int side = ScaleToSystemDpi(16);
-        EXPECT_GT(filled, side * side / 2) << "the box stays the theme's size";
+        int filled = 0;
+        // Counted on the screen once the row has been drawn there.
+        EXPECT_TRUE(uitest::PumpUntil([&] {
+            const wxPoint top = grid->ClientToScreen(
+                grid->CalcScrolledPosition(wxPoint(grid->GetSplitterPosition(), row->GetY())));
+            const wxImage cell = uitest::GrabScreen(wxRect(top, wxSize(grid->GetRowHeight() * 2, grid->GetRowHeight())));
+            filled = 0;
+            for (int y = 0; y < cell.GetHeight(); ++y)
+                for (int x = 0; x < cell.GetWidth(); ++x)
+                    filled += std::abs(cell.GetRed(x, y) - accent.Red()) + std::abs(cell.GetGreen(x, y) - accent.Green()) +
+                                  std::abs(cell.GetBlue(x, y) - accent.Blue()) < 40;
+            return filled > side * side / 2;
+        })) << "the box stays the theme's size: " << filled << " pixels of the accent";
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
+#include <wx/weakref.h>
 #include <wx/propgrid/propgrid.h>
 
 #include "settings/editors/option_rows.h"
@@ -81,11 +82,7 @@ protected:
 
     void TearDown() override
     {
-        if (frame) {
-            frame->Destroy();
-            frame = nullptr;
-            uitest::PumpFor(50);
-        }
+        CloseFrame();
         config.reset();
         workspace.reset();
         SetCaptureDeviceList(nullptr);
@@ -96,6 +93,17 @@ protected:
         std::error_code ignored;
         fs::remove_all(dir, ignored);
         uitest::CUiTest::TearDown();
+    }
+
+    // Destroys the frame and waits until it is gone.
+    void CloseFrame()
+    {
+        if (!frame)
+            return;
+        wxWeakRef<wxFrame> closing(frame);
+        frame->Destroy();
+        frame = nullptr;
+        EXPECT_TRUE(uitest::PumpUntil([&] { return !closing; })) << "the frame was never deleted";
     }
 
     // Opens both providers on the folder's files (written first when given).

@@ -13,6 +13,7 @@
 #include <wx/arrstr.h>
 
 #include "foundation/common/text_routines.h"
+#include "platform/process/spawn.h"
 #include "settings/model/cursor_file_prop.h"
 #include "settings/model/custom_action_prop.h"
 #include "settings/model/highlighter_prop.h"
@@ -212,20 +213,22 @@ TEST_F(OptionValuesTest, CustomActionArgumentsReachAProgramWhole)
     const fs::path out = dir / "args";
     const std::string helper = VANTYRA_ARG_DUMP;
     CCustomActionProp* action = Get<CCustomActionProp>(SettingId::kCustomAction);
-    struct Case {
-        const char* fileName;
-    };
     ::setenv("VANTYRA_TEST_VALUE", "expanded", 1);
-    const char* names[] = {"with blank.wmv", "quote\"inside.wmv", "$(id).wmv", "a;b.wmv", "%HOME%.wmv",
-                           "back`tick`.wmv", "%OutPath.wmv"};
-    for (const char* name : names) {
-        const fs::path recorded = dir / "my dir" / name;
+    // A folder or a name that holds a macro's name is a path like any other:
+    // what one macro inserted is never scanned for the next.
+    const std::pair<const char*, const char*> places[] = {
+        {"my dir", "with blank.wmv"}, {"my dir", "quote\"inside.wmv"}, {"my dir", "$(id).wmv"},
+        {"my dir", "a;b.wmv"},        {"my dir", "%HOME%.wmv"},         {"my dir", "back`tick`.wmv"},
+        {"my dir", "%OutPath.wmv"},   {"%OutExt", "rec.wmv"},           {"%OUTDIR%", "%OutBaseFileName.%OutExt"},
+    };
+    for (const auto& [folder, name] : places) {
+        const fs::path recorded = dir / folder / name;
         action->SetString(wxS("\"") + wxString::FromUTF8(helper) + wxS("\" \"") + W(out) +
                           wxS("\" %OutPath %OutFileName %OutDir/%OutBaseFileName.%OutExt %VANTYRA_TEST_VALUE%"));
         std::vector<wxString> argv;
         ASSERT_TRUE(props->GetCustomActionCommand(W(recorded), &argv));
         pid_t pid = 0;
-        ASSERT_TRUE(StartCommand(argv, &pid));
+        ASSERT_EQ(process::Spawn(argv, &pid), 0);
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << name;

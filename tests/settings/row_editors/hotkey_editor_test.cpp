@@ -104,9 +104,28 @@ protected:
     {
         return PumpUntil([&] { return popup->GetEdit()->GetValue() == text; });
     }
+    // Waits until that many hot keys (the test's marker left out) fired.
     bool WaitForHotKeys(size_t count)
     {
-        return PumpUntil([&] { return window.ids.size() >= count; });
+        return PumpUntil([&] { return Fired().size() >= count; });
+    }
+    // A combination only the test listens for: pressed after other keys and
+    // seen to fire, it shows that the service has seen those keys as well.
+    static constexpr int kMarkerId = 9999;
+    void ListenForMarker() { ASSERT_TRUE(service.AddWatchedHotKey(window.hwnd, kMarkerId, MOD_CONTROL | MOD_ALT, VK_F12)); }
+    bool PressMarker()
+    {
+        const auto before = std::count(window.ids.begin(), window.ids.end(), kMarkerId);
+        input.Key("F12", {"ctrl", "alt"});
+        return PumpUntil([&] { return std::count(window.ids.begin(), window.ids.end(), kMarkerId) > before; });
+    }
+    // The ids fired, the test's marker left out.
+    std::vector<int> Fired() const
+    {
+        std::vector<int> fired;
+        std::copy_if(window.ids.begin(), window.ids.end(), std::back_inserter(fired),
+                     [](int id) { return id != kMarkerId; });
+        return fired;
     }
 
     struct PropRelease {
@@ -124,22 +143,27 @@ protected:
 
 TEST_F(HotKeyEditorTest, ATypedChordIsStoredAndWorksAtOnce)
 {
+    // Listened for from before the editor frees the old key: the service's
+    // key watch runs on throughout.
+    ListenForMarker();
     wxWeakRef<CHotkeyDlg> popup(OpenEditor());
     ASSERT_TRUE(popup);
     EXPECT_EQ(hotKey->GetState(), CHotKeyProp::NotRegistered) << "the old key is free while the editor is open";
     EXPECT_EQ(popup->GetEdit()->GetValue(), "") << "the editor starts empty";
     EXPECT_EQ(popup->GetAssignButton()->GetLabel(), "Clear");
 
-    // The old combination reaches the field as an ordinary key.
+    // The old combination reaches the field as an ordinary key, and the
+    // service, which sees every key, fires nothing for it.
     input.Key("F10");
     ASSERT_TRUE(WaitForText(popup.get(), "F10"));
-    PumpFor(200);
-    EXPECT_TRUE(window.ids.empty());
+    ASSERT_TRUE(PressMarker());
+    EXPECT_TRUE(Fired().empty());
+    ASSERT_TRUE(service.RemoveWatchedHotKey(window.hwnd, kMarkerId));
 
     input.Key("F9", {"ctrl", "shift"});
     ASSERT_TRUE(WaitForText(popup.get(), "Ctrl+Shift+F9"));
     EXPECT_EQ(popup->GetAssignButton()->GetLabel(), "Assign");
-    PumpFor(100);
+    ASSERT_TRUE(input.WaitHandled());
     SavePicture(popup.get(), "hotkey-editor.png");
     input.Key("Return");
     ASSERT_TRUE(PumpUntil([&] { return !popup; }));
@@ -151,9 +175,13 @@ TEST_F(HotKeyEditorTest, ATypedChordIsStoredAndWorksAtOnce)
 
     input.Key("F9", {"ctrl", "shift"});
     ASSERT_TRUE(WaitForHotKeys(1));
+    // The new key again after the old one: had the old one fired, it would
+    // show before the second.
     input.Key("F10");
-    PumpFor(200);
-    EXPECT_EQ(window.ids, std::vector<int>{int(SettingNumber(SettingId::kHotKeyRecordPause))}) << "the new key fires, the old one no more";
+    input.Key("F9", {"ctrl", "shift"});
+    ASSERT_TRUE(WaitForHotKeys(2));
+    EXPECT_EQ(Fired(), (std::vector<int>(2, int(SettingNumber(SettingId::kHotKeyRecordPause)))))
+        << "the new key fires, the old one no more";
 
     props->SaveFile(FALSE);
     const std::string xml = ReadBytes(configFile);

@@ -46,7 +46,7 @@ TEST_F(ProfileNameTest, OkFollowsTheTrimmedTextAndTheNameComesBackAsTyped)
               [&] {
                   enabledForBlanks = OkEnabled();
               })
-        .Then("blanks drawn", [] { PumpFor(150); return true; },
+        .Then("blanks handled", [&] { return input.WaitHandled(); },
               [&] {
                   rowtest::SavePicture(OpenDialog(), "profile-name-blank.png");
                   input.Type("a");

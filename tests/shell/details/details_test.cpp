@@ -25,7 +25,7 @@
 #include "foundation/desktop/window_routines.h"
 #include "foundation/ui/visual_manager.h"
 #include "platform/messages/msg_wnd.h"
-#include "settings/model/custom_action_prop.h"
+#include "platform/process/spawn.h"
 #include "settings/model/workspace_props.h"
 #include "shell/app/command_ids.h"
 #include "shell/details/app_about.h"
@@ -148,7 +148,7 @@ protected:
         context.workspace = &workspace;
         context.startProgram = [this](const std::vector<wxString>& argv) {
             pid_t pid = 0;
-            if (!StartCommand(argv, &pid))
+            if (process::Spawn(argv, &pid) != 0)
                 return FALSE;
             children.push_back(pid);
             return TRUE;
@@ -173,7 +173,8 @@ protected:
         manager.ShowFrame(which);
         CBaseDetailsWindow* frame = manager.GetFrame(which);
         EXPECT_TRUE(WaitViewable(frame));
-        PumpFor(200);
+        // The window manager's placing has arrived once it answers the marker.
+        EXPECT_TRUE(input.WaitHandled());
         return frame;
     }
 

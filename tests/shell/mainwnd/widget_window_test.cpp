@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include <wx/frame.h>
@@ -30,6 +31,7 @@
 #include "shell/mainwnd/profile_button.h"
 #include "shell/mainwnd/widget_frame.h"
 #include "tests/foundation/ui/ui_test_support.h"
+#include "tests/support/retry.h"
 
 using namespace uitest;
 
@@ -138,7 +140,7 @@ protected:
             sink->Destroy();
         widget = nullptr;
         sink = nullptr;
-        PumpFor(50);
+        EXPECT_TRUE(WaitPostsHandled());
         CUiTest::TearDown();
     }
 
@@ -164,13 +166,13 @@ protected:
     // motion that arrives with the pointer's entry can be lost).
     bool HoverUntil(wxPoint point, const std::function<bool()>& condition)
     {
-        for (int attempt = 0; attempt < 20; ++attempt) {
-            input.MoveTo(point + wxPoint(attempt % 2, 0));
-            input.MoveTo(point);
-            if (PumpUntil(condition, 500))
-                return true;
-        }
-        return false;
+        return testretry::RepeatUntil(
+            "rest the pointer at " + std::to_string(point.x) + "," + std::to_string(point.y), 20,
+            [&](int attempt) {
+                input.MoveTo(point + wxPoint(attempt % 2, 0));
+                input.MoveTo(point);
+            },
+            [&] { return PumpUntil(condition, 500); });
     }
 
     CTestWidget* widget = nullptr;
@@ -206,7 +208,7 @@ TEST_F(WidgetWindowTest, StripFiresOnlyWhenReleasedOverThePressedItem)
     ASSERT_TRUE(HoverUntil(at(45), [&] { return strip->GetHotItem() == -1; }));  // only the pressed item lights
     input.Release();
     ASSERT_TRUE(PumpUntil([&] { return strip->GetPressedItem() == -1; }));
-    PumpFor(100);
+    ASSERT_TRUE(input.WaitHandled());
     EXPECT_EQ(sink->commands.size(), 1u);
 
     // Moving back onto it before the release fires it.
@@ -227,8 +229,9 @@ TEST_F(WidgetWindowTest, StripFiresOnlyWhenReleasedOverThePressedItem)
 
     // Right and middle presses do nothing.
     input.Click(at(15), 3);
+    ASSERT_TRUE(input.WaitHandled());
     input.Click(at(15), 2);
-    PumpFor(150);
+    ASSERT_TRUE(input.WaitHandled());
     EXPECT_EQ(sink->commands.size(), 3u);
 }
 
@@ -250,17 +253,17 @@ TEST_F(WidgetWindowTest, DisabledItemNeitherLightsNorFiresAndIsFaded)
 
     const wxPoint origin = strip->GetScreenPosition();
     input.MoveTo(wxPoint(origin.x + 72, origin.y + 20));
-    PumpFor(150);
+    ASSERT_TRUE(input.WaitHandled());
     EXPECT_EQ(strip->GetHotItem(), -1);
     input.Click(wxPoint(origin.x + 72, origin.y + 20));
-    PumpFor(150);
+    ASSERT_TRUE(input.WaitHandled());
     EXPECT_TRUE(sink->commands.empty());
 
     // The disabled picture is paler: less contrast against the ground than
     // the enabled one.
     input.MoveTo(wxPoint(origin.x + 200, origin.y + 200));
     strip->Refresh();
-    PumpFor(100);
+    ASSERT_TRUE(input.WaitHandled());
     auto contrast = [&](int cellLeft) {
         const wxImage cell = GrabScreen(wxRect(origin.x + cellLeft + 6, origin.y + 6, 36, 28));
         int darkest = 255;
@@ -294,9 +297,12 @@ TEST_F(WidgetWindowTest, DisplayShowsTheTimeInSevenSegments)
     } cases[] = {{0, "00.00.00"}, {3725, "01.02.05"}, {100 * 3600 + 59, "00.00.59"}};
     for (const auto& c : cases) {
         w->Widget().OnElapsed(c.seconds);
-        PumpFor(50);
-        const wxImage picture = GrabScreen(wxRect(display->GetScreenPosition(), display->GetClientSize()));
-        EXPECT_EQ(ReadTime(picture, display->Indicator()), c.shown) << c.seconds << " s on the screen";
+        wxString onScreen;
+        EXPECT_TRUE(PumpUntil([&] {
+            const wxImage picture = GrabScreen(wxRect(display->GetScreenPosition(), display->GetClientSize()));
+            onScreen = ReadTime(picture, display->Indicator());
+            return onScreen == c.shown;
+        })) << c.seconds << " s on the screen: " << onScreen;
         EXPECT_EQ(ReadTime(display->RenderToImage(), display->Indicator()), c.shown) << c.seconds << " s off-screen";
     }
     // A thumbnail keeps the aspect within the bounds.
@@ -395,12 +401,10 @@ TEST_F(WidgetWindowTest, DisplayAreasGiveTipsAndClicksChangeSettings)
     EXPECT_EQ(tipAt(IndicatorArea::Sound), "Sound Level Meter");
     clickArea(IndicatorArea::AutoPan);
     ASSERT_TRUE(PumpUntil([&] { return settings.GetBool(SettingId::kAutoPan, TRUE) == FALSE; }));
-    for (IndicatorArea area : {IndicatorArea::Sound, IndicatorArea::Mode}) {
+    for (IndicatorArea area : {IndicatorArea::Sound, IndicatorArea::Mode})
         clickArea(area);
-        PumpFor(100);
-    }
     input.Click(elsewhere);
-    PumpFor(100);
+    ASSERT_TRUE(input.WaitHandled());
     EXPECT_EQ(settings.GetBool(SettingId::kRecordSound, FALSE), TRUE);
     EXPECT_EQ(settings.GetText(SettingId::kRecordingArea), "Rectangular Area");
     EXPECT_EQ(sink->commands.size(), 1u);
@@ -439,7 +443,7 @@ TEST_F(WidgetWindowTest, StatesSwapTheStripsAndPauseBlinksTheDigits)
     // Stopping shows the digits again and ends the blinking.
     rw.UpdateState(WidgetState::Idle, FALSE);
     EXPECT_TRUE(ind.digitsVisible);
-    PumpFor(700);
+    ASSERT_TRUE(LetTimePass(700));
     EXPECT_TRUE(ind.digitsVisible);
     EXPECT_TRUE(shown(WidgetState::Idle));
 
@@ -502,22 +506,19 @@ TEST_F(WidgetWindowTest, SystemMenuKeepsTheWidgetFromHidingWhileOpen)
     CTestWidget* w = MakeWidget(600, 300, FALSE);
     EXPECT_TRUE(w->CanHideNow());
     // While the menu is open: note whether the widget could hide, then
-    // press Escape (again until the menu has the keyboard and closes).
+    // press Escape once the menu has the keyboard.
     bool couldHide = true;
     bool sawMenu = false;
-    wxTimer escape;
-    escape.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        if (!IsPopupMenuOpen())
-            return;
-        if (!sawMenu)
-            couldHide = w->CanHideNow() != FALSE;
-        sawMenu = true;
-        input.Key("Escape");
-    });
-    escape.Start(300);
+    CUiScript script;
+    script.Then("menu open and holding the keyboard", [] { return IsPopupMenuOpen() && IsPopupMenuReady(); },
+                [&] {
+                    couldHide = w->CanHideNow() != FALSE;
+                    sawMenu = true;
+                    input.Key("Escape");
+                });
+    script.Start();
     PostMessage(w->GetSafeHwnd(), WM_SYSCOMMAND, SC_KEYMENU, 0);
-    ASSERT_TRUE(PumpUntil([&] { return sawMenu && !IsPopupMenuOpen(); }));
-    escape.Stop();
+    ASSERT_TRUE(PumpUntil([&] { return sawMenu && !IsPopupMenuOpen(); })) << script.Failure();
     EXPECT_FALSE(couldHide);
     EXPECT_TRUE(w->CanHideNow());
     EXPECT_TRUE(w->commands.empty());
@@ -529,15 +530,15 @@ TEST_F(WidgetWindowTest, DraggingByTheCaptionMovesTheFloatingRectangle)
     const RECT caption = w->GetCaptionRect();
     const wxPoint grab = w->GetScreenPosition() + wxPoint(caption.left + 40, (caption.top + caption.bottom) / 2);
     // The press is repeated when the window did not see it.
-    bool dragging = false;
-    for (int attempt = 0; attempt < 5 && !dragging; ++attempt) {
-        input.MoveTo(grab);
-        input.Press();
-        dragging = PumpUntil([&] { return w->IsDragging(); }, 1000);
-        if (!dragging)
-            input.Release();
-    }
-    ASSERT_TRUE(dragging);
+    ASSERT_TRUE(testretry::RepeatUntil(
+        "press on the caption", 5,
+        [&](int attempt) {
+            if (attempt > 0)
+                input.Release();
+            input.MoveTo(grab);
+            input.Press();
+        },
+        [&] { return PumpUntil([&] { return w->IsDragging(); }, 1000); }));
     input.MoveTo(grab + wxPoint(60, 20));
     input.MoveTo(grab + wxPoint(120, 40));
     ASSERT_TRUE(PumpUntil([&] { return w->GetPosition() == wxPoint(720, 340); }));
@@ -655,15 +656,21 @@ TEST_F(WidgetWindowTest, PicturesOfEachStateAndLook)
         input.MoveTo(wxPoint(1000, 900));
         ASSERT_TRUE(HoverUntil(strip->GetScreenPosition() + wxPoint(10, strip->GetClientSize().y / 2),
                                [&] { return strip->GetHotItem() == 0; })) << shot.name << " hot " << strip->GetHotItem() << " shown " << strip->IsShown();
-        PumpFor(100);
+        ASSERT_TRUE(input.WaitHandled());
+        const CTimeDigitIndicator& ind = rw.GetIndicator()->Indicator();
+        if (shot.state != WidgetState::Paused) {
+            const wxString expected = shot.state == WidgetState::Idle ? "00.00.00" : "01.02.05";
+            wxString onScreen;
+            EXPECT_TRUE(PumpUntil([&] {
+                const wxImage display =
+                    GrabScreen(wxRect(rw.GetIndicator()->GetScreenPosition(), rw.GetIndicator()->GetClientSize()));
+                onScreen = ReadTime(display, ind);
+                return onScreen == expected;
+            })) << shot.name << ": " << onScreen;
+        }
         const wxImage picture = GrabScreen(w->GetScreenRect());
         ASSERT_TRUE(picture.IsOk());
         picture.SaveFile(wxString(VANTYRA_BINARY_DIR "/widget-") + shot.name + ".png", wxBITMAP_TYPE_PNG);
-        const CTimeDigitIndicator& ind = rw.GetIndicator()->Indicator();
-        if (shot.state != WidgetState::Paused) {
-            const wxImage display = GrabScreen(wxRect(rw.GetIndicator()->GetScreenPosition(), rw.GetIndicator()->GetClientSize()));
-            EXPECT_EQ(ReadTime(display, ind), shot.state == WidgetState::Idle ? "00.00.00" : "01.02.05") << shot.name;
-        }
     }
     CModernVisualManager::Install(0, 0);
     input.MoveTo(wxPoint(1000, 900));

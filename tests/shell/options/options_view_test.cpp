@@ -27,7 +27,9 @@ protected:
         frame->Show();
         EXPECT_TRUE(uitest::WaitViewable(frame));
         EXPECT_TRUE(uitest::PumpUntil([view] { return uitest::IsPlaced(view->GetProfileButton()); }));
-        uitest::PumpFor(100);
+        // Whatever the window manager made of the frame's showing has arrived.
+        uitest::CXInput input;
+        EXPECT_TRUE(input.WaitHandled());
         // The stand-in main window does what the program's does for an open Options window.
         mainWindow->onProfileChanged = [this, view] { view->SetProfileButtonText(config->GetCurrentProfile()); };
         mainWindow->onSettingsApply = [view] { view->ReloadPages(); };
@@ -122,9 +124,8 @@ TEST_F(OptionsViewTest, ProfileSwitchFromTheButtonMenuRefillsThePages)
     // The menu lists the profiles first: the second item is the other profile.
     uitest::CXInput input;
     uitest::CUiScript script;
-    script.Then("menu open", [] { return IsPopupMenuOpen(); }, [] {})
-        .Then("settle", [] { uitest::PumpFor(300); })
-        .Then("second profile", [&input] {
+    script.Then("menu open and holding the keyboard", [] { return IsPopupMenuOpen() && uitest::IsPopupMenuReady(); },
+                [&input] {
             input.Key("Down");
             input.Key("Down");
             input.Key("Return");

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/shell/program/program_session.h"
+#include "tests/support/retry.h"
 #include "tests/support/wait_for.h"
 
 // X headers last: their macros clash with the test framework's names.
@@ -213,11 +214,16 @@ TEST_F(InstalledProgram, TheHelpCommandOpensTheInstalledContentsOrSaysItFailed)
         ASSERT_FALSE(box.empty()) << "no box after the opener failed";
         std::string copied;
         // The box copies itself with Ctrl+C once it has the keyboard.
-        for (int attempt = 0; attempt < 5 && copied.find("Failed to launch help.") == std::string::npos; ++attempt) {
-            session.RunTool({"xdotool", "windowactivate", "--sync", box});
-            session.RunTool({"xdotool", "key", "ctrl+c"});
-            copied = ReadClipboard();
-        }
+        testretry::RepeatUntil(
+            "copy the box with Ctrl+C", 5,
+            [&](int) {
+                session.RunTool({"xdotool", "windowactivate", "--sync", box});
+                session.RunTool({"xdotool", "key", "ctrl+c"});
+            },
+            [&] {
+                copied = ReadClipboard();
+                return copied.find("Failed to launch help.") != std::string::npos;
+            });
         EXPECT_NE(copied.find("\nFailed to launch help.\n"), std::string::npos) << copied;
         session.RunTool({"xdotool", "windowactivate", "--sync", box});
         session.RunTool({"xdotool", "key", "Return"});

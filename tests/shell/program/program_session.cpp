@@ -52,16 +52,17 @@ std::vector<std::string> CProgramSession::Environment(const EnvironmentChanges& 
         const std::string entry = *e;
         const auto starts = [&entry](const char* name) { return entry.rfind(name, 0) == 0; };
         if (starts("HOME=") || starts("XDG_CONFIG_HOME=") || starts("XDG_DATA_HOME=") || starts("XDG_RUNTIME_DIR=") ||
-            starts("XDG_VIDEOS_DIR=") || (!m_display.empty() && starts("DISPLAY=")))
+            starts("XDG_VIDEOS_DIR=") || starts("XDG_STATE_HOME=") || (!m_display.empty() && starts("DISPLAY=")))
             continue;
         env.push_back(entry);
     }
-    if (!m_display.empty())
-        env.push_back("DISPLAY=" + m_display);
     env.push_back("HOME=" + m_home);
     env.push_back("XDG_CONFIG_HOME=" + m_home + "/.config");
     env.push_back("XDG_DATA_HOME=" + m_home + "/.local/share");
     env.push_back("XDG_RUNTIME_DIR=" + m_home + "/run");
+    env.push_back("XDG_STATE_HOME=" + m_home + "/.local/state");
+    if (!m_display.empty())
+        env.push_back("DISPLAY=" + m_display);
     for (const std::string& change : changes) {
         const std::string name = change.substr(0, change.find('='));
         std::erase_if(env, [&name](const std::string& entry) { return entry.rfind(name + "=", 0) == 0; });
@@ -71,8 +72,16 @@ std::vector<std::string> CProgramSession::Environment(const EnvironmentChanges& 
     return env;
 }
 
+std::string CProgramSession::Display() const
+{
+    if (!m_display.empty())
+        return m_display;
+    const char* display = std::getenv("DISPLAY");
+    return display ? display : "";
+}
+
 pid_t CProgramSession::Spawn(const std::vector<std::string>& argv, bool quietOutput, const EnvironmentChanges& changes,
-                             const std::string& errorFile)
+                             const std::string& errorFile, int outputFd)
 {
     std::vector<std::string> env = Environment(changes);
     std::vector<char*> args, envp;
@@ -84,7 +93,9 @@ pid_t CProgramSession::Spawn(const std::vector<std::string>& argv, bool quietOut
     envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (quietOutput)
+    if (outputFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, outputFd, 1);
+    else if (quietOutput)
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     if (!errorFile.empty())
         posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -150,17 +161,20 @@ int CProgramSession::RunTool(const std::vector<std::string>& argv)
 
 std::string CProgramSession::ToolOutput(const std::vector<std::string>& argv)
 {
-    std::string command;
-    for (const std::string& a : argv)
-        command += "'" + a + "' ";
+    // The tool runs as the program does: with the session's environment.
+    int pipe[2];
+    if (::pipe2(pipe, O_CLOEXEC) != 0)
+        return {};
+    const pid_t pid = Spawn(argv, true, {}, {}, pipe[1]);
+    ::close(pipe[1]);
     std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n = 0;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            output.append(buffer, n);
-        pclose(pipe);
-    }
+    char buffer[4096];
+    ssize_t n = 0;
+    while (pid > 0 && (n = ::read(pipe[0], buffer, sizeof buffer)) > 0)
+        output.append(buffer, size_t(n));
+    ::close(pipe[0]);
+    if (pid > 0)
+        waitpid(pid, nullptr, 0);
     return output;
 }
 

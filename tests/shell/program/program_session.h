@@ -49,17 +49,23 @@ public:
 
     // The X display the program and the tools use (default: the session's).
     void SetDisplay(const std::string& display) { m_display = display; }
+    // The display the program runs on.
+    std::string Display() const;
 
     const std::string& Home() const { return m_home; }
     std::string DataFolder() const { return m_home + "/.config/Korvel/Vantyra"; }
     std::string RecordingsFolder() const { return m_home + "/Videos/Vantyra Videos"; }
+    std::string LogFile() const { return m_home + "/.local/state/Korvel/Vantyra/Vantyra.log"; }
     // The recordings in the recordings folder (full paths, sorted).
     std::vector<std::string> Recordings() const;
 
 private:
     std::vector<std::string> Environment(const EnvironmentChanges& changes = {}) const;
+    // outputFd: where the standard output goes (-1: the test's, or nowhere
+    // when quietOutput); errorFile: where the standard error goes (empty:
+    // the test's).
     pid_t Spawn(const std::vector<std::string>& argv, bool quietOutput, const EnvironmentChanges& changes = {},
-                const std::string& errorFile = {});
+                const std::string& errorFile = {}, int outputFd = -1);
 
     std::string m_home;
     std::string m_display;

@@ -2,9 +2,13 @@
 // driven by its command line, second starts and hot keys typed with XTest,
 // and its recordings read back.
 
+#include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -13,14 +17,19 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <sstream>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+
 #include "tests/recording/wmv/wmv_test_support.h"
+#include "tests/support/status_notifier_watcher.h"
 #include "tests/shell/program/program_session.h"
 #include "tests/support/fake_desktop.h"
+#include "tests/support/retry.h"
 #include "tests/support/wait_for.h"
 
 // Toolkit and X headers last: their macros clash with the test framework's names.
@@ -104,17 +113,13 @@ bool SettledSize(CProgramSession& session, const std::string& window, int* width
 
 // Acts (at least once), then waits up to waitMs for the effect, as often as
 // attempts allow: on a busy machine an input that reaches a window before it
-// can take it is lost now and then. The act is given its attempt's number.
-// True once done.
-bool RepeatUntil(int attempts, unsigned waitMs, const std::function<void(int)>& act,
+// can take it is lost now and then. Each retry is logged under the step's
+// name. True once done.
+bool RepeatUntil(const std::string& step, int attempts, unsigned waitMs, const std::function<void()>& act,
                  const std::function<bool()>& done)
 {
-    for (int attempt = 0; attempt < attempts; ++attempt) {
-        act(attempt);
-        if (testwait::WaitFor(done, waitMs))
-            return true;
-    }
-    return done();
+    return testretry::RepeatUntil(
+        step, attempts, [&](int) { act(); }, [&] { return testwait::WaitFor(done, waitMs); });
 }
 
 // The program's tray icon window docked in the tray host's panel, as a
@@ -240,6 +245,21 @@ void ExpectScreenRecording(const std::string& path, int width, int height)
     EXPECT_GT(info.videoPackets, 0);
 }
 
+// Waits until the header of the only recording, refreshed while it runs,
+// tells at least that many seconds.
+bool HeaderTellsAtLeast(CProgramSession& session, double seconds)
+{
+    return testwait::WaitFor(
+        [&] {
+            const auto files = session.Recordings();
+            if (files.size() != 1)
+                return false;
+            const wmvtest::HeaderCounts counts = wmvtest::ReadHeaderCounts(files[0]);
+            return counts.ok && counts.Seconds() >= seconds;
+        },
+        120000, 100);
+}
+
 // The recording's file is final once its header tells a duration.
 bool RecordingFinished(const std::string& path)
 {
@@ -326,8 +346,8 @@ TEST(Program, TheTrayMenuStartsAndStopsARecording)
     // click again until the menu shows.
     const auto openTrayMenu = [&] {
         return RepeatUntil(
-            5, 4000,
-            [&](int) {
+            "click the docked tray icon", 5, 4000,
+            [&] {
                 std::string icon;
                 if (testwait::WaitFor([&] { return !(icon = DockedTrayIcon(session, panel)).empty(); }, 10000))
                     session.RunTool({"xdotool", "mousemove", "--window", icon, "12", "11", "click", "3"});
@@ -375,13 +395,14 @@ TEST(Program, ARectangleDraggedInTheSelectionIsRecordedWithEvenSides)
     const auto files = session.Recordings();
     ASSERT_EQ(files.size(), 1u);
     ASSERT_TRUE(testwait::WaitFor([&] { return RecordingFinished(files[0]); }, 30000));
-    // 101 x 51, or 51 x 31 when the selection ends the drag at the motion
-    // before the release: odd either way, recorded one pixel larger.
+    // 101 x 51 where the button was released (also when the toolkit merged
+    // away the move before it): odd sides, recorded one pixel larger.
     int width = 0, height = 0;
     for (const wmvtest::StreamInfo& stream : wmvtest::Probe(files[0]).streams)
         if (stream.width > 0)
             width = stream.width, height = stream.height;
-    EXPECT_TRUE((width == 102 && height == 52) || (width == 52 && height == 32)) << width << " x " << height;
+    EXPECT_EQ(width, 102);
+    EXPECT_EQ(height, 52);
     ExitThroughASecondStart(session, first);
 }
 
@@ -484,8 +505,14 @@ TEST(Program, AnOutsideEditOfConfigXmlIsAppliedLive)
     ASSERT_GT(first, 0);
     ASSERT_TRUE(testwait::WaitFor([&] { return WidgetShown(session); }, 30000));
 
-    // Another program turns Show Widget off, writing the file anew.
+    // Another program turns Show Widget off, writing the file anew, once the
+    // program has stored the switches it was started with: its own write
+    // of them would otherwise replace the edit.
     const std::string config = session.DataFolder() + "/Config.xml";
+    ASSERT_TRUE(testwait::WaitFor(
+        [&] { return ReadText(config).find("name=\"Play recorded video\" value=\"No\"") != std::string::npos; },
+        30000))
+        << "the program never stored its switches";
     std::string text = ReadText(config);
     const std::string shown = "name=\"Show Widget\" value=\"Yes\"";
     const size_t at = text.find(shown);
@@ -534,7 +561,8 @@ TEST(Program, TheExitQuestionHoldsOffHotKeysAndYesDeletesTheRecording)
         return !session.ToolOutput({"xdotool", "search", "--onlyvisible", "--name", "64-bit"}).empty();
     };
     EXPECT_TRUE(RepeatUntil(
-        3, 5000, [&](int) { session.RunTool({"xdotool", "key", "Return"}); }, [&] { return !questionShown(); }))
+        "type Return into the question", 3, 5000, [&] { session.RunTool({"xdotool", "key", "Return"}); },
+        [&] { return !questionShown(); }))
         << "Return never answered the question";
     int code = -1;
     ASSERT_TRUE(session.WaitForExit(first, 60000, &code));
@@ -612,7 +640,9 @@ TEST(Program, ARecordingKilledOutrightTellsItsLength)
     const pid_t first = session.Start(Quiet({"-screen"}));
     ASSERT_GT(first, 0);
     ASSERT_TRUE(testwait::WaitFor([&] { return RecordingUnderWay(session); }, 30000));
-    std::this_thread::sleep_for(std::chrono::seconds(10));  // the length recorded
+    // The length recorded: the header of the running recording tells it
+    // (a busy machine takes longer to get there, not less far).
+    ASSERT_TRUE(HeaderTellsAtLeast(session, 10 - 2 - 0.5)) << "the header never told the length recorded";
     ASSERT_EQ(kill(first, SIGKILL), 0);
     ASSERT_TRUE(session.WaitForExit(first, 30000, nullptr));
 
@@ -638,7 +668,7 @@ TEST(Program, LosingTheXServerDuringARecordingLeavesAFinishedFile)
     const pid_t first = session.Start(Quiet({"-screen"}));
     ASSERT_GT(first, 0);
     ASSERT_TRUE(testwait::WaitFor([&] { return RecordingUnderWay(session); }, 30000));
-    std::this_thread::sleep_for(std::chrono::seconds(3));  // the length recorded
+    ASSERT_TRUE(HeaderTellsAtLeast(session, 2.5)) << "the header never told the length recorded";
     server.Kill();
     int code = -1;
     ASSERT_TRUE(session.WaitForExit(first, 30000, &code)) << "the program outlived its X server";
@@ -700,6 +730,290 @@ TEST(Program, EndingWhileAMessageBoxIsOpenEndsTheBoxAndTheProgramCleanly)
     }
 }
 
+// The countdown as the screen shows it: F10 with a three-second countdown,
+// the middle of the screen read back ten times a second (by ffmpeg's X11
+// grabber, the pointer left out). The box shows three different pictures,
+// each standing for a while and none coming back (3, 2, 1: none frozen, none
+// skipped), for about three seconds; the recording begins once it is gone.
+TEST(Program, TheCountdownCountsThreeTwoOneOnTheScreenAndTheRecordingFollows)
+{
+    CProgramSession session;
+    const pid_t first = session.Start({"-quiet", "yes", "-initdelay", "3", "-preview", "no", "-nosplash"});
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(testwait::WaitFor([&] { return WidgetShown(session); }, 30000));
+
+    constexpr int kWidth = 480, kHeight = 360, kFps = 10, kSeconds = 7;
+    const std::string raw = session.Home() + "/countdown.gray";
+    const char* display = std::getenv("DISPLAY");
+    ASSERT_NE(display, nullptr);
+    std::thread grabber([&] {
+        session.RunTool({"ffmpeg", "-loglevel", "error", "-f", "x11grab", "-draw_mouse", "0", "-framerate",
+                         std::to_string(kFps), "-video_size", std::to_string(kWidth) + "x" + std::to_string(kHeight),
+                         "-i", std::string(display) + "+" + std::to_string((1920 - kWidth) / 2) + "," +
+                                   std::to_string((1080 - kHeight) / 2),
+                         "-t", std::to_string(kSeconds), "-f", "rawvideo", "-pix_fmt", "gray", raw});
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    const auto pressed = std::chrono::steady_clock::now();
+    ASSERT_EQ(session.RunTool({"xdotool", "key", "F10"}), 0);
+    double recordingAfter = -1;
+    while (recordingAfter < 0 && std::chrono::steady_clock::now() - pressed < std::chrono::seconds(20)) {
+        if (!session.Recordings().empty())
+            recordingAfter = std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    grabber.join();
+    ASSERT_GT(recordingAfter, 0) << "no recording began";
+
+    const std::string bytes = ReadText(raw);
+    const size_t frameSize = size_t(kWidth) * kHeight;
+    ASSERT_GE(bytes.size() / frameSize, size_t(kFps * (kSeconds - 1))) << "the grab lost its frames";
+    std::vector<std::string> frames;
+    for (size_t at = 0; at + frameSize <= bytes.size(); at += frameSize)
+        frames.push_back(bytes.substr(at, frameSize));
+    // Half a second in, before F10, the desktop shows without the countdown;
+    // runs of equal frames that differ from it are the box at rest (its
+    // number no longer growing).
+    const size_t before = kFps / 2;
+    struct Run {
+        size_t first, length;
+    };
+    std::vector<Run> runs;
+    size_t shownFirst = 0, shownLast = 0;
+    for (size_t i = before + 1; i < frames.size(); ++i) {
+        if (frames[i] == frames[before])
+            continue;
+        if (!shownFirst)
+            shownFirst = i;
+        shownLast = i;
+        if (!runs.empty() && frames[runs.back().first] == frames[i] && runs.back().first + runs.back().length == i)
+            ++runs.back().length;
+        else
+            runs.push_back(Run{i, 1});
+    }
+    ASSERT_GT(shownFirst, 0u) << "the countdown never showed";
+    std::vector<std::string> pictures;
+    for (const Run& run : runs) {
+        if (run.length < 2)
+            continue;  // a growing number
+        EXPECT_LE(run.length, size_t(kFps)) << "a number stood still for more than a second";
+        if (pictures.empty() || pictures.back() != frames[run.first]) {
+            for (const std::string& earlier : pictures)
+                EXPECT_NE(earlier, frames[run.first]) << "a number came back";
+            pictures.push_back(frames[run.first]);
+        }
+    }
+    EXPECT_EQ(pictures.size(), 3u) << "3, 2 and 1 each at rest";
+    const double shownSeconds = double(shownLast - shownFirst + 1) / kFps;
+    EXPECT_GT(shownSeconds, 2.5);
+    EXPECT_LT(shownSeconds, 3.6);
+    EXPECT_GT(recordingAfter, 2.8) << "the recording began before the countdown ended";
+    ASSERT_EQ(session.RunSecondStart({"-stop", "-justnow"}), 0);
+    int code = -1;
+    ASSERT_TRUE(session.WaitForExit(first, 30000, &code));
+    EXPECT_EQ(code, 0);
+    ASSERT_EQ(session.Recordings().size(), 1u);
+    EXPECT_TRUE(RecordingFinished(session.Recordings()[0]));
+}
+
+// One recording from -screen to -stop -justnow: the program ends once the
+// recording's file is complete (a second start's line replaces the switches
+// of the one before).
+void RecordOnceAndEnd(CProgramSession& session, pid_t program)
+{
+    const size_t before = session.Recordings().size();
+    ASSERT_EQ(session.RunSecondStart({"-screen"}), 0);
+    ASSERT_TRUE(testwait::WaitFor(
+        [&] {
+            const auto files = session.Recordings();
+            std::error_code ignored;
+            for (const std::string& file : files)
+                if (files.size() == before + 1 && fs::file_size(file, ignored) > 64 * 1024)
+                    return true;
+            return false;
+        },
+        30000));
+    ASSERT_EQ(session.RunSecondStart({"-stop", "-justnow"}), 0);
+    int code = -1;
+    ASSERT_TRUE(session.WaitForExit(program, 30000, &code)) << "-justnow ends the program after the recording";
+    EXPECT_EQ(code, 0);
+}
+
+// A chosen sound device that cannot be opened when the recording starts is
+// named; one stored in Config.xml but gone when the program reads it is
+// named at the first recording, which records the default devices. Both go
+// into the program's log (the notices are quiet here).
+TEST(Program, SoundDevicesThatCannotBeRecordedAreNamedAndLogged)
+{
+    CProgramSession session;
+    const std::string module = session.ToolOutput(
+        {"pactl", "load-module", "module-null-sink", "sink_name=vantyra_test_vanishing",
+         "sink_properties=device.description=Vanishing"});
+    ASSERT_FALSE(module.empty()) << "no null sink";
+    std::string unload = module;
+    unload.erase(unload.find_last_not_of(" \n") + 1);
+
+    // A first run writes Config.xml; the device is then chosen alone.
+    pid_t first = session.Start(Quiet({}));
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(testwait::WaitFor([&] { return WidgetShown(session); }, 30000));
+    ExitThroughASecondStart(session, first);
+    const std::string config = session.DataFolder() + "/Config.xml";
+    std::string text = ReadText(config);
+    const std::regex devices("name=\"Recording devices\" value=\"[^\"]*\"");
+    ASSERT_TRUE(std::regex_search(text, devices)) << text;
+    text = std::regex_replace(text, devices, "name=\"Recording devices\" value=\"vantyra_test_vanishing.monitor|\"");
+    wmvtest::WriteAll(config, std::vector<char>(text.begin(), text.end()));
+
+    // Present when the settings are read, gone when the recording starts.
+    first = session.Start(Quiet({}));
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(testwait::WaitFor([&] { return WidgetShown(session); }, 30000));
+    ASSERT_EQ(session.RunTool({"pactl", "unload-module", unload}), 0);
+    RecordOnceAndEnd(session, first);
+    EXPECT_NE(ReadText(session.LogFile()).find("Sound devices that could not be recorded: "
+                                               "vantyra_test_vanishing.monitor"),
+              std::string::npos)
+        << ReadText(session.LogFile());
+
+    // Gone when the settings are read: the defaults are recorded, and said so.
+    first = session.Start(Quiet({}));
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(testwait::WaitFor([&] { return WidgetShown(session); }, 30000));
+    RecordOnceAndEnd(session, first);
+    EXPECT_NE(ReadText(session.LogFile()).find("The sound device vantyra_test_vanishing.monitor was not found: the "
+                                               "sound is recorded from "),
+              std::string::npos)
+        << ReadText(session.LogFile());
+    EXPECT_EQ(session.Recordings().size(), 2u);
+}
+
+// The desktop's close request (WM_DELETE_WINDOW) to the widget, as its
+// close button sends it.
+bool CloseWidget(CProgramSession& session)
+{
+    const std::string ids = session.ToolOutput({"xdotool", "search", "--classname", kMainWindowClass});
+    if (ids.empty())
+        return false;
+    const unsigned long window = std::strtoul(ids.c_str(), nullptr, 10);
+    Display* display = XOpenDisplay(session.Display().c_str());
+    if (!display)
+        return false;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(display, window, False, NoEventMask, &event) != 0;
+    XSync(display, False);
+    XCloseDisplay(display);
+    return sent;
+}
+
+// The close request was handled once Show Widget is off in Config.xml.
+bool ShowWidgetStoredOff(CProgramSession& session)
+{
+    return ReadText(session.DataFolder() + "/Config.xml").find("name=\"Show Widget\" value=\"No\"") !=
+           std::string::npos;
+}
+
+std::string TrayPanel(CProgramSession& session)
+{
+    const std::string panels = session.ToolOutput({"xdotool", "search", "--classname", "^panel$"});
+    return panels.substr(0, panels.find('\n'));
+}
+
+// Where the desktop runs a status notifier watcher the icon is a status
+// notifier item, and only that: the watcher (a stand-in, a real peer on the
+// session bus) receives the registration, reads the icon, clicks it and
+// chooses in its menu.
+TEST(Program, TheTrayIconIsAStatusNotifierItemWhereTheDesktopRunsAWatcher)
+{
+    CStatusNotifierWatcherStandIn watcher;
+    ASSERT_TRUE(watcher.WaitOwned(10000)) << "the stand-in could not take the watcher's name";
+    CProgramSession session;
+    const pid_t first = session.Start(Quiet({}));
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(testwait::WaitFor([&] { return WidgetShown(session); }, 30000));
+    ASSERT_FALSE(watcher.WaitForItem(20000).empty()) << "the program never registered its icon";
+    EXPECT_NE(watcher.GetStringProperty("Title").find("Vantyra"), std::string::npos);
+    int width = 0, height = 0, opaque = 0;
+    ASSERT_TRUE(watcher.GetIcon(&width, &height, &opaque));
+    EXPECT_GT(width, 0);
+    EXPECT_GT(opaque, 0) << "an empty picture";
+    const std::string panel = TrayPanel(session);
+    ASSERT_FALSE(panel.empty()) << "no tray host";
+    EXPECT_TRUE(DockedTrayIcon(session, panel).empty()) << "a second icon in the XEmbed tray";
+
+    // Closing the widget hides it into this tray; a click on the icon
+    // brings it back.
+    ASSERT_TRUE(CloseWidget(session));
+    ASSERT_TRUE(testwait::WaitFor([&] { return !WidgetShown(session); }, 20000)) << "the widget stayed";
+    ASSERT_TRUE(watcher.Activate(0, 0));
+    ASSERT_TRUE(testwait::WaitFor([&] { return WidgetShown(session); }, 20000)) << "the click did not bring it back";
+
+    // The host's menu is the tray menu; its Exit ends the program.
+    const auto menu = watcher.GetMenu();
+    std::vector<std::string> labels;
+    int exitId = 0;
+    for (const auto& entry : menu) {
+        if (!entry.separator)
+            labels.push_back(entry.label);
+        if (entry.label == "Exit")
+            exitId = entry.id;
+    }
+    EXPECT_NE(std::find(labels.begin(), labels.end(), "Record"), labels.end());
+    EXPECT_NE(std::find(labels.begin(), labels.end(), "Show Record Widget"), labels.end());
+    ASSERT_NE(exitId, 0) << "no Exit in the menu";
+    ASSERT_TRUE(watcher.ClickMenuItem(exitId));
+    int code = -1;
+    ASSERT_TRUE(session.WaitForExit(first, 30000, &code)) << "Exit from the host's menu did not end the program";
+    EXPECT_EQ(code, 0);
+}
+
+// Without a watcher the icon docks into the XEmbed tray, and closing the
+// widget hides it there.
+TEST(Program, ClosingTheWidgetHidesItIntoTheXEmbedTray)
+{
+    CProgramSession session;
+    const pid_t first = session.Start(Quiet({}));
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(testwait::WaitFor([&] { return WidgetShown(session); }, 30000));
+    const std::string panel = TrayPanel(session);
+    ASSERT_FALSE(panel.empty()) << "no tray host";
+    ASSERT_TRUE(testwait::WaitFor([&] { return !DockedTrayIcon(session, panel).empty(); }, 20000)) << "no icon";
+    ASSERT_TRUE(CloseWidget(session));
+    EXPECT_TRUE(testwait::WaitFor([&] { return !WidgetShown(session); }, 20000)) << "the widget stayed";
+    ExitThroughASecondStart(session, first);
+}
+
+// A desktop with no tray at all: closing the widget keeps it where the user
+// can reach it, and a start with Show Widget off shows it all the same.
+TEST(Program, WithoutATrayTheWidgetStaysReachable)
+{
+    // A display of the test's own, without a tray host or a window manager:
+    // a desktop that offers no tray at all.
+    CPrivateXServer display(1280, 800);
+    ASSERT_TRUE(display.Ok()) << "no private X display";
+    CProgramSession session;
+    session.SetDisplay(display.Display());
+    pid_t first = session.Start(Quiet({}));
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(testwait::WaitFor([&] { return WidgetShown(session); }, 30000));
+    ASSERT_TRUE(CloseWidget(session));
+    ASSERT_TRUE(testwait::WaitFor([&] { return ShowWidgetStoredOff(session); }, 20000)) << "the close was not handled";
+    EXPECT_TRUE(WidgetShown(session)) << "hidden into a tray that is not there";
+    ExitThroughASecondStart(session, first);
+
+    first = session.Start(Quiet({}));
+    ASSERT_GT(first, 0);
+    EXPECT_TRUE(testwait::WaitFor([&] { return WidgetShown(session); }, 30000))
+        << "started with no window and no icon";
+    ExitThroughASecondStart(session, first);
+}
+
 TEST(Program, TheInfoSwitchShowsTheInfoFrameItsContactTileReachesTheBrowserAndItsPlaceIsSaved)
 {
     constexpr const char* kInfoFrameClass = "F1ECC9FD-4B3C-4AAA-BC86-5A5897BE2A8D";
@@ -734,8 +1048,8 @@ TEST(Program, TheInfoSwitchShowsTheInfoFrameItsContactTileReachesTheBrowserAndIt
     ASSERT_TRUE(SettledSize(session, frame, &width, &height));
     // A click that reached the tile before it could take it is made again.
     ASSERT_TRUE(RepeatUntil(
-        3, 8000,
-        [&](int) {
+        "click the Contact Us tile", 3, 8000,
+        [&] {
             session.RunTool({"xdotool", "mousemove", "--window", frame, std::to_string(width / 4),
                              std::to_string(height * 84 / 100), "click", "1"});
         },
@@ -803,7 +1117,7 @@ TEST(Program, TheAboutBoxOpensFromTheInfoFrameAndItsLicenceButtonOpensTheInstall
     const auto aboutShown = [&] {
         return !session.ToolOutput({"xdotool", "search", "--onlyvisible", "--name", "^About Korvel Vantyra$"}).empty();
     };
-    RepeatUntil(3, 8000, [&](int) { clickAt(info, 25, 51); }, aboutShown);
+    RepeatUntil("click the About tile", 3, 8000, [&] { clickAt(info, 25, 51); }, aboutShown);
     const std::string about = visibleWindow({"--name", "^About Korvel Vantyra$"});
     ASSERT_FALSE(about.empty()) << "the About box never showed";
     clickAt(about, 17, 76);
@@ -858,10 +1172,11 @@ TEST(Program, TheOptionsSwitchOpensTheOptionsWindowWhereAChoiceReachesConfigXml)
 
     // On a busy machine the first click can come before the row's editor is
     // in place: click again until the list drops.
-    const auto clickNamingDropDown = [&](int) {
+    const auto clickNamingDropDown = [&] {
         session.RunTool({"xdotool", "mousemove", "--window", frame, std::to_string(width - 23), "82", "click", "1"});
     };
-    ASSERT_TRUE(RepeatUntil(3, 4000, clickNamingDropDown, [&] { return !ShownPopups(session).empty(); }))
+    ASSERT_TRUE(RepeatUntil("click the File Naming drop-down", 3, 4000, clickNamingDropDown,
+                            [&] { return !ShownPopups(session).empty(); }))
         << "the drop-down never opened";
     ASSERT_EQ(session.RunTool({"xdotool", "key", "--delay", "250", "Down", "Return"}), 0);
     EXPECT_TRUE(testwait::WaitFor(
@@ -967,7 +1282,7 @@ TEST(Program, TheHistorySwitchShowsTheListedRecordingsAndEnterPlaysTheNewestWith
     EXPECT_EQ(session.ToolOutput({"xdotool", "getwindowname", frame}), "Capture History - Korvel Vantyra\n");
     // The newest group is open with its first recording selected: Enter plays it.
     ASSERT_TRUE(RepeatUntil(
-        3, 8000, [&](int) { session.RunTool({"xdotool", "key", "Return"}); },
+        "type Return into the Capture History", 3, 8000, [&] { session.RunTool({"xdotool", "key", "Return"}); },
         [&] { return fs::exists(record); }))
         << "the player never started";
     EXPECT_EQ(fakedesktop::RecordedArguments(record), std::vector<std::string>{(videos / "first take.wmv").string()});
@@ -1001,7 +1316,7 @@ TEST(Program, AFinishedRecordingIsListedAndShownCopiedAndOpenedInItsFolderAsTheS
     // Copy Path to Clipboard.
     EXPECT_EQ(ReadClipboard(), recording);
     ASSERT_TRUE(RepeatUntil(
-        3, 8000, [&](int) { session.RunTool({"xdotool", "key", "Return"}); },
+        "type Return into the Capture History", 3, 8000, [&] { session.RunTool({"xdotool", "key", "Return"}); },
         [&] { return fs::exists(record); }))
         << "the new recording was not the selected one";
     EXPECT_EQ(fakedesktop::RecordedArguments(record), std::vector<std::string>{recording});

@@ -76,7 +76,7 @@ protected:
     {
         EndAreaSelection();
         PumpUntil([] { return CGettingAreaWnd::GetOpen() == nullptr; }, 2000);
-        PumpFor(50);
+        EXPECT_TRUE(WaitPostsHandled());
         if (config)
             config->SaveFinal();
         config.reset();
@@ -107,16 +107,18 @@ protected:
         return window;
     }
 
+    // Each step is handled before the next is sent: the toolkit would
+    // otherwise merge the moves.
     void Drag(wxPoint from, wxPoint to)
     {
         input.MoveTo(from);
-        PumpFor(30);
+        EXPECT_TRUE(input.WaitHandled());
         input.Press();
-        PumpFor(30);
+        EXPECT_TRUE(input.WaitHandled());
         input.MoveTo((from + to) / 2);
-        PumpFor(30);
+        EXPECT_TRUE(input.WaitHandled());
         input.MoveTo(to);
-        PumpFor(30);
+        EXPECT_TRUE(input.WaitHandled());
         input.Release();
     }
 
@@ -177,7 +179,7 @@ TEST_F(AreaSelectionTest, EscapeCancelsEvenWithTheKeyboardElsewhere)
     ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() != window->GetCanvas(); }));
 
     input.Key("Return");
-    PumpFor(200);
+    ASSERT_TRUE(input.WaitHandled());
     EXPECT_TRUE(IsAreaSelectionOpen());
     input.Key("Escape");
     EXPECT_TRUE(PumpUntil([&] { return owner->Count(UWM_AREA_CANCELED) >= 1; }));
@@ -212,14 +214,14 @@ TEST_F(AreaSelectionTest, ResetAndEmptyClickLeaveNothingToApply)
     input.Key("F5");
     ASSERT_TRUE(PumpUntil([&] { return window->GetTracker() == nullptr; }));
     input.Key("Return");
-    PumpFor(200);
+    ASSERT_TRUE(input.WaitHandled());
     EXPECT_TRUE(IsAreaSelectionOpen());
 
     input.Click(wxPoint(900, 600));
     ASSERT_TRUE(PumpUntil([&] { return window->GetTracker() && window->GetDragMode() == CGettingAreaWnd::kNoDrag; }));
     EXPECT_TRUE(window->GetTracker()->GetNormalizedRect().IsEmpty());
     input.Key("Return");
-    PumpFor(200);
+    ASSERT_TRUE(input.WaitHandled());
     EXPECT_TRUE(IsAreaSelectionOpen());
     EXPECT_TRUE(owner->entries.empty());
 }
@@ -242,18 +244,18 @@ TEST_F(AreaSelectionTest, BarActsOnTheButtonUnderTheRelease)
         const RECT release = c.releaseButton >= 0 ? bar->GetButtonRect(c.releaseButton)
                                                   : RECT{apply.right + 1, apply.top, apply.right + 2, apply.bottom};
         input.MoveTo(wxPoint((apply.left + apply.right) / 2, (apply.top + apply.bottom) / 2));
-        PumpFor(50);
+        ASSERT_TRUE(input.WaitHandled());
         input.Press();
         ASSERT_TRUE(PumpUntil([&] { return bar->GetPressedButton() == CSelFloaty::kApply; })) << c.what;
         input.MoveTo(wxPoint((release.left + release.right) / 2, (release.top + release.bottom) / 2));
-        PumpFor(50);
+        ASSERT_TRUE(input.WaitHandled());
         input.Release();
         if (c.expected) {
             EXPECT_TRUE(PumpUntil([&] { return owner->Count(c.expected) == 1; })) << c.what;
             EXPECT_TRUE(WaitClosed()) << c.what;
         } else {
             ASSERT_TRUE(PumpUntil([&] { return bar->GetPressedButton() == CSelFloaty::kNone; })) << c.what;
-            PumpFor(200);
+            ASSERT_TRUE(input.WaitHandled());
             EXPECT_TRUE(IsAreaSelectionOpen()) << c.what;
             EXPECT_TRUE(owner->entries.empty()) << c.what;
             // The rectangle is still the one there was.
@@ -273,7 +275,7 @@ TEST_F(AreaSelectionTest, ContextMenuCommandsReachTheSelection)
     CGettingAreaWnd* window = Open(&initial);
     ASSERT_NE(window, nullptr);
     input.MoveTo(wxPoint(800, 500));
-    PumpFor(50);
+    ASSERT_TRUE(input.WaitHandled());
     CUiScript script;
     bool hiddenWhileOpen = false;
     bool stillOnTop = false;
@@ -330,7 +332,7 @@ TEST_F(AreaSelectionTest, ShowsTheFrozenPictureDimmedOutsideTheRectangle)
     const RECT apply = window->GetBar()->GetButtonRect(CSelFloaty::kApply);
     input.MoveTo(wxPoint((apply.left + apply.right) / 2, (apply.top + apply.bottom) / 2));
     EXPECT_TRUE(PumpUntil([&] { return window->GetTip().IsShown(); }));
-    PumpFor(100);
+    ASSERT_TRUE(input.WaitHandled());
     KeepPicture(GrabScreen(wxRect(0, 0, 1920, 1080)), "selection");
     KeepPicture(GrabScreen(wxRect(1560, 820, 360, 260)).Scale(720, 520), "selection-bar");
     KeepPicture(GrabScreen(wxRect(580, 380, 200, 240)).Scale(600, 720), "selection-rect");

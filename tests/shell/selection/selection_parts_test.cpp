@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include "shell/selection/area_commands.h"
-#include "shell/selection/capture_rect.h"
 #include "shell/selection/countdown_layout.h"
 #include "shell/selection/grab_tracker.h"
 #include "shell/selection/sel_floaty.h"
@@ -263,27 +262,26 @@ TEST(CountdownLayout, SizesFollowTheMeasuredTexts)
         sizes.push_back(CountdownNumberIndex(pulse));
     EXPECT_EQ(sizes, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 0, 1}));
 
+    // What is due is read from the clock: the number of the whole seconds
+    // left and the pulse of the current second.
+    struct Moment {
+        unsigned long long ms;
+        int seconds, pulse;
+        bool done;
+    } const moments[] = {{0, 3, 0, false},    {49, 3, 0, false},   {50, 3, 1, false},   {499, 3, 9, false},
+                         {999, 3, 19, false}, {1000, 2, 0, false}, {2999, 1, 19, false}, {3000, 0, 0, true},
+                         {9000, 0, 0, true}};
+    for (const Moment& m : moments) {
+        const CountdownMoment at = CountdownAt(3, m.ms);
+        EXPECT_EQ(at.secondsRemaining, m.seconds) << m.ms;
+        EXPECT_EQ(at.pulse, m.pulse) << m.ms;
+        EXPECT_EQ(at.done, m.done) << m.ms;
+    }
+    EXPECT_TRUE(CountdownAt(0, 0).done);
+
     const CountdownAreaF picture = FitPicture(CountdownAreaF{0, 16, 223, 93}, 236, 213);
     EXPECT_NEAR(picture.Height(), 77, 1e-9);
     EXPECT_NEAR(picture.left + picture.Width() / 2, 111.5, 1e-9);
-}
-
-TEST(CaptureRect, OddSizesGrowInsideTheMonitor)
-{
-    const RECT monitor{0, 0, 1920, 1080};
-    struct Case {
-        RECT in;
-        RECT out;
-    } cases[] = {
-        {{100, 100, 201, 151}, {100, 100, 202, 152}},        // 101 x 51 grows right and down
-        {{201, 151, 100, 100}, {100, 100, 202, 152}},        // inverted: normalised first
-        {{1819, 1029, 1920, 1080}, {1818, 1028, 1920, 1080}}, // at the far edges: left and up
-        {{100, 100, 200, 150}, {100, 100, 200, 150}},        // even stays
-    };
-    for (const Case& c : cases) {
-        const RECT even = MakeCaptureRectEven(c.in, monitor);
-        EXPECT_RECT(even, c.out.left, c.out.top, c.out.right, c.out.bottom);
-    }
 }
 
 }  // namespace

@@ -3,13 +3,23 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "foundation/common/foundation_startup.h"
+#include "foundation/desktop/desktop_startup.h"
+#include "foundation/ui/kit_startup.h"
+#include "settings/model/settings_messages.h"
+#include "shell/app/process_globals.h"
 #include "tests/foundation/ui/ui_test_support.h"
 
 // After the test headers: Xlib defines plain words as macros.
-#include <gtk/gtk.h>
 #include <X11/Xlib.h>
 
 CRegisteredMessage UWM_TEST_REC_CANCELED("5E1B7C0A-0D7E-4A57-9D44-2B7F2E0C9A11");
+
+// What the selection, the countdown and the output-file choice stand on:
+// the shell's messages and state (with the message layer), the foundation,
+// the input hooks, the kit and the settings.
+VANTYRA_UI_TEST_STARTUP(CProcessGlobals, CFoundationStartup, CDesktopStartup, CUiKitStartup, CSettingsStartup,
+                        CSeltestStartup);
 
 COwnerLog::COwnerLog(std::vector<UINT> messages)
 {
@@ -33,22 +43,6 @@ void KeepPicture(const wxImage& image, const wxString& name)
     const char* folder = std::getenv("VANTYRA_TEST_PICTURES");
     if (folder && *folder && image.IsOk())
         image.SaveFile(wxString::FromUTF8(folder) + "/" + name + ".png", wxBITMAP_TYPE_PNG);
-}
-
-bool IsPopupMenuMapped()
-{
-    bool mapped = false;
-    GList* toplevels = gtk_window_list_toplevels();
-    for (GList* it = toplevels; it; it = it->next) {
-        GtkWidget* window = GTK_WIDGET(it->data);
-        if (gtk_window_get_window_type(GTK_WINDOW(window)) != GTK_WINDOW_POPUP || !gtk_widget_get_mapped(window))
-            continue;
-        GtkWidget* child = gtk_bin_get_child(GTK_BIN(window));
-        if (child && GTK_IS_MENU(child))
-            mapped = true;
-    }
-    g_list_free(toplevels);
-    return mapped;
 }
 
 bool GiveFocusTo(wxWindow* topLevel)

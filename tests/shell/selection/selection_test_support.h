@@ -41,9 +41,6 @@ public:
 // set (for looking at the windows); nothing otherwise.
 void KeepPicture(const wxImage& image, const wxString& name);
 
-// Whether one of the program's popup menus is mapped on the screen.
-bool IsPopupMenuMapped();
-
 class wxWindow;
 // Gives the keyboard focus to the shown top-level window, as a click on it
 // would; FALSE when the server refused.
