@@ -96,8 +96,13 @@ BOOL CSettingsProps::Load(const wxString& path)
         m_currentName = text::FromUtf8(m_root.attribute("Profile").value());
         for (pugi::xml_node node = m_root.first_child(); node; node = node.next_sibling()) {
             const wxString name = text::FromUtf8(node.attribute("name").value());
-            if (IsProfileElement(node) && !name.empty())
+            if (IsProfileElement(node) && !name.empty()) {
+                // The element carries the name as the list holds it: bytes
+                // that are not UTF-8 became U+FFFD, and the element must
+                // still be found by that name.
+                SetAttrText(node, "name", name);
                 m_profiles.push_back(name);
+            }
         }
         if (m_profiles.empty()) {
             // The root holds no profile (perhaps it names one it lacks): the

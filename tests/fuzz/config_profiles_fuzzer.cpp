@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <span>
 #include <string>
@@ -76,6 +77,18 @@ std::string FromRoot(const std::string& file)
 {
     const size_t root = file.find("<Korvel_Vantyra");
     return root == std::string::npos ? file : file.substr(root);
+}
+
+// Fails with `what` when the two trees hold other values, naming the first.
+void ExpectSameValues(CPropsProvider& expected, CPropsProvider& actual, const char* what)
+{
+    const std::vector<wxString> a = Values(expected);
+    const std::vector<wxString> b = Values(actual);
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        if (a[i] != b[i])
+            std::fprintf(stderr, "fuzz target: %s became %s\n", text::ToUtf8(a[i]).c_str(), text::ToUtf8(b[i]).c_str());
+    if (a != b)
+        fuzz::Fail(what);
 }
 
 std::string SaveNow(CSettingsProps& config)
@@ -186,8 +199,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto reloaded = OpenConfig();
     if (reloaded->GetProfiles() != profiles || reloaded->GetCurrentProfile() != current)
         fuzz::Fail("the saved file gives other profiles");
-    if (Values(*reloaded) != Values(*config))
-        fuzz::Fail("the saved file gives other values");
+    ExpectSameValues(*config, *reloaded, "the saved file gives other values");
     const std::string resaved = SaveNow(*reloaded);
     if (FromRoot(resaved) != FromRoot(saved))
         fuzz::Fail("a second save wrote other bytes");
@@ -202,8 +214,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto again = OpenConfig();
     if (again->GetProfiles() != config->GetProfiles() || again->GetCurrentProfile() != config->GetCurrentProfile())
         fuzz::Fail("the profiles after the operations did not survive a save");
-    if (Values(*again) != Values(*config))
-        fuzz::Fail("the values after the operations did not survive a save");
+    ExpectSameValues(*config, *again, "the values after the operations did not survive a save");
     if (FromRoot(SaveNow(*again)) != FromRoot(after))
         fuzz::Fail("a save after the operations drifts");
     return 0;

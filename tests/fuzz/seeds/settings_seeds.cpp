@@ -79,6 +79,12 @@ void WriteConfigSeeds(const CSeedFolder& folder)
     folder.WriteText("missing_profile", std::string("\x00\n\n", 3) +
                                             "<?xml version=\"1.0\"?>\n"
                                             "<Korvel_Vantyra version=\"3.4.0\" Profile=\"Work\">\n</Korvel_Vantyra>\n");
+    // Found by the target: a profile whose name is not UTF-8 lost its changes.
+    folder.WriteText("name_not_utf8", script + "<?xml version=\"1.0\"?>\n"
+                                               "<Korvel_Vantyra version=\"3.4.0\" Profile=\"Def\xff\">\n"
+                                               "\t<Profile name=\"Def\xff\">\n\t\t<Group name=\"Preferences\">\n"
+                                               "\t\t\t<Param name=\"Show Widget\" value=\"Yes\" />\n"
+                                               "\t\t</Group>\n\t</Profile>\n</Korvel_Vantyra>\n");
     config.SaveFinal();
 }
 

@@ -249,6 +249,24 @@ TEST_F(ProfilesTest, ARootWithoutTheProfileItNamesGetsThatProfile)
     }
 }
 
+// A profile name whose bytes are not UTF-8 is listed with U+FFFD; its
+// element is still found, so a change to that profile reaches the file.
+TEST_F(ProfilesTest, AProfileNameThatIsNotUtf8KeepsItsChanges)
+{
+    WriteBytes(file(), "<?xml version=\"1.0\"?>\n<Korvel_Vantyra version=\"3.4.0\" Profile=\"x\xff\">\n"
+                       "\t<Profile name=\"x\xff\">\n\t\t<Group name=\"Preferences\">\n"
+                       "\t\t\t<Param name=\"Show Widget\" value=\"Yes\" />\n\t\t</Group>\n\t</Profile>\n"
+                       "</Korvel_Vantyra>\n");
+    auto props = Open(nullptr);
+    EXPECT_EQ(props->GetCurrentProfile(), wxString::FromUTF8("x\xEF\xBF\xBD"));
+    props->SetBool(SettingId::kShowWidget, FALSE);
+    props->SaveFinal();
+    props = Open(nullptr);
+    EXPECT_FALSE(props->GetBool(SettingId::kShowWidget, TRUE)) << ReadBytes(file());
+    EXPECT_EQ(props->GetProfiles().size(), 1u);
+    props->SaveFinal();
+}
+
 // A well-formed file that is not the program's (another root, or the root
 // in other letter case) is kept aside, never written over; each corruption
 // keeps its own numbered copy.
