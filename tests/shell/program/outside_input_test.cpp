@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/shell/program/program_session.h"
+#include "tests/support/retry.h"
 #include "tests/support/wait_for.h"
 
 namespace fs = std::filesystem;
@@ -178,12 +179,15 @@ TEST(ProgramInput, ARefusedCommandLineIsPrintedAndEndsTheStartWithStatus2)
     const std::string box = session.WaitForWindow({"--name", "64-bit"});
     ASSERT_FALSE(box.empty()) << "no warning box";
     int code = -1;
-    bool ended = false;
-    for (int attempt = 0; attempt < 3 && !ended; ++attempt) {
-        session.RunTool({"xdotool", "windowactivate", "--sync", box});
-        session.RunTool({"xdotool", "key", "Return"});
-        ended = session.WaitForExit(first, 10000, &code);
-    }
+    // A key typed before the window manager has handed the box the keyboard
+    // is lost now and then; the retry is logged.
+    const bool ended = testretry::RepeatUntil(
+        "close the warning with Return", 3,
+        [&](int) {
+            session.RunTool({"xdotool", "windowactivate", "--sync", box});
+            session.RunTool({"xdotool", "key", "Return"});
+        },
+        [&] { return session.WaitForExit(first, 10000, &code); });
     ASSERT_TRUE(ended) << "the start went on after the warning";
     EXPECT_EQ(code, 2);
     ExpectRefusalText(ReadText(errors), "BOGUS is not a valid switch");
