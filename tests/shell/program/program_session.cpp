@@ -8,12 +8,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "tests/support/retry.h"
 #include "tests/support/wait_for.h"
 
 // Last: Xlib's macros (None, Status) would clash with other names.
@@ -81,7 +83,7 @@ std::string CProgramSession::Display() const
 }
 
 pid_t CProgramSession::Spawn(const std::vector<std::string>& argv, bool quietOutput, const EnvironmentChanges& changes,
-                             const std::string& errorFile, int outputFd)
+                             int outputFd, int errorFd)
 {
     std::vector<std::string> env = Environment(changes);
     std::vector<char*> args, envp;
@@ -97,8 +99,8 @@ pid_t CProgramSession::Spawn(const std::vector<std::string>& argv, bool quietOut
         posix_spawn_file_actions_adddup2(&actions, outputFd, 1);
     else if (quietOutput)
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    if (!errorFile.empty())
-        posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (errorFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, errorFd, 2);
     pid_t pid = -1;
     if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0)
         pid = -1;
@@ -117,7 +119,11 @@ pid_t CProgramSession::StartProgram(const std::string& program, const std::vecto
 {
     std::vector<std::string> argv{program};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    const pid_t pid = Spawn(argv, false, changes, errorFile);
+    const int errorFd =
+        errorFile.empty() ? -1 : ::open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const pid_t pid = Spawn(argv, false, changes, -1, errorFd);
+    if (errorFd >= 0)
+        ::close(errorFd);
     if (pid > 0)
         m_running.push_back(pid);
     return pid;
@@ -161,11 +167,33 @@ int CProgramSession::RunTool(const std::vector<std::string>& argv)
 
 std::string CProgramSession::ToolOutput(const std::vector<std::string>& argv)
 {
+    // A window that the program destroys while an X tool walks the window
+    // tree ends the tool with a BadWindow error and spoils its answer (an
+    // empty search that the window did not cause). Such a read says nothing
+    // about the program and is made again; every repeat is logged.
+    constexpr int kAttempts = 5;
+    std::string output;
+    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+        bool spoiled = false;
+        output = ReadToolOnce(argv, &spoiled);
+        if (!spoiled) {
+            testretry::Report("read with " + argv[0] + " (a window vanished during the read)", attempt, kAttempts,
+                              true);
+            return output;
+        }
+    }
+    testretry::Report("read with " + argv[0] + " (a window vanished during the read)", kAttempts, kAttempts, false);
+    return output;
+}
+
+std::string CProgramSession::ReadToolOnce(const std::vector<std::string>& argv, bool* spoiledByXError)
+{
     // The tool runs as the program does: with the session's environment.
     int pipe[2];
     if (::pipe2(pipe, O_CLOEXEC) != 0)
         return {};
-    const pid_t pid = Spawn(argv, true, {}, {}, pipe[1]);
+    FILE* errors = std::tmpfile();
+    const pid_t pid = Spawn(argv, true, {}, pipe[1], errors ? fileno(errors) : -1);
     ::close(pipe[1]);
     std::string output;
     char buffer[4096];
@@ -175,6 +203,17 @@ std::string CProgramSession::ToolOutput(const std::vector<std::string>& argv)
     ::close(pipe[0]);
     if (pid > 0)
         waitpid(pid, nullptr, 0);
+    *spoiledByXError = false;
+    if (errors) {
+        std::string text;
+        std::rewind(errors);
+        for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, errors)) > 0;)
+            text.append(buffer, got);
+        std::fclose(errors);
+        *spoiledByXError = text.find("X Error of failed request") != std::string::npos;
+        if (!text.empty())
+            std::fputs(text.c_str(), stderr);
+    }
     return output;
 }
 

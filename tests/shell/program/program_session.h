@@ -62,10 +62,12 @@ public:
 private:
     std::vector<std::string> Environment(const EnvironmentChanges& changes = {}) const;
     // outputFd: where the standard output goes (-1: the test's, or nowhere
-    // when quietOutput); errorFile: where the standard error goes (empty:
-    // the test's).
+    // when quietOutput); errorFd: where the standard error goes (-1: the
+    // test's).
     pid_t Spawn(const std::vector<std::string>& argv, bool quietOutput, const EnvironmentChanges& changes = {},
-                const std::string& errorFile = {}, int outputFd = -1);
+                int outputFd = -1, int errorFd = -1);
+    // One run of the tool: its standard output, and whether an X error ended it.
+    std::string ReadToolOnce(const std::vector<std::string>& argv, bool* spoiledByXError);
 
     std::string m_home;
     std::string m_display;
