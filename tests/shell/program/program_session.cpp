@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "tests/support/retry.h"
 #include "tests/support/wait_for.h"
@@ -46,7 +47,7 @@ CProgramSession::~CProgramSession()
     fs::remove_all(m_home, ignored);
 }
 
-std::vector<std::string> CProgramSession::Environment() const
+std::vector<std::string> CProgramSession::Environment(const EnvironmentChanges& changes) const
 {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
@@ -64,6 +65,12 @@ std::vector<std::string> CProgramSession::Environment() const
     env.push_back("XDG_STATE_HOME=" + m_home + "/.local/state");
     if (!m_display.empty())
         env.push_back("DISPLAY=" + m_display);
+    for (const std::string& change : changes) {
+        const std::string name = change.substr(0, change.find('='));
+        std::erase_if(env, [&name](const std::string& entry) { return entry.rfind(name + "=", 0) == 0; });
+        if (change.find('=') != std::string::npos)
+            env.push_back(change);
+    }
     return env;
 }
 
@@ -75,9 +82,10 @@ std::string CProgramSession::Display() const
     return display ? display : "";
 }
 
-pid_t CProgramSession::Spawn(const std::vector<std::string>& argv, bool quietOutput, int outputFd, int errorFd)
+pid_t CProgramSession::Spawn(const std::vector<std::string>& argv, bool quietOutput, const EnvironmentChanges& changes,
+                             int outputFd, int errorFd)
 {
-    std::vector<std::string> env = Environment();
+    std::vector<std::string> env = Environment(changes);
     std::vector<char*> args, envp;
     for (const std::string& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
@@ -100,16 +108,22 @@ pid_t CProgramSession::Spawn(const std::vector<std::string>& argv, bool quietOut
     return pid;
 }
 
-pid_t CProgramSession::Start(const std::vector<std::string>& arguments)
+pid_t CProgramSession::Start(const std::vector<std::string>& arguments, const EnvironmentChanges& changes,
+                             const std::string& errorFile)
 {
-    return StartProgram(ProgramPath(), arguments);
+    return StartProgram(ProgramPath(), arguments, changes, errorFile);
 }
 
-pid_t CProgramSession::StartProgram(const std::string& program, const std::vector<std::string>& arguments)
+pid_t CProgramSession::StartProgram(const std::string& program, const std::vector<std::string>& arguments,
+                                    const EnvironmentChanges& changes, const std::string& errorFile)
 {
     std::vector<std::string> argv{program};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    const pid_t pid = Spawn(argv, false);
+    const int errorFd =
+        errorFile.empty() ? -1 : ::open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const pid_t pid = Spawn(argv, false, changes, -1, errorFd);
+    if (errorFd >= 0)
+        ::close(errorFd);
     if (pid > 0)
         m_running.push_back(pid);
     return pid;
@@ -127,12 +141,18 @@ bool CProgramSession::WaitForExit(pid_t pid, unsigned timeoutMs, int* exitCode)
     return true;
 }
 
-int CProgramSession::RunSecondStart(const std::vector<std::string>& arguments, unsigned timeoutMs)
+int CProgramSession::RunSecondStart(const std::vector<std::string>& arguments, unsigned timeoutMs,
+                                    const EnvironmentChanges& changes, std::string* errorText)
 {
-    const pid_t pid = Start(arguments);
+    const std::string errorFile = errorText ? m_home + "/second-start.err" : std::string();
+    const pid_t pid = Start(arguments, changes, errorFile);
     int code = -1;
     if (pid <= 0 || !WaitForExit(pid, timeoutMs, &code))
         return -1;
+    if (errorText) {
+        std::ifstream in(errorFile, std::ios::binary);
+        errorText->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     return code;
 }
 
@@ -173,7 +193,7 @@ std::string CProgramSession::ReadToolOnce(const std::vector<std::string>& argv, 
     if (::pipe2(pipe, O_CLOEXEC) != 0)
         return {};
     FILE* errors = std::tmpfile();
-    const pid_t pid = Spawn(argv, true, pipe[1], errors ? fileno(errors) : -1);
+    const pid_t pid = Spawn(argv, true, {}, pipe[1], errors ? fileno(errors) : -1);
     ::close(pipe[1]);
     std::string output;
     char buffer[4096];
