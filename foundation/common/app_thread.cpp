@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "platform/core/thread_name.h"
+
 CAppThread::~CAppThread()
 {
     m_ownerThread.Check("CAppThread::~CAppThread");
@@ -140,6 +142,7 @@ bool CAppThread::WaitAndJoin(DWORD timeoutMs)
 
 DWORD CAppThread::ThreadProc(CAppThread* self)
 {
+    SetCurrentThreadName(self->m_threadName);
     DWORD code = 0;
     // No exception may leave a thread: a throwing tick ends the loop, and its
     // owner hears of it.

@@ -90,6 +90,8 @@ protected:
     void SetStopTimeout(DWORD timeoutMs) { m_stopTimeout = timeoutMs; }
     // The clock must outlive the object.
     void SetWaitClock(IWaitClock& clock);
+    // The name the thread gives itself (at most 15 characters).
+    void SetThreadName(const char* name) { m_threadName = name; }
     DWORD GetPeriod() const { return m_period; }
     DWORD GetStopTimeout() const { return m_stopTimeout; }
 
@@ -106,6 +108,7 @@ private:
     bool WaitAndJoin(DWORD timeoutMs);
 
     COwnerThreadCheck m_ownerThread;
+    const char* m_threadName = "vantyra-worker";
     IWaitClock* m_clock = &SystemWaitClock();
     CThreadErrorReport m_error;
 

@@ -11,6 +11,7 @@
 #include <ctime>
 #include <string>
 
+#include "platform/core/thread_name.h"
 #include "platform/core/text.h"
 #include "platform/messages/messages.h"
 
@@ -425,6 +426,7 @@ void CFileWatcher::ProcessEvents(const char* buffer, size_t length, PendingMove*
 
 void CFileWatcher::ThreadProc()
 {
+    SetCurrentThreadName("vantyra-watcher");
     RunReportingErrors(m_error, "directory watcher", [this] {
         if (!WatchEvents())
             m_error.Report(HRESULT_FROM_WIN32(static_cast<DWORD>(m_lastError.load())),

@@ -4,6 +4,7 @@
 
 #include "foundation/common/path_spec.h"
 #include "history/model/history_rows.h"
+#include "platform/core/thread_name.h"
 #include "platform/messages/messages.h"
 #include "recording/wmv/wmv_properties_reader.h"
 #include "recording/wmv/wmv_thumbnail.h"
@@ -111,6 +112,7 @@ std::unique_ptr<CRecordingInfo> CRecordingInfoLoader::TakeResult(UINT_PTR reques
 
 void CRecordingInfoLoader::Run()
 {
+    SetCurrentThreadName("vantyra-info");
     std::unique_lock<std::mutex> hold(m_lock);
     for (;;) {
         m_wake.wait(hold, [this] { return m_stop || m_started != m_requested; });

@@ -14,9 +14,14 @@ constexpr DWORD WAIT_TIMEOUT = 258;
 
 // A manual-reset or auto-reset event. An auto-reset event releases one waiter
 // and clears itself; a manual-reset event stays set until Reset.
+//
+// Each event has its own lock and its own list of waiters: a Set wakes only
+// the threads that wait for that event (a wait for several events is listed
+// with each of them while it waits).
 class CEvent {
 public:
     explicit CEvent(bool manualReset = true, bool initiallySet = false);
+    ~CEvent();
     CEvent(const CEvent&) = delete;
     CEvent& operator=(const CEvent&) = delete;
 
@@ -26,10 +31,20 @@ public:
     // TRUE when the event was (or became) set within the time-out.
     BOOL Wait(DWORD timeoutMs = INFINITE);
 
+    // One wait in progress, listed with the event (sync.cpp).
+    struct WaiterLink;
+
 private:
-    friend DWORD FirstSetEvent(std::initializer_list<CEvent*> events);
-    bool m_manualReset;
-    bool m_set;  // guarded by the process-wide event lock
+    friend struct EventWait;
+    // Under m_lock: TRUE when set; an auto-reset event is consumed.
+    bool TryConsume();
+    void Attach(WaiterLink* link);
+    void Detach(WaiterLink* link);
+
+    mutable std::mutex m_lock;
+    const bool m_manualReset;
+    bool m_set;                        // guarded by m_lock
+    WaiterLink* m_waiters = nullptr;   // guarded by m_lock: the waits listed now
 };
 
 // Waits until one of the events is set: returns WAIT_OBJECT_0 + the index of
@@ -38,9 +53,9 @@ private:
 DWORD WaitForAnyEvent(std::initializer_list<CEvent*> events, DWORD timeoutMs);
 
 // The same wait, ending instead when `expired` holds (WAIT_TIMEOUT).
-// `expired` is asked under the events' lock, first at once and again after
-// each WakeEventWaiters, so it must be quick and take no lock of the events.
-// For clocks other than the system's (wait_clock.h).
+// `expired` is asked first at once and again after each WakeEventWaiters
+// (and whenever one of the events changes), with no lock of the events
+// held; it must be quick. For clocks other than the system's (wait_clock.h).
 DWORD WaitForAnyEventUntil(std::initializer_list<CEvent*> events, const std::function<bool()>& expired);
 // Makes every waiter of WaitForAnyEventUntil ask its condition again.
 void WakeEventWaiters();

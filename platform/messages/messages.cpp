@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "platform/core/thread_check.h"
+#include "platform/core/thread_name.h"
 #include "platform/messages/message_layer_lifetime.h"
 #include "platform/messages/message_loop.h"
 
@@ -143,6 +144,7 @@ std::function<void()> EnqueueLocked(Layer& l, QueuedMessage m)
 
 void TimerThreadMain(Layer& l)
 {
+    SetCurrentThreadName("vantyra-timers");
     std::unique_lock<std::mutex> guard(l.lock);
     while (!l.stopping) {
         auto now = std::chrono::steady_clock::now();

@@ -236,6 +236,7 @@ bool CSoundEventWatcher::Start(SoundEventHandler handler, CThreadErrorReport& er
     impl->loop = pa_threaded_mainloop_new();
     if (!impl->loop)
         return false;
+    pa_threaded_mainloop_set_name(impl->loop, "vantyra-devices");
     if (pa_threaded_mainloop_start(impl->loop) < 0) {
         pa_threaded_mainloop_free(impl->loop);
         return false;

@@ -14,6 +14,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/core/thread_name.h"
 #include "platform/x11/display.h"
 #include "platform/x11/shape_rects.h"
 
@@ -89,6 +90,7 @@ BOOL CFrameWindow::Create(COLORREF colour, bool halfTransparent, Events events, 
     m_stop = false;
     try {
         m_watcher = std::thread([this] {
+            SetCurrentThreadName("vantyra-border");
             CThreadErrorReport unreported;
             RunReportingErrors(m_pErrors ? *m_pErrors : unreported, "Capture-frame watcher thread",
                                [this] { WatchConnection(); });

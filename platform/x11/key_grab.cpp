@@ -7,6 +7,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include "platform/core/thread_name.h"
 #include "platform/x11/display.h"
 #include "platform/x11/raw_input.h"
 
@@ -154,6 +155,7 @@ void CKeyGrabber::Serve(Request& r)
 
 void CKeyGrabber::Run()
 {
+    SetCurrentThreadName("vantyra-hotkeys");
     RunReportingErrors(m_errors, "key grabber", [this] { Loop(); });
     // Requests that came with the stop (or after a failure) are answered as refused.
     std::lock_guard<std::mutex> lock(m_lock);

@@ -11,6 +11,7 @@
 
 #include <cstring>
 
+#include "platform/core/thread_name.h"
 #include "platform/x11/display.h"
 
 namespace x11 {
@@ -232,6 +233,7 @@ void CRawInputSource::Stop()
 
 void CRawInputSource::Run()
 {
+    SetCurrentThreadName("vantyra-input");
     RunReportingErrors(m_error, "raw input reader", [this] {
         if (!ReadEvents())
             m_error.Report(E_DISPLAY_CONNECTION_LOST, wxS("raw input reader: the connection to the display broke"));

@@ -86,7 +86,8 @@ int CSampleRateConvertor::Convert(const void* input, int frames, const void** ou
     if (frames > m_maxFrames)
         frames = m_maxFrames;
     std::memset(m_output.data(), 0, m_output.size() * sizeof(float));
-    long room = static_cast<long>(std::rint(frames * m_ratio)) + 1;
+    const double ratio = m_ratio * m_adjustment;
+    long room = static_cast<long>(std::rint(frames * ratio)) + 1;
     long capacity = static_cast<long>(m_output.size() / m_channels);
     if (room > capacity)
         room = capacity;
@@ -95,7 +96,7 @@ int CSampleRateConvertor::Convert(const void* input, int frames, const void** ou
     data.input_frames = frames;
     data.data_out = m_output.data();
     data.output_frames = room;
-    data.src_ratio = m_ratio;
+    data.src_ratio = ratio;
     data.end_of_input = endOfInput ? 1 : 0;
     int total = 0;
     for (;;) {
@@ -112,6 +113,12 @@ int CSampleRateConvertor::Convert(const void* input, int frames, const void** ou
             break;
     }
     return total;
+}
+
+void CSampleRateConvertor::SetAdjustment(double factor)
+{
+    if (factor > 0 && IsRatioSupported(m_ratio * factor))
+        m_adjustment = factor;
 }
 
 void CSampleRateConvertor::Reset()

@@ -67,6 +67,12 @@ public:
     int Convert(const void* input, int frames, const void** out, BOOL endOfInput = FALSE) override;
 
     double GetRatio() const { return m_ratio; }
+    // Makes the converter give `factor` times as many frames as the rates
+    // say (a factor near 1, so a device can follow another clock); the
+    // change is spread over the next call's frames. The output buffer must
+    // have room for the frames so made.
+    void SetAdjustment(double factor);
+    double GetAdjustedRatio() const { return m_ratio * m_adjustment; }
     // Forgets the filter's history (a stream that starts again).
     void Reset();
 
@@ -76,6 +82,7 @@ public:
 
 private:
     double m_ratio;
+    double m_adjustment = 1.0;
     struct StateDeleter {
         void operator()(SRC_STATE_tag* state) const;
     };

@@ -20,6 +20,37 @@ std::mutex g_audioSystemLock;
 bool g_audioSystemOpen = false;
 CAudioDeviceEnumerator* g_sharedEnumerator = nullptr;
 
+// PortAudio with its ALSA host: started once, when the first enumerator
+// needs it, and kept until the library's stop. Starting it probes every
+// host PortAudio was built with, which takes a good part of a second; an
+// enumerator that comes later only reads the devices anew. UI thread only.
+bool g_portAudioStarted = false;
+int g_alsaHostApiIndex = -1;
+
+bool StartPortAudio()
+{
+    if (g_portAudioStarted)
+        return true;
+    if (Pa_Initialize() != paNoError)
+        return false;
+    g_alsaHostApiIndex = Pa_HostApiTypeIdToHostApiIndex(paALSA);
+    if (g_alsaHostApiIndex < 0) {
+        Pa_Terminate();
+        return false;
+    }
+    g_portAudioStarted = true;
+    return true;
+}
+
+void StopPortAudio()
+{
+    if (!g_portAudioStarted)
+        return;
+    Pa_Terminate();
+    g_portAudioStarted = false;
+    g_alsaHostApiIndex = -1;
+}
+
 void CheckUiThread() { assert(msgloop::IsUiThread() && "the audio system is used on the UI thread only"); }
 
 int FormFactorFromServer(const std::string& value)
@@ -84,6 +115,7 @@ void CloseAudioSystem()
     // PortAudio is ended now, not in the process's exit.
     if (leftover)
         leftover->StopAudioSystem();
+    StopPortAudio();
 }
 
 CAudioDeviceEnumerator::CAudioDeviceEnumerator() { CheckUiThread(); }
@@ -128,16 +160,12 @@ BOOL CAudioDeviceEnumerator::StartAudioSystem()
         return TRUE;
     // The shared PortAudio library brings up every host API it was built
     // with; only the ALSA host is ever used.
-    if (Pa_Initialize() != paNoError) {
+    if (!StartPortAudio()) {
         m_hostApiType = kAudioHostNone;
         return FALSE;
     }
     m_paInitialized = TRUE;
-    m_hostApiIndex = Pa_HostApiTypeIdToHostApiIndex(paALSA);
-    if (m_hostApiIndex < 0) {
-        StopAudioSystem();
-        return FALSE;
-    }
+    m_hostApiIndex = g_alsaHostApiIndex;
     m_hostApiType = kAudioHostAlsa;
     if (!EnumerateDevices()) {
         StopAudioSystem();
@@ -153,10 +181,9 @@ void CAudioDeviceEnumerator::StopAudioSystem()
     m_nameTable.clear();
     m_devices.clear();
     m_defaultInput = m_defaultOutput = -1;
-    if (m_paInitialized) {
-        Pa_Terminate();
-        m_paInitialized = FALSE;
-    }
+    // PortAudio itself stays for the next enumerator (StopPortAudio).
+    m_paInitialized = FALSE;
+    m_hostApiIndex = -1;
     m_hostApiType = kAudioHostNone;
     m_started = FALSE;
     m_serverBacked = FALSE;

@@ -3,9 +3,11 @@
 //
 // One CAudioDeviceEnumerator exists per process while anybody holds a
 // reference (every device, collection and stream holds one); the device set
-// is read when it starts and stays fixed until the last reference is gone,
-// so the next GetAudioDeviceEnumerator sees the devices present then. It can
-// be had only while the audio library is started (CAudioLibraryStartup,
+// is read when it starts and stays fixed until the last reference is gone
+// (or EnumerateDevices reads it anew), so the next GetAudioDeviceEnumerator
+// sees the devices present then. PortAudio itself is started once, by the
+// first enumerator, and kept for the process. An enumerator can be had only
+// while the audio library is started (CAudioLibraryStartup,
 // audio_library_startup.h); the library's stop ends the audio system of an
 // enumerator that somebody still holds, so PortAudio is never left running
 // into the process's exit.

@@ -1,9 +1,11 @@
 #pragma once
-// CAudioLibraryStartup: starts the audio library. It registers the library's
-// messages (audio_messages.h) and opens the audio system, so that
-// GetAudioDeviceEnumerator may bring PortAudio up from then on; the
-// destructor closes the audio system (ending PortAudio's initialisation if
-// an enumerator is still held) and unregisters the messages.
+// CAudioLibraryStartup: starts the audio library. It sends the sound
+// libraries' own messages (ALSA's and JACK's device probing) to the
+// program's log, registers the library's messages (audio_messages.h) and
+// opens the audio system: the first GetAudioDeviceEnumerator from then on
+// brings PortAudio up, once for the whole process, and later ones only read
+// the devices anew. The destructor ends PortAudio (also under an enumerator
+// that is still held) and unregisters the messages.
 //
 // The application creates it after the message layer's and the foundation's
 // startup objects and destroys it before them, once every recorder, stream,

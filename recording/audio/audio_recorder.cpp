@@ -8,74 +8,48 @@
 #include <wx/filefn.h>
 
 #include "platform/core/text.h"
+#include "platform/core/thread_name.h"
+#include "platform/messages/messages.h"
+#include "recording/audio/audio_messages.h"
 
 namespace {
 constexpr char kStartFailedText[] = "Unable to start The Sound Recorder!";
 constexpr char kWriteFailedText[] = "Unable to write audio data!";
+
+// An input whose frames lie further than this from the mix's time is moved
+// there at once (silence before it, or its early frames left out); nearer,
+// its rate is nudged until it is in place.
+constexpr LONGLONG kSpliceUs = 30000;
+// How strongly the rate follows the distance (per second of distance), and
+// how far it may go from the device's own.
+constexpr double kRateGainPerSecond = 0.5;
+constexpr double kLargestRateAdjustment = 0.01;
+// A device that has delivered nothing for this long holds the mix back no
+// more: it has stalled. (What it delivers may have been taken much earlier:
+// a sound server can keep a steady backlog.)
+constexpr LONGLONG kStallUs = 500000;
+// With every device gone, silence is made up to this long before now, so a
+// device that comes back finds its first frames after it.
+constexpr LONGLONG kSilenceMarginUs = 100000;
+// What a removed source took this long before the server told of it may
+// already be another source's sound.
+constexpr LONGLONG kRemovalMarginUs = 30000;
+// How long a pause or stop waits at most for the sound taken before it.
+constexpr ULONGLONG kLongestStopWaitMs = 1000;
+// A drain mixes at most this many blocks (each input holds far less).
+constexpr int kMostDrainBlocks = 64;
+// How much a prepared recorder keeps of each device.
+constexpr LONGLONG kPreparedKeepUs = 500000;
+
+DWORD FramesIn(LONGLONG us, double rate)
+{
+    if (us <= 0)
+        return 0;
+    return static_cast<DWORD>(std::min<double>(std::floor(double(us) * rate / 1e6), 0xFFFFFFFFu));
+}
+
+
 }  // namespace
-
-// --- one input -----------------------------------------------------------
-
-CAudioRecorderInput::CAudioRecorderInput(DWORD ringSize, int channels, double sampleRate, int framesPerBuffer)
-    : CAudioInStream(kSampleFloat32, channels, sampleRate, framesPerBuffer)
-{
-    m_ring.reset(new (std::nothrow) CAudioRingBuffer);
-    if (m_ring && !m_ring->Init(ringSize, static_cast<DWORD>(AudioBytesPerSample(kSampleFloat32) * channels)))
-        m_ring.reset();
-}
-
-CAudioRecorderInput::~CAudioRecorderInput()
-{
-    // Close while this object's overrides still exist.
-    Close();
-}
-
-void CAudioRecorderInput::TakePendingFlush()
-{
-    if (m_flushPending.exchange(false) && m_ring)
-        m_ring->Flush();
-}
-
-DWORD CAudioRecorderInput::ReadData(void* destination, DWORD bytes)
-{
-    CSingleLock lock(m_inputLock);
-    TakePendingFlush();
-    return m_ring ? m_ring->Read(destination, bytes) : 0;
-}
-
-DWORD CAudioRecorderInput::GetBytesWaiting()
-{
-    CSingleLock lock(m_inputLock);
-    TakePendingFlush();
-    return m_ring ? m_ring->GetBytesWaiting() : 0;
-}
-
-void CAudioRecorderInput::OnStarted()
-{
-    m_bytesPerFrame = static_cast<DWORD>(AudioBytesPerSample(GetUserSampleFormat()) * GetChannels());
-}
-
-void CAudioRecorderInput::Flush()
-{
-    CSingleLock lock(m_inputLock);
-    m_flushPending.store(false);
-    if (m_ring)
-        m_ring->Flush();
-}
-
-int CAudioRecorderInput::OnInputData(const void* samples, int frames)
-{
-    // After a removal the server feeds the stream from another source.
-    if (m_vanished)
-        return kAudioContinue;
-    CSingleLock lock(m_inputLock);
-    TakePendingFlush();
-    if (m_ring && frames > 0)
-        m_ring->Write(samples, static_cast<DWORD>(frames) * m_bytesPerFrame);
-    return kAudioContinue;
-}
-
-void CAudioRecorderInput::OnFinished() { m_flushPending.store(true); }
 
 // --- recorder ------------------------------------------------------------
 
@@ -151,21 +125,42 @@ BOOL CAudioRecorder::IsInputOpen(const wxString& name)
 BOOL CAudioRecorder::Start(AudioDataCallback callback, void* user)
 {
     m_ownerThread.Check(__func__);
+    if (m_running && IsPrepared() && callback) {
+        // The devices run already: hand their sound on from now.
+        m_user = user;
+        m_callback = callback;
+        return TRUE;
+    }
+    return StartRunning(callback, user);
+}
+
+BOOL CAudioRecorder::Prepare()
+{
+    m_ownerThread.Check(__func__);
+    return StartRunning(nullptr, nullptr);
+}
+
+BOOL CAudioRecorder::StartRunning(AudioDataCallback callback, void* user)
+{
     if (m_running)
         Stop(AudioStop::Now);
-    m_callback = callback;
     m_user = user;
+    m_callback = callback;
     SetError(S_OK, "");
     m_threadErrors.Reset();  // no thread of the recorder runs now
     m_bytesPerFloatFrame = 4 * m_channels;
     m_bytesPerOutputFrame = AudioBytesPerSample(m_outputSampleFormat) * m_channels;
     m_blockSize = GetBlockSize();
-    m_pausedMs = 0;
     m_paused = false;
     m_stopping = false;
+    m_cursorKnown = false;
+    m_cursorFrames = 0;
+    m_newRun = false;
     {
         std::lock_guard<std::mutex> lock(m_removedLock);
         m_removedSources.clear();
+        m_lostInputs.clear();
+        m_returnedInputs.clear();
     }
     m_removedHandled = 0;
     m_sourceRemoved.Reset();
@@ -183,6 +178,10 @@ BOOL CAudioRecorder::Start(AudioDataCallback callback, void* user)
         }
         m_stopAfterMix.Reset();
         m_stopNow.Reset();
+        m_drainRequest.Reset();
+        m_drainDone.Reset();
+        m_mixerEnded.Reset();
+        m_runStartUs = m_clock->NowUs();
         m_mixerThread = std::thread([this] { MixerThreadProc(); });
     } catch (...) {
         Stop(AudioStop::Now);
@@ -216,7 +215,7 @@ BOOL CAudioRecorder::RecordToFile(const wxString& path)
         return FALSE;
     }
     m_dataFile = std::move(file);
-    if (!Start(nullptr, nullptr)) {
+    if (!StartRunning(nullptr, nullptr)) {
         // No file is left behind by a recording that never started.
         m_dataFile.reset();
         ::wxRemoveFile(path);
@@ -235,15 +234,17 @@ BOOL CAudioRecorder::OpenInput(const wxString& name)
         CSingleLock lock(m_inputLock);
         auto it = FindInput(name);
         if (it != m_inputs.end() && it->second) {
-            if (it->second->IsActive())
+            if (it->second->IsActive() && !it->second->HasVanished())
                 return TRUE;
             // Reopened outside the table, so the mixer never sees it half-open.
             input = std::move(it->second);
         }
     }
+    if (input && input->HasVanished())
+        input.reset();  // a device that came back is a new stream
     if (!input) {
-        input.reset(new (std::nothrow)
-                        CAudioRecorderInput(GetBlockSize(), m_channels, m_sampleRate, m_framesPerBuffer));
+        input.reset(new (std::nothrow) CAudioRecorderInput(GetBlockSize(), m_channels, m_sampleRate,
+                                                           m_framesPerBuffer, *m_clock));
         if (!input)
             return FALSE;
         input->ReportErrorsTo(m_threadErrors);
@@ -252,15 +253,24 @@ BOOL CAudioRecorder::OpenInput(const wxString& name)
     input->SetFramesPerBuffer(m_framesPerBuffer);
     input->SetSampleRate(m_sampleRate);
     input->SetChannels(m_channels);
-    input->ClearVanished();  // asked for again: the device may be back
-    BOOL ok = input->SelectDevice(name) && input->CheckFormat() && input->Open() && input->Start();
+    BOOL selected = input->SelectDevice(name);
+    if (!selected) {
+        // A source that appeared after the device list was read.
+        if (CAudioDeviceEnumerator* enumerator = GetAudioDeviceEnumerator()) {
+            enumerator->EnumerateDevices();
+            enumerator->Release();
+            selected = input->SelectDevice(name);
+        }
+    }
+    BOOL ok = selected && input->CheckFormat() && input->Open() && input->Start();
     CSingleLock lock(m_inputLock);
     auto it = FindInput(name);
     if (ok && it != m_inputs.end()) {
         // A removal that came while the input was outside the table has
         // passed the mixer by.
-        if (WasRemovedSince(name, removedBefore))
-            SilenceInput(input.get());
+        LONGLONG removedAt = 0;
+        if (WasRemovedSince(name, removedBefore, &removedAt))
+            SilenceInput(name, input.get(), removedAt);
         it->second = std::move(input);
         return TRUE;
     }
@@ -311,35 +321,107 @@ BOOL CAudioRecorder::RemoveInput(const wxString& name)
     return TRUE;
 }
 
+std::vector<wxString> CAudioRecorder::TakeLostInputs()
+{
+    std::lock_guard<std::mutex> lock(m_removedLock);
+    std::vector<wxString> lost;
+    lost.swap(m_lostInputs);
+    return lost;
+}
+
+int CAudioRecorder::ReopenReturnedInputs()
+{
+    m_ownerThread.Check(__func__);
+    std::vector<wxString> returned;
+    {
+        std::lock_guard<std::mutex> lock(m_removedLock);
+        returned.swap(m_returnedInputs);
+    }
+    int opened = 0;
+    if (!m_running || m_stopping)
+        return 0;
+    for (const wxString& name : returned) {
+        if (IsInputOpen(name))
+            continue;
+        CloseInput(name, AudioStop::Now);  // what is left of the vanished stream
+        if (OpenInput(name)) {
+            ++opened;
+            if (m_paused) {
+                // It comes back into a pause: it runs again with the resume.
+                CSingleLock lock(m_inputLock);
+                auto it = FindInput(name);
+                if (it != m_inputs.end() && it->second)
+                    it->second->Stop();
+            }
+        }
+    }
+    return opened;
+}
+
+void CAudioRecorder::StopStreamsAndDrain()
+{
+    // What was taken up to now is still on its way from the devices (the
+    // sound server's latency): wait until each device that delivers has
+    // delivered it, or has stalled, before stopping it.
+    const LONGLONG requestUs = m_clock->NowUs();
+    const ULONGLONG deadline = GetTickCount64Ms() + kLongestStopWaitMs;
+    for (;;) {
+        bool waiting = false;
+        {
+            CSingleLock lock(m_inputLock);
+            const LONGLONG nowUs = m_clock->NowUs();
+            for (auto& e : m_inputs) {
+                CAudioRecorderInput* input = e.second.get();
+                if (!input || input->HasVanished() || !input->IsActive())
+                    continue;
+                CAudioRecorderInput::Timing t = input->GetTiming();
+                waiting = waiting || (t.known && t.endUs < requestUs && t.lastCallbackUs >= nowUs - kStallUs);
+            }
+        }
+        if (!waiting || GetTickCount64Ms() >= deadline)
+            break;
+        SleepMs(5);
+    }
+    {
+        CSingleLock lock(m_inputLock);
+        for (auto& e : m_inputs)
+            if (e.second && e.second->IsActive())
+                e.second->Stop();
+    }
+    if (!m_mixerThread.joinable())
+        return;
+    // Everything the devices delivered is mixed before this returns; a
+    // mixer that has ended (a failure) answers no more.
+    m_drainRequest.Set();
+    WaitForAnyEvent({&m_drainDone, &m_mixerEnded}, INFINITE);
+}
+
 BOOL CAudioRecorder::Pause()
 {
     m_ownerThread.Check(__func__);
-    if (!m_paused) {
-        m_pauseStart = m_clock->NowMs();
-        m_paused = true;
-    }
-    CSingleLock lock(m_inputLock);
-    for (auto& e : m_inputs)
-        if (e.second && e.second->IsActive())
-            e.second->Stop();
+    if (m_paused)
+        return TRUE;
+    m_paused = true;
+    StopStreamsAndDrain();
+    // The time until the resume is not recorded: the next sound starts a run.
+    m_newRun = true;
     return TRUE;
 }
 
 BOOL CAudioRecorder::Resume()
 {
     m_ownerThread.Check(__func__);
+    if (!m_paused)
+        return TRUE;
+    m_runStartUs = m_clock->NowUs();
     CSingleLock lock(m_inputLock);
     for (auto& e : m_inputs)
         if (e.second && !e.second->HasVanished() && !e.second->IsActive())
             e.second->Start();
     // Cleared only now, under the lock the mixer reads it under: a pass that
     // found the flag clear while the streams were still stopped would take
-    // them for vanished and make up silence, putting the sound behind the
-    // picture.
-    if (m_paused) {
-        m_pausedMs += m_clock->NowMs() - m_pauseStart;
-        m_paused = false;
-    }
+    // them for gone and make up silence.
+    m_paused = false;
     return TRUE;
 }
 
@@ -350,9 +432,13 @@ BOOL CAudioRecorder::Stop(AudioStop how)
     // First, and with no lock held: its handler must not run any more.
     m_deviceWatcher.Stop();
     m_watcherTried = false;
+    if (how == AudioStop::AfterLastMix && m_running && !m_paused)
+        StopStreamsAndDrain();
     for (const wxString& name : GetInputNames())
         CloseInput(name, how);
     if (m_mixerThread.joinable()) {
+        // The drain has mixed what there was; the last mix makes the silence
+        // still due when no device is open.
         if (how == AudioStop::Now)
             m_stopNow.Set();
         else
@@ -369,6 +455,7 @@ BOOL CAudioRecorder::Stop(AudioStop how)
     std::vector<float>().swap(m_mixBuffer);
     m_outputConverter.reset();
     m_running = false;
+    m_paused = false;
     return TRUE;
 }
 
@@ -389,17 +476,40 @@ void CAudioRecorder::StartDeviceWatcher()
     m_watcherTried = true;
     // Without a sound server there is nothing to watch; ALSA's own devices
     // end their streams when they go away.
-    m_deviceWatcher.Start(
-        [this](sound::SoundEvent event, const sound::SoundEventDevice& device) {
-            if (event != sound::SoundEvent::DeviceRemoved || !device.isSource || device.name.empty())
-                return;
-            {
-                std::lock_guard<std::mutex> lock(m_removedLock);
-                m_removedSources.push_back(text::FromUtf8(device.name));
-            }
-            m_sourceRemoved.Set();
-        },
-        m_threadErrors);
+    m_deviceWatcher.Start([this](sound::SoundEvent event,
+                                 const sound::SoundEventDevice& device) { OnDeviceEvent(event, device); },
+                          m_threadErrors);
+}
+
+// The watcher's thread: notes, wakes and posts; nothing else.
+void CAudioRecorder::OnDeviceEvent(sound::SoundEvent event, const sound::SoundEventDevice& device)
+{
+    if (!device.isSource || device.name.empty())
+        return;
+    const wxString name = text::FromUtf8(device.name);
+    bool chosen = false;
+    {
+        CSingleLock lock(m_inputLock);
+        for (auto& e : m_inputs)
+            chosen = chosen || e.first.CmpNoCase(name) == 0;  // device names ignore case
+    }
+    if (!chosen)
+        return;
+    const HWND window = m_notifyWindow;
+    if (event == sound::SoundEvent::DeviceRemoved) {
+        {
+            std::lock_guard<std::mutex> lock(m_removedLock);
+            m_removedSources.push_back(Removal{name, m_clock->NowUs() - kRemovalMarginUs});
+        }
+        m_sourceRemoved.Set();
+    } else if (event == sound::SoundEvent::DeviceAdded) {
+        {
+            std::lock_guard<std::mutex> lock(m_removedLock);
+            m_returnedInputs.push_back(name);
+        }
+        if (window)
+            PostMessage(window, UWM_AUDIO_DEVICE_ADDED, 0, 0);
+    }
 }
 
 size_t CAudioRecorder::GetRemovedSourceCount()
@@ -408,32 +518,39 @@ size_t CAudioRecorder::GetRemovedSourceCount()
     return m_removedSources.size();
 }
 
-BOOL CAudioRecorder::WasRemovedSince(const wxString& name, size_t since)
+BOOL CAudioRecorder::WasRemovedSince(const wxString& name, size_t since, LONGLONG* atUs)
 {
     std::lock_guard<std::mutex> lock(m_removedLock);
     for (size_t i = since; i < m_removedSources.size(); ++i)
-        if (m_removedSources[i].CmpNoCase(name) == 0)  // device names ignore case
+        if (m_removedSources[i].name.CmpNoCase(name) == 0) {
+            *atUs = m_removedSources[i].atUs;
             return TRUE;
+        }
     return FALSE;
 }
 
 // Under the input lock. Aborted, not closed: closing edits PortAudio's list
 // of open streams, which the owner's thread may be changing at the same
-// time by opening another input.
-void CAudioRecorder::SilenceInput(CAudioRecorderInput* input)
+// time by opening another input. What it took before it went stays.
+void CAudioRecorder::SilenceInput(const wxString& name, CAudioRecorderInput* input, LONGLONG sinceUs)
 {
     if (input->HasVanished())
         return;
-    input->MarkVanished();
+    input->MarkVanished(sinceUs);
     if (!input->IsStopped())
         input->Abort();
-    input->Flush();  // what came from the other source is not mixed
+    {
+        std::lock_guard<std::mutex> lock(m_removedLock);
+        m_lostInputs.push_back(name);
+    }
+    if (const HWND window = m_notifyWindow)
+        PostMessage(window, UWM_AUDIO_DEVICE_REMOVED, 0, 0);
 }
 
 // Mixer thread: silences the inputs of the sources removed since the last call.
 void CAudioRecorder::SilenceRemovedSources()
 {
-    std::vector<wxString> removed;
+    std::vector<Removal> removed;
     {
         std::lock_guard<std::mutex> lock(m_removedLock);
         if (m_removedHandled >= m_removedSources.size())
@@ -446,111 +563,235 @@ void CAudioRecorder::SilenceRemovedSources()
     for (auto& e : m_inputs) {
         if (!e.second)
             continue;
-        for (const wxString& name : removed)
-            if (e.first.CmpNoCase(name) == 0)
-                SilenceInput(e.second.get());
+        for (const Removal& r : removed)
+            if (e.first.CmpNoCase(r.name) == 0)
+                SilenceInput(e.first, e.second.get(), r.atUs);
     }
 }
 
 // What the mixer throws (the data callback's failures included) ends it and
 // reaches the owner's window once.
-void CAudioRecorder::MixerThreadProc() { RunReportingErrors(m_threadErrors, "Audio mixer", [this] { RunMixer(); }); }
+void CAudioRecorder::MixerThreadProc()
+{
+    SetCurrentThreadName("vantyra-mixer");
+    RunReportingErrors(m_threadErrors, "Audio mixer", [this] { RunMixer(); });
+    m_mixerEnded.Set();
+}
 
 void CAudioRecorder::RunMixer()
 {
     // The multimedia class scheduler does not exist here; the thread runs at
-    // normal priority.
-    m_startTime = m_clock->NowMs();
-    m_mixedTotal = 0;
-    // The period is paced by the system's clock whatever clock the silence
-    // is made from. A removed source wakes the thread early; the next mix
-    // still comes a period after the last one.
+    // normal priority. The period is paced by the system's clock whatever
+    // clock the capture times are on. A removed source wakes the thread
+    // early; the next mix still comes a period after the last one.
     ULONGLONG nextMix = GetTickCount64Ms() + kMixerPeriodMs;
     for (;;) {
         ULONGLONG now = GetTickCount64Ms();
         DWORD timeout = nextMix > now ? static_cast<DWORD>(nextMix - now) : 0;
-        DWORD result = WaitForAnyEvent({&m_stopNow, &m_stopAfterMix, &m_sourceRemoved}, timeout);
+        DWORD result = WaitForAnyEvent({&m_stopNow, &m_stopAfterMix, &m_drainRequest, &m_sourceRemoved}, timeout);
         if (result == WAIT_OBJECT_0)
             break;
         if (result == WAIT_OBJECT_0 + 1) {
-            MixInputs();
+            DrainInputs();
+            MixInputs(MixPass::Regular);  // the silence due with no device open
             break;
         }
-        if (result == WAIT_OBJECT_0 + 2)
+        if (result == WAIT_OBJECT_0 + 2) {
+            DrainInputs();
+            m_drainDone.Set();
+        }
+        if (result == WAIT_OBJECT_0 + 3)
             SilenceRemovedSources();
         if (result == WAIT_TIMEOUT) {
-            MixInputs();
+            MixInputs(MixPass::Regular);
             nextMix = GetTickCount64Ms() + kMixerPeriodMs;
         }
     }
 }
 
-void CAudioRecorder::MixInputs()
+// Mixes everything the inputs hold; a few blocks at most, as the rings
+// hold less than two seconds each.
+void CAudioRecorder::DrainInputs()
 {
-    const ULONGLONG now = m_clock->NowMs();
+    for (int blocks = 0; blocks < kMostDrainBlocks && MixInputs(MixPass::Drain); ++blocks) {
+    }
+}
+
+LONGLONG CAudioRecorder::CursorUs() const { return m_cursorOriginUs + AudioDurationUs(double(m_cursorFrames), m_sampleRate); }
+
+// Without a consumer the devices' sound is kept only for a short while, for
+// the consumer that comes next.
+void CAudioRecorder::KeepOnlyRecentFrames(LONGLONG nowUs)
+{
+    CSingleLock lock(m_inputLock);
+    for (auto& e : m_inputs) {
+        CAudioRecorderInput* input = e.second.get();
+        if (!input || !input->HasRing())
+            continue;
+        CAudioRecorderInput::Timing t = input->GetTiming();
+        if (t.known && t.headUs < nowUs - kPreparedKeepUs)
+            input->DiscardFrames(FramesIn(nowUs - kPreparedKeepUs - t.headUs, m_sampleRate));
+        else if (!t.known)
+            input->Flush();
+    }
+}
+
+bool CAudioRecorder::MixInputs(MixPass pass)
+{
+    const LONGLONG nowUs = m_clock->NowUs();
+    const bool drain = pass == MixPass::Drain;
     // Before anything is read: a removal noted meanwhile must not let the
     // other source's sound through.
     SilenceRemovedSources();
-    if (!m_dataFile && !m_callback)
-        return;
+    if (!m_dataFile && !m_callback) {
+        KeepOnlyRecentFrames(nowUs);
+        return false;
+    }
+    if (m_newRun.exchange(false))
+        m_cursorKnown = false;
+    const double rate = m_sampleRate;
+    const DWORD blockFrames = m_blockSize / m_bytesPerFloatFrame;
     std::fill(m_mixBuffer.begin(), m_mixBuffer.end(), 0.0f);
+
+    struct Contribution {
+        CAudioRecorderInput* input;
+        DWORD frames;  // usable waiting frames
+        CAudioRecorderInput::Timing timing;
+    };
+    // The devices of one pass (a recording chooses a few; more are not mixed).
+    Contribution contributions[32];
+    size_t contributionCount = 0;
     DWORD amount = 0;
-    bool tableEmpty;
-    bool anyActive = false;
-    bool paused;
+    bool deliver = false;
     {
         CSingleLock lock(m_inputLock);
-        paused = m_paused;  // Resume clears it under this lock once the streams run
-        tableEmpty = m_inputs.empty();
-        DWORD smallest = 0;
+        const bool paused = m_paused;  // Resume clears it under this lock once the streams run
+        const bool tableEmpty = m_inputs.empty();
+        bool starting = false;      // an open device has not delivered yet
+        bool anyAlive = false;      // a device that delivers now holds the mix back
+        LONGLONG aliveEndUs = 0;
         for (auto& e : m_inputs) {
             CAudioRecorderInput* input = e.second.get();
-            if (!input || !input->HasRing() || input->HasVanished())
+            if (!input || !input->HasRing())
                 continue;
-            anyActive = anyActive || input->IsActive();
-            DWORD waiting = input->GetBytesWaiting();
-            if (waiting > 0 && (smallest == 0 || waiting < smallest))
-                smallest = waiting;
-        }
-        amount = std::min(smallest, m_blockSize);
-        if (amount > 0) {
-            size_t samples = amount / 4;
-            for (auto& e : m_inputs) {
-                CAudioRecorderInput* input = e.second.get();
-                if (!input || !input->HasRing() || input->HasVanished())
-                    continue;
-                size_t got = input->ReadData(m_workBuffer.data(), amount) / 4;
-                for (size_t i = 0; i < got && i < samples; ++i)
-                    m_mixBuffer[i] = std::clamp(m_mixBuffer[i] + m_workBuffer[i], -1.0f, 1.0f);
+            Contribution c{input, 0, input->GetTiming()};
+            if (!c.timing.known) {
+                starting = starting || (input->IsActive() && !input->HasVanished());
+                continue;
             }
+            c.frames = c.timing.frames;
+            if (input->HasVanished()) {
+                // Only what it took before it went is its own.
+                const LONGLONG until = input->GetVanishedAtUs();
+                const DWORD own = until > c.timing.headUs ? FramesIn(until - c.timing.headUs, rate) : 0;
+                if (own == 0) {
+                    input->Flush();
+                    input->m_leadFrames = 0;
+                    c.frames = 0;
+                } else {
+                    c.frames = std::min(c.frames, own);
+                }
+            } else if (input->IsActive() && c.timing.lastCallbackUs >= nowUs - kStallUs && !drain) {
+                aliveEndUs = anyAlive ? std::min(aliveEndUs, c.timing.endUs) : c.timing.endUs;
+                anyAlive = true;
+            }
+            if ((c.frames > 0 || input->m_leadFrames > 0) && contributionCount < std::size(contributions))
+                contributions[contributionCount++] = c;
+        }
+
+        // The mix's time begins with the earliest sound of a run.
+        if (!m_cursorKnown && contributionCount > 0) {
+            LONGLONG earliest = contributions[0].timing.headUs;
+            for (size_t i = 1; i < contributionCount; ++i)
+                earliest = std::min(earliest, contributions[i].timing.headUs);
+            m_cursorOriginUs = earliest;
+            m_cursorFrames = 0;
+            m_cursorKnown = true;
+            for (size_t i = 0; i < contributionCount; ++i)
+                contributions[i].input->m_leadFrames = 0;
+        }
+
+        if (contributionCount > 0) {
+            const LONGLONG cursorUs = CursorUs();
+            DWORD longest = 0;
+            for (size_t i = 0; i < contributionCount; ++i) {
+                Contribution& c = contributions[i];
+                CAudioRecorderInput* input = c.input;
+                // How far its frames lie from where the mix will place them.
+                const LONGLONG distanceUs =
+                    c.timing.headUs - cursorUs - AudioDurationUs(double(input->m_leadFrames), rate);
+                if (c.frames > 0 && distanceUs > kSpliceUs) {
+                    input->m_leadFrames += FramesIn(distanceUs, rate);
+                } else if (c.frames > 0 && distanceUs < -kSpliceUs) {
+                    DWORD early = FramesIn(-distanceUs, rate);
+                    DWORD fromLead = std::min(early, input->m_leadFrames);
+                    input->m_leadFrames -= fromLead;
+                    DWORD dropped = input->DiscardFrames(std::min(early - fromLead, c.frames));
+                    c.frames -= dropped;
+                } else if (c.frames > 0 && !input->HasVanished()) {
+                    // Near: its rate follows, so it stays in place.
+                    const double adjustment =
+                        std::clamp(double(distanceUs) / 1e6 * kRateGainPerSecond, -kLargestRateAdjustment,
+                                   kLargestRateAdjustment);
+                    input->SetWantedAdjustment(1.0 + adjustment);
+                }
+                longest = std::max(longest, input->m_leadFrames + c.frames);
+            }
+            // Up to where every device that delivers now has delivered; with
+            // none of those (draining, or the rest has stalled), all there is.
+            if (anyAlive)
+                amount = FramesIn(aliveEndUs - cursorUs, rate);
+            else
+                amount = longest;
+            amount = std::min({amount, longest, blockFrames});
+            deliver = amount > 0;
+        } else if (!drain && !paused && (!m_stopping || tableEmpty) && (m_running || tableEmpty) && !starting &&
+                   !anyAlive) {
+            // No device delivers: silence at the clock's pace. With devices
+            // chosen it stays a little behind now, so that one coming back
+            // finds its first frames after it.
+            if (!m_cursorKnown) {
+                m_cursorOriginUs = m_runStartUs;
+                m_cursorFrames = 0;
+                m_cursorKnown = true;
+            }
+            const LONGLONG target = tableEmpty ? nowUs : nowUs - kSilenceMarginUs;
+            amount = std::min(FramesIn(target - CursorUs(), rate), blockFrames);
+            deliver = amount > 0;
+        }
+
+        for (size_t i = 0; deliver && i < contributionCount; ++i) {
+            Contribution& c = contributions[i];
+            DWORD lead = std::min(c.input->m_leadFrames, amount);
+            c.input->m_leadFrames -= lead;
+            DWORD want = std::min(amount - lead, c.frames);
+            if (want == 0)
+                continue;
+            const size_t offset = size_t(lead) * m_channels;
+            DWORD got = c.input->ReadFrames(m_workBuffer.data(), want);
+            const size_t samples = size_t(got) * m_channels;
+            for (size_t s = 0; s < samples; ++s)
+                m_mixBuffer[offset + s] = std::clamp(m_mixBuffer[offset + s] + m_workBuffer[s], -1.0f, 1.0f);
         }
     }
-    // Silence at the real-time rate: with no device chosen, and in place of
-    // devices that have all vanished during the recording (not while paused
-    // or stopping, and not while the start is still opening them: those have
-    // not delivered yet, and silence made up for that time would put the
-    // sound behind the picture).
-    bool vanished = !tableEmpty && amount == 0 && !anyActive && m_running && !paused && !m_stopping;
-    if (tableEmpty || vanished) {
-        ULONGLONG elapsed = now > m_startTime ? now - m_startTime : 0;
-        if (vanished)
-            elapsed = elapsed > m_pausedMs ? elapsed - m_pausedMs : 0;
-        auto dueBytes = static_cast<LONGLONG>(elapsed * static_cast<ULONGLONG>(std::rint(m_sampleRate)) / 1000) *
-                            m_bytesPerFloatFrame -
-                        static_cast<LONGLONG>(m_mixedTotal);
-        amount = dueBytes > 0 ? static_cast<DWORD>(std::min<LONGLONG>(dueBytes, m_blockSize)) : 0;
-    }
-    m_mixedTotal += amount;
-    if (amount == 0)
-        return;
-    int frames = static_cast<int>(amount / m_bytesPerFloatFrame);
-    const void* data = m_mixBuffer.data();
+    if (!deliver)
+        return false;
+    m_blockTimeUs = CursorUs();
+    m_cursorFrames += amount;
+    Deliver(m_mixBuffer.data(), amount);
+    return true;
+}
+
+void CAudioRecorder::Deliver(const float* mix, DWORD frames)
+{
+    const void* data = mix;
+    int count = static_cast<int>(frames);
     if (m_outputConverter)
-        frames = m_outputConverter->Convert(data, frames, &data, FALSE);
-    if (m_dataFile && !m_dataFile->Write(data, static_cast<DWORD>(frames))) {
+        count = m_outputConverter->Convert(data, count, &data, FALSE);
+    if (m_dataFile && !m_dataFile->Write(data, static_cast<DWORD>(count))) {
         int error = m_dataFile->GetLastError();
         SetError(error != 0 ? HRESULT_FROM_WIN32(static_cast<DWORD>(error)) : E_FAIL, kWriteFailedText);
     }
-    if (m_callback)
-        m_callback(data, static_cast<DWORD>(frames) * m_bytesPerOutputFrame, m_user);
+    if (AudioDataCallback callback = m_callback)
+        callback(data, static_cast<DWORD>(count) * m_bytesPerOutputFrame, m_user);
 }

@@ -5,17 +5,38 @@
 // created it (the engine, the sound-device dialog); it owns its inputs, its
 // mixer thread and its device watcher.
 //
+// Time: every input knows when its frames were taken, on the recorder's
+// clock (audio_clock.h; the system's steady clock unless the owner gives
+// another). The mix follows that clock, not the devices' frame counts:
+//  - each input's frames are mixed at the time they were taken: an input
+//    that starts late, or comes back, is preceded by silence, and what was
+//    taken before the mix's current time is left out;
+//  - a device whose clock runs fast or slow is resampled a little (up to
+//    1 %), so that its sound stays where it was taken, for hours;
+//  - frames a device lost (its ring overflowed, the server dropped them)
+//    are replaced by silence of the same length;
+//  - with no device open, or every device gone, silence is made at the
+//    clock's pace.
+// Blocks follow each other without a gap within a run; GetBlockTimeUs tells
+// the data callback when its block's first frame was taken. A pause and its
+// resume start a new run: the time between them is not in the stream.
+//
+// A pause and a stop that keeps the sound (AudioStop::AfterLastMix) stop the
+// devices and mix everything they delivered before they return; nothing
+// captured is dropped. A stop with AudioStop::Now drops what waits.
+//
 // Threads: the owner's thread (the one that created the recorder; debug
-// builds check it) calls Start, RecordToFile, Pause, Resume, Stop, AddInput,
-// RemoveInput, SetClock and the destructor. GetPeakLevel, GetErrorCode,
-// GetErrorText, GetInputNames, IsInputOpen, IsRunning and IsPaused may be
-// called from any thread (the engine samples the peaks from the data
-// callback). Each input's capture callback runs on the audio host's thread
-// and only copies into its ring under the input's own lock; the mixer thread
-// mixes and calls the data callback with no lock of the recorder held, and
-// aborts the streams of removed devices under the input lock.
-// Lock order: the recorder's input lock, then inside it one input's lock.
-// The running and paused flags are atomic.
+// builds check it) calls Start, Prepare, RecordToFile, Pause, Resume, Stop,
+// AddInput, RemoveInput, ReopenReturnedInputs, SetClock, SetNotifyWindow and
+// the destructor. GetPeakLevel, GetErrorCode, GetErrorText, GetInputNames,
+// IsInputOpen, TakeLostInputs, IsRunning and IsPaused may be called from any
+// thread (the engine samples the peaks from the data callback); GetBlockTimeUs
+// only from inside the data callback. Each input's capture callback runs on
+// the audio host's thread and only copies into its ring under the input's
+// own lock; the mixer thread mixes and calls the data callback with no lock
+// of the recorder held, and aborts the streams of removed devices under the
+// input lock. Lock order: the recorder's input lock, then inside it one
+// input's lock. The running and paused flags are atomic.
 //
 // Failures on the recorder's threads (the mixer, whatever the data callback
 // throws included; the inputs' stream callbacks; the device watcher) are
@@ -25,12 +46,16 @@
 // a failed input is aborted.
 //
 // A chosen source that the sound server removes during a recording is
-// silenced: the server would move its stream to the default source, and the
-// recording would go on with another device's sound. The server's device
-// watcher (its own thread) only notes the name and wakes the mixer, which
-// aborts that input under the input lock; the owner's thread closes it
-// later, as any other. Nothing is reopened.
+// silenced from the moment it went: the server would move its stream to the
+// default source, and the recording would go on with another device's
+// sound. The server's device watcher (its own thread) only notes the name
+// and wakes the mixer, which aborts that input under the input lock, and
+// posts UWM_AUDIO_DEVICE_REMOVED to the notify window. When a source of a
+// chosen name appears again (or for the first time, for a device that could
+// not be opened), the watcher posts UWM_AUDIO_DEVICE_ADDED there, and the
+// owner's ReopenReturnedInputs opens it again; its sound is mixed from then on.
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -46,52 +71,15 @@
 #include "platform/sound/sound_events.h"
 #include "recording/audio/audio_clock.h"
 #include "recording/audio/audio_data_file.h"
-#include "recording/audio/audio_ring_buffer.h"
 #include "recording/audio/audio_stream.h"
+#include "recording/audio/recorder_input.h"
 
 class CAppProp;
 
 // How a recording (or one input) ends.
 enum class AudioStop {
     Now,           // streams aborted (queued buffers dropped), the mixer ends at once
-    AfterLastMix,  // streams stopped (queued buffers play out), the mixer mixes once more
-};
-
-// One recorded device: a capture stream that queues 32-bit float frames at
-// the recorder's rate into its ring. Owned and deleted by the recorder.
-class CAudioRecorderInput : public CAudioInStream {
-public:
-    CAudioRecorderInput(DWORD ringSize, int channels, double sampleRate, int framesPerBuffer);
-    ~CAudioRecorderInput() override;
-
-    // Copies up to `bytes` waiting bytes out of the ring (under the input lock).
-    DWORD ReadData(void* destination, DWORD bytes);
-    DWORD GetBytesWaiting();
-    BOOL HasRing() const { return m_ring != nullptr; }
-    void Flush();
-
-    // Set once the device has been removed (under the recorder's input
-    // lock): the input takes no more data and is left out of the mix.
-    void MarkVanished() { m_vanished = true; }
-    void ClearVanished() { m_vanished = false; }
-    BOOL HasVanished() const { return m_vanished; }
-
-protected:
-    void OnStarted() override;
-    int OnInputData(const void* samples, int frames) override;
-    void OnFinished() override;
-
-private:
-    // Under the input lock: empties the ring when the stream finished since.
-    void TakePendingFlush();
-
-    std::unique_ptr<CAudioRingBuffer> m_ring;  // absent when it could not be allocated
-    // Set by the stream's thread when it finishes; the ring is emptied by the
-    // next reader or writer, so that the finishing thread never touches it.
-    std::atomic<bool> m_flushPending{false};
-    std::atomic<DWORD> m_bytesPerFrame{0};
-    std::atomic<bool> m_vanished{false};
-    CCriticalSection m_inputLock;
+    AfterLastMix,  // streams stopped, everything they delivered is mixed, then the mixer ends
 };
 
 class CAudioRecorder {
@@ -108,6 +96,11 @@ public:
     CAudioRecorder& operator=(const CAudioRecorder&) = delete;
 
     BOOL Start(AudioDataCallback callback, void* user);
+    // Opens the devices and lets them run without handing anything on: only
+    // their last half second is kept, for the Start that follows (which
+    // then only takes the callback). Same failures as Start.
+    BOOL Prepare();
+    BOOL IsPrepared() const { return m_running && !m_callback && !m_dataFile; }
     BOOL RecordToFile(const wxString& path);
     BOOL Pause();
     BOOL Resume();
@@ -126,11 +119,21 @@ public:
     // Where the recorder's threads report; the owner names its window here.
     CThreadErrorReport& GetErrorReport() { return m_threadErrors; }
 
-    // The clock from which silence is made at the real-time rate (NULL: the
-    // system's). It must outlive the recorder's run; set while stopped. The
-    // mixer thread reads it once when it starts (the start time) and once
-    // at the beginning of every mixing pass.
+    // The clock of the capture times and of the silence (NULL: the
+    // system's). It must outlive the recorder's run; set while stopped.
     void SetClock(IAudioClock* clock);
+    // Inside the data callback: when the block's first frame was taken, in
+    // microseconds of the recorder's clock.
+    LONGLONG GetBlockTimeUs() const { return m_blockTimeUs; }
+
+    // The window told when a chosen device goes away (UWM_AUDIO_DEVICE_REMOVED)
+    // or comes back (UWM_AUDIO_DEVICE_ADDED); set while stopped.
+    void SetNotifyWindow(HWND window) { m_notifyWindow = window; }
+    // The chosen devices that went away since the last call, in order.
+    std::vector<wxString> TakeLostInputs();
+    // Opens the chosen devices that came back since they went (or since the
+    // start could not open them). Returns how many opened.
+    int ReopenReturnedInputs();
 
     BOOL IsRunning() const { return m_running; }
     BOOL IsPaused() const { return m_paused; }
@@ -151,25 +154,38 @@ public:
 private:
     using InputTable = std::vector<std::pair<wxString, std::unique_ptr<CAudioRecorderInput>>>;
 
+    // How a mixing pass takes what the inputs hold.
+    enum class MixPass { Regular, Drain };
+
+    BOOL StartRunning(AudioDataCallback callback, void* user);
     BOOL OpenInput(const wxString& name);
     BOOL CloseInput(const wxString& name, AudioStop how);
     void StartDeviceWatcher();
+    void OnDeviceEvent(sound::SoundEvent event, const sound::SoundEventDevice& device);
     size_t GetRemovedSourceCount();
-    BOOL WasRemovedSince(const wxString& name, size_t since);
-    void SilenceInput(CAudioRecorderInput* input);
+    BOOL WasRemovedSince(const wxString& name, size_t since, LONGLONG* atUs);
+    void SilenceInput(const wxString& name, CAudioRecorderInput* input, LONGLONG sinceUs);
     void SilenceRemovedSources();
+    // Owner's thread: stops every input's stream, then has the mixer mix
+    // all they delivered.
+    void StopStreamsAndDrain();
     void SetError(HRESULT code, const char* text);
     void MixerThreadProc();
     void RunMixer();
-    void MixInputs();
+    // One pass; FALSE when nothing was left to mix.
+    bool MixInputs(MixPass pass);
+    void DrainInputs();
+    void KeepOnlyRecentFrames(LONGLONG nowUs);
+    void Deliver(const float* mix, DWORD frames);
+    LONGLONG CursorUs() const;
     InputTable::iterator FindInput(const wxString& name);
 
     COwnerThreadCheck m_ownerThread;
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_paused{false};
     std::unique_ptr<CAudioDataFile> m_dataFile;
-    AudioDataCallback m_callback = nullptr;
-    void* m_user = nullptr;
+    std::atomic<AudioDataCallback> m_callback{nullptr};
+    std::atomic<void*> m_user{nullptr};
     CCriticalSection m_inputLock;
     InputTable m_inputs;  // names compared exactly; no input while a device is not open
     DWORD m_blockSize = 0;
@@ -179,29 +195,45 @@ private:
     int m_bytesPerOutputFrame = 0;
     CSystemAudioClock m_systemClock;
     IAudioClock* m_clock = &m_systemClock;
-    ULONGLONG m_startTime = 0;   // mixer thread
-    ULONGLONG m_mixedTotal = 0;  // mixer thread
     std::unique_ptr<CSampleFormatConvertor> m_outputConverter;
     std::thread m_mixerThread;
     CEvent m_stopAfterMix{true, false};
     CEvent m_stopNow{true, false};
+    CEvent m_drainRequest{false, false};
+    CEvent m_drainDone{false, false};
+    CEvent m_mixerEnded{true, false};
     std::mutex m_errorLock;  // the error is written on the mixer thread too
     HRESULT m_errorCode = S_OK;
     wxString m_messageText;
     CThreadErrorReport m_threadErrors;
-    // Time spent paused, so the silence that stands in for vanished devices
-    // does not cover the pause (owner's thread writes, mixer reads).
-    std::atomic<ULONGLONG> m_pausedMs{0};
-    std::atomic<ULONGLONG> m_pauseStart{0};
     std::atomic<bool> m_stopping{false};
-    // Sources the sound server removed during this run, in order: appended
-    // on the watcher's thread, read by the mixer (which handles each once)
-    // and by OpenInput (for a removal that came while it was opening).
+
+    // The mix's time (mixer thread): frames mixed since the run's origin.
+    bool m_cursorKnown = false;
+    LONGLONG m_cursorOriginUs = 0;
+    ULONGLONG m_cursorFrames = 0;
+    LONGLONG m_blockTimeUs = 0;
+    // Where a run's silence may begin: the start, or the last resume (owner
+    // writes, mixer reads). A pause ends the run (m_newRun).
+    std::atomic<LONGLONG> m_runStartUs{0};
+    std::atomic<bool> m_newRun{false};
+
+    // Sources the sound server removed during this run, in order, with when
+    // they went: appended on the watcher's thread, read by the mixer (which
+    // handles each once) and by OpenInput (for a removal that came while it
+    // was opening).
+    struct Removal {
+        wxString name;
+        LONGLONG atUs;
+    };
     std::mutex m_removedLock;
-    std::vector<wxString> m_removedSources;
+    std::vector<Removal> m_removedSources;
     size_t m_removedHandled = 0;          // mixer thread only
+    std::vector<wxString> m_lostInputs;   // not yet taken by the owner
+    std::vector<wxString> m_returnedInputs;
     CEvent m_sourceRemoved{false, false};  // auto-reset: wakes the mixer
     bool m_watcherTried = false;          // owner's thread
+    std::atomic<HWND> m_notifyWindow{nullptr};
     // Last: stopped before the members its handler uses go away.
     sound::CSoundEventWatcher m_deviceWatcher;
 };

@@ -69,3 +69,13 @@ DWORD CAudioRingBuffer::Read(void* destination, DWORD bytes)
     m_readIndex = (m_readIndex + bytes) & m_indexMask;
     return bytes;
 }
+
+DWORD CAudioRingBuffer::Skip(DWORD bytes)
+{
+    DWORD waiting = GetBytesWaiting();
+    if (bytes > waiting)
+        bytes = waiting;
+    bytes -= bytes % m_elementSize;
+    m_readIndex = (m_readIndex + bytes) & m_indexMask;
+    return bytes;
+}

@@ -26,6 +26,8 @@ public:
     DWORD Write(const void* data, DWORD bytes);
     // Copies up to the whole elements waiting. Returns bytes read.
     DWORD Read(void* destination, DWORD bytes);
+    // Passes over up to the whole elements waiting. Returns bytes passed over.
+    DWORD Skip(DWORD bytes);
     // Forgets everything waiting.
     void Flush() { m_writeIndex = m_readIndex = 0; }
 

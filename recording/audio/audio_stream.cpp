@@ -9,6 +9,7 @@
 #include <new>
 
 #include "platform/core/text.h"
+#include "platform/core/thread_name.h"
 
 // A PortAudio parameter record; for a sound-server device it points at the
 // ALSA device string through the host-specific information.
@@ -31,14 +32,26 @@ struct CAudioStream::Parameters {
 // PortAudio calls these on the audio host's thread; no exception may cross
 // back into it.
 struct CAudioStreamCallbacks {
-    static int Stream(const void* input, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
-                      PaStreamCallbackFlags, void* user)
+    static int Stream(const void* input, void* output, unsigned long frames, const PaStreamCallbackTimeInfo* time,
+                      PaStreamCallbackFlags flags, void* user)
     {
         auto* self = static_cast<CAudioStream*>(user);
         if (!self)
             return paAbort;
+        CAudioStream::CaptureTiming timing;
+        // The host's times are on a clock of its own; only their difference,
+        // how long ago the first frame was taken, carries over.
+        if (time && time->currentTime > 0 && time->inputBufferAdcTime > 0) {
+            double age = time->currentTime - time->inputBufferAdcTime;
+            if (age >= 0 && age < kLongestPlausibleAge) {
+                timing.known = true;
+                timing.firstFrameAgeSeconds = age;
+            }
+        }
+        timing.overflow = (flags & paInputOverflow) != 0;
         int result = paAbort;
-        RunReportingErrors(*self->m_errors, kThreadName, [&] { result = self->OnCallback(input, output, frames); });
+        RunReportingErrors(*self->m_errors, kThreadName,
+                           [&] { result = self->OnCallback(input, output, frames, timing); });
         return result;
     }
 
@@ -50,6 +63,7 @@ struct CAudioStreamCallbacks {
     }
 
     static constexpr char kThreadName[] = "Audio stream";
+    static constexpr double kLongestPlausibleAge = 2.0;
 };
 
 CAudioStream::CAudioStream(int userSampleFormat, int channels, double sampleRate, int framesPerBuffer)
@@ -229,13 +243,14 @@ BOOL CAudioStream::Open()
 // callback allocates nothing. FALSE when a converter refuses.
 BOOL CAudioStream::PrepareBuffers(bool capture, double ratio)
 {
-    bool convertRate = m_deviceRate != m_sampleRate;
+    bool convertRate = capture ? WantsRateConverter() : m_deviceRate != m_sampleRate;
     if (capture) {
         m_silence.assign(AudioBytesPerSample(m_deviceSampleFormat) * static_cast<size_t>(m_channels) *
                              static_cast<size_t>(m_framesPerBuffer),
                          0);
         int formatFrames = m_framesPerBuffer;
         if (convertRate) {
+            // Room for twice the frames: an adjusted ratio gives a few more.
             auto converted = static_cast<size_t>(std::rint(ratio * m_framesPerBuffer));
             m_rateConverter = std::make_unique<CSampleRateConvertor>(m_framesPerBuffer, m_channels, m_deviceRate,
                                                                      m_sampleRate, m_channels * converted * 2);
@@ -270,6 +285,17 @@ BOOL CAudioStream::PrepareBuffers(bool capture, double ratio)
     }
     m_peaks.assign(m_channels, 0.0f);
     return TRUE;
+}
+
+void CAudioStream::SetRateAdjustment(double factor)
+{
+    if (m_rateConverter)
+        m_rateConverter->SetAdjustment(factor);
+}
+
+double CAudioStream::GetConversionRatio() const
+{
+    return m_rateConverter ? m_rateConverter->GetAdjustedRatio() : 1.0;
 }
 
 BOOL CAudioStream::Close()
@@ -373,9 +399,12 @@ void CAudioStream::UpdatePeaks(const float* samples, unsigned long frames)
         }
 }
 
-int CAudioStream::OnCallback(const void* input, void* output, unsigned long frames)
+int CAudioStream::OnCallback(const void* input, void* output, unsigned long frames, const CaptureTiming& timing)
 {
+    m_timing = timing;
     if (!m_running) {
+        // The audio host's thread, named here: it is the host's own.
+        SetCurrentThreadName(m_direction == kStreamDirectionInput ? "vantyra-capture" : "vantyra-play");
         {
             CSingleLock lock(m_peaksLock);
             std::fill(m_peaks.begin(), m_peaks.end(), 0.0f);

@@ -92,6 +92,27 @@ public:
     BOOL HasFormatConverter() const { return m_formatConverter != nullptr; }
 
 protected:
+    // What the host said about the buffer of the callback running now
+    // (callback thread only, valid during Process).
+    struct CaptureTiming {
+        // How long ago the buffer's first frame was taken; unknown when the
+        // host gives no times.
+        bool known = false;
+        double firstFrameAgeSeconds = 0;
+        // The host dropped input before this buffer.
+        bool overflow = false;
+    };
+    const CaptureTiming& GetCaptureTiming() const { return m_timing; }
+    // Whether the stream converts rates: by default only when the device's
+    // rate is not the user's. A capture whose frames must follow another
+    // clock converts always (SetRateAdjustment). Asked when opening.
+    virtual bool WantsRateConverter() const { return m_deviceRate != m_sampleRate; }
+    // Capture with a rate converter: makes it give `factor` times the frames
+    // its rates say, from the next buffer on (callback thread).
+    void SetRateAdjustment(double factor);
+    // User frames per device frame of the next buffer (1 without a converter).
+    double GetConversionRatio() const;
+
     virtual void SetError(int code);
     virtual BOOL OnOpened() { return TRUE; }
     virtual void OnClosed() {}
@@ -116,7 +137,7 @@ private:
     int ProcessOutput(float* output, unsigned long frames);
     int RefillOutput();
 
-    int OnCallback(const void* input, void* output, unsigned long frames);
+    int OnCallback(const void* input, void* output, unsigned long frames, const CaptureTiming& timing);
     void OnFinishedCallback();
     // PortAudio's callbacks (implementation file) call the two above.
     friend struct CAudioStreamCallbacks;
@@ -135,6 +156,7 @@ private:
     std::unique_ptr<CSampleRateConvertor> m_rateConverter;
     std::unique_ptr<CSampleFormatConvertor> m_formatConverter;
     void* m_stream = nullptr;  // PortAudio's stream handle
+    CaptureTiming m_timing;    // callback thread
     std::vector<BYTE> m_silence;   // capture: one buffer of device-format silence
     std::vector<BYTE> m_staging;   // playback: the user's frames in the user's format
     // Playback: converted device frames not yet played. The device's buffers

@@ -1,11 +1,16 @@
-// Sound into the recording: the mixer's blocks into the writer with the level
-// reports, and the padding that makes picture and sound end together.
+// Sound into the recording: the recorder and its devices (opened early
+// while a countdown runs, reopened when a device comes back, reported when
+// one fails or goes away), the mixer's blocks placed on the frames' clock
+// with the level reports, and the padding that makes picture and sound end
+// together.
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <new>
 
+#include "platform/core/atoms.h"
+#include "recording/audio/audio_messages.h"
 #include "recording/engine/engine_messages.h"
 #include "recording/engine/rec_engine.h"
 
@@ -14,10 +19,10 @@ namespace {
 // Silence is written at most this long at a time, from one reusable block.
 constexpr ULONGLONG kSilenceChunkMs = 200;
 constexpr ULONGLONG kLevelTickMs = 200;
-// How long a captured sample takes to reach the mixer, and the difference
-// below which the first block is left where its byte count puts it.
-constexpr LONGLONG kCaptureLatencyMs = 0;
-constexpr LONGLONG kAlignToleranceMs = 10;
+// A block that lies this far or less from where the sound stands is
+// written on; farther, silence comes first or its early part is left out.
+constexpr LONGLONG kPlacementToleranceUs = 10000;
+constexpr UINT_PTR kPreparedSoundTimerId = 1001;
 
 ULONGLONG AudioTime(ULONGLONG bytes, ULONGLONG bytesPerSecond)
 {
@@ -27,6 +32,128 @@ ULONGLONG AudioTime(ULONGLONG bytes, ULONGLONG bytesPerSecond)
 LPARAM Percent(float peak) { return static_cast<LPARAM>(std::lround(peak * 100.0f)) & 0xFFFF; }
 
 }  // namespace
+
+// --- the recorder and its devices (UI thread) --------------------------------
+
+std::unique_ptr<CPersistentAudioRecorder> CRecEngine::MakeRecorder()
+{
+    std::unique_ptr<CPersistentAudioRecorder> recorder(new (std::nothrow) CPersistentAudioRecorder(44100.0));
+    if (!recorder)
+        return nullptr;
+    if (m_nSampleBits != 16 && m_nSampleBits != 32)
+        m_nSampleBits = 16;
+    recorder->m_outputSampleFormat = m_nSampleBits == 32 ? kSampleFloat32 : kSampleInt16;
+    recorder->m_sampleRate = m_nSampleRate;
+    recorder->m_channels = m_nChannels;
+    recorder->m_framesPerBuffer = m_nFramesPerBuffer;
+    recorder->GetErrorReport().SetOwner(m_hOwner);
+    // The engine's window hears of devices that go away or come back.
+    recorder->SetNotifyWindow(m_hWnd);
+    return recorder;
+}
+
+bool CRecEngine::IsPreparedFor(const CPersistentAudioRecorder& recorder) const
+{
+    return m_pPreparedRecorder && m_preparedDevices == m_soundDevices &&
+           m_pPreparedRecorder->m_channels == recorder.m_channels &&
+           m_pPreparedRecorder->m_sampleRate == recorder.m_sampleRate &&
+           m_pPreparedRecorder->m_outputSampleFormat == recorder.m_outputSampleFormat &&
+           m_pPreparedRecorder->m_framesPerBuffer == recorder.m_framesPerBuffer;
+}
+
+BOOL CRecEngine::PrepareSound(DWORD holdMs)
+{
+    if (m_bRecording)
+        return FALSE;
+    ReleasePreparedSound();
+    if (m_nChannels <= 0)
+        return FALSE;
+    std::unique_ptr<CPersistentAudioRecorder> recorder = MakeRecorder();
+    if (!recorder)
+        return FALSE;
+    for (const wxString& name : m_soundDevices)
+        recorder->AddInput(name);
+    if (!recorder->Prepare())
+        return FALSE;
+    m_pPreparedRecorder = std::move(recorder);
+    m_preparedDevices = m_soundDevices;
+    SetTimer(m_hWnd, kPreparedSoundTimerId, holdMs);
+    return TRUE;
+}
+
+void CRecEngine::ReleasePreparedSound()
+{
+    if (!m_pPreparedRecorder)
+        return;
+    KillTimer(m_hWnd, kPreparedSoundTimerId);
+    m_pPreparedRecorder.reset();
+    m_preparedDevices.clear();
+}
+
+// Adds the chosen devices and starts the recorder: the prepared one when it
+// was made for these options, its devices already running. Devices that
+// cannot be opened do not stop the recording: when none opens, the sound
+// track is recorded as silence. The owner hears of them once, after STARTED.
+BOOL CRecEngine::StartAudio()
+{
+    m_nLastLevelTick = 0;
+    m_failedSoundDevices.clear();
+    if (IsPreparedFor(*m_pRecorder)) {
+        KillTimer(m_hWnd, kPreparedSoundTimerId);
+        m_pRecorder = std::move(m_pPreparedRecorder);
+        m_preparedDevices.clear();
+    } else {
+        ReleasePreparedSound();
+        for (const wxString& name : m_soundDevices)
+            m_pRecorder->AddInput(name);
+    }
+    if (m_pRecorder->Start(&CRecEngine::OnAudioData, this)) {
+        for (const wxString& name : m_soundDevices)
+            if (!m_pRecorder->IsInputOpen(name))
+                m_failedSoundDevices.push_back(name);
+        return TRUE;
+    }
+    if (m_soundDevices.empty())
+        return FALSE;
+    // None of them opened: a recorder without inputs delivers silence at the
+    // pace of the clock, and opens a device that appears later.
+    for (const wxString& name : m_soundDevices)
+        m_pRecorder->RemoveInput(name);
+    if (!m_pRecorder->Start(&CRecEngine::OnAudioData, this))
+        return FALSE;
+    m_failedSoundDevices = m_soundDevices;
+    for (const wxString& name : m_soundDevices)
+        m_pRecorder->AddInput(name);
+    return TRUE;
+}
+
+// The names travel in one atom, a line each; lParam says why: 0 they could
+// not be opened at the start, 1 they went away during the recording.
+void CRecEngine::PostSoundDevicesFailed(const std::vector<wxString>& names, LPARAM reason)
+{
+    if (names.empty() || !m_hOwner)
+        return;
+    wxString lines;
+    for (const wxString& name : names)
+        lines += (lines.empty() ? wxString() : wxString("\n")) + name;
+    PostToOwner(UWM_REC_SOUND_DEVICES_FAILED, GlobalAddAtom(lines), reason);
+}
+
+void CRecEngine::OnSoundDeviceLost()
+{
+    if (m_bRecording && m_pRecorder)
+        PostSoundDevicesFailed(m_pRecorder->TakeLostInputs(), 1);
+}
+
+void CRecEngine::OnSoundDeviceBack()
+{
+    if (m_bRecording && m_pRecorder)
+        m_pRecorder->ReopenReturnedInputs();
+    else if (m_pPreparedRecorder)
+        m_pPreparedRecorder->ReopenReturnedInputs();
+}
+
+// --- the sound in the file ---------------------------------------------------
 
 void CRecEngine::PadAudioToVideo(ULONGLONG time)
 {
@@ -66,52 +193,40 @@ ULONGLONG CRecEngine::AudioTimeNow()
 // the sound's time is always taken from the byte count.
 void CRecEngine::WriteSilence(ULONGLONG gap)
 {
-    ULONGLONG chunk = m_nAvgBytesPerSec * kSilenceChunkMs / 1000;
-    if (m_nBlockAlign)
-        chunk -= chunk % m_nBlockAlign;
-    if (chunk == 0)
-        chunk = m_nBlockAlign ? m_nBlockAlign : 1;
-    try {
-        if (m_silence.size() < chunk)
-            m_silence.assign(chunk, 0);
-    } catch (const std::bad_alloc&) {
-        m_silence.clear();
-    }
     while (gap > 0) {
-        const DWORD bytes = static_cast<DWORD>(std::min(gap, chunk));
         CSingleLock lock(m_csWriter);
-        if (m_pWriter && !m_silence.empty())
+        const DWORD bytes = static_cast<DWORD>(std::min<ULONGLONG>(gap, m_silence.size()));
+        if (bytes == 0)
+            break;
+        if (m_pWriter)
             m_pWriter->WriteAudioSamples(AudioTime(m_nAudioBytes, m_nAvgBytesPerSec), m_silence.data(), bytes);
         m_nAudioBytes += bytes;
         gap -= bytes;
     }
 }
 
-// Under the writer lock, for each block. A device may deliver its first
-// sound well after it was opened (a sound server wakes an idle device), and
-// the picture's clock starts a little after the devices: the first block is
-// placed at the recording time its first sample was taken, by silence before
-// it or by leaving out what came before the picture's start. From then on
-// the sound's time follows its byte count.
-void CRecEngine::AlignFirstSoundBlock(const BYTE** data, DWORD* bytes)
+// Under the writer lock, for each block: the block is placed at the
+// recording time at which its first frame was taken (on the frames' clock,
+// pauses left out), by silence before it or by leaving out its part taken
+// before where the sound stands (before the start, say). The recorder's
+// blocks follow each other without a gap, so once placed the sound runs on
+// in step; a pause or a device's return places it anew.
+void CRecEngine::PlaceSoundBlock(const BYTE** data, DWORD* bytes)
 {
-    if (!m_bAlignSound || m_nAvgBytesPerSec == 0)
+    if (m_nAvgBytesPerSec == 0 || !m_pRecorder)
         return;
-    m_bAlignSound = false;
-    const LONGLONG now = m_bClockRunning ? LONGLONG(LONG(GetTickCount32() - m_nTotalPaused.load() - m_nStartTime.load()))
-                                         : 0;
-    const LONGLONG blockMs = LONGLONG(*bytes) * 1000 / LONGLONG(m_nAvgBytesPerSec);
-    const LONGLONG firstSampleMs = now - blockMs - kCaptureLatencyMs;
-    const LONGLONG soundMs = LONGLONG(AudioTime(m_nAudioBytes, m_nAvgBytesPerSec) / 10000);
-    LONGLONG shift = (firstSampleMs - soundMs) * LONGLONG(m_nAvgBytesPerSec) / 1000;
-    if (m_nBlockAlign)
-        shift -= shift % LONGLONG(m_nBlockAlign);
-    if (std::llabs(firstSampleMs - soundMs) <= kAlignToleranceMs)
-        return;
-    if (shift > 0) {
-        WriteSilence(ULONGLONG(shift));
-    } else {
-        const DWORD drop = DWORD(std::min<LONGLONG>(-shift, *bytes));
+    const LONGLONG takenUs = m_pRecorder->GetBlockTimeUs();
+    const LONGLONG clockUs = LONGLONG(m_nStartTimeMs64.load() + m_nTotalPaused.load()) * 1000;
+    const LONGLONG soundUs = LONGLONG(m_nAudioBytes * 1000000 / m_nAvgBytesPerSec);
+    const LONGLONG aheadUs = takenUs - clockUs - soundUs;
+    auto bytesIn = [this](LONGLONG us) {
+        ULONGLONG b = ULONGLONG(us) * m_nAvgBytesPerSec / 1000000;
+        return m_nBlockAlign ? b - b % m_nBlockAlign : b;
+    };
+    if (aheadUs > kPlacementToleranceUs) {
+        WriteSilence(bytesIn(aheadUs));
+    } else if (aheadUs < -kPlacementToleranceUs) {
+        const DWORD drop = DWORD(std::min<ULONGLONG>(bytesIn(-aheadUs), *bytes));
         *data += drop;
         *bytes -= drop;
     }
@@ -137,15 +252,24 @@ BOOL CRecEngine::HandleAudioData(const void* data, DWORD bytes)
 {
     if (!m_bAudio)
         return FALSE;
+    // Sound is placed on the frames' clock: the first block may come before
+    // the work thread has started it.
+    if (!m_bClockRunning) {
+        m_evClockStarted.Wait(INFINITE);
+        if (!m_bClockRunning)
+            return TRUE;  // the start failed: nothing is recorded
+    }
     if (m_pWriter) {
         CSingleLock lock(m_csWriter);
         const BYTE* samples = static_cast<const BYTE*>(data);
-        AlignFirstSoundBlock(&samples, &bytes);
-        const ULONGLONG time = AudioTime(m_nAudioBytes, m_nAvgBytesPerSec);
-        BOOL written = m_pWriter->WriteAudioSamples(time, samples, bytes);
-        m_nAudioBytes += bytes;
-        if (!written && m_hLastError == S_OK)
-            SetLastError(m_pWriter->GetHResult(), m_pWriter->GetErrorText());
+        PlaceSoundBlock(&samples, &bytes);
+        if (bytes > 0) {
+            const ULONGLONG time = AudioTime(m_nAudioBytes, m_nAvgBytesPerSec);
+            BOOL written = m_pWriter->WriteAudioSamples(time, samples, bytes);
+            m_nAudioBytes += bytes;
+            if (!written && m_hLastError == S_OK)
+                SetLastError(m_pWriter->GetHResult(), m_pWriter->GetErrorText());
+        }
     }
     const ULONGLONG tick = m_nCurrentTime.load() / 10000 / kLevelTickMs;
     if (tick > m_nLastLevelTick && m_pRecorder) {

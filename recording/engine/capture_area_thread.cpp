@@ -32,6 +32,7 @@ CCaptureAreaPosThread::CCaptureAreaPosThread()
 {
     SetPeriod(kTickMs);
     SetStopTimeout(INFINITE);
+    SetThreadName("vantyra-area");
 }
 
 CCaptureAreaPosThread::~CCaptureAreaPosThread()

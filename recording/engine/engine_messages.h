@@ -10,12 +10,13 @@
 //   UWM_REC_ELAPSED        wParam = whole seconds recorded, pauses excluded
 //   UWM_REC_LEVELS         wParam = channels; lParam = left % | right % << 16
 //   UWM_REC_ZOOM_CHANGED   lParam = (capture width & 0xFFFF) << 16 | (start width & 0xFFFF)
-//   UWM_REC_SOUND_DEVICES_FAILED  some chosen sound devices could not be
-//                          recorded: wParam = global atom of their names,
-//                          one a line (the receiver reads and deletes it; 0
-//                          when it could not be made), lParam = how many were
-//                          chosen; posted right after STARTED for the devices
-//                          that did not open
+//   UWM_REC_SOUND_DEVICES_FAILED  chosen sound devices are not recorded:
+//                          wParam = global atom of their device names, one
+//                          a line (the receiver reads and deletes it);
+//                          lParam = 0: they could not be opened at the start
+//                          (posted once, right after STARTED), 1: they went
+//                          away during the recording. A device that comes
+//                          back is opened again and recorded from then on.
 //   UWM_REC_STOPPED        the work thread has ended; the file is not final yet
 //   UWM_REC_FINISHED       wParam = global atom of the output path (the
 //                          receiver reads and deletes it; 0 when it could not be made)

@@ -5,11 +5,13 @@
 
 #include "foundation/desktop/hooks.h"
 #include "platform/x11/display_metrics.h"
+#include "recording/audio/audio_messages.h"
 #include "recording/engine/engine_messages.h"
 
 namespace {
 
 constexpr UINT_PTR kTopmostTimerId = 1000;
+constexpr UINT_PTR kPreparedSoundTimerId = 1001;
 
 }  // namespace
 
@@ -42,6 +44,9 @@ CRecEngine::CRecEngine()
         OnTimer(id);
         return 0;
     });
+    // From the sound recorder's device watcher.
+    OnMessage(UWM_AUDIO_DEVICE_REMOVED, handler(&CRecEngine::OnSoundDeviceLost));
+    OnMessage(UWM_AUDIO_DEVICE_ADDED, handler(&CRecEngine::OnSoundDeviceBack));
 }
 
 CRecEngine::~CRecEngine()
@@ -55,6 +60,7 @@ CRecEngine::~CRecEngine()
     m_frameWindow.Destroy();
     m_pWriter.reset();
     m_pRecorder.reset();
+    m_pPreparedRecorder.reset();
     DestroyHandle();
 }
 
@@ -87,6 +93,7 @@ BOOL CRecEngine::Reset()
     m_nAreaKind = kCaptureAreaFullScreen;
     m_pWriter.reset();
     m_pRecorder.reset();
+    ReleasePreparedSound();
     m_nFrameRate = 20;
     m_nCompressionFactor = 25;
     m_nQuality = 50;
@@ -225,4 +232,7 @@ void CRecEngine::OnTimer(UINT_PTR id)
     // Other windows come and go above; the frame goes back on top.
     if (id == kTopmostTimerId)
         m_frameWindow.Raise();
+    // Devices opened for a start that did not come are let go.
+    if (id == kPreparedSoundTimerId)
+        ReleasePreparedSound();
 }

@@ -65,6 +65,13 @@ public:
     CHighlightSetting GetHighlightSetting(SettingId settingId);
     // The sound devices to mix, in order (written only when not recording).
     BOOL SetRecordingDevices(const std::vector<wxString>& deviceNames);
+    // Opens the chosen sound devices now and lets them run, so that the next
+    // StartRecording finds them delivering: the owner calls it when a
+    // countdown begins, after setting the sound options. The devices are let
+    // go by a start with other sound options, by a cancel request while no
+    // recording runs, by Reset, or after holdMs without a start. FALSE while
+    // recording, without sound, or when no device opens (nothing is held).
+    BOOL PrepareSound(DWORD holdMs);
 
     // Options the owner writes directly; those marked "idle" only when not
     // recording.
@@ -162,9 +169,15 @@ private:
     bool ProbeOutputFolder();
     BOOL PublishOutputFile();
     std::optional<StartFailure> PrepareVideo(CCaptureBuffer** firstFrame);
-    media::WAVEFORMATEX PrepareSoundFormat();
+    bool PrepareSoundFormat(media::WAVEFORMATEX* pcm);
     BOOL OpenWriter(CCaptureBuffer* firstFrame, const media::WAVEFORMATEX* pcm);
     BOOL StartAudio();
+    std::unique_ptr<CPersistentAudioRecorder> MakeRecorder();
+    bool IsPreparedFor(const CPersistentAudioRecorder& recorder) const;
+    void ReleasePreparedSound();
+    void OnSoundDeviceLost();
+    void OnSoundDeviceBack();
+    void PostSoundDevicesFailed(const std::vector<wxString>& names, LPARAM reason);
     BOOL BeginRecording();
     void EndRecording(EndKind kind);
     void LeavePauseForEnd();
@@ -192,18 +205,20 @@ private:
     ULONGLONG AudioTimeNow();
     void WriteSilence(ULONGLONG gapBytes);
     BOOL HandleAudioData(const void* data, DWORD bytes);
-    void AlignFirstSoundBlock(const BYTE** data, DWORD* bytes);
+    void PlaceSoundBlock(const BYTE** data, DWORD* bytes);
     void MoveCaptureRectNow(const RECT& target);
     void AnimateZoom(ZoomDirection direction);
     POINT CurrentCursorPos() const;
     CHighlightSetting* FindSetting(SettingId settingId);
     void FreeScratch();
 
-    // Sound.
+    // Sound. The prepared recorder (PrepareSound) waits for the start, with
+    // the options it was made for.
     std::unique_ptr<CPersistentAudioRecorder> m_pRecorder;
+    std::unique_ptr<CPersistentAudioRecorder> m_pPreparedRecorder;
+    std::vector<wxString> m_preparedDevices;
     std::vector<wxString> m_soundDevices;
-    std::vector<wxString> m_failedSoundDevices;
-    int m_nSoundDevicesChosen = 0;
+    std::vector<wxString> m_failedSoundDevices;  // not opened at the start; posted after STARTED
 
     // Frames: pool, grab surface and scaler (work thread once recording;
     // the UI thread for the first frame).
@@ -232,6 +247,10 @@ private:
     DWORD m_nPauseStart = 0;
     std::atomic<DWORD> m_nTotalPaused{0};
     std::atomic<bool> m_bClockRunning{false};  // the work thread has taken the start time
+    std::atomic<ULONGLONG> m_nStartTimeMs64{0};  // the same start, whole
+    // Set when the clock runs, or when a failed start gives up on it: sound
+    // that comes first waits for it.
+    CEvent m_evClockStarted{true, false};
     std::atomic<ULONGLONG> m_nCurrentTime{0};
     // The time of the last frame handed to the frame writer. Atomic, so the
     // grab never waits for the writer lock, which an encode holds.
@@ -246,9 +265,10 @@ private:
     ULONGLONG m_nAvgBytesPerSec = 0;   // under the writer lock
     ULONGLONG m_nAudioBytes = 0;       // under the writer lock
     DWORD m_nBlockAlign = 0;
-    std::vector<BYTE> m_silence;       // one reusable block of zeros
+    // One block of zeros, made by the start under the writer lock and only
+    // read afterwards.
+    std::vector<BYTE> m_silence;
     ULONGLONG m_nLastLevelTick = 0;    // mixer thread
-    bool m_bAlignSound = false;        // under the writer lock: the first block is still to come
 
     // Capture frame, zoom, auto-pan and dragging (UI thread).
     x11::CFrameWindow m_frameWindow;

@@ -3,7 +3,6 @@
 // cancel and failure.
 
 #include <fcntl.h>
-#include <pthread.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -16,6 +15,7 @@
 
 #include "foundation/desktop/hooks.h"
 #include "foundation/common/text_routines.h"
+#include "platform/core/thread_name.h"
 #include "platform/core/atoms.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/text.h"
@@ -102,6 +102,7 @@ BOOL CRecEngine::FailStart(StartFailure failure)
 // none is touched: the writer's file never got its name, and goes with it.
 void CRecEngine::CleanupFailedStart()
 {
+    m_evClockStarted.Set();  // sound waiting for the clock gives up
     if (m_pRecorder)
         m_pRecorder->Stop(AudioStop::Now);
     if (m_pWriter) {
@@ -124,7 +125,7 @@ void CRecEngine::ResetStartState()
     m_strTempSoundFile.clear();
     m_strRecordingPath.clear();
     m_failedSoundDevices.clear();
-    m_nSoundDevicesChosen = 0;
+    m_evClockStarted.Reset();
     m_nSkippedFrames = 0;
     m_nQueueHighWater = 0;
     for (auto* total : {&m_steps.frames, &m_steps.grabNs, &m_steps.overlayNs, &m_steps.packNs,
@@ -144,10 +145,9 @@ std::optional<CRecEngine::StartFailure> CRecEngine::CreateWriterAndRecorder()
         return StartFailure::WriterMemory;
     m_pWriter->SetVideoStepTimes(&m_steps.writer);
     if (m_bAudio) {
-        m_pRecorder.reset(new (std::nothrow) CPersistentAudioRecorder(44100.0));
+        m_pRecorder = MakeRecorder();
         if (!m_pRecorder)
             return StartFailure::RecorderMemory;
-        m_pRecorder->GetErrorReport().SetOwner(m_hOwner);
     }
     return std::nullopt;
 }
@@ -197,24 +197,25 @@ std::optional<CRecEngine::StartFailure> CRecEngine::PrepareVideo(CCaptureBuffer*
     return std::nullopt;
 }
 
-// The recorder's output format follows the sample bits (16-bit integers, or
-// 32-bit floats; anything else becomes 16); the same format for the writer.
-media::WAVEFORMATEX CRecEngine::PrepareSoundFormat()
+// The writer's sound format, the one the recorder was made for (its sample
+// bits, rate and channels: MakeRecorder), and the block of silence, made
+// now so that the mixer and the work thread only ever read it. FALSE when
+// memory is short.
+bool CRecEngine::PrepareSoundFormat(media::WAVEFORMATEX* pcm)
 {
-    if (m_nSampleBits != 16 && m_nSampleBits != 32)
-        m_nSampleBits = 16;
-    m_pRecorder->m_outputSampleFormat = m_nSampleBits == 32 ? kSampleFloat32 : kSampleInt16;
-    m_pRecorder->m_sampleRate = m_nSampleRate;
-    m_pRecorder->m_channels = m_nChannels;
-    m_pRecorder->m_framesPerBuffer = m_nFramesPerBuffer;
-    const media::WAVEFORMATEX pcm =
-        BuildPcmFormat(WORD(m_nSampleBits), DWORD(m_nSampleRate), WORD(m_nChannels.load()));
+    *pcm = BuildPcmFormat(WORD(m_nSampleBits), DWORD(m_nSampleRate), WORD(m_nChannels.load()));
     CSingleLock lock(m_csWriter);
-    m_nAvgBytesPerSec = pcm.nAvgBytesPerSec;
-    m_nBlockAlign = pcm.nBlockAlign;
+    m_nAvgBytesPerSec = pcm->nAvgBytesPerSec;
+    m_nBlockAlign = pcm->nBlockAlign;
     m_nAudioBytes = 0;
-    m_bAlignSound = true;  // before the recorder starts: its first block is placed by it
-    return pcm;
+    try {
+        const ULONGLONG chunk = m_nAvgBytesPerSec * 200 / 1000;
+        const DWORD align = std::max<DWORD>(m_nBlockAlign, 1);
+        m_silence.assign(std::max<ULONGLONG>(chunk - chunk % align, align), 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
 }
 
 BOOL CRecEngine::OpenWriter(CCaptureBuffer* firstFrame, const media::WAVEFORMATEX* pcm)
@@ -258,8 +259,8 @@ BOOL CRecEngine::StartRecording()
     }
 
     media::WAVEFORMATEX pcm{};
-    if (m_bAudio)
-        pcm = PrepareSoundFormat();
+    if (m_bAudio && !PrepareSoundFormat(&pcm))
+        return FailStart(StartFailure::Sound);
     // The temporary sound file's name is only for this check: no file of it
     // is ever made.
     if (video && m_bAudio) {
@@ -306,33 +307,6 @@ BOOL CRecEngine::PublishOutputFile()
     const StartFailureText& f = FailureText(static_cast<int>(StartFailure::ResultFile));
     SetLastError(f.hr, wxString::Format(wxString::FromUTF8(f.text), m_strOutputPath));
     return FALSE;
-}
-
-// Adds the chosen devices and starts the recorder. Devices that cannot be
-// opened do not stop the recording: when none opens, the sound track is
-// recorded as silence. The owner hears of it once, after STARTED.
-BOOL CRecEngine::StartAudio()
-{
-    m_nLastLevelTick = 0;
-    m_nSoundDevicesChosen = static_cast<int>(m_soundDevices.size());
-    for (const wxString& name : m_soundDevices)
-        m_pRecorder->AddInput(name);
-    if (m_pRecorder->Start(&CRecEngine::OnAudioData, this)) {
-        for (const wxString& name : m_soundDevices)
-            if (!m_pRecorder->IsInputOpen(name))
-                m_failedSoundDevices.push_back(name);
-        return TRUE;
-    }
-    if (m_soundDevices.empty())
-        return FALSE;
-    // None of them opened: a recorder without inputs delivers silence at the
-    // pace of the clock.
-    for (const wxString& name : m_soundDevices)
-        m_pRecorder->RemoveInput(name);
-    if (!m_pRecorder->Start(&CRecEngine::OnAudioData, this))
-        return FALSE;
-    m_failedSoundDevices = m_soundDevices;
-    return TRUE;
 }
 
 BOOL CRecEngine::BeginRecording()
@@ -457,6 +431,8 @@ void CRecEngine::OnCancelRequest()
 {
     if (m_bRecording)
         EndRecording(EndKind::Discard);
+    else
+        ReleasePreparedSound();  // a countdown was abandoned
 }
 
 // Lets a paused work thread go on, so that it can end; it may write one
@@ -547,7 +523,7 @@ void CRecEngine::EndRecording(EndKind kind)
 
 void CRecEngine::RecordingThreadProc()
 {
-    pthread_setname_np(pthread_self(), "vantyra-work");
+    SetCurrentThreadName("vantyra-work");
     BOOL ok = RunReportingErrors(m_threadErrors, "Recording work thread", [this] { RunRecordingLoop(); });
     if (!ok) {
         // What escaped the loop ends the recording like any failure.
@@ -621,8 +597,11 @@ void CRecEngine::RunRecordingLoop()
                              });
     }
     m_nPauseStart = m_nTotalPaused = m_nEndTime = 0;
-    m_nStartTime = GetTickCount32();
+    const ULONGLONG startMs = GetTickCount64Ms();
+    m_nStartTime = DWORD(startMs);
+    m_nStartTimeMs64 = startMs;
     m_bClockRunning = true;
+    m_evClockStarted.Set();
     bool first = true;
     long long lastSecond = -1;
     DWORD nextPass = m_nStartTime;
@@ -630,12 +609,7 @@ void CRecEngine::RunRecordingLoop()
     const LPARAM firstZoomReport = m_nHeldZoomReport.exchange(-1);
     if (firstZoomReport != -1)
         PostToOwner(UWM_REC_ZOOM_CHANGED, 0, firstZoomReport);
-    if (!m_failedSoundDevices.empty() && m_hOwner) {
-        wxString names;
-        for (const wxString& name : m_failedSoundDevices)
-            names << (names.empty() ? wxS("") : wxS("\n")) << name;
-        PostToOwner(UWM_REC_SOUND_DEVICES_FAILED, GlobalAddAtom(names), LPARAM(m_nSoundDevicesChosen));
-    }
+    PostSoundDevicesFailed(m_failedSoundDevices, 0);
 
     while (m_bRecording) {
         try {

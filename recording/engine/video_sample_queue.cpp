@@ -1,6 +1,6 @@
 #include "recording/engine/video_sample_queue.h"
 
-#include <pthread.h>
+#include "platform/core/thread_name.h"
 
 BOOL CVideoSampleQueue::Start(WriteSample write, CThreadErrorReport* errors, OnFailure onFailure)
 {
@@ -90,7 +90,7 @@ void CVideoSampleQueue::DropAll()
 
 void CVideoSampleQueue::Run()
 {
-    pthread_setname_np(pthread_self(), "vantyra-frames");
+    SetCurrentThreadName("vantyra-frames");
     auto loop = [this] {
         for (;;) {
             Item item;

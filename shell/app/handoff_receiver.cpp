@@ -7,6 +7,7 @@
 #include <chrono>
 #include <string>
 
+#include "platform/core/thread_name.h"
 #include "foundation/common/file_watcher.h"
 #include "platform/core/atoms.h"
 #include "platform/messages/messages.h"
@@ -86,7 +87,10 @@ BOOL CCommandLineReceiver::Start(HWND window)
     bool started = false;
     if (m_listener.IsOpen() && m_stop.IsValid()) {
         m_stop.Reset();
-        m_thread = std::thread([this] { RunReportingErrors(m_errors, "hand-over listener", [this] { ListenerThread(); }); });
+        m_thread = std::thread([this] {
+            SetCurrentThreadName("vantyra-handoff");
+            RunReportingErrors(m_errors, "hand-over listener", [this] { ListenerThread(); });
+        });
         started = true;
     }
     DiscardStaleCommandLineHandOff(m_places);

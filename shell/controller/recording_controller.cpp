@@ -140,6 +140,11 @@ BOOL CRecordingController::PrepareCapture(RECT rect, CaptureAreaKind kind)
 void CRecordingController::BeginCountdownOrStart(const RECT& monitorRect)
 {
     const int seconds = m_config.GetCountdownSeconds();
+    if (seconds > 0) {
+        // The sound devices open while the countdown runs, not after it.
+        ConfigureEngine();
+        m_engine.PrepareSound(DWORD(seconds + 2) * 1000);
+    }
     if (seconds <= 0 || !m_user.StartCountdown(seconds, monitorRect))
         m_user.PostStep(RecordingStep::kCountdownDone);
     m_user.RefreshState();

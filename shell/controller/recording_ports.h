@@ -42,6 +42,9 @@ public:
     // The sound to record with the picture (0 channels: none) from the
     // devices in that order; taken only while no recording runs.
     virtual void SetTracks(int soundChannels, BOOL compressSound, const std::vector<wxString>& devices) = 0;
+    // Opens the devices of SetTracks ahead of the start (while a countdown
+    // runs), held for the start at most holdMs.
+    virtual void PrepareSound(DWORD holdMs) = 0;
 
     // --- Options that also change a running recording ----------------------
     virtual void SetFollowMouse(BOOL on) = 0;

@@ -68,6 +68,8 @@ void CEngineSide::SetCustomCursor(const CCursorImage* cursor)
     m_engine.SetCustomCursor(&picture);
 }
 
+void CEngineSide::PrepareSound(DWORD holdMs) { m_engine.PrepareSound(holdMs); }
+
 BOOL CEngineSide::Start() { return m_engine.StartRecording(); }
 
 HRESULT CEngineSide::GetLastHResult() const { return m_engine.GetLastHResult(); }

@@ -22,6 +22,7 @@ public:
     void SetOutputFile(const wxString& path) override;
     void RestoreCaptureRect() override;
     void SetTracks(int soundChannels, BOOL compressSound, const std::vector<wxString>& devices) override;
+    void PrepareSound(DWORD holdMs) override;
     void SetFollowMouse(BOOL on) override;
     void SetSmoothScaling(BOOL on) override;
     void SetDrawCursor(BOOL on) override;

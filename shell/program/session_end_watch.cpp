@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include "platform/core/thread_name.h"
 #include "platform/messages/messages.h"
 #include "shell/mainframe/base_main_wnd.h"
 
@@ -32,7 +33,10 @@ void CSessionEndWatch::Start(HWND window)
     m_errors.SetOwner(window);
     m_window = window;
     m_stopping = false;
-    m_thread = std::thread([this] { RunReportingErrors(m_errors, "session end watch", [this] { Run(); }); });
+    m_thread = std::thread([this] {
+        SetCurrentThreadName("vantyra-session");
+        RunReportingErrors(m_errors, "session end watch", [this] { Run(); });
+    });
 }
 
 void CSessionEndWatch::Run()

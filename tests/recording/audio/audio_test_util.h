@@ -49,6 +49,15 @@ inline std::string Run(const std::string& command)
     return out;
 }
 
+// How far a tone burst may lie from where it was played: the tests' own
+// marks and the capture callbacks come late on a machine slowed by a
+// sanitizer (those builds check correctness, not timing).
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr double kPlacementToleranceMs = 250;
+#else
+constexpr double kPlacementToleranceMs = 20;
+#endif
+
 // The audio tests poll less often: their conditions analyse recorded sound.
 template <class F>
 bool WaitFor(F condition, unsigned timeoutMs)
@@ -226,19 +235,41 @@ private:
 };
 
 // A clock that stands still until the test advances it, and counts how
-// often it was read (the recorder's mixer reads it once per pass).
+// often it was read (the recorder's mixer reads it once per pass). For
+// recordings without a device: capture times need a clock that runs.
 class ManualClock : public IAudioClock {
 public:
-    ULONGLONG NowMs() override
+    LONGLONG NowUs() override
     {
         ++reads_;
-        return now_.load();
+        return now_.load() * 1000;
     }
     void Advance(ULONGLONG ms) { now_ += ms; }
     int Reads() const { return reads_.load(); }
 
 private:
-    std::atomic<ULONGLONG> now_{1000000};
+    std::atomic<LONGLONG> now_{1000000};
+    std::atomic<int> reads_{0};
+};
+
+// The system's steady clock, run at a chosen pace (1.003 runs 0.3 % fast)
+// and moved on at a stroke by Jump; counts its reads.
+class PacedClock : public IAudioClock {
+public:
+    explicit PacedClock(double pace = 1.0) : pace_(pace), start_(system_.NowUs()) {}
+    LONGLONG NowUs() override
+    {
+        ++reads_;
+        return start_ + jumpedUs_.load() + static_cast<LONGLONG>(double(system_.NowUs() - start_) * pace_);
+    }
+    void Jump(LONGLONG ms) { jumpedUs_ += ms * 1000; }
+    int Reads() const { return reads_.load(); }
+
+private:
+    CSystemAudioClock system_;
+    const double pace_;
+    const LONGLONG start_;
+    std::atomic<LONGLONG> jumpedUs_{0};
     std::atomic<int> reads_{0};
 };
 

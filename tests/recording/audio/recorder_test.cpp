@@ -373,7 +373,7 @@ TEST(AudioRecorder, NoSilenceIsMadeUpWhileTheDevicesAreStillOpening)
     CAudioDeviceEnumerator* enumerator = GetAudioDeviceEnumerator();
     ASSERT_NE(enumerator, nullptr);
 
-    audiotest::ManualClock clock;
+    audiotest::PacedClock clock;
     CPersistentAudioRecorder recorder(44100);
     recorder.m_outputSampleFormat = kSampleInt16;
     recorder.SetClock(&clock);
@@ -387,7 +387,7 @@ TEST(AudioRecorder, NoSilenceIsMadeUpWhileTheDevicesAreStillOpening)
     std::atomic<bool> passedWhileOpening{false};
     std::thread release([&] {
         WaitFor([&] { return clock.Reads() >= 1; }, 8000);
-        clock.Advance(5000);
+        clock.Jump(5000);
         int reads = clock.Reads();
         passedWhileOpening = WaitFor([&] { return clock.Reads() >= reads + 2; }, 8000);
         hold.Release();

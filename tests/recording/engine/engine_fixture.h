@@ -30,8 +30,8 @@ namespace fs = std::filesystem;
 
 // The frame rate a recording keeps on a machine that keeps up; a sanitizer
 // slows the program too much for it (those builds check correctness, not speed).
-// Likewise the time sound and picture may be apart: the sound's first block
-// is placed by when it arrives, which a sanitizer's slowness delays.
+// Likewise the time sound and picture may be apart: the test's own marks
+// (a picture drawn when a tone is heard) come late on a slowed machine.
 // And how long the UI thread may take to get to a request the test posted.
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
 constexpr double kLowestFrameRate = 3;
@@ -39,7 +39,7 @@ constexpr double kSoundToPicture = 0.25;
 constexpr double kRequestDelay = 0.3;
 #else
 constexpr double kLowestFrameRate = 15;
-constexpr double kSoundToPicture = 0.05;
+constexpr double kSoundToPicture = 0.02;
 constexpr double kRequestDelay = 0;
 #endif
 

@@ -1,19 +1,27 @@
 // Recordings with sound from the test sound server: picture and sound in
-// step (a tone lands with the picture change that marks it, both streams end
-// together), level reports, sound devices that cannot be opened, and a
-// recording of sound alone.
+// step (tone bursts land with the picture changes that mark them, also when
+// the mixer was held up at its first block; both streams end together),
+// the sound up to a pause and up to the stop, a device that goes away and
+// comes back, level reports, sound devices that cannot be opened, devices
+// opened ahead of the start, and a recording of sound alone.
 
 #include <gtest/gtest.h>
 
-#include <pulse/error.h>
-#include <pulse/simple.h>
+#include <dirent.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <mutex>
+#include <cstdlib>
+#include <fstream>
+#include <map>
 #include <thread>
 
 #include "tests/recording/audio/audio_test_util.h"
+#include "tests/recording/audio/marked_tone.h"
 #include "tests/recording/engine/engine_fixture.h"
 
 VANTYRA_TEST_STARTUP(ENGINE_TEST_STARTUPS);
@@ -21,87 +29,109 @@ VANTYRA_TEST_STARTUP(ENGINE_TEST_STARTUPS);
 namespace {
 
 using namespace enginetest;
+using audiotest::MarkedTone;
 
-constexpr int kToneRate = 48000;
+// The test session's first sink has a stream playing into it all the time,
+// so its monitor delivers from the moment it is opened.
+const char kLiveSink[] = "vantyra_sink_a";
+const char kLiveMonitor[] = "vantyra_sink_a.monitor";
 
-// Plays into a sink without pause: silence, then from a chosen moment a
-// 1 kHz tone. The moment the tone's first sample reaches the sink is known
-// from the stream's latency, so the test can change the picture exactly
-// then. Writes happen on a thread of its own, 5 ms at a time.
-class MarkedTone {
-public:
-    explicit MarkedTone(const std::string& sink)
-    {
-        pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, kToneRate, 2};
-        pa_buffer_attr attr{};
-        attr.maxlength = static_cast<uint32_t>(-1);
-        attr.tlength = static_cast<uint32_t>(kToneRate * 2 * 4 * 20 / 1000);  // 20 ms ahead
-        attr.prebuf = static_cast<uint32_t>(-1);
-        attr.minreq = static_cast<uint32_t>(-1);
-        attr.fragsize = static_cast<uint32_t>(-1);
-        int error = 0;
-        m_stream = pa_simple_new(nullptr, "vantyra-engine-test", PA_STREAM_PLAYBACK, sink.c_str(), "marked tone",
-                                 &spec, nullptr, &attr, &error);
-        if (!m_stream) {
-            ADD_FAILURE() << "cannot play into " << sink << ": " << pa_strerror(error);
-            return;
-        }
-        m_thread = std::thread([this] { Run(); });
-    }
-    ~MarkedTone()
-    {
-        m_stop = true;
-        if (m_thread.joinable())
-            m_thread.join();
-        if (m_stream)
-            pa_simple_free(m_stream);
-    }
-    bool Ok() const { return m_stream != nullptr; }
-    // Starts the tone with the next write; returns when the sink will play
-    // its first sample.
-    Clock::time_point StartTone()
-    {
-        m_toneWanted = true;
-        while (!m_toneDueKnown)
-            std::this_thread::yield();
-        std::lock_guard<std::mutex> lock(m_lock);
-        return m_toneDue;
-    }
+// Holds a thread of this process, found by its name, for a while: a signal
+// whose handler sleeps.
+void SleepingHandler(int)
+{
+    timespec t{0, 600 * 1000 * 1000};
+    nanosleep(&t, nullptr);
+}
 
-private:
-    void Run()
+bool HoldThreadNamed(const std::string& name)
+{
+    struct sigaction action{};
+    action.sa_handler = SleepingHandler;
+    sigaction(SIGUSR2, &action, nullptr);
+    DIR* tasks = opendir("/proc/self/task");
+    if (!tasks)
+        return false;
+    bool held = false;
+    while (dirent* entry = readdir(tasks)) {
+        std::string comm;
+        std::ifstream(std::string("/proc/self/task/") + entry->d_name + "/comm") >> comm;
+        if (comm == name)
+            held = syscall(SYS_tgkill, getpid(), atoi(entry->d_name), SIGUSR2) == 0 || held;
+    }
+    closedir(tasks);
+    return held;
+}
+
+// A recording's sound, decoded: where tone bursts begin.
+struct DecodedSound {
+    std::vector<int16_t> samples;  // interleaved
+    int rate = 0, channels = 0;
+    bool Decode(const std::string& path) { return wmvtest::DecodeAudio(path, &samples, &rate, &channels); }
+    size_t Frames() const { return channels ? samples.size() / channels : 0; }
+    bool Loud(size_t frame) const { return std::abs(samples[frame * channels]) >= 8000; }
+    // File times of the loud frames that follow at least 50 ms of quiet (or
+    // the file's start).
+    std::vector<double> Onsets() const
     {
-        const int frames = kToneRate / 200;  // 5 ms
-        std::vector<float> block(size_t(frames) * 2);
-        long long phase = 0;
-        while (!m_stop) {
-            bool tone = m_toneWanted;
-            if (tone && !m_toneDueKnown) {
-                int error = 0;
-                pa_usec_t latency = pa_simple_get_latency(m_stream, &error);
-                std::lock_guard<std::mutex> lock(m_lock);
-                m_toneDue = Clock::now() + std::chrono::microseconds(latency);
+        std::vector<double> onsets;
+        size_t quiet = size_t(rate);
+        for (size_t f = 0; f < Frames(); ++f) {
+            if (Loud(f)) {
+                if (quiet >= size_t(rate / 20))
+                    onsets.push_back(double(f) / rate);
+                quiet = 0;
+            } else {
+                ++quiet;
             }
-            for (int i = 0; i < frames; ++i) {
-                float v = tone ? 0.5f * static_cast<float>(std::sin(2 * M_PI * 1000.0 * double(phase++) / kToneRate)) : 0;
-                block[2 * i] = block[2 * i + 1] = v;
-            }
-            int error = 0;
-            if (pa_simple_write(m_stream, block.data(), block.size() * sizeof(float), &error) < 0)
-                break;
-            if (tone)
-                m_toneDueKnown = true;
         }
+        return onsets;
     }
-
-    pa_simple* m_stream = nullptr;
-    std::thread m_thread;
-    std::atomic<bool> m_stop{false};
-    std::atomic<bool> m_toneWanted{false};
-    std::atomic<bool> m_toneDueKnown{false};
-    std::mutex m_lock;
-    Clock::time_point m_toneDue;
+    // Where the first run of `quietSeconds` without the tone begins, from
+    // `seconds` on; -1 without one.
+    double FirstQuietFrom(double seconds, double quietSeconds) const
+    {
+        size_t quiet = 0;
+        for (size_t f = size_t(seconds * rate); f < Frames(); ++f) {
+            quiet = Loud(f) ? 0 : quiet + 1;
+            if (quiet >= size_t(quietSeconds * rate))
+                return double(f + 1 - quiet) / rate;
+        }
+        return -1;
+    }
+    // The last loud frame's time before `seconds`; -1 without one.
+    double LastLoudBefore(double seconds) const
+    {
+        for (size_t f = std::min(Frames(), size_t(seconds * rate)); f-- > 0;)
+            if (Loud(f))
+                return double(f) / rate;
+        return -1;
+    }
 };
+
+// A picture change marked by a tone burst played at the same moment; the
+// picture's number is below 256.
+struct Marker {
+    int number;
+    double lateSeconds;  // how long after the burst's moment the change was drawn
+};
+
+// Between which frame times each marked picture first showed: the last
+// frame without it and the first with it.
+std::map<int, std::pair<double, double>> MarkerFrames(const std::string& path, const std::vector<Marker>& markers)
+{
+    std::map<int, std::pair<double, double>> result;
+    double previous = -1;
+    DecodeFrames(path, [&](double t, const std::vector<BYTE>& rgb, int w, int h) {
+        const int number = ReadPictureNumber(rgb, w, h, 0, 0);
+        for (const Marker& m : markers)
+            if (number == m.number && !result.count(m.number))
+                result[m.number] = {previous, t};
+        previous = t;
+        return true;
+    });
+    return result;
+}
 
 class EngineSound : public EngineFixture {
 protected:
@@ -110,7 +140,7 @@ protected:
         REQUIRE_SOUND_SERVER();
         EngineFixture::SetUp();
     }
-    BOOL StartWithSound(const RECT& rect, const std::string& path, bool video, std::vector<wxString> devices)
+    void SetSound(const RECT& rect, const std::string& path, bool video, std::vector<wxString> devices)
     {
         m_engine.SetCaptureRect(rect, kCaptureAreaRectangle);
         m_engine.SetMonitor(CMonitor());
@@ -118,28 +148,82 @@ protected:
         m_engine.m_bVideo = video ? TRUE : FALSE;
         m_engine.m_nChannels = 2;
         m_engine.SetRecordingDevices(devices);
+    }
+    BOOL StartWithSound(const RECT& rect, const std::string& path, bool video, std::vector<wxString> devices)
+    {
+        SetSound(rect, path, video, devices);
         BOOL started = m_engine.StartRecording();
         m_startReturned = Clock::now();
         return started;
     }
+    // A tone burst and, at the moment it is heard, a picture change.
+    Marker Mark(MarkedTone& tone, int number)
+    {
+        const Clock::time_point due = tone.Burst(150);
+        PumpUntil([&] { return Clock::now() >= due; }, 1000);
+        m_picture.Show(number);
+        return Marker{number, Seconds(Clock::now() - due)};
+    }
+    // Each burst begins between the frames that bracket its picture change.
+    void ExpectInStep(const std::string& path, const std::vector<Marker>& markers)
+    {
+        DecodedSound sound;
+        ASSERT_TRUE(sound.Decode(path));
+        const std::vector<double> onsets = sound.Onsets();
+        const auto frames = MarkerFrames(path, markers);
+        ASSERT_EQ(onsets.size(), markers.size()) << "bursts found in the sound";
+        for (size_t i = 0; i < markers.size(); ++i) {
+            auto it = frames.find(markers[i].number);
+            ASSERT_NE(it, frames.end()) << "the picture of marker " << i << " was not recorded";
+            const double before = it->second.first, after = it->second.second, toneAt = onsets[i];
+            EXPECT_GE(toneAt, before - kSoundToPicture - markers[i].lateSeconds)
+                << "marker " << i << ": the burst at " << toneAt << " s, the picture changed after " << before << " s";
+            EXPECT_LE(toneAt, after + kSoundToPicture)
+                << "marker " << i << ": the burst at " << toneAt << " s, the picture changed by " << after << " s";
+            RecordProperty("burst_" + std::to_string(i) + "_after_change_ms",
+                           int(std::lround((toneAt - (before + after) / 2) * 1000)));
+        }
+    }
+    // Until the level reports say the recorded tone is heard.
+    bool WaitUntilHeard()
+    {
+        return PumpUntil([&] {
+            for (const Report& r : m_owner.Reports())
+                if (r.message == UWM_REC_LEVELS && (r.lParam & 0xFFFF) >= 40)
+                    return true;
+            return false;
+        }, 10000);
+    }
+    // Waits until a block of sound has just been handed on (the level
+    // report follows it), then well into the next mixing period.
+    void WaitIntoAMixingPeriod()
+    {
+        const size_t levels = m_owner.Count(UWM_REC_LEVELS);
+        ASSERT_TRUE(PumpUntil([&] { return m_owner.Count(UWM_REC_LEVELS) > levels; }, 5000));
+        PumpFor(150);
+    }
 };
 
-TEST_F(EngineSound, ToneLandsWithThePictureChangeAndTheStreamsEndTogether)
+// Tone bursts played into the recorded sink at the moments the picture
+// changes: each lies in the file where its picture change does. The mixer
+// is held up at its first block, which must not move the sound.
+TEST_F(EngineSound, EveryToneBurstLandsWithItsPictureChangeAndTheStreamsEndTogether)
 {
-    audiotest::ScopedNullSink sink("vantyra_engine_av", kToneRate, "Engine_AV");
+    audiotest::ScopedNullSink sink("vantyra_engine_av", MarkedTone::kRate, "Engine_AV");
     ASSERT_TRUE(sink.Loaded());
     MarkedTone tone("vantyra_engine_av");
-    ASSERT_TRUE(tone.Ok());
+    ASSERT_TRUE(tone.Ok()) << tone.Error();
+    PumpFor(1000);  // the burst's moment is known once its stream runs
     const std::string path = Output("av.wmv");
     ASSERT_TRUE(StartWithSound(RECT{0, 0, 640, 480}, path, true, {"vantyra_engine_av.monitor"}))
         << m_engine.GetLastErrorText();
+    EXPECT_TRUE(HoldThreadNamed("vantyra-mixer")) << "no mixer thread to hold";
     RecordFor(1500);
-    // The tone and the picture change together.
-    const Clock::time_point due = tone.StartTone();
-    const int marked = 200;
-    PumpUntil([&] { return Clock::now() >= due; }, 1000);
-    m_picture.Show(marked);
-    PumpFor(1500);
+    std::vector<Marker> markers;
+    for (int i = 0; i < 5; ++i) {
+        markers.push_back(Mark(tone, 200 + 10 * i));
+        PumpFor(400 + 37 * i);  // each at another point of the frame interval
+    }
     StopAndWait();
     ASSERT_TRUE(m_owner.Has(UWM_REC_FINISHED)) << m_engine.GetLastErrorText();
     EXPECT_FALSE(m_owner.Has(UWM_REC_SOUND_DEVICES_FAILED));
@@ -153,7 +237,6 @@ TEST_F(EngineSound, ToneLandsWithThePictureChangeAndTheStreamsEndTogether)
             EXPECT_EQ(r.wParam, 2u);
             loud = loud || ((r.lParam & 0xFFFF) >= 40 && (r.lParam >> 16) >= 40);
         }
-    // At most one each 200 ms of recording; none before the device delivers.
     EXPECT_GE(levels, 3u);
     EXPECT_LE(levels, size_t(RecordedWall().longest * 5) + 1);
     EXPECT_TRUE(loud);
@@ -164,23 +247,151 @@ TEST_F(EngineSound, ToneLandsWithThePictureChangeAndTheStreamsEndTogether)
     EXPECT_EQ(file.audioChannels, 2);
     EXPECT_NEAR(file.audioEnd, file.VideoEnd(), 0.2) << "sound ends at " << file.audioEnd << " s, picture at "
                                                      << file.VideoEnd() << " s";
-    // The change lies between the last frame without it and the first with it.
-    double before = -1, after = -1;
-    DecodeFrames(path, [&](double t, const std::vector<BYTE>& rgb, int w, int h) {
-        int number = ReadPictureNumber(rgb, w, h, 0, 0);
-        if (number == marked) {
-            after = t;
-            return false;
-        }
-        before = t;
-        return true;
-    });
-    ASSERT_GT(after, 0);
-    const double toneAt = wmvtest::FirstLoudSampleSeconds(path, 8000);
-    ASSERT_GT(toneAt, 0);
-    EXPECT_GE(toneAt, before - kSoundToPicture) << "the tone at " << toneAt << " s, the picture changed after " << before << " s";
-    EXPECT_LE(toneAt, after + kSoundToPicture) << "the tone at " << toneAt << " s, the picture changed by " << after << " s";
-    RecordProperty("tone_after_change_ms", int(std::lround((toneAt - (before + after) / 2) * 1000)));
+    ExpectInStep(path, markers);
+}
+
+// A tone that plays right up to a pause, and right up to the stop, is in
+// the file up to them: the pause and the stop come well into a mixing
+// period, when most of a period's sound has not been handed on yet.
+TEST_F(EngineSound, TheSoundGoesOnUpToAPauseAndUpToTheStop)
+{
+    auto tone = std::make_unique<audiotest::TonePlayer>(kLiveSink, 440, 0.5);
+    ASSERT_TRUE(tone->Running());
+    const std::string path = Output("up_to_the_end.wmv");
+    ASSERT_TRUE(StartWithSound(RECT{0, 0, 320, 240}, path, true, {kLiveMonitor})) << m_engine.GetLastErrorText();
+    ASSERT_TRUE(WaitUntilHeard());
+    RecordFor(500);
+    WaitIntoAMixingPeriod();
+    const Clock::time_point pauseAsked = Clock::now();
+    m_engine.PauseRecording();
+    ASSERT_TRUE(PumpUntil([&] { return m_owner.Has(UWM_REC_PAUSED); }));
+    // The tone stops during the pause and starts again after it, so the
+    // pause leaves a quiet moment however quickly the device resumes.
+    tone.reset();
+    PumpFor(500);
+    m_engine.ResumeRecording();
+    ASSERT_TRUE(PumpUntil([&] { return m_owner.Has(UWM_REC_RESUMED); }));
+    PumpFor(100);
+    tone = std::make_unique<audiotest::TonePlayer>(kLiveSink, 440, 0.5);
+    RecordFor(1000);
+    WaitIntoAMixingPeriod();
+    StopAndWait();
+    ASSERT_TRUE(m_owner.Has(UWM_REC_FINISHED)) << m_engine.GetLastErrorText();
+
+    DecodedSound sound;
+    ASSERT_TRUE(sound.Decode(path));
+    // The pause: the tone lasts up to it (no more than the device's latency
+    // short of it), where it was lost up to a mixing period before.
+    const double pauseAt = EarliestFileTime(pauseAsked);
+    const double toneFrom = sound.Onsets().empty() ? 0 : sound.Onsets().front();
+    const double gap = sound.FirstQuietFrom(toneFrom + 0.1, 0.02);
+    ASSERT_GT(gap, 0) << "the pause left no trace in the sound";
+    EXPECT_GT(gap, pauseAt - 0.03 - kRequestDelay) << "the tone ends " << pauseAt - gap << " s before the pause";
+    // The stop, in the file's time (the pause is not in it).
+    const double stopAt = EarliestFileTime(m_stopCalled) - Between(UWM_REC_PAUSED, UWM_REC_RESUMED);
+    const double lastLoud = sound.LastLoudBefore(double(sound.Frames()) / sound.rate);
+    EXPECT_GT(lastLoud, stopAt - 0.03 - kRequestDelay) << "the tone ends " << stopAt - lastLoud << " s before the stop";
+}
+
+// A recorded device goes away: the owner is told its name, and the sound
+// goes on as silence. It comes back: it is opened again, and a burst played
+// then lies in the file where its picture change does.
+TEST_F(EngineSound, ADeviceThatComesBackIsRecordedAgainInStepWithThePicture)
+{
+    auto sink = std::make_unique<audiotest::ScopedNullSink>("vantyra_engine_back", 44100, "Engine_Back");
+    ASSERT_TRUE(sink->Loaded());
+    const std::string path = Output("back.wmv");
+    ASSERT_TRUE(StartWithSound(RECT{0, 0, 640, 480}, path, true, {"vantyra_engine_back.monitor"}))
+        << m_engine.GetLastErrorText();
+    RecordFor(1000);
+    sink->Unload();
+    ASSERT_TRUE(PumpUntil([&] { return m_owner.Has(UWM_REC_SOUND_DEVICES_FAILED); }, 10000))
+        << "the owner was not told of the device that went";
+    const Report* failed = m_owner.First(UWM_REC_SOUND_DEVICES_FAILED);
+    EXPECT_EQ(failed->atomText, "vantyra_engine_back.monitor");
+    EXPECT_EQ(failed->lParam, 1) << "went away during the recording";
+    RecordFor(1000);
+
+    sink = std::make_unique<audiotest::ScopedNullSink>("vantyra_engine_back", 44100, "Engine_Back");
+    ASSERT_TRUE(sink->Loaded());
+    MarkedTone tone("vantyra_engine_back");
+    ASSERT_TRUE(tone.Ok()) << tone.Error();
+    RecordFor(2000);  // the device is open again and delivers
+    std::vector<Marker> markers{Mark(tone, 250)};
+    PumpFor(800);
+    StopAndWait();
+    ASSERT_TRUE(m_owner.Has(UWM_REC_FINISHED)) << m_engine.GetLastErrorText();
+    EXPECT_EQ(m_owner.Count(UWM_REC_SOUND_DEVICES_FAILED), 1u);
+    Recording file = ReadRecording(path);
+    EXPECT_NEAR(file.audioEnd, file.VideoEnd(), 0.2) << "the sound's timeline is not whole";
+    ExpectInStep(path, markers);
+}
+
+// Devices opened while a countdown runs are the ones the start records
+// with, already delivering; a start with other sound options lets them go.
+TEST_F(EngineSound, DevicesOpenedAheadAreTheOnesTheStartRecords)
+{
+    MarkedTone tone(kLiveSink);
+    ASSERT_TRUE(tone.Ok()) << tone.Error();
+    const std::string path = Output("prepared.wmv");
+    SetSound(RECT{0, 0, 640, 480}, path, true, {kLiveMonitor});
+    ASSERT_TRUE(m_engine.PrepareSound(10000));
+    PumpFor(1000);  // the countdown
+    ASSERT_TRUE(m_engine.StartRecording()) << m_engine.GetLastErrorText();
+    m_startReturned = Clock::now();
+    std::vector<Marker> markers{Mark(tone, 180)};  // at once: the devices run already
+    PumpFor(500);
+    StopAndWait();
+    ASSERT_TRUE(m_owner.Has(UWM_REC_FINISHED)) << m_engine.GetLastErrorText();
+    EXPECT_FALSE(m_owner.Has(UWM_REC_SOUND_DEVICES_FAILED));
+    ExpectInStep(path, markers);
+
+    // Prepared for no device that exists: nothing is held, and a later start
+    // with other devices is not disturbed.
+    m_owner.Clear();
+    SetSound(RECT{0, 0, 320, 240}, Output("unprepared.wmv"), true, {"vantyra_no_such_source"});
+    EXPECT_FALSE(m_engine.PrepareSound(10000));
+    SetSound(RECT{0, 0, 320, 240}, Output("unprepared.wmv"), true, {kLiveMonitor});
+    ASSERT_TRUE(m_engine.StartRecording()) << m_engine.GetLastErrorText();
+    RecordFor(500);
+    StopAndWait();
+    EXPECT_TRUE(m_owner.Has(UWM_REC_FINISHED));
+    EXPECT_FALSE(m_owner.Has(UWM_REC_SOUND_DEVICES_FAILED));
+}
+
+// Every thread of a recording with picture and sound has a name of its own:
+// none is left with the name of the program it runs in.
+TEST_F(EngineSound, EveryThreadOfARecordingIsNamed)
+{
+    audiotest::TonePlayer tone(kLiveSink, 440, 0.5);
+    ASSERT_TRUE(tone.Running());
+    ASSERT_TRUE(StartWithSound(RECT{0, 0, 320, 240}, Output("named.wmv"), true, {kLiveMonitor}))
+        << m_engine.GetLastErrorText();
+    ASSERT_TRUE(WaitUntilHeard());
+    std::string program;
+    std::ifstream("/proc/self/comm") >> program;
+    std::vector<std::string> names;
+    DIR* tasks = opendir("/proc/self/task");
+    ASSERT_NE(tasks, nullptr);
+    while (dirent* entry = readdir(tasks)) {
+        if (entry->d_name[0] == '.' || atoi(entry->d_name) == getpid())
+            continue;
+        std::string name;
+        std::getline(std::ifstream(std::string("/proc/self/task/") + entry->d_name + "/comm"), name);
+        names.push_back(name);
+    }
+    closedir(tasks);
+    StopAndWait();
+    for (const char* expected : {"vantyra-work", "vantyra-frames", "vantyra-mixer", "vantyra-capture"})
+        EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
+#if defined(__SANITIZE_THREAD__)
+    // The sanitizer's own background thread keeps the program's name.
+    const size_t sanitizerThreads = 1;
+#else
+    const size_t sanitizerThreads = 0;
+#endif
+    EXPECT_EQ(size_t(std::count(names.begin(), names.end(), program)), sanitizerThreads)
+        << "threads without a name of their own among " << ::testing::PrintToString(names);
 }
 
 // No chosen device can be opened: the recording still runs, with silence
@@ -196,7 +407,7 @@ TEST_F(EngineSound, NoDeviceOpensAndTheSoundIsSilence)
     ASSERT_EQ(m_owner.Count(UWM_REC_SOUND_DEVICES_FAILED), 1u);
     const Report* failed = m_owner.First(UWM_REC_SOUND_DEVICES_FAILED);
     EXPECT_EQ(failed->atomText, "vantyra_no_such_source");
-    EXPECT_EQ(failed->lParam, 1);
+    EXPECT_EQ(failed->lParam, 0) << "not opened at the start";
     ASSERT_GE(m_owner.Reports().size(), 3u);
     EXPECT_EQ(m_owner.Reports()[0].message, UWM_REC_STARTED);
     EXPECT_EQ(m_owner.Reports()[1].message, UWM_REC_ZOOM_CHANGED);
@@ -213,13 +424,6 @@ TEST_F(EngineSound, NoDeviceOpensAndTheSoundIsSilence)
     EXPECT_EQ(*std::min_element(samples.begin(), samples.end()), 0);
 }
 
-// The test session's first sink has a stream playing into it all the time,
-// so its monitor delivers from the moment it is opened.
-const char kLiveSink[] = "vantyra_sink_a";
-const char kLiveMonitor[] = "vantyra_sink_a.monitor";
-
-bool LoudLevels(const Report& r) { return r.message == UWM_REC_LEVELS && (r.lParam & 0xFFFF) >= 40; }
-
 TEST_F(EngineSound, OneDeviceOfTwoFailingIsToldTheSameWay)
 {
     audiotest::TonePlayer tone(kLiveSink, 440, 0.5);
@@ -228,19 +432,14 @@ TEST_F(EngineSound, OneDeviceOfTwoFailingIsToldTheSameWay)
     ASSERT_TRUE(StartWithSound(RECT{0, 0, 320, 240}, path, true, {kLiveMonitor, "vantyra_no_such_source"}))
         << m_engine.GetLastErrorText();
     // Until the working device's tone is heard.
-    EXPECT_TRUE(PumpUntil([&] {
-        for (const Report& r : m_owner.Reports())
-            if (LoudLevels(r))
-                return true;
-        return false;
-    }, 10000));
+    EXPECT_TRUE(WaitUntilHeard());
     RecordFor(500);
     StopAndWait();
     ASSERT_TRUE(m_owner.Has(UWM_REC_FINISHED)) << m_engine.GetLastErrorText();
     ASSERT_EQ(m_owner.Count(UWM_REC_SOUND_DEVICES_FAILED), 1u);
     EXPECT_EQ(m_owner.First(UWM_REC_SOUND_DEVICES_FAILED)->atomText, "vantyra_no_such_source")
         << "only the device that failed";
-    EXPECT_EQ(m_owner.First(UWM_REC_SOUND_DEVICES_FAILED)->lParam, 2);
+    EXPECT_EQ(m_owner.First(UWM_REC_SOUND_DEVICES_FAILED)->lParam, 0);
     EXPECT_GE(wmvtest::FirstLoudSampleSeconds(path, 8000), 0);  // the working device is heard
 }
 

@@ -16,6 +16,7 @@ extern "C" {
 }
 
 #include "foundation/common/bitmap.h"
+#include "platform/core/thread_name.h"
 #include "platform/core/atoms.h"
 #include "platform/core/text.h"
 #include "platform/messages/message_loop.h"
@@ -94,6 +95,7 @@ Watchdog::Watchdog(unsigned seconds)
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "a test";
     m_thread = std::thread([this, seconds, name] {
+        SetCurrentThreadName("test-watchdog");
         std::unique_lock<std::mutex> lock(m_lock);
         if (!m_done.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_disarmed; })) {
             std::fprintf(stderr, "watchdog: %s still runs after %u s; ending the process\n", name.c_str(), seconds);

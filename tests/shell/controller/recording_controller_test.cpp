@@ -67,6 +67,7 @@ public:
             names += (names.empty() ? "" : "|") + Utf8(device);
         Log("engine.SetTracks " + std::to_string(channels) + " compress=" + std::to_string(compress) + " " + names);
     }
+    void PrepareSound(DWORD holdMs) override { Log("engine.PrepareSound " + std::to_string(holdMs)); }
     void SetFollowMouse(BOOL on) override { Log("engine.SetFollowMouse " + std::to_string(on)); }
     void SetSmoothScaling(BOOL on) override { Log("engine.SetSmoothScaling " + std::to_string(on)); }
     void SetDrawCursor(BOOL on) override { Log("engine.SetDrawCursor " + std::to_string(on)); }
@@ -323,7 +324,7 @@ TEST_F(RecordingControllerTest, RecordingFromTheCommandToTheFinishedFile)
                              kFullScreen,
                              "user.ChooseOutputFile",
                              "engine.SetOutputFile /videos/rec.wmv",
-                             "user.StartCountdown 3 on " + kPrimary,
+                             "engine.PrepareSound 5000", "user.StartCountdown 3 on " + kPrimary,
                              "engine.Start",
                              "user.ShowRecordingBegun full screen",
                              kStarted,
@@ -430,10 +431,10 @@ TEST_F(RecordingControllerTest, StartsAndTheirFailures)
                       RecordFullScreen(w);
                       w.CountdownEscaped();
                   },
-                  then({"user.StartCountdown 3 on " + kPrimary, kCanceled})},
+                  then({"engine.PrepareSound 5000", "user.StartCountdown 3 on " + kPrimary, kCanceled})},
                  {"a countdown that cannot show starts at once", [](World& w) { w.user.countdownShows = FALSE; },
                   RecordFullScreen,
-                  then({"user.StartCountdown 3 on " + kPrimary, "user.PostStep countdown done", "engine.Start"})},
+                  then({"engine.PrepareSound 5000", "user.StartCountdown 3 on " + kPrimary, "user.PostStep countdown done", "engine.Start"})},
                  {"a full disk at the start", FailingStart(static_cast<HRESULT>(0xC00D0018), "not shown"),
                   RecordFullScreen,
                   then({"user.PostStep countdown done", "engine.Start",
@@ -607,7 +608,7 @@ TEST_F(RecordingControllerTest, FailuresDuringARecordingAndTheWidgetHiddenForIt)
                       w.Finished("");
                   },
                   {"user.HideWidgetForRecording", kFullScreen, "user.ChooseOutputFile",
-                   "engine.SetOutputFile /videos/rec.wmv", "user.StartCountdown 3 on " + kPrimary, "engine.Start",
+                   "engine.SetOutputFile /videos/rec.wmv", "engine.PrepareSound 5000", "user.StartCountdown 3 on " + kPrimary, "engine.Start",
                    "user.ShowRecordingBegun full screen", kStarted, "user.ShowRecordingEnded",
                    "user.ShowWidgetAfterRecording", kFinished}},
                  {"hidden for the recording, back after a failure", hiding,
@@ -693,7 +694,7 @@ TEST_F(RecordingControllerTest, AfterTheRecordingTheActionsRunInTheirOrder)
                  w.CountdownEscaped();
              },
              {kFullScreen, "user.ChooseOutputFile", "engine.SetOutputFile /videos/rec.wmv",
-              "user.StartCountdown 3 on " + kPrimary, kCanceled, "user.CloseProgram"}},
+              "engine.PrepareSound 5000", "user.StartCountdown 3 on " + kPrimary, kCanceled, "user.CloseProgram"}},
             {"-justnow leaves the program running after a cancelled selection",
              [](World& w) { w.SetSwitches("-justnow"); },
              [](World& w) {

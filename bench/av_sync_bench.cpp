@@ -1,0 +1,339 @@
+// How well sound and picture keep in step over a long recording: every one
+// to three seconds the screen flashes white and a tone burst plays into the
+// recorded sink at the moment it is heard; both are found in the file, and
+// each burst's offset from its flash (sound later: positive) is reported at
+// the start, minute by minute, and as a drift in milliseconds per minute,
+// for the recording engine and, with --ffmpeg, for ffmpeg's X11 grabber with
+// PulseAudio recording the same. A flash lies between the last frame
+// without it and the first with it; the midpoint of those is taken, which
+// is off by up to half a frame interval either way, evenly, so the means
+// over many bursts are fair.
+//
+// Run inside the test session: tools/test-env build/bench/av_sync_bench
+//   --seconds N    length of each recording (default 660: past ten minutes)
+//   --ffmpeg       record the same with ffmpeg too
+//   --list         list every burst's offset
+//   --cores LIST   cores to hold the recorders to (default 0,1)
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "foundation/common/foundation_startup.h"
+#include "foundation/desktop/desktop_startup.h"
+#include "platform/messages/message_layer_startup.h"
+#include "platform/messages/message_loop.h"
+#include "recording/audio/audio_library_startup.h"
+#include "recording/engine/engine_messages.h"
+#include "recording/engine/rec_engine.h"
+#include "recording/highlight/highlight_images.h"
+#include "tests/recording/audio/marked_tone.h"
+
+// Last: Xlib's macros would clash with the program's names.
+#include "bench/bench_window.h"
+#include <X11/extensions/XTest.h>
+
+using namespace bench;
+
+namespace {
+
+constexpr int kWidth = 640, kHeight = 480;
+const char kSink[] = "vantyra_bench_av";
+
+// The flashing window, in a process of its own: it reads from the pipe the
+// steady-clock microsecond of each flash, and shows white from then on for
+// 300 ms.
+[[noreturn]] void Flasher(int commands)
+{
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy)
+        _exit(1);
+    const int screen = DefaultScreen(dpy);
+    Window window = OpenCoveringWindow(dpy, kWidth, kHeight, 0);
+    XTestFakeMotionEvent(dpy, screen, 1900, 1060, CurrentTime);  // the pointer out of the picture
+    GC gc = XCreateGC(dpy, window, 0, nullptr);
+    XSync(dpy, False);
+    long long at = 0;
+    while (read(commands, &at, sizeof at) == sizeof at) {
+        std::this_thread::sleep_until(Clock::time_point(std::chrono::microseconds(at)));
+        XSetForeground(dpy, gc, 0xFFFFFF);
+        XFillRectangle(dpy, window, gc, 0, 0, kWidth, kHeight);
+        XSync(dpy, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        XSetForeground(dpy, gc, 0);
+        XFillRectangle(dpy, window, gc, 0, 0, kWidth, kHeight);
+        XSync(dpy, False);
+    }
+    _exit(0);
+}
+
+// Plays bursts and asks for a flash at each, every 1 to 3 s, until stopped.
+class Markers {
+public:
+    Markers(audiotest::MarkedTone& player, int flasher) : m_player(player), m_flasher(flasher) {}
+    void Start()
+    {
+        m_stop = false;
+        m_thread = std::thread([this] {
+            std::mt19937 random(12345);
+            std::uniform_int_distribution<int> pause(1000, 3000);
+            while (!m_stop) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
+                if (m_stop)
+                    break;
+                const long long at =
+                    std::chrono::duration_cast<std::chrono::microseconds>(m_player.Burst(120).time_since_epoch())
+                        .count();
+                if (write(m_flasher, &at, sizeof at) != sizeof at)
+                    break;
+            }
+        });
+    }
+    void Stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    audiotest::MarkedTone& m_player;
+    int m_flasher;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+struct Offset {
+    double at;       // file time of the flash
+    double ms;       // burst minus flash
+    double halfMs;   // half the frame interval around the flash
+};
+
+// Pairs each flash of the file with the burst nearest to it.
+std::vector<Offset> MeasureOffsets(const std::string& path)
+{
+    std::vector<Offset> offsets;
+    std::vector<std::pair<double, double>> flashes;  // (last frame without, first frame with)
+    double previousTime = -1;
+    bool previousWhite = false;
+    DecodeVideo(path, [&](double t, const uint8_t* rgb, int width, int height, int stride) {
+        long sum = 0, count = 0;
+        for (int y = height / 3; y < 2 * height / 3; y += 4)
+            for (int x = width / 3; x < 2 * width / 3; x += 4, ++count)
+                sum += rgb[size_t(y) * stride + size_t(x) * 3 + 1];
+        const bool white = count && sum / count > 128;
+        if (white && !previousWhite && previousTime >= 0)
+            flashes.emplace_back(previousTime, t);
+        previousWhite = white;
+        previousTime = t;
+    });
+    std::vector<float> samples;
+    int rate = 0, channels = 0;
+    double start = 0;
+    if (!DecodeSound(path, &samples, &rate, &channels, &start))
+        return offsets;
+    const std::vector<double> onsets = BurstOnsets(samples, rate, channels, start);
+    for (const auto& [before, after] : flashes) {
+        const double flash = (before + after) / 2;
+        double best = 1e9;
+        for (double onset : onsets)
+            if (std::fabs(onset - flash) < std::fabs(best - flash))
+                best = onset;
+        if (std::fabs(best - flash) < 0.4)
+            offsets.push_back(Offset{flash, (best - flash) * 1000, (after - before) * 500});
+    }
+    return offsets;
+}
+
+struct Stats {
+    size_t n = 0;
+    double mean = 0, sd = 0;
+};
+
+Stats Summarise(const std::vector<Offset>& offsets, double from, double to)
+{
+    Stats s;
+    double sum = 0, squares = 0;
+    for (const Offset& o : offsets)
+        if (o.at >= from && o.at < to) {
+            ++s.n;
+            sum += o.ms;
+            squares += o.ms * o.ms;
+        }
+    if (s.n) {
+        s.mean = sum / double(s.n);
+        s.sd = std::sqrt(std::max(0.0, squares / double(s.n) - s.mean * s.mean));
+    }
+    return s;
+}
+
+bool g_listEveryBurst = false;
+
+bool Report(const char* title, const std::vector<Offset>& offsets)
+{
+    std::printf("%s\n", title);
+    if (g_listEveryBurst)
+        for (const Offset& o : offsets)
+            std::printf("  burst at %7.2f s: %+6.1f ms (within %.0f ms)\n", o.at, o.ms, o.halfMs);
+    if (offsets.size() < 10) {
+        std::printf("  too few bursts were found (%zu)\n\n", offsets.size());
+        return false;
+    }
+    const double length = offsets.back().at;
+    // Least squares of the offset over time.
+    double st = 0, so = 0, stt = 0, sto = 0;
+    for (const Offset& o : offsets) {
+        st += o.at, so += o.ms, stt += o.at * o.at, sto += o.at * o.ms;
+    }
+    const double n = double(offsets.size());
+    const double slope = (n * sto - st * so) / (n * stt - st * st);  // ms per second
+    const double intercept = (so - slope * st) / n;
+    const Stats first = Summarise(offsets, 0, 60);
+    const Stats last = Summarise(offsets, std::max(0.0, length - 60), length + 1);
+    std::printf("  %zu bursts over %.0f s; each found to within half a frame interval (%.0f ms on average)\n",
+                offsets.size(), length,
+                [&] {
+                    double h = 0;
+                    for (const Offset& o : offsets)
+                        h += o.halfMs;
+                    return h / n;
+                }());
+    std::printf("  first minute:  %+6.1f ms (sd %.1f, %zu bursts)\n", first.mean, first.sd, first.n);
+    std::printf("  last minute:   %+6.1f ms (sd %.1f, %zu bursts), ending at %.0f s\n", last.mean, last.sd, last.n,
+                length);
+    std::printf("  drift:         %+6.2f ms per minute (offset %+.1f ms at 0 s, %+.1f ms at 600 s by the fit)\n",
+                slope * 60, intercept, intercept + slope * 600);
+    std::printf("  by minute:    ");
+    for (int m = 0; m * 60 < length; ++m) {
+        const Stats s = Summarise(offsets, m * 60.0, (m + 1) * 60.0);
+        if (s.n)
+            std::printf(" %+.0f", s.mean);
+    }
+    const bool met = std::fabs(first.mean) <= 20 && std::fabs(last.mean) <= 20;
+    std::printf("\n  goal |offset| <= 20 ms at the start and at the end: %s\n\n", met ? "met" : "NOT met");
+    return met;
+}
+
+std::vector<Offset> RecordWithEngine(const std::string& path, int seconds, Markers& markers)
+{
+    EngineOwner owner;
+    CRecEngine engine;
+    if (!engine.Create(owner.Hwnd()))
+        return {};
+    SetUpEngine(engine, RECT{0, 0, kWidth, kHeight}, kCaptureAreaRectangle, path, kSink);
+    if (!engine.StartRecording()) {
+        std::printf("  the start failed: %s\n", engine.GetLastErrorText().utf8_str().data());
+        return {};
+    }
+    markers.Start();
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(seconds);
+    msgloop::RunUntil([&] { return Clock::now() >= end || owner.ended; }, INFINITE);
+    markers.Stop();
+    msgloop::RunUntil([] { return false; }, 500);  // the last flash ends
+    engine.StopRecording();
+    msgloop::RunUntil([&] { return owner.ended; }, 60000);
+    if (owner.failed) {
+        std::printf("  the recording failed: %s\n", engine.GetLastErrorText().utf8_str().data());
+        return {};
+    }
+    return MeasureOffsets(path);
+}
+
+std::vector<Offset> RecordWithFfmpeg(const std::string& path, int seconds, Markers& markers, const cpu_set_t& cores)
+{
+    const char* display = std::getenv("DISPLAY");
+    pid_t pid = Spawn({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "x11grab", "-framerate", "20",
+                       "-video_size", std::to_string(kWidth) + "x" + std::to_string(kHeight), "-i",
+                       std::string(display ? display : ":0") + "+0,0", "-f", "pulse", "-i",
+                       std::string(kSink) + ".monitor", "-c:v", "wmv2", "-q:v", "4", "-c:a", "pcm_s16le", "-ar",
+                       "44100", "-ac", "2", "-f", "asf", path},
+                      &cores);
+    markers.Start();
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    markers.Stop();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    InterruptAndWait(pid);
+    return MeasureOffsets(path);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    int seconds = 660;
+    bool ffmpeg = false;
+    std::string coreList = "0,1";
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--seconds" && i + 1 < argc)
+            seconds = std::max(30, std::atoi(argv[++i]));
+        else if (a == "--ffmpeg")
+            ffmpeg = true;
+        else if (a == "--list")
+            g_listEveryBurst = true;
+        else if (a == "--cores" && i + 1 < argc)
+            coreList = argv[++i];
+    }
+    const cpu_set_t cores = ParseCores(coreList);
+    const cpu_set_t others = OtherCores(cores);
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return 1;
+    // The flashing window first, before this process has threads.
+    pid_t flasher = fork();
+    if (flasher == 0) {
+        close(pipeEnds[1]);
+        if (CPU_COUNT(&others))
+            sched_setaffinity(0, sizeof others, &others);
+        Flasher(pipeEnds[0]);
+    }
+    close(pipeEnds[0]);
+    sched_setaffinity(0, sizeof cores, &cores);
+    const std::string module = Run(std::string("pactl load-module module-null-sink sink_name=") + kSink);
+    bool allMet = true;
+    {
+        audiotest::MarkedTone player(kSink);
+        if (!player.Ok()) {
+            std::printf("%s\n", player.Error().c_str());
+            return 1;
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(3));  // the sink and the player settle
+        Markers markers(player, pipeEnds[1]);
+        const std::string dir = std::filesystem::temp_directory_path().string();
+        const std::string ours = dir + "/av_sync_bench.wmv", theirs = dir + "/av_sync_bench.asf";
+        std::printf("Flash and tone burst every 1 to 3 s, %dx%d with stereo sound, %d s, held to cores %s\n\n",
+                    kWidth, kHeight, seconds, coreList.c_str());
+        {
+            CMessageLayerStartup layer;
+            CFoundationStartup foundation;
+            CDesktopStartup desktop;
+            CAudioLibraryStartup audio;
+            CRecordingEngineStartup messages;
+            g_HighlightImages.Init();
+            allMet = Report("Engine", RecordWithEngine(ours, seconds, markers)) && allMet;
+            g_HighlightImages.Free();
+        }
+        if (ffmpeg)
+            Report("ffmpeg -f x11grab and -f pulse, wmv2 and PCM into ASF",
+                   RecordWithFfmpeg(theirs, seconds, markers, cores));
+        std::remove(ours.c_str());
+        std::remove(theirs.c_str());
+    }
+    close(pipeEnds[1]);
+    waitpid(flasher, nullptr, 0);
+    if (!module.empty())
+        Run("pactl unload-module " + module);
+    return allMet ? 0 : 1;
+}

@@ -1,0 +1,71 @@
+#pragma once
+// What the sound benchmarks share: child processes held to chosen cores, a
+// recording read back (its frames as pictures, its sound as samples), an
+// owner window that notes when the engine's reports come, and a window over
+// part of the screen for a drawing process. The tone bursts whose moments
+// are known come from the tests' MarkedTone (tests/recording/audio).
+
+#include <sched.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/messages/messages.h"
+#include "recording/engine/rec_engine.h"
+
+namespace bench {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::duration d);
+// Milliseconds of the steady clock (the engine's clock).
+long long SteadyMs(Clock::time_point t);
+
+cpu_set_t ParseCores(const std::string& list);
+// The cores of the machine not in the set.
+cpu_set_t OtherCores(const cpu_set_t& set);
+// Starts a program held to the cores (none: any).
+pid_t Spawn(const std::vector<std::string>& args, const cpu_set_t* cores);
+// Asks a program to end as Ctrl+C does and waits until it has: a request
+// it misses (ffmpeg, while it still opens its inputs) is made again every
+// five seconds, and after the third it is killed. Its wait status.
+int InterruptAndWait(pid_t pid);
+// Output of a shell command; empty on failure.
+std::string Run(const std::string& command);
+
+// Every video frame in order: its time and top-down RGB24 with its stride.
+bool DecodeVideo(const std::string& path,
+                 const std::function<void(double seconds, const uint8_t* rgb, int width, int height, int stride)>& frame);
+// The sound as interleaved floats, with the file time of its first sample.
+bool DecodeSound(const std::string& path, std::vector<float>* samples, int* rate, int* channels, double* startSeconds);
+// File times where tone bursts begin: the first sample at or above the
+// threshold after at least 50 ms below it (one channel).
+std::vector<double> BurstOnsets(const std::vector<float>& samples, int rate, int channels, double startSeconds,
+                                float threshold = 0.25f);
+
+// Sets the engine up to record the rectangle with picture and stereo sound
+// from the monitor of the sink.
+void SetUpEngine(CRecEngine& engine, const RECT& rect, int areaKind, const std::string& path,
+                 const std::string& sink);
+
+// Notes when the engine's reports arrive (UI thread).
+class EngineOwner : public CMessageTarget {
+public:
+    EngineOwner();
+    ~EngineOwner() override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    HWND Hwnd() const { return m_hwnd; }
+    void Clear();
+
+    Clock::time_point started{}, finished{};
+    bool ended = false, failed = false;
+
+private:
+    HWND m_hwnd;
+};
+
+}  // namespace bench

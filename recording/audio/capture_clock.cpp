@@ -1,0 +1,129 @@
+#include "recording/audio/capture_clock.h"
+
+#include <algorithm>
+#include <cmath>
+
+void CCaptureClock::Reset(double deviceRate)
+{
+    *this = CCaptureClock(deviceRate > 0 ? deviceRate : 44100);
+}
+
+LONGLONG CCaptureClock::TimeOf(double position) const
+{
+    return m_originUs + static_cast<LONGLONG>(std::llround(position * 1e6 / m_deviceRate));
+}
+
+void CCaptureClock::Forget(LONGLONG beforeUs)
+{
+    while (m_count > 0 && m_reports[m_first].atUs < beforeUs) {
+        m_first = (m_first + 1) % m_reports.size();
+        --m_count;
+    }
+}
+
+void CCaptureClock::Report(LONGLONG arrivalUs, double framesBefore, double bufferFrames, double ageSeconds,
+                           bool overflow)
+{
+    const LONGLONG framesUs = static_cast<LONGLONG>(std::llround(framesBefore * 1e6 / m_deviceRate));
+    const LONGLONG bufferUs = static_cast<LONGLONG>(std::llround(bufferFrames * 1e6 / m_deviceRate));
+    Sample sample{arrivalUs, arrivalUs - bufferUs - framesUs, kNoAge};
+    if (ageSeconds >= 0)
+        sample.ageOriginUs = arrivalUs - static_cast<LONGLONG>(std::llround(ageSeconds * 1e6)) - framesUs;
+    if (!m_known) {
+        m_known = true;
+        m_originUs = sample.boundUs;
+    }
+    m_overflowSeen = m_overflowSeen || overflow;
+
+    // Lost frames: arrivals that stay late against the earliest bound.
+    LONGLONG earliestBound = sample.boundUs;
+    for (size_t i = 0; i < m_count; ++i) {
+        const Sample& r = m_reports[(m_first + i) % m_reports.size()];
+        if (m_lateReports == 0 || r.atUs < m_lateSinceUs)
+            earliestBound = std::min(earliestBound, r.boundUs);
+    }
+    if (m_count > 0 && sample.boundUs > earliestBound + kGapThresholdUs) {
+        if (m_lateReports == 0) {
+            m_lateSinceUs = arrivalUs;
+            m_lateEarliestUs = sample.boundUs;
+        }
+        ++m_lateReports;
+        m_lateEarliestUs = std::min(m_lateEarliestUs, sample.boundUs);
+        const bool certain = m_overflowSeen ? m_lateReports >= 2
+                                            : m_lateReports >= kGapReports && arrivalUs - m_lateSinceUs >= kGapSpanUs;
+        if (certain) {
+            // The time before the gap no longer tells where frames lie.
+            Forget(m_lateSinceUs);
+            ++m_gaps;
+            m_lateReports = 0;
+            m_overflowSeen = false;
+        }
+    } else {
+        m_lateReports = 0;
+        m_overflowSeen = overflow;
+    }
+
+    if (m_count == m_reports.size())
+        Forget(m_reports[m_first].atUs + 1);
+    m_reports[(m_first + m_count) % m_reports.size()] = sample;
+    ++m_count;
+    Forget(arrivalUs - std::max(kWindowUs, kSteadySpanUs));
+    m_originUs = Estimate();
+}
+
+// The arrival bound, or the host's ages where they are steady: soon when
+// they lie near the bound (a short latency), only after a while when they
+// lie far below it (a long one, or a sound server still settling). Reports
+// of a gap still being confirmed are left out, so they do not pull it along.
+LONGLONG CCaptureClock::Estimate()
+{
+    const LONGLONG latestUs = m_reports[(m_first + m_count - 1) % m_reports.size()].atUs;
+    LONGLONG bound = 0, recentBound = 0;
+    bool anyBound = false, anyRecent = false;
+    AgeStats soon, late;
+    for (size_t i = 0; i < m_count; ++i) {
+        const Sample& r = m_reports[(m_first + i) % m_reports.size()];
+        if (m_lateReports > 0 && r.atUs >= m_lateSinceUs)
+            continue;
+        if (r.atUs >= latestUs - kWindowUs) {
+            bound = anyBound ? std::min(bound, r.boundUs) : r.boundUs;
+            anyBound = true;
+        }
+        if (r.atUs >= latestUs - kClampSpanUs) {
+            recentBound = anyRecent ? std::min(recentBound, r.boundUs) : r.boundUs;
+            anyRecent = true;
+        }
+        if (r.ageOriginUs == kNoAge)
+            continue;
+        if (r.atUs >= latestUs - kSoonSpanUs)
+            soon.Add(r);
+        if (r.atUs >= latestUs - kSteadySpanUs)
+            late.Add(r);
+    }
+    if (!anyBound)
+        return m_originUs;
+    m_usingAges = false;
+    LONGLONG age = 0;
+    if (soon.IsSteady(latestUs, kSoonSpanUs) && soon.Middle() >= recentBound - kNearBoundUs)
+        age = soon.Middle();
+    else if (late.IsSteady(latestUs, kSteadySpanUs))
+        age = late.Middle();
+    else
+        return bound;
+    m_usingAges = true;
+    // Never fresher than the latest arrivals allow.
+    return std::min(age, recentBound);
+}
+
+void CCaptureClock::AgeStats::Add(const Sample& r)
+{
+    low = count ? std::min(low, r.ageOriginUs) : r.ageOriginUs;
+    high = count ? std::max(high, r.ageOriginUs) : r.ageOriginUs;
+    earliestAtUs = count ? std::min(earliestAtUs, r.atUs) : r.atUs;
+    ++count;
+}
+
+bool CCaptureClock::AgeStats::IsSteady(LONGLONG latestUs, LONGLONG spanUs) const
+{
+    return count >= kSteadyReports && latestUs - earliestAtUs >= spanUs * 9 / 10 && high - low <= kSteadySpreadUs;
+}

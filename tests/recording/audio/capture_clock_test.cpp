@@ -1,0 +1,161 @@
+// Where a capture device's frames lie, from callback reports made up here:
+// callbacks that come late, hosts that tell the frames' age rightly, wrongly
+// or not at all, a device whose clock runs fast or slow, frames the device
+// lost, and a stalled machine that catches up.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "recording/audio/capture_clock.h"
+
+namespace {
+
+constexpr double kRate = 48000;
+constexpr int kBuffer = 1024;
+constexpr double kBufferUs = kBuffer * 1e6 / kRate;
+
+// A device taking frames at kRate × (1 + skew) of the recorder's clock from
+// `originUs` on. A buffer's callback comes `latencyUs` after its last frame
+// was taken, plus the jitter the test gives (never earlier).
+struct SimulatedDevice {
+    double skew = 0;
+    LONGLONG originUs = 5000000;
+    double latencyUs = 0;
+    double frames = 0;       // frames delivered
+    double lostFrames = 0;   // frames taken but never delivered
+    double TrueTimeOf(double frame) const { return originUs + (frame + lostFrames) * 1e6 / (kRate * (1 + skew)); }
+    // ageErrorUs: how much older than the truth the host says the buffer
+    // is; no age at all when told so.
+    void Deliver(CCaptureClock& clock, double lateUs, bool tellsAge, double ageErrorUs = 0, bool overflow = false)
+    {
+        const double arrival = TrueTimeOf(frames + kBuffer) + latencyUs + lateUs;
+        const double age = (arrival - TrueTimeOf(frames) + ageErrorUs) / 1e6;
+        clock.Report(static_cast<LONGLONG>(arrival), frames, kBuffer, tellsAge ? age : -1.0, overflow);
+        frames += kBuffer;
+    }
+};
+
+double ErrorUs(const CCaptureClock& clock, const SimulatedDevice& device)
+{
+    return double(clock.TimeOf(device.frames)) - device.TrueTimeOf(device.frames);
+}
+
+TEST(CaptureClock, PlacesFramesFromArrivalsAndFromTheHostsAgesWhereThoseAreSteady)
+{
+    struct Case {
+        const char* what;
+        double latencyUs;   // between a buffer's last frame and its callback
+        double maxLateUs;   // jitter on top (every tenth callback has none)
+        bool tellsAge;
+        double allowedUs;
+    } cases[] = {
+        {"arrivals only", 0, 40000, false, 500},
+        {"steady ages, late callbacks", 0, 40000, true, 500},
+        // The arrivals alone would place everything 300 ms late.
+        {"a long, steady latency that only the ages tell", 300000, 5000, true, 500},
+    };
+    for (const Case& c : cases) {
+        SimulatedDevice device;
+        device.latencyUs = c.latencyUs;
+        CCaptureClock clock(kRate);
+        std::mt19937 random(7);
+        std::uniform_real_distribution<double> late(0, c.maxLateUs);
+        double worstUs = 0;
+        for (int i = 0; i < int(60 * kRate / kBuffer); ++i) {
+            device.Deliver(clock, i % 10 == 0 ? 0 : late(random), c.tellsAge);
+            // The ages count after two steady seconds.
+            if (i > int(3 * kRate / kBuffer))
+                worstUs = std::max(worstUs, std::fabs(ErrorUs(clock, device)));
+        }
+        EXPECT_LT(worstUs, c.allowedUs) << c.what;
+        EXPECT_EQ(clock.GetGapCount(), 0) << c.what;
+    }
+}
+
+// A sound server's account of the age while its stream settles: hundreds of
+// milliseconds too old, shrinking to the truth over two seconds. The
+// arrivals place the frames meanwhile; the ages only once they agree.
+TEST(CaptureClock, AgesThatAreStillSettlingAreNotBelieved)
+{
+    SimulatedDevice device;
+    CCaptureClock clock(kRate);
+    double worstUs = 0;
+    for (int i = 0; i < int(10 * kRate / kBuffer); ++i) {
+        const double seconds = i * kBufferUs / 1e6;
+        const double ageErrorUs = seconds < 2 ? 400000 * (1 - seconds / 2) : 0;
+        device.Deliver(clock, i % 5 == 0 ? 0 : 2000, true, ageErrorUs);
+        worstUs = std::max(worstUs, std::fabs(ErrorUs(clock, device)));
+    }
+    EXPECT_LT(worstUs, 3000);
+    EXPECT_TRUE(clock.IsUsingHostAges());
+}
+
+TEST(CaptureClock, FollowsADeviceClockThatRunsFastOrSlow)
+{
+    for (double skew : {+0.001, -0.001, +0.005, -0.005}) {
+        for (bool tellsAge : {false, true}) {
+            SimulatedDevice device;
+            device.skew = skew;
+            CCaptureClock clock(kRate);
+            double worstUs = 0;
+            for (int i = 0; i < int(600 * kRate / kBuffer); ++i) {
+                device.Deliver(clock, i % 3 == 0 ? 0 : 4000, tellsAge);
+                if (i > int(2 * kRate / kBuffer))
+                    worstUs = std::max(worstUs, std::fabs(ErrorUs(clock, device)));
+            }
+            // A slow device's earliest report ages for up to a window (the
+            // steady span of the ages): the estimate lags by that times the skew.
+            const double allowedUs =
+                1000 + std::fabs(skew) * (tellsAge ? CCaptureClock::kSteadySpanUs : CCaptureClock::kWindowUs);
+            EXPECT_LT(worstUs, allowedUs) << "skew " << skew << (tellsAge ? " with" : " without") << " ages";
+            EXPECT_EQ(clock.GetGapCount(), 0) << "skew " << skew;
+        }
+    }
+}
+
+// Frames lost before a report move the rest later by their length: every
+// frame after the gap is placed where it was taken, the gap counted once.
+TEST(CaptureClock, FramesLostBeforeAReportMoveTheRestLater)
+{
+    for (bool overflowTold : {false, true}) {
+        for (bool tellsAge : {false, true}) {
+            SimulatedDevice device;
+            CCaptureClock clock(kRate);
+            for (int i = 0; i < 200; ++i)
+                device.Deliver(clock, i % 3 == 0 ? 0 : 3000, tellsAge);
+            device.lostFrames += 0.2 * kRate;  // 200 ms never delivered
+            device.Deliver(clock, 0, tellsAge, 0, overflowTold);
+            for (int i = 0; i < 20; ++i)
+                device.Deliver(clock, i % 3 == 0 ? 0 : 3000, tellsAge);
+            const char* how = overflowTold ? "overflow told" : "overflow not told";
+            EXPECT_LT(std::fabs(ErrorUs(clock, device)), 1000) << how << (tellsAge ? ", ages" : ", no ages");
+            EXPECT_EQ(clock.GetGapCount(), 1) << how;
+            for (int i = 0; i < 200; ++i)
+                device.Deliver(clock, i % 3 == 0 ? 0 : 3000, tellsAge);
+            EXPECT_LT(std::fabs(ErrorUs(clock, device)), 1000) << how << ": and it stays there";
+        }
+    }
+}
+
+// A machine that stalls for 300 ms and then gets the waiting buffers all at
+// once: the first of them come late, but no frame was lost.
+TEST(CaptureClock, ABurstAfterAStallIsNoGap)
+{
+    SimulatedDevice device;
+    CCaptureClock clock(kRate);
+    for (int i = 0; i < 100; ++i)
+        device.Deliver(clock, 0, false);
+    const double stallUs = 300000;
+    // Buffer k of the backlog was ready k buffers into the stall and comes
+    // at its end, a few hundred microseconds after the one before.
+    for (int k = 0; k < int(stallUs / kBufferUs); ++k)
+        device.Deliver(clock, stallUs - k * kBufferUs + k * 300, false);
+    for (int i = 0; i < 100; ++i)
+        device.Deliver(clock, 0, false);
+    EXPECT_EQ(clock.GetGapCount(), 0);
+    EXPECT_LT(std::fabs(ErrorUs(clock, device)), 1000);
+}
+
+}  // namespace

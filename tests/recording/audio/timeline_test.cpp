@@ -1,0 +1,380 @@
+// The recorder's sound keeps to its clock: a pause and a stop mix what the
+// devices took up to them, a device whose clock differs is brought into
+// step, frames lost to a stalled mixer come back as silence of their length,
+// and a device that goes away and comes back is opened again, with silence
+// only for the time it was gone. Against the test sound server.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "platform/core/sync.h"
+#include "platform/messages/message_loop.h"
+#include "platform/messages/messages.h"
+#include "recording/audio/audio_messages.h"
+#include "recording/audio/audio_recorder.h"
+#include "tests/recording/audio/audio_test_util.h"
+#include "tests/recording/audio/marked_tone.h"
+
+namespace {
+
+using audiotest::ScopedNullSink;
+using audiotest::TonePlayer;
+using audiotest::WaitFor;
+
+constexpr double kRate = 44100;
+
+// Every block the recorder delivered (16-bit stereo), with when its first
+// frame was taken and when it arrived, both on the recorder's clock.
+struct Timeline {
+    struct Block {
+        LONGLONG takenUs;
+        LONGLONG arrivedUs;
+        size_t firstFrame;
+        size_t frames;
+    };
+    CAudioRecorder* recorder = nullptr;
+    IAudioClock* clock = nullptr;
+    std::atomic<int> stallOnceMs{0};  // the next block's callback sleeps this long
+    std::mutex mutex;
+    std::vector<Block> blocks;
+    std::vector<float> samples;  // interleaved stereo
+
+    static BOOL Callback(const void* data, DWORD bytes, void* user)
+    {
+        auto* self = static_cast<Timeline*>(user);
+        const LONGLONG arrived = self->clock->NowUs();
+        const size_t frames = bytes / 4;
+        {
+            std::lock_guard<std::mutex> lock(self->mutex);
+            self->blocks.push_back(Block{self->recorder->GetBlockTimeUs(), arrived, self->samples.size() / 2, frames});
+            const auto* s = static_cast<const int16_t*>(data);
+            for (size_t i = 0; i < frames * 2; ++i)
+                self->samples.push_back(s[i] / 32768.0f);
+        }
+        if (int stall = self->stallOnceMs.exchange(0))
+            SleepMs(stall);
+        return TRUE;
+    }
+    size_t Frames()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return samples.size() / 2;
+    }
+    std::vector<Block> Blocks()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return blocks;
+    }
+    // Frames [first, first + count) as interleaved samples.
+    std::vector<float> Part(size_t first, size_t count)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        first = std::min(first, samples.size() / 2);
+        count = std::min(count, samples.size() / 2 - first);
+        return std::vector<float>(samples.begin() + 2 * first, samples.begin() + 2 * (first + count));
+    }
+    double Amplitude(size_t first, size_t count, double frequency)
+    {
+        return audiotest::ToneAmplitude(Part(first, count), 2, 0, kRate, frequency);
+    }
+    // Where the frame lies on the recorder's clock.
+    LONGLONG TakenUs(size_t frame)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (auto b = blocks.rbegin(); b != blocks.rend(); ++b)
+            if (b->firstFrame <= frame)
+                return b->takenUs + LONGLONG(std::llround((frame - b->firstFrame) * 1e6 / kRate));
+        return 0;
+    }
+    // Within a run, every block begins where the one before it ended.
+    void ExpectWhole(const char* what)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (size_t i = 1; i < blocks.size(); ++i) {
+            const LONGLONG expected = blocks[i - 1].takenUs + LONGLONG(std::llround(blocks[i - 1].frames * 1e6 / kRate));
+            ASSERT_LE(std::llabs(blocks[i].takenUs - expected), 1) << what << ": block " << i << " leaves a hole";
+        }
+    }
+};
+
+struct RecorderSetup {
+    explicit RecorderSetup(IAudioClock* clock = nullptr) : recorder(kRate)
+    {
+        recorder.m_outputSampleFormat = kSampleInt16;
+        recorder.m_channels = 2;
+        recorder.SetClock(clock ? clock : &systemClock);
+        timeline.recorder = &recorder;
+        timeline.clock = clock ? clock : &systemClock;
+    }
+    CSystemAudioClock systemClock;
+    CPersistentAudioRecorder recorder;
+    Timeline timeline;
+};
+
+// The last frame the recording holds, on its clock.
+LONGLONG EndUs(Timeline& t)
+{
+    std::vector<Timeline::Block> b = t.Blocks();
+    return b.empty() ? 0 : b.back().takenUs + LONGLONG(std::llround(b.back().frames * 1e6 / kRate));
+}
+
+// A tone that plays right up to a pause, and up to a stop, is in the
+// recording up to then: the pause and the stop come well into a mixing
+// period, when most of a period's sound waits to be mixed.
+TEST(AudioTimeline, APauseAndAStopKeepTheSoundTakenUpToThem)
+{
+    REQUIRE_SOUND_SERVER();
+    ScopedNullSink sink("vantyra_test_drain", 48000, "Drain");
+    ASSERT_TRUE(sink.Loaded());
+    TonePlayer tone("vantyra_test_drain", 440, 0.4);
+    RecorderSetup s;
+    s.recorder.AddInput("vantyra_test_drain.monitor");
+    ASSERT_TRUE(s.recorder.Start(&Timeline::Callback, &s.timeline));
+    ASSERT_TRUE(WaitFor([&] { return s.timeline.Amplitude(s.timeline.Frames() - 11025, 11025, 440) > 0.35; }, 15000));
+
+    // Well into the period that follows a block: 150 ms after it arrived.
+    auto intoThePeriod = [&] {
+        size_t blocks = s.timeline.Blocks().size();
+        EXPECT_TRUE(WaitFor([&] { return s.timeline.Blocks().size() > blocks; }, 5000));
+        const LONGLONG arrived = s.timeline.Blocks().back().arrivedUs;
+        while (s.systemClock.NowUs() < arrived + 150000)
+            SleepMs(2);
+        return s.systemClock.NowUs();
+    };
+    const LONGLONG pauseAt = intoThePeriod();
+    ASSERT_TRUE(s.recorder.Pause());
+    const LONGLONG pausedEnd = EndUs(s.timeline);
+    EXPECT_GE(pausedEnd, pauseAt - 50000) << "the sound before the pause ends " << (pauseAt - pausedEnd) / 1000
+                                          << " ms before it";
+    // Loud up to its last 20 ms.
+    const size_t pausedFrames = s.timeline.Frames();
+    EXPECT_GT(s.timeline.Amplitude(pausedFrames - 2205 - 882, 2205, 440), 0.35);
+    s.timeline.ExpectWhole("before the pause");
+
+    ASSERT_TRUE(s.recorder.Resume());
+    ASSERT_TRUE(WaitFor([&] { return s.timeline.Frames() > pausedFrames + 22050; }, 10000));
+    const LONGLONG stopAt = intoThePeriod();
+    ASSERT_TRUE(s.recorder.Stop(AudioStop::AfterLastMix));
+    const LONGLONG stoppedEnd = EndUs(s.timeline);
+    EXPECT_GE(stoppedEnd, stopAt - 50000) << "the sound before the stop ends " << (stopAt - stoppedEnd) / 1000
+                                          << " ms before it";
+    EXPECT_GT(s.timeline.Amplitude(s.timeline.Frames() - 2205 - 882, 2205, 440), 0.35);
+    // After the resume the sound goes on where it was taken: the pause is
+    // not in it (the resume came a moment after the pause; each side's
+    // time is known to a few milliseconds).
+    std::vector<Timeline::Block> blocks = s.timeline.Blocks();
+    for (const Timeline::Block& b : blocks) {
+        if (b.firstFrame == pausedFrames) {
+            EXPECT_GT(b.takenUs, pausedEnd - 10000) << "the first sound after the resume was taken before the pause";
+        }
+    }
+}
+
+// The recorder's clock runs 0.6 % fast against the device, as a device's
+// clock can run slow against the system's: the sound follows the clock (a
+// device taken for 30 s fills 30.18 s of it), resampled a little.
+TEST(AudioTimeline, ASoundFollowsTheClockWhenTheDeviceRunsSlowAgainstIt)
+{
+    REQUIRE_SOUND_SERVER();
+    ScopedNullSink sink("vantyra_test_drift", 48000, "Drift");
+    ASSERT_TRUE(sink.Loaded());
+    TonePlayer tone("vantyra_test_drift", 440, 0.4, 60);
+    audiotest::PacedClock fast(1.006);
+    RecorderSetup s(&fast);
+    s.recorder.AddInput("vantyra_test_drift.monitor");
+    ASSERT_TRUE(s.recorder.Start(&Timeline::Callback, &s.timeline));
+    ASSERT_TRUE(WaitFor([&] { return s.timeline.Frames() > 2 * kRate; }, 15000));
+    const LONGLONG from = s.timeline.Blocks().back().arrivedUs;
+    ASSERT_TRUE(WaitFor([&] { return s.timeline.Blocks().back().arrivedUs > from + 30000000; }, 45000));
+    s.recorder.Stop(AudioStop::Now);
+    s.timeline.ExpectWhole("a slow device");
+
+    // How far behind the clock each block's end arrived, counting the sound
+    // by its frames. The least of a few seconds is the sound's own latency
+    // (a busy machine only adds to it): it stays the same from the first
+    // seconds to the last when the sound keeps to the clock, and grows by
+    // 6 ms a second when it keeps to the device.
+    const std::vector<Timeline::Block> blocks = s.timeline.Blocks();
+    const LONGLONG originUs = blocks.front().takenUs;
+    auto leastBehind = [&](LONGLONG fromUs, LONGLONG toUs) {
+        LONGLONG least = LLONG_MAX;
+        for (const Timeline::Block& b : blocks)
+            if (b.arrivedUs >= fromUs && b.arrivedUs < toUs)
+                least = std::min(least, b.arrivedUs - originUs - LONGLONG((b.firstFrame + b.frames) * 1e6 / kRate));
+        return least;
+    };
+    const LONGLONG early = leastBehind(from, from + 5000000);
+    const LONGLONG late = leastBehind(from + 25000000, from + 30000000);
+    EXPECT_NEAR(double(late - early) / 1e3, 0, 40) << "over 25 s the sound fell behind the clock by so many ms";
+    // On the fast clock the tone is 0.6 % lower: so it was resampled.
+    const size_t end = s.timeline.Frames();
+    EXPECT_GT(s.timeline.Amplitude(end - 44100, 44100, 440 / 1.006), 2 * s.timeline.Amplitude(end - 44100, 44100, 440))
+        << "the tone kept the device's pitch";
+}
+
+// Onsets of tone bursts in the recording: the first loud frame after at
+// least 50 ms of quiet, from frame `from` on.
+std::vector<size_t> BurstOnsets(Timeline& t, size_t from)
+{
+    std::vector<float> all = t.Part(0, t.Frames());
+    std::vector<size_t> onsets;
+    size_t quiet = 0;
+    for (size_t f = from; f < all.size() / 2; ++f) {
+        if (std::fabs(all[2 * f]) >= 0.25f) {
+            if (quiet >= size_t(kRate / 20))
+                onsets.push_back(f);
+            quiet = 0;
+        } else {
+            ++quiet;
+        }
+    }
+    return onsets;
+}
+
+// The mixer is held up for 2.5 s, longer than a device's ring holds: what
+// found no room is lost, and silence of its length stands in its place, so
+// the tone bursts played after it are still where they were played.
+TEST(AudioTimeline, FramesLostToAStalledMixerBecomeSilenceOfTheirLength)
+{
+    REQUIRE_SOUND_SERVER();
+    ScopedNullSink sink("vantyra_test_lost", 44100, "Lost");
+    ASSERT_TRUE(sink.Loaded());
+    audiotest::MarkedTone tone("vantyra_test_lost");
+    ASSERT_TRUE(tone.Ok()) << tone.Error();
+    RecorderSetup s;
+    s.recorder.AddInput("vantyra_test_lost.monitor");
+    ASSERT_TRUE(s.recorder.Start(&Timeline::Callback, &s.timeline));
+    ASSERT_TRUE(WaitFor([&] { return s.timeline.Frames() > 2 * kRate; }, 15000));
+    // A burst every 300 ms, before, during and after the stall.
+    std::vector<LONGLONG> played;
+    const size_t before = s.timeline.Frames();
+    for (int i = 0; i < 20; ++i) {
+        if (i == 3)
+            s.timeline.stallOnceMs = 2500;
+        const auto due = tone.Burst(100);
+        played.push_back(std::chrono::duration_cast<std::chrono::microseconds>(due.time_since_epoch()).count());
+        SleepMs(300);
+    }
+    ASSERT_TRUE(WaitFor([&] { return EndUs(s.timeline) > played.back() + 300000; }, 10000));
+    s.recorder.Stop(AudioStop::Now);
+    s.timeline.ExpectWhole("after the stall");
+
+    // A run of silence where the ring overflowed: more than a second.
+    size_t silentFrames = 0, longest = 0;
+    const size_t window = 441;  // 10 ms
+    for (size_t f = before; f + window < s.timeline.Frames(); f += window) {
+        silentFrames = audiotest::Peak(s.timeline.Part(f, window)) == 0.0 ? silentFrames + window : 0;
+        longest = std::max(longest, silentFrames);
+    }
+    EXPECT_GT(longest / kRate, 1.0) << "no silence stands in for the lost frames";
+    // Every burst recorded lies where it was played: none moved up into
+    // the time that was lost.
+    int found = 0;
+    for (size_t onset : BurstOnsets(s.timeline, before)) {
+        const LONGLONG taken = s.timeline.TakenUs(onset);
+        LONGLONG nearest = played[0];
+        for (LONGLONG p : played)
+            if (std::llabs(p - taken) < std::llabs(nearest - taken))
+                nearest = p;
+        EXPECT_NEAR(double(taken - nearest) / 1e3, 0, audiotest::kPlacementToleranceMs)
+            << "a burst does not lie where it was played (ms off)";
+        ++found;
+    }
+    EXPECT_GE(found, 10) << "too few bursts were recorded";
+}
+
+// A window that counts the recorder's device messages.
+class DeviceWindow : public CMessageTarget {
+public:
+    DeviceWindow() : hwnd(CreateWindowHandle(this)) {}
+    ~DeviceWindow() override { DestroyWindowHandle(hwnd); }
+    LRESULT WindowProc(UINT message, WPARAM, LPARAM) override
+    {
+        if (message == UWM_AUDIO_DEVICE_REMOVED)
+            ++removed;
+        if (message == UWM_AUDIO_DEVICE_ADDED) {
+            ++added;
+            if (recorder)
+                reopened += recorder->ReopenReturnedInputs();
+        }
+        return 0;
+    }
+    HWND hwnd;
+    CAudioRecorder* recorder = nullptr;
+    int removed = 0, added = 0, reopened = 0;
+};
+
+// A device that goes away is silence from then on, and the owner is told;
+// when a device of the same name comes back, the owner opens it again and
+// its sound goes on: a tone burst played after the return lies where it
+// was played, so the silence stands only for the time without the device.
+TEST(AudioTimeline, ADeviceThatComesBackIsRecordedAgainAfterSilenceForItsAbsence)
+{
+    REQUIRE_SOUND_SERVER();
+    auto sink = std::make_unique<ScopedNullSink>("vantyra_test_back", 44100, "Back");
+    ASSERT_TRUE(sink->Loaded());
+    auto tone = std::make_unique<TonePlayer>("vantyra_test_back", 1000, 0.4);
+    RecorderSetup s;
+    DeviceWindow window;
+    window.recorder = &s.recorder;
+    s.recorder.SetNotifyWindow(window.hwnd);
+    s.recorder.AddInput("vantyra_test_back.monitor");
+    ASSERT_TRUE(s.recorder.Start(&Timeline::Callback, &s.timeline));
+    ASSERT_TRUE(msgloop::RunUntil([&] { return s.timeline.Amplitude(s.timeline.Frames() - 11025, 11025, 1000) > 0.35; },
+                                  15000));
+
+    tone.reset();
+    sink->Unload();
+    const LONGLONG goneAt = s.systemClock.NowUs();
+    ASSERT_TRUE(msgloop::RunUntil([&] { return window.removed > 0; }, 10000)) << "the owner was not told";
+    EXPECT_EQ(s.recorder.TakeLostInputs(), std::vector<wxString>{"vantyra_test_back.monitor"});
+    EXPECT_FALSE(s.recorder.IsInputOpen("vantyra_test_back.monitor"));
+    msgloop::RunUntil([] { return false; }, 1500);
+
+    sink = std::make_unique<ScopedNullSink>("vantyra_test_back", 44100, "Back");
+    ASSERT_TRUE(sink->Loaded());
+    audiotest::MarkedTone marked("vantyra_test_back");
+    ASSERT_TRUE(marked.Ok()) << marked.Error();
+    ASSERT_TRUE(msgloop::RunUntil([&] { return window.reopened > 0; }, 10000)) << "the device was not opened again";
+    EXPECT_TRUE(s.recorder.IsInputOpen("vantyra_test_back.monitor"));
+    // Once the device delivers again (a short burst is heard), a burst at a
+    // known moment.
+    const size_t before = s.timeline.Frames();
+    ASSERT_TRUE(msgloop::RunUntil(
+        [&] {
+            marked.Burst(30);
+            msgloop::RunUntil([] { return false; }, 300);
+            return audiotest::Peak(s.timeline.Part(before, s.timeline.Frames())) > 0.2;
+        },
+        20000))
+        << "the device came back silent";
+    msgloop::RunUntil([] { return false; }, 500);
+    const size_t primed = s.timeline.Frames();
+    const auto due = marked.Burst(300);
+    const LONGLONG dueUs =
+        std::chrono::duration_cast<std::chrono::microseconds>(due.time_since_epoch()).count();
+    const size_t mark = s.timeline.Frames();
+    ASSERT_TRUE(msgloop::RunUntil([&] { return s.timeline.Frames() > mark + size_t(kRate); }, 15000));
+    s.recorder.Stop(AudioStop::Now);
+    s.timeline.ExpectWhole("a device away and back");
+
+    const long long onset = audiotest::FirstLoudFrame(s.timeline.Part(0, s.timeline.Frames()), 2, primed, 0.25f);
+    ASSERT_GE(onset, 0) << "the burst after the return was not recorded";
+    EXPECT_NEAR(double(s.timeline.TakenUs(size_t(onset)) - dueUs) / 1e3, 0, audiotest::kPlacementToleranceMs)
+        << "the sound after the return does not lie where it was played (ms off)";
+    // Nothing was heard while the device was away.
+    for (size_t f = 0; f + 441 < before; f += 441) {
+        if (s.timeline.TakenUs(f) > goneAt + 100000) {
+            ASSERT_LT(audiotest::Peak(s.timeline.Part(f, 441)), 0.01) << "sound while the device was away";
+        }
+    }
+}
+
+}  // namespace
