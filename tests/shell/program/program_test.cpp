@@ -753,7 +753,23 @@ TEST(Program, TheCountdownCountsThreeTwoOneOnTheScreenAndTheRecordingFollows)
                                    std::to_string((1080 - kHeight) / 2),
                          "-t", std::to_string(kSeconds), "-f", "rawvideo", "-pix_fmt", "gray", raw});
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    // F10 only once the grabber has written the frames read below as the
+    // desktop before the countdown (one more, for what ffmpeg still holds
+    // back): a grabber slow to start would otherwise take the countdown's
+    // first number for the desktop.
+    const size_t frameSize = size_t(kWidth) * kHeight;
+    const size_t before = kFps / 2;
+    const bool grabbing = testwait::WaitFor(
+        [&] {
+            std::error_code unknown;
+            const auto size = fs::file_size(raw, unknown);
+            return !unknown && size >= (before + 2) * frameSize;
+        },
+        30000);
+    if (!grabbing) {
+        grabber.join();
+        FAIL() << "the grabber wrote no frames";
+    }
     const auto pressed = std::chrono::steady_clock::now();
     ASSERT_EQ(session.RunTool({"xdotool", "key", "F10"}), 0);
     double recordingAfter = -1;
@@ -766,7 +782,6 @@ TEST(Program, TheCountdownCountsThreeTwoOneOnTheScreenAndTheRecordingFollows)
     ASSERT_GT(recordingAfter, 0) << "no recording began";
 
     const std::string bytes = ReadText(raw);
-    const size_t frameSize = size_t(kWidth) * kHeight;
     ASSERT_GE(bytes.size() / frameSize, size_t(kFps * (kSeconds - 1))) << "the grab lost its frames";
     std::vector<std::string> frames;
     for (size_t at = 0; at + frameSize <= bytes.size(); at += frameSize)
@@ -774,7 +789,6 @@ TEST(Program, TheCountdownCountsThreeTwoOneOnTheScreenAndTheRecordingFollows)
     // Half a second in, before F10, the desktop shows without the countdown;
     // runs of equal frames that differ from it are the box at rest (its
     // number no longer growing).
-    const size_t before = kFps / 2;
     struct Run {
         size_t first, length;
     };
