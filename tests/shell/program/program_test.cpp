@@ -348,8 +348,17 @@ TEST(Program, TheTrayMenuStartsAndStopsARecording)
         return RepeatUntil(
             "click the docked tray icon", 5, 4000,
             [&] {
+                // Aimed only once the host has mapped the docked icon: before
+                // that the press goes to the panel under it.
                 std::string icon;
-                if (testwait::WaitFor([&] { return !(icon = DockedTrayIcon(session, panel)).empty(); }, 10000))
+                if (testwait::WaitFor(
+                        [&] {
+                            icon = DockedTrayIcon(session, panel);
+                            return !icon.empty() &&
+                                   session.ToolOutput({"xwininfo", "-id", icon}).find("IsViewable") !=
+                                       std::string::npos;
+                        },
+                        10000))
                     session.RunTool({"xdotool", "mousemove", "--window", icon, "12", "11", "click", "3"});
             },
             [&] { return TrayMenuShown(session); });
