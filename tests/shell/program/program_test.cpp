@@ -968,7 +968,6 @@ TEST(Program, TheTrayIconIsAStatusNotifierItemWhereTheDesktopRunsAWatcher)
     EXPECT_GT(opaque, 0) << "an empty picture";
     const std::string panel = TrayPanel(session);
     ASSERT_FALSE(panel.empty()) << "no tray host";
-    EXPECT_TRUE(DockedTrayIcon(session, panel).empty()) << "a second icon in the XEmbed tray";
 
     // Closing the widget hides it into this tray; a click on the icon
     // brings it back.
@@ -976,6 +975,10 @@ TEST(Program, TheTrayIconIsAStatusNotifierItemWhereTheDesktopRunsAWatcher)
     ASSERT_TRUE(testwait::WaitFor([&] { return !WidgetShown(session); }, 20000)) << "the widget stayed";
     ASSERT_TRUE(watcher.Activate(0, 0));
     ASSERT_TRUE(testwait::WaitFor([&] { return WidgetShown(session); }, 20000)) << "the click did not bring it back";
+    // Checked only now, after the program and the desktop have gone through
+    // a hide and a show: an icon asked of the XEmbed tray at the start would
+    // have been docked long since.
+    EXPECT_TRUE(DockedTrayIcon(session, panel).empty()) << "a second icon in the XEmbed tray";
 
     // The host's menu is the tray menu; its Exit ends the program.
     const auto menu = watcher.GetMenu();
