@@ -52,13 +52,8 @@ bool WantsName(DWORD filter, bool isDirectory)
     return (filter & (isDirectory ? FILE_NOTIFY_CHANGE_DIR_NAME : FILE_NOTIFY_CHANGE_FILE_NAME)) != 0;
 }
 
-wxString NameText(const std::string& bytes)
-{
-    wxString name = wxString::FromUTF8(bytes.data(), bytes.size());
-    if (name.empty() && !bytes.empty())
-        name = text::FromLatin1(bytes);  // not UTF-8: keep a readable form
-    return name;
-}
+// A name that is not UTF-8 keeps a readable form, its ill-formed bytes shown as U+FFFD.
+wxString NameText(const std::string& bytes) { return text::FromUtf8(bytes); }
 
 }  // namespace
 
@@ -434,7 +429,7 @@ void CFileWatcher::ThreadProc()
         if (!WatchEvents())
             m_error.Report(HRESULT_FROM_WIN32(static_cast<DWORD>(m_lastError.load())),
                            wxString::Format(wxS("directory watcher: the event queue failed: %s"),
-                                            wxString::FromUTF8(std::strerror(m_lastError.load()))));
+                                            text::FromUtf8(std::strerror(m_lastError.load()))));
     });
     m_running = false;
 }

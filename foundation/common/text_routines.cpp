@@ -41,7 +41,7 @@ bool LookUp(const wxString& name, wxString* value)
     const char* v = std::getenv(text::ToUtf8(name).c_str());
     if (!v)
         return false;
-    *value = wxString::FromUTF8(v);
+    *value = text::FromUtf8(v);
     return true;
 }
 
@@ -74,7 +74,7 @@ wxString GetLoginUserName()
     struct passwd entry {};
     struct passwd* found = nullptr;
     if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name)
-        return wxString::FromUTF8(found->pw_name);
+        return text::FromUtf8(found->pw_name);
     return wxString();
 }
 
@@ -83,7 +83,7 @@ wxString GetComputerHostName()
     char name[1024] = {};
     if (::gethostname(name, sizeof(name) - 1) != 0)
         return wxString();
-    return wxString::FromUTF8(name);
+    return text::FromUtf8(name);
 }
 
 BOOL ExpandFileNameMacros(wxString& text)

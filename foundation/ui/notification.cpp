@@ -3,6 +3,7 @@
 #include <wx/app.h>
 #include <wx/dcbuffer.h>
 #include <wx/settings.h>
+#include <wx/utils.h>
 #include <wx/weakref.h>
 
 #include "foundation/common/do_not_show.h"
@@ -24,6 +25,8 @@ constexpr int kPaddingAt96 = 10;
 constexpr int kIconSizeAt96 = 32;
 constexpr int kLinkGapAt96 = 8;
 constexpr int kRaiseMs = 100;
+// How soon a close that was held back is tried again.
+constexpr int kCloseRetryMs = 500;
 constexpr int kSlideSteps = 10;
 constexpr int kSlideStepMs = 20;
 constexpr unsigned char kAlpha = 200;
@@ -133,9 +136,14 @@ void CNotificationPopup::OnSlideStep()
 
 void CNotificationPopup::OnAutoClose()
 {
-    if (m_moving) {
-        // Not while the user holds it; soon after it is dropped.
-        m_closeTimer.StartOnce(500);
+    // Not while the user holds it or reaches for it (a click on its link or
+    // close button would land on whatever lies below); soon after the
+    // pointer has left it. The pointer is asked where it is now: the popup
+    // may have appeared under a pointer that has not moved since.
+    const wxRect place = m_slideTimer.IsRunning() ? wxRect(m_finalPosition, m_fullSize) : GetScreenRect();
+    if (m_moving || place.Contains(wxGetMousePosition())) {
+        m_closeTimer.StartOnce(kCloseRetryMs);
+        ++m_closeHeld;
         return;
     }
     ClosePopup();

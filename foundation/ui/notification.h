@@ -4,7 +4,8 @@
 // user last dropped one), stays above every window without taking the
 // keyboard focus, closes itself after three seconds and offers a "Don't
 // show this message again" link. One at a time: a new one replaces the old
-// one at once.
+// one at once. It does not close by itself while the pointer rests on it
+// or the user drags it.
 //
 // Nothing is shown in quiet mode (g_bQuietNotifications), while the
 // capture-area selection is open, when the "Show Notification Messages"
@@ -36,9 +37,13 @@ public:
     // Closes the popup: hidden at once, deleted later.
     void ClosePopup();
 
-    // Where the parts are, in client coordinates.
+    // Where the parts are, in client coordinates once the popup has slid in.
     wxRect GetCloseButtonRect() const;
     wxRect GetLinkRect() const;
+    // Where the popup stands once it has slid in, in screen coordinates.
+    wxRect GetFinalRect() const { return wxRect(m_finalPosition, m_fullSize); }
+    // How often its time ran out while the pointer held it open.
+    int GetHeldCloseCount() const { return m_closeHeld; }
 
     static constexpr int kAutoCloseMs = 3000;
     static constexpr int kLinkCommand = 100;
@@ -75,6 +80,7 @@ private:
     wxPoint m_lastMouse;
     bool m_linkHover = false;
     bool m_closing = false;
+    int m_closeHeld = 0;
     wxTimer m_raiseTimer;
     wxTimer m_closeTimer;
     wxTimer m_slideTimer;

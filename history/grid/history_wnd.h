@@ -156,7 +156,7 @@ private:
     void ToggleGroup(CHistoryGroupRow* group);
     void StartDragTracking(wxPoint rowsPoint, bool rightButton);
     void StopDragTracking();
-    // The part of the Part's relay: the path under the pointer moved.
+    // Relays pointer motion to the tooltip: the path under the pointer moved.
     void OnPointerMoved(wxPoint rowsPoint);
     wxString GetTipPath();
     void SelectionChanged();

@@ -100,11 +100,13 @@ CLocalSocket CLocalSocket::Listen(const wxString& path, int* error)
     }
     struct stat st {};
     if (::lstat(address.sun_path, &st) == 0) {
-        if (!S_ISSOCK(st.st_mode)) {
+        const bool cleared = S_ISSOCK(st.st_mode) || S_ISLNK(st.st_mode) ? ::unlink(address.sun_path) == 0
+                             : S_ISDIR(st.st_mode)                      ? ::rmdir(address.sun_path) == 0
+                                                                        : false;
+        if (!cleared) {
             SetError(error, EEXIST);
             return {};
         }
-        ::unlink(address.sun_path);
     }
     CLocalSocket socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!socket.IsOpen()) {
@@ -128,6 +130,17 @@ CLocalSocket CLocalSocket::Connect(const wxString& path, Deadline deadline, int*
         SetError(error, ENAMETOOLONG);
         return {};
     }
+    // connect() follows links and reaches any listener: look first, and ask
+    // the kernel who answered afterwards.
+    struct stat st {};
+    if (::lstat(address.sun_path, &st) != 0) {
+        SetError(error, errno);
+        return {};
+    }
+    if (!S_ISSOCK(st.st_mode) || st.st_uid != ::geteuid()) {
+        SetError(error, ENOTSOCK);
+        return {};
+    }
     for (;;) {
         CLocalSocket socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
         if (!socket.IsOpen()) {
@@ -135,6 +148,11 @@ CLocalSocket CLocalSocket::Connect(const wxString& path, Deadline deadline, int*
             return {};
         }
         if (::connect(socket.m_fd, reinterpret_cast<const sockaddr*>(&address), length) == 0) {
+            uid_t peer = 0;
+            if (!socket.GetPeerUserId(&peer) || peer != ::geteuid()) {
+                SetError(error, EACCES);
+                return {};
+            }
             SetError(error, 0);
             return socket;
         }
@@ -227,6 +245,23 @@ bool CLocalSocket::ReceiveExact(void* data, size_t size, Deadline deadline, int*
     return true;
 }
 
+CLocalSocket::ReceiveResult CLocalSocket::ReceiveAvailable(void* data, size_t size, size_t* received) const
+{
+    *received = 0;
+    for (;;) {
+        const ssize_t got = ::recv(m_fd, data, size, 0);
+        if (got > 0) {
+            *received = static_cast<size_t>(got);
+            return ReceiveResult::kReceived;
+        }
+        if (got == 0)
+            return size == 0 ? ReceiveResult::kNothingYet : ReceiveResult::kClosed;
+        if (errno == EINTR)
+            continue;
+        return errno == EAGAIN ? ReceiveResult::kNothingYet : ReceiveResult::kFailed;
+    }
+}
+
 CWakeSignal::CWakeSignal() : m_fd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
 CWakeSignal::~CWakeSignal()
@@ -249,9 +284,20 @@ void CWakeSignal::Reset()
 
 WaitResult WaitReadableOrWoken(const CLocalSocket& socket, const CWakeSignal& wake, int timeoutMs)
 {
+    std::vector<bool> ready;
+    return WaitAnyReadableOrWoken({&socket}, wake, timeoutMs, &ready);
+}
+
+WaitResult WaitAnyReadableOrWoken(const std::vector<const CLocalSocket*>& sockets, const CWakeSignal& wake,
+                                  int timeoutMs, std::vector<bool>* ready)
+{
+    std::vector<pollfd> entries;
+    entries.reserve(sockets.size() + 1);
+    entries.push_back({wake.Fd(), POLLIN, 0});
+    for (const CLocalSocket* socket : sockets)
+        entries.push_back({socket ? socket->Fd() : -1, POLLIN, 0});  // poll skips -1
     for (;;) {
-        pollfd entries[2] = {{wake.Fd(), POLLIN, 0}, {socket.Fd(), POLLIN, 0}};
-        const int rc = ::poll(entries, 2, timeoutMs);
+        const int rc = ::poll(entries.data(), entries.size(), timeoutMs);
         if (rc < 0 && errno == EINTR)
             continue;
         if (rc < 0)
@@ -260,6 +306,9 @@ WaitResult WaitReadableOrWoken(const CLocalSocket& socket, const CWakeSignal& wa
             return WaitResult::kTimedOut;
         if (entries[0].revents != 0)
             return WaitResult::kWoken;
-        return (entries[1].revents & (POLLERR | POLLNVAL)) ? WaitResult::kFailed : WaitResult::kReadable;
+        ready->assign(sockets.size(), false);
+        for (size_t i = 0; i < sockets.size(); ++i)
+            (*ready)[i] = entries[i + 1].revents != 0;
+        return WaitResult::kReadable;
     }
 }

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <vector>
 
 #include <wx/string.h>
 
@@ -35,14 +36,18 @@ public:
     void Close();
 
     // A listening socket at `path`. A socket left at that path by an ended
-    // process is removed first, so only a caller that owns the path (holds
-    // the key that guards it) may listen there; anything at the path that is
-    // not a socket stays and the call fails with EEXIST. The socket file is
-    // made owner-only. ENAMETOOLONG for a path the address cannot hold.
+    // process is removed first, and so is a symbolic link or an empty folder
+    // in its way, so only a caller that owns the path (holds the key that
+    // guards it, in a folder of its own) may listen there; any other file at
+    // the path stays and the call fails with EEXIST. The socket file is made
+    // owner-only. ENAMETOOLONG for a path the address cannot hold.
     static CLocalSocket Listen(const wxString& path, int* error);
     // A connection to the listener at `path`, retried while the listener's
     // queue is full, until the deadline. ENOENT or ECONNREFUSED when nobody
-    // listens there.
+    // listens there. Only a socket file of this process's user is connected
+    // to, never through a symbolic link (ENOTSOCK otherwise), and only a
+    // listener of this user is kept (EACCES otherwise): nothing is sent to
+    // another user's process.
     static CLocalSocket Connect(const wxString& path, Deadline deadline, int* error);
 
     // One waiting connection of a listening socket, or a closed socket when
@@ -57,6 +62,12 @@ public:
     // Receives exactly `size` bytes before the deadline; false when the peer
     // closed first (error 0), on time-out (ETIMEDOUT) or on an error.
     bool ReceiveExact(void* data, size_t size, Deadline deadline, int* error) const;
+
+    enum class ReceiveResult { kReceived, kNothingYet, kClosed, kFailed };
+    // What has arrived, up to `size` bytes, without waiting (for a socket
+    // that a wait found readable): kReceived with *received > 0, kNothingYet,
+    // kClosed when the peer closed, kFailed on an error.
+    ReceiveResult ReceiveAvailable(void* data, size_t size, size_t* received) const;
 
 private:
     explicit CLocalSocket(int fd) : m_fd(fd) {}
@@ -83,7 +94,12 @@ private:
 
 enum class WaitResult { kReadable, kWoken, kTimedOut, kFailed };
 
-// Waits until the socket can be read (for a listener: a connection waits) or
-// the signal is set, for at most timeoutMs (negative: no limit). The signal
-// wins when both hold.
+// Waits until the socket can be read (for a listener: a connection waits;
+// a socket that failed or was closed also counts, which its next read or
+// accept tells) or the signal is set, for at most timeoutMs (negative: no
+// limit). The signal wins when both hold. A closed CLocalSocket only waits.
 WaitResult WaitReadableOrWoken(const CLocalSocket& socket, const CWakeSignal& wake, int timeoutMs);
+// The same for several sockets at once (null entries are skipped): on
+// kReadable, (*ready)[i] tells whether sockets[i] can be read.
+WaitResult WaitAnyReadableOrWoken(const std::vector<const CLocalSocket*>& sockets, const CWakeSignal& wake,
+                                  int timeoutMs, std::vector<bool>* ready);

@@ -35,6 +35,17 @@ bool IsOwnPrivateFolder(const wxString& path)
            (st.st_mode & 077) == 0;
 }
 
+bool ClearWayForOwnFile(const wxString& path)
+{
+    const std::string bytes = text::ToUtf8(path);
+    struct stat st {};
+    if (::lstat(bytes.c_str(), &st) != 0)
+        return errno == ENOENT;
+    if (S_ISREG(st.st_mode))
+        return true;
+    return (S_ISDIR(st.st_mode) ? ::rmdir(bytes.c_str()) : ::unlink(bytes.c_str())) == 0;
+}
+
 int CreatePrivateFolderChain(const wxString& path)
 {
     const std::string bytes = text::ToUtf8(path);
@@ -80,10 +91,15 @@ int WriteFileAtomically(const wxString& path, const std::string& bytes, Existing
     return error;
 }
 
-ReadResult ReadOwnRegularFile(const wxString& path, size_t maxBytes, std::string* bytes)
+namespace {
+
+enum class Owner { kThisUser, kAnyone };
+
+ReadResult ReadWhole(const wxString& path, int extraFlags, Owner owner, size_t maxBytes, std::string* bytes,
+                     struct stat* status)
 {
     // O_NONBLOCK: a FIFO planted under the name must not stall the reader.
-    const int fd = ::open(text::ToUtf8(path).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(text::ToUtf8(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | extraFlags);
     if (fd < 0)
         return errno == ENOENT ? ReadResult::kMissing : (errno == ELOOP ? ReadResult::kRefused : ReadResult::kFailed);
     struct stat st {};
@@ -91,7 +107,8 @@ ReadResult ReadOwnRegularFile(const wxString& path, size_t maxBytes, std::string
         ::close(fd);
         return ReadResult::kFailed;
     }
-    if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || static_cast<unsigned long long>(st.st_size) > maxBytes) {
+    if (!S_ISREG(st.st_mode) || (owner == Owner::kThisUser && st.st_uid != ::geteuid()) ||
+        static_cast<unsigned long long>(st.st_size) > maxBytes) {
         ::close(fd);
         return ReadResult::kRefused;
     }
@@ -109,5 +126,19 @@ ReadResult ReadOwnRegularFile(const wxString& path, size_t maxBytes, std::string
     if (done != content.size())
         return ReadResult::kFailed;  // the file shrank while it was read
     *bytes = std::move(content);
+    if (status)
+        *status = st;
     return ReadResult::kRead;
+}
+
+}  // namespace
+
+ReadResult ReadOwnRegularFile(const wxString& path, size_t maxBytes, std::string* bytes)
+{
+    return ReadWhole(path, O_NOFOLLOW, Owner::kThisUser, maxBytes, bytes, nullptr);
+}
+
+ReadResult ReadRegularFile(const wxString& path, size_t maxBytes, std::string* bytes, struct stat* status)
+{
+    return ReadWhole(path, 0, Owner::kAnyone, maxBytes, bytes, status);
 }

@@ -2,9 +2,14 @@
 // Files and folders that only this user can reach, for the data that one
 // process of the program hands to another: folders created owner-only, files
 // written whole under a temporary name and then published in one step, and
-// reads that refuse links, other users' files and oversized files.
+// reads that refuse links, other users' files and oversized files. Also the
+// whole-file read of any file from outside (settings, cursor files), which
+// takes only a regular file of a bounded size and never waits on a FIFO or
+// a device planted under its name.
 //
 // Thread-safe: plain system calls, no shared state.
+
+#include <sys/stat.h>
 
 #include <cstddef>
 #include <string>
@@ -14,6 +19,12 @@
 // TRUE when path is a directory itself (not a link to one), owned by this
 // process's user and closed to group and others.
 bool IsOwnPrivateFolder(const wxString& path);
+
+// Removes what stands at `path` where a file of the caller's should be: a
+// symbolic link, an empty folder, a socket or FIFO. Only for paths in a folder
+// of the caller's own. TRUE when nothing but a regular file (or nothing) is
+// there afterwards.
+bool ClearWayForOwnFile(const wxString& path);
 
 // Creates every missing folder of the absolute path, each owner-only (0700);
 // folders that exist keep their mode. 0 when the whole path is a folder
@@ -35,3 +46,8 @@ enum class ReadResult { kRead, kMissing, kRefused, kFailed };
 // not followed if it is a link) owned by this user and at most maxBytes long.
 // kRefused for anything else that exists there.
 ReadResult ReadOwnRegularFile(const wxString& path, size_t maxBytes, std::string* bytes);
+
+// Reads the whole file when it is a regular file (following links, of any
+// owner) of at most maxBytes. kRefused for anything else that exists there.
+// With `status`, the file's status when it was read.
+ReadResult ReadRegularFile(const wxString& path, size_t maxBytes, std::string* bytes, struct stat* status = nullptr);

@@ -12,7 +12,8 @@ bool Start();
 // that is not a window, the timer thread is joined, and senders still
 // waiting for an answer are released unanswered. Every other thread that
 // uses the layer must have ended before. Nothing happens when it is not
-// running.
+// running. In a forked child the layer only stops answering: the child has
+// no timer thread to join, and the copy is left for the child's end.
 void Stop();
 
 }  // namespace msglayer

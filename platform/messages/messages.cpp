@@ -12,6 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <unistd.h>
+
 #include "platform/core/thread_check.h"
 #include "platform/messages/message_layer_lifetime.h"
 #include "platform/messages/message_loop.h"
@@ -64,11 +66,17 @@ struct Layer {
     std::condition_variable timersChanged;
     std::thread timerThread;
     bool stopping = false;
+
+    // The process that started the layer and owns its timer thread.
+    pid_t process = 0;
 };
 
 // The running layer, null before the start and after the stop. Set and
 // cleared only by the startup object, while no other thread uses the layer.
 std::atomic<Layer*> g_layer{nullptr};
+
+// The layer as a forked child inherited it: kept, never destroyed (see Stop).
+Layer* g_inheritedLayer = nullptr;
 
 Layer* Current() { return g_layer.load(std::memory_order_acquire); }
 
@@ -500,6 +508,7 @@ bool Start()
         return false;
     auto layer = std::make_unique<Layer>();
     layer->uiThread = std::this_thread::get_id();
+    layer->process = getpid();
     // A thread that cannot be created throws here, before anything changed.
     layer->timerThread = std::thread(TimerThreadMain, std::ref(*layer));
     g_layer.store(layer.release(), std::memory_order_release);
@@ -511,6 +520,15 @@ void Stop()
     std::unique_ptr<Layer> layer(g_layer.exchange(nullptr, std::memory_order_acq_rel));
     if (!layer)
         return;
+    // A forked child that ends with exit() (a library's helper process) runs
+    // the start-up objects' destructors too, without the timer thread: the
+    // copy's lock and conditions may still count that thread as holder or
+    // waiter, and destroying a condition with a waiter blocks for ever. The
+    // child leaves the copy alone; it is gone with the child.
+    if (layer->process != getpid()) {
+        g_inheritedLayer = layer.release();
+        return;
+    }
     {
         std::lock_guard<std::mutex> guard(layer->lock);
         layer->stopping = true;

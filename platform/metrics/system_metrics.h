@@ -13,7 +13,7 @@
 
 #include "platform/core/types.h"
 
-// Metric indexes, with the numbers the program's stored values and Parts use.
+// Metric indexes, numbered as the program's stored values and callers know them.
 constexpr int SM_CXVSCROLL = 2;
 constexpr int SM_CYHSCROLL = 3;
 constexpr int SM_CYCAPTION = 4;

@@ -21,8 +21,8 @@ namespace {
 constexpr int kClientWidth = 267, kClientHeight = 141;
 constexpr int kLabelX = 7, kLabelWidth = 33, kControlX = 46, kControlWidth = 111;
 
-// Slider positions are hundredths, cut toward zero.
-int Hundredths(double v) { return static_cast<int>(std::trunc(v * 100.0)); }
+// Slider positions are hundredths, as the setting stores them.
+int Hundredths(double v) { return HighlightHundredths(v); }
 
 int Byte(double unit) { return static_cast<int>(std::lround(std::clamp(unit, 0.0, 1.0) * 255)); }
 

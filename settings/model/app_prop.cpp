@@ -14,7 +14,7 @@ wxString AttrText(pugi::xml_node element, const char* attribute, const wxString&
         *present = !attr.empty();
     if (attr.empty())
         return fallback;
-    return wxString::FromUTF8(attr.value());
+    return text::FromUtf8(attr.value());
 }
 
 void SetAttrText(pugi::xml_node element, const char* attribute, const wxString& value)
@@ -30,9 +30,9 @@ pugi::xml_node FindPropElement(pugi::xml_node parent, const wxString& tag, const
     for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element)
             continue;
-        if (!EqualsNoCase(wxString::FromUTF8(child.name()), tag))
+        if (!EqualsNoCase(text::FromUtf8(child.name()), tag))
             continue;
-        if (EqualsNoCase(wxString::FromUTF8(child.attribute("name").value()), name))
+        if (EqualsNoCase(text::FromUtf8(child.attribute("name").value()), name))
             return child;
     }
     return pugi::xml_node();

@@ -1,8 +1,5 @@
 #include "settings/model/config_file_watcher.h"
 
-#include <sys/stat.h>
-
-#include "platform/core/text.h"
 #include "settings/model/settings_messages.h"
 #include "settings/model/settings_props.h"
 
@@ -12,49 +9,54 @@ CConfigFileWatcher::~CConfigFileWatcher()
     RemoveAllDirectories();
 }
 
-bool CConfigFileWatcher::ReadWriteTime(std::int64_t* seconds) const
-{
-    struct stat st {};
-    if (::stat(text::ToUtf8(m_path).c_str(), &st) != 0)
-        return false;
-    *seconds = static_cast<std::int64_t>(st.st_mtim.tv_sec);
-    return true;
-}
-
-void CConfigFileWatcher::RememberWriteTime()
-{
-    if (!m_provider.load())
-        return;
-    std::int64_t seconds = 0;
-    if (ReadWriteTime(&seconds))
-        m_referenceTime.store(seconds);
-}
-
 void CConfigFileWatcher::Detach()
 {
-    std::lock_guard<std::mutex> lock(m_attachLock);
-    m_provider.store(nullptr);
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_provider = nullptr;
 }
 
-BOOL CConfigFileWatcher::Watch(CSettingsProps* provider, const wxString& path)
+settings_xml::CFileIdentity CConfigFileWatcher::GetKnownFile() const
 {
-    m_provider.store(provider);
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_known;
+}
+
+void CConfigFileWatcher::ReportIfChanged()
+{
+    const settings_xml::CFileIdentity now = settings_xml::IdentifyFile(m_path);
+    // Deleted or renamed away: nothing to read.
+    if (!now.IsKnown() || now == m_known)
+        return;
+    m_known = now;
+    m_provider->PostReloadRequest();
+}
+
+BOOL CConfigFileWatcher::Watch(CSettingsProps* provider, const wxString& path, const settings_xml::CFileIdentity& known)
+{
     if (!IsRunning())
         m_errors.SetOwner(GetSettingsMainWindow());
-    if ((m_watching && path == m_path) || m_busy.load()) {
-        RememberWriteTime();
+    if (m_watching && path == m_path) {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_provider = provider;
+        m_known = known;
+        if (m_provider)
+            ReportIfChanged();
         return TRUE;
     }
     RemoveAllDirectories();
     m_watching = false;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_provider = provider;
+        m_known = known;
+    }
     m_path = path;
     const int slash = path.Find('/', true);
     m_fileName = slash == wxNOT_FOUND ? path : path.Mid(static_cast<size_t>(slash) + 1);
     if (path.empty() || slash == wxNOT_FOUND)
         return TRUE;
-    RememberWriteTime();
     const wxString folder = slash == 0 ? wxString(wxS("/")) : path.Left(static_cast<size_t>(slash));
-    // Attribute changes too: a tool that sets the file's time counts when the time moved on.
+    // Attribute changes too: a tool that sets the file's time counts.
     m_watching = AddWatchedDirectory(folder, FALSE, FILE_NOTIFY_CHANGE_LAST_WRITE | FILE_NOTIFY_CHANGE_ATTRIBUTES)
                      ? true
                      : false;
@@ -69,21 +71,12 @@ BOOL CConfigFileWatcher::OnFileChange(CFileWatchNotifier record)
 
 void CConfigFileWatcher::Examine(const CFileWatchNotifier& record)
 {
-    std::lock_guard<std::mutex> lock(m_attachLock);
-    CSettingsProps* provider = m_provider.load();
-    if (!provider || m_busy.load())
+    // A lost-events record (action 0) may hide a change of the file: look anyway.
+    const bool ours = record.GetAction() == CFileWatchNotifier::kUnknown ||
+                      (record.GetAction() == CFileWatchNotifier::kModified && record.GetFileName() == m_fileName);
+    if (!ours)
         return;
-    if (record.GetAction() != CFileWatchNotifier::kModified)
-        return;
-    if (record.GetFileName() != m_fileName)
-        return;
-    std::int64_t seconds = 0;
-    if (!ReadWriteTime(&seconds))
-        return;
-    if (seconds - m_referenceTime.load() > 2) {
-        m_busy.store(true);
-        m_referenceTime.store(seconds);
-        provider->PostReloadRequest();
-        m_busy.store(false);
-    }
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_provider)
+        ReportIfChanged();
 }

@@ -1,9 +1,7 @@
 #include "settings/model/cursor_file_prop.h"
 
-#include <fstream>
-#include <iterator>
-
 #include "platform/core/text.h"
+#include "platform/ipc/private_files.h"
 
 namespace {
 
@@ -19,13 +17,15 @@ std::uint32_t Le(const std::vector<unsigned char>& b, size_t at, int bytes)
 
 std::unique_ptr<CCursorImage> ReadCursorFile(const wxString& path)
 {
-    std::ifstream in(text::ToUtf8(path), std::ios::binary);
-    if (!in)
+    std::string bytes;
+    if (ReadRegularFile(path, kMaxCursorFileBytes, &bytes) != ReadResult::kRead)
         return nullptr;
-    // A cursor file is small; anything past a few megabytes is not one.
-    std::vector<unsigned char> file;
-    file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (file.size() < 6 + 16 || file.size() > (8u << 20))
+    return ParseCursorFile(std::vector<unsigned char>(bytes.begin(), bytes.end()));
+}
+
+std::unique_ptr<CCursorImage> ParseCursorFile(const std::vector<unsigned char>& file)
+{
+    if (file.size() < 6 + 16 || file.size() > kMaxCursorFileBytes)
         return nullptr;
     const std::uint32_t type = Le(file, 2, 2);
     if (Le(file, 0, 2) != 0 || (type != 1 && type != 2) || Le(file, 4, 2) == 0)
@@ -44,7 +44,8 @@ std::unique_ptr<CCursorImage> ReadCursorFile(const wxString& path)
     const std::int32_t doubledHeight = static_cast<std::int32_t>(Le(file, header + 8, 4));
     const std::uint32_t bits = Le(file, header + 14, 2);
     const std::uint32_t compression = Le(file, header + 16, 4);
-    if (headerSize < 40 || headerSize > size || width <= 0 || width > 1024 || doubledHeight <= 0 ||
+    // The height counts the picture and its mask: 2 is one row of each.
+    if (headerSize < 40 || headerSize > size || width <= 0 || width > 1024 || doubledHeight < 2 ||
         doubledHeight > 2048 || compression != 0)
         return nullptr;
     const int height = doubledHeight / 2;

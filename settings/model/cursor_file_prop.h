@@ -20,10 +20,17 @@ struct CCursorImage {
     std::vector<std::uint32_t> pixels;  // 0xAARRGGBB, straight alpha, top row first
 };
 
+// A cursor file is small; anything larger is not one.
+constexpr size_t kMaxCursorFileBytes = 8u << 20;
+
 // Reads the first picture of a .cur or .ico file (uncompressed bitmaps of 1,
-// 4, 8, 24 or 32 bits with their mask); null when the file is not one.
-// Every size and offset is checked against the file before use.
+// 4, 8, 24 or 32 bits with their mask); null when the file is not one. Only
+// a regular file up to kMaxCursorFileBytes is read (a device or FIFO named
+// in the settings is refused unread).
 std::unique_ptr<CCursorImage> ReadCursorFile(const wxString& path);
+// The same for the file's bytes. Every size and offset is checked against
+// them before use; a picture without a row or a column is refused.
+std::unique_ptr<CCursorImage> ParseCursorFile(const std::vector<unsigned char>& file);
 
 class CCursorFileProp : public CAppFileProp {
 public:

@@ -21,15 +21,15 @@ const HighlightShapeRow* FindHighlightShape(int id)
     return nullptr;
 }
 
-namespace {
+int HighlightHundredths(double fraction) { return static_cast<int>(std::lround(fraction * 100.0)); }
 
-int Times100(double v) { return static_cast<int>(std::trunc(v * 100.0)); }
+namespace {
 
 double ReadPercent(pugi::xml_node element, const char* name, double current)
 {
     bool present = false;
     const wxString text = AttrText(element, name, wxString(), &present);
-    const double v = (present ? ParseLeadingLong(text) : Times100(current)) / 100.0;
+    const double v = (present ? ParseLeadingLong(text) : HighlightHundredths(current)) / 100.0;
     if (v >= 1)
         return 1;
     return v > 0 ? v : 0;
@@ -49,8 +49,8 @@ void CCurHighlighterProp::WriteValueAttrs(pugi::xml_node element)
 {
     const HighlightShapeRow* row = FindHighlightShape(m_shape);
     SetAttrText(element, "type", row ? wxString(row->name) : wxString());
-    element.append_attribute("scale") = Times100(m_scale);
-    element.append_attribute("speed") = Times100(m_speed);
+    element.append_attribute("scale") = HighlightHundredths(m_scale);
+    element.append_attribute("speed") = HighlightHundredths(m_speed);
     SetAttrText(element, "reverse_anim", m_reverse ? wxS("yes") : wxS("no"));
     WriteBrushAttrs(element);
 }

@@ -27,6 +27,12 @@ struct HighlightShapeRow {
 extern const HighlightShapeRow HighlightShape[];
 const HighlightShapeRow* FindHighlightShape(int id);
 
+// A size or speed factor (0..1) in hundredths, as the "scale" and "speed"
+// attributes and the editor's sliders hold it: rounded to the nearest, so
+// that a value read from its hundredths gives the same hundredths again
+// (cut toward zero, 0.29 would come back as 28).
+int HighlightHundredths(double fraction);
+
 class CCurHighlighterProp : public CBrushProp {
 public:
     CCurHighlighterProp(CPropsProvider* provider, const wxString& name, SettingId id, int shape, const CAppBrush& brush,

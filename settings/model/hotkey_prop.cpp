@@ -18,6 +18,8 @@ bool ReadHex(const wxString& text, size_t* pos, DWORD* value)
         else if (c >= 'a' && c <= 'f') d = static_cast<int>(c.GetValue() - 'a' + 10);
         else if (c >= 'A' && c <= 'F') d = static_cast<int>(c.GetValue() - 'A' + 10);
         else break;
+        if (v > 0x0FFFFFFF)
+            return false;  // beyond 32 bits
         v = v * 16 + static_cast<DWORD>(d);
     }
     if (digits == 0)
@@ -99,14 +101,21 @@ void CHotKeyProp::WriteValueAttrs(pugi::xml_node element)
 
 BOOL CHotKeyProp::ReadValueAttrs(pugi::xml_node element)
 {
+    // Key numbers and modifier flags are bytes; anything beyond (a negative
+    // number, say, that would be written back as 4294967295) is no key, and
+    // the element is refused whole.
+    const auto read = [&element](const char* name, DWORD current, DWORD* value) {
+        bool present = false;
+        const wxString text = AttrText(element, name, wxString(), &present);
+        const LONG number = present ? ParseLeadingLong(text) : static_cast<LONG>(current);
+        if (number < 0 || number > kMaxHotKeyNumber)
+            return false;
+        *value = static_cast<DWORD>(number);
+        return true;
+    };
     CAppHotKey key = m_key;
-    bool present = false;
-    const wxString vkey = AttrText(element, "vkey", wxString(), &present);
-    if (present)
-        key.m_key = static_cast<DWORD>(ParseLeadingLong(vkey));
-    const wxString mod = AttrText(element, "mod", wxString(), &present);
-    if (present)
-        key.m_flags = static_cast<DWORD>(ParseLeadingLong(mod));
+    if (!read("vkey", m_key.m_key, &key.m_key) || !read("mod", m_key.m_flags, &key.m_flags))
+        return FALSE;
     SetKey(key);
     return TRUE;
 }
@@ -137,6 +146,8 @@ BOOL CHotKeyProp::ParseValue(const wxString& text)
     if (!first.ToLongLong(&key) || second.empty() || !(second[0] == '-' || (second[0] >= '0' && second[0] <= '9')))
         return FALSE;
     flags = ParseLeadingLong(second);
+    if (key < 0 || key > kMaxHotKeyNumber || flags < 0 || flags > kMaxHotKeyNumber)
+        return FALSE;
     SetKey(CAppHotKey(static_cast<DWORD>(flags), static_cast<DWORD>(key)));
     return TRUE;
 }

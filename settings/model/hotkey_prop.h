@@ -26,6 +26,8 @@ constexpr UINT MOD_CONTROL = 0x2;
 constexpr UINT MOD_SHIFT = 0x4;
 constexpr UINT MOD_NOREPEAT = 0x4000;
 constexpr DWORD ERROR_HOTKEY_ALREADY_REGISTERED = 1409;
+// The largest key number and modifier flags a hot key may hold: both are bytes.
+constexpr LONG kMaxHotKeyNumber = 0xFF;
 
 class CHotKeyProp;
 

@@ -179,7 +179,7 @@ BOOL CRecFolderProp::ReadValueAttrs(pugi::xml_node element)
         return FALSE;
     KeepBuiltIns();
     for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
-        if (child.type() != pugi::node_element || !EqualsNoCase(wxString::FromUTF8(child.name()), wxS("History")))
+        if (child.type() != pugi::node_element || !EqualsNoCase(text::FromUtf8(child.name()), wxS("History")))
             continue;
         const wxString folder = AttrText(child, "folder", wxString());
         if (folder.empty() || !DirectoryExists(folder))

@@ -1,11 +1,20 @@
 #include "settings/model/props_provider.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "platform/core/text.h"
 #include "settings/model/leaf_props.h"
+#include "settings/model/save_failure_notice.h"
 #include "settings/model/settings_messages.h"
 #include "settings/model/xml_file.h"
+
+namespace {
+ISaveFailureNotice* g_saveFailureNotice = nullptr;
+}  // namespace
+
+void SetSaveFailureNotice(ISaveFailureNotice* notice) { g_saveFailureNotice = notice; }
+ISaveFailureNotice* GetSaveFailureNotice() { return g_saveFailureNotice; }
 
 CPropsProvider::CPropsProvider() = default;
 
@@ -93,20 +102,35 @@ BOOL CPropsProvider::WriteProps(pugi::xml_node root)
     return TRUE;
 }
 
+pugi::xml_node CPropsProvider::FindRoot(const pugi::xml_document& document) const
+{
+    const std::string rootName = text::ToUtf8(m_rootName);
+    for (pugi::xml_node node = document.first_child(); node; node = node.next_sibling())
+        if (node.type() == pugi::node_element && rootName == node.name())
+            return node;
+    return pugi::xml_node();
+}
+
+void CPropsProvider::SetAsideUnusableFile(const wxString& path)
+{
+    if (settings_xml::KeepFileAside(path).empty() && settings_xml::FileExists(path))
+        m_protectedPath = path;
+}
+
 BOOL CPropsProvider::Load(const wxString& path)
 {
     m_filePath = path;
     pugi::xml_document document;
     BOOL result = FALSE;
-    if (settings_xml::LoadDocument(document, path)) {
-        const std::string rootName = text::ToUtf8(m_rootName);
-        for (pugi::xml_node node = document.first_child(); node; node = node.next_sibling()) {
-            if (node.type() == pugi::node_element && rootName == node.name()) {
-                ReadProps(node);
-                break;
-            }
-        }
+    const BOOL exists = settings_xml::FileExists(path);
+    if (exists && settings_xml::LoadDocument(document, path, &m_fileIdentity)) {
+        if (pugi::xml_node root = FindRoot(document))
+            ReadProps(root);
+        else
+            SetAsideUnusableFile(path);  // another program's file
         result = TRUE;
+    } else if (exists) {
+        SetAsideUnusableFile(path);
     }
     AfterLoad(TRUE);
     m_modified = FALSE;
@@ -147,7 +171,18 @@ BOOL CPropsProvider::WriteIfModified(const pugi::xml_document& document, const w
 {
     if (!m_modified)
         return TRUE;
-    return settings_xml::WriteFileAtomically(path, settings_xml::SerializeDocument(document));
+    int error = EEXIST;  // for a file that must not be written over
+    const bool written = path != m_protectedPath &&
+                         settings_xml::WriteFileAtomically(path, settings_xml::SerializeDocument(document),
+                                                           &m_fileIdentity, &error);
+    if (written) {
+        m_saveFailureTold = FALSE;
+        return TRUE;
+    }
+    if (!m_saveFailureTold && g_saveFailureNotice)
+        g_saveFailureNotice->SettingsFileNotSaved(path, error);
+    m_saveFailureTold = TRUE;
+    return FALSE;
 }
 
 void CPropsProvider::AfterLoad(BOOL relayout)

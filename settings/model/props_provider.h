@@ -15,7 +15,11 @@
 // the caller releases; the typed accessors release their own.
 //
 // Saving writes only while the provider is modified, atomically; a failed
-// write keeps the modified mark so that the next save tries again.
+// write keeps the modified mark so that the next save tries again, and the
+// user is told once (save_failure_notice.h). A file that exists but cannot
+// be used (not well-formed, nested too deeply, or without the program's
+// root) is never written over: it is kept aside under a numbered ".bad"
+// name first, and when that fails nothing is written to its path.
 //
 // Threads: UI thread only.
 
@@ -29,6 +33,7 @@
 #include "platform/core/types.h"
 #include "settings/model/app_prop.h"
 #include "settings/model/setting_ids.h"
+#include "settings/model/xml_file.h"
 
 // What FillList hands the properties to: the options list's adapter.
 class IPropertyList {
@@ -68,6 +73,8 @@ public:
     void SaveFinal() { SaveFile(TRUE); }
     // Writes the document while modified; TRUE when nothing needed writing or the write succeeded.
     BOOL WriteIfModified(const pugi::xml_document& document, const wxString& path);
+    // The identity of the file as the provider last read or wrote it.
+    const settings_xml::CFileIdentity& GetFileIdentity() const { return m_fileIdentity; }
     void AfterLoad(BOOL relayout);
 
     CAppProp* FindProp(SettingId id);
@@ -99,7 +106,13 @@ public:
 protected:
     // Builds the fresh document of a save: declaration, comment, root with version.
     pugi::xml_node BuildDocument(pugi::xml_document& document);
+    // The first top-level element named exactly as the root; none when absent.
+    pugi::xml_node FindRoot(const pugi::xml_document& document) const;
+    // A file at the path that the provider could not use is kept aside
+    // before anything is written there (see above).
+    void SetAsideUnusableFile(const wxString& path);
 
+    settings_xml::CFileIdentity m_fileIdentity;
     wxString m_filePath;
     wxString m_rootName = wxS("app");
     wxString m_version = wxS("ver");
@@ -107,6 +120,9 @@ protected:
     BOOL m_modified = FALSE;
 
 private:
+    // The path holds a file that could not be used nor kept aside: saves to it are refused.
+    wxString m_protectedPath;
+    BOOL m_saveFailureTold = FALSE;
     std::vector<CAppProp*> m_topLevel;
     std::unordered_map<SettingId, CAppProp*> m_map;
 };

@@ -1,8 +1,10 @@
 #include "settings/model/rec_settings_props.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "foundation/common/text_routines.h"
+#include "platform/core/text.h"
 #include "settings/model/custom_action_prop.h"
 #include "settings/model/cursor_file_prop.h"
 #include "settings/model/highlighter_prop.h"
@@ -20,7 +22,7 @@ namespace {
 wxString HomeFolder()
 {
     const char* home = std::getenv("HOME");
-    return home ? wxString::FromUTF8(home) : wxString();
+    return home ? text::FromUtf8(home) : wxString();
 }
 
 const wxChar kProduct[] = wxS("Korvel Vantyra");
@@ -330,8 +332,14 @@ BOOL CRecSettingsProps::OnPropChanged(CAppProp* prop, BOOL userChange)
 void CRecSettingsProps::SetCountdown(int seconds)
 {
     CPropRef duration(FindProp(SettingId::kCountdownSeconds));
-    if (duration.get())
+    if (duration.get()) {
+        // A countdown is held to the range its row offers; none is 0.
+        if (seconds <= 0)
+            seconds = 0;
+        else if (duration.get()->HasSpinControl())
+            seconds = std::clamp(seconds, duration.get()->GetSpinMin(), duration.get()->GetSpinMax());
         duration.get()->SetInt(seconds);
+    }
     CPropRef enabled(FindProp(SettingId::kShowCountdown));
     if (enabled.get())
         enabled.get()->SetBool(seconds > 0);
@@ -493,7 +501,7 @@ BOOL CRecSettingsProps::CleanDocument(pugi::xml_node root)
         for (pugi::xml_node group = profile.first_child(); group; group = group.next_sibling()) {
             for (pugi::xml_node item = group.first_child(); item;) {
                 pugi::xml_node next = item.next_sibling();
-                const wxString name = wxString::FromUTF8(item.attribute("name").value());
+                const wxString name = text::FromUtf8(item.attribute("name").value());
                 if (EqualsNoCase(name, wxS("yt:password")) || EqualsNoCase(name, wxS("yt:proxy:password"))) {
                     group.remove_child(item);
                     changed = TRUE;

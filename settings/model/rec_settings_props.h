@@ -38,6 +38,8 @@ public:
     BOOL CreateProps() override;
     BOOL OnPropChanged(CAppProp* prop, BOOL userChange) override;
 
+    // The countdown's length; 0 or less switches it off, any other value is
+    // held to the range the duration's row offers (1 to 99 seconds).
     void SetCountdown(int seconds);
     wxString GetPropText(SettingId id) { return GetText(id); }
     void GetOutputFileSettings(BOOL* ask, wxString* folder, wxString* name, wxString* extension);

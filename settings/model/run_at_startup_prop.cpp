@@ -15,10 +15,10 @@ wxString GetAutostartFolder()
 {
     const char* config = std::getenv("XDG_CONFIG_HOME");
     if (config && *config == '/')
-        return wxString::FromUTF8(config) + wxS("/autostart");
+        return text::FromUtf8(config) + wxS("/autostart");
     const char* home = std::getenv("HOME");
     if (home && *home)
-        return wxString::FromUTF8(home) + wxS("/.config/autostart");
+        return text::FromUtf8(home) + wxS("/.config/autostart");
     return wxString();
 }
 
@@ -52,7 +52,7 @@ wxString OwnProgramPath()
 {
     char buffer[PATH_MAX + 1];
     const ssize_t n = ::readlink("/proc/self/exe", buffer, PATH_MAX);
-    return n > 0 ? wxString::FromUTF8(buffer, static_cast<size_t>(n)) : wxString();
+    return n > 0 ? text::FromUtf8(std::string_view(buffer, static_cast<size_t>(n))) : wxString();
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ IProfileNameDialog* g_nameDialog = nullptr;
 
 bool IsProfileElement(pugi::xml_node node)
 {
-    return node.type() == pugi::node_element && EqualsNoCase(wxString::FromUTF8(node.name()), wxS("Profile"));
+    return node.type() == pugi::node_element && EqualsNoCase(text::FromUtf8(node.name()), wxS("Profile"));
 }
 }  // namespace
 
@@ -71,41 +71,47 @@ void CSettingsProps::BuildFreshDocument()
 BOOL CSettingsProps::Load(const wxString& path)
 {
     pugi::xml_document parsed;
+    settings_xml::CFileIdentity identity;
     const BOOL exists = settings_xml::FileExists(path);
-    const BOOL ok = exists && settings_xml::LoadDocument(parsed, path);
-    if (!ok && m_root) {
-        // A document is loaded already: a file that cannot be read now (an
-        // outside edit caught half written, a broken file) changes nothing.
+    // Only a document with the program's own root is a settings file.
+    const bool usable = exists && settings_xml::LoadDocument(parsed, path, &identity) && FindRoot(parsed);
+    if (!usable && m_root) {
+        // A document is loaded already: a file that cannot be used now (an
+        // outside edit caught half written, another program's file named on
+        // the command line) changes nothing.
         return FALSE;
     }
-    if (!ok && exists) {
-        // Keep the unreadable file aside before a save replaces it.
-        const std::string from = text::ToUtf8(path);
-        const std::string to = from + ".bad";
-        std::rename(from.c_str(), to.c_str());
-    }
+    if (!usable && exists)
+        SetAsideUnusableFile(path);
 
     m_filePath = path;
+    m_fileIdentity = identity;
     m_profiles.clear();
     m_currentName.clear();
     BOOL cleaned = FALSE;
-    if (ok) {
+    if (usable) {
         m_document.reset(parsed);
-        m_root = pugi::xml_node();
-        const std::string rootName = text::ToUtf8(m_rootName);
-        for (pugi::xml_node node = m_document.first_child(); node; node = node.next_sibling())
-            if (node.type() == pugi::node_element && rootName == node.name()) {
-                m_root = node;
-                break;
+        m_root = FindRoot(m_document);
+        cleaned = CleanDocument(m_root);
+        m_currentName = text::FromUtf8(m_root.attribute("Profile").value());
+        for (pugi::xml_node node = m_root.first_child(); node; node = node.next_sibling()) {
+            const wxString name = text::FromUtf8(node.attribute("name").value());
+            if (IsProfileElement(node) && !name.empty()) {
+                // The element carries the name as the list holds it: bytes
+                // that are not UTF-8 became U+FFFD, and the element must
+                // still be found by that name.
+                SetAttrText(node, "name", name);
+                m_profiles.push_back(name);
             }
-        if (m_root) {
-            cleaned = CleanDocument(m_root);
-            m_currentName = wxString::FromUTF8(m_root.attribute("Profile").value());
-            for (pugi::xml_node node = m_root.first_child(); node; node = node.next_sibling()) {
-                const wxString name = wxString::FromUTF8(node.attribute("name").value());
-                if (IsProfileElement(node) && !name.empty())
-                    m_profiles.push_back(name);
-            }
+        }
+        if (m_profiles.empty()) {
+            // The root holds no profile (perhaps it names one it lacks): the
+            // named one, or the default one, is made from the values in
+            // memory, and everything else in the file stays as it was.
+            if (m_currentName.empty())
+                m_currentName = wxS("Default profile");
+            SetAttrText(m_root.append_child("Profile"), "name", m_currentName);
+            m_profiles.push_back(m_currentName);
         }
     }
     if (!m_profiles.empty()) {
@@ -115,15 +121,14 @@ BOOL CSettingsProps::Load(const wxString& path)
         if (index < 0)
             index = 0;
         m_currentName = m_profiles[static_cast<size_t>(index)];
-    }
-    if (!m_currentName.empty())
         LoadProfile(m_currentName);
-    else
+    } else {
         BuildFreshDocument();
+    }
     UpdateCurrentIndex();
     StartFileWatcher();
     m_modified = cleaned;
-    return ok;
+    return usable ? TRUE : FALSE;
 }
 
 BOOL CSettingsProps::Save(const wxString& path, BOOL final)
@@ -178,7 +183,7 @@ void CSettingsProps::StartFileWatcher()
 {
     if (!m_watcher)
         m_watcher = std::make_unique<CConfigFileWatcher>();
-    m_watcher->Watch(this, m_filePath);
+    m_watcher->Watch(this, m_filePath, m_fileIdentity);
 }
 
 void CSettingsProps::StopFileWatcher(BOOL deleteWatcher)

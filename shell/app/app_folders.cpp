@@ -76,7 +76,8 @@ CUserEnvironment ReadUserEnvironment()
     environment.configHome = WithoutTrailingSlash(environment.configHome);
     environment.stateHome = WithoutTrailingSlash(environment.stateHome);
     environment.dataHome = WithoutTrailingSlash(environment.dataHome);
-    environment.runtimeDir = WithoutTrailingSlash(AbsoluteEnvironmentPath("XDG_RUNTIME_DIR"));
+    if (const char* display = std::getenv("DISPLAY"))
+        environment.display = text::FromUtf8(display);
     return environment;
 }
 

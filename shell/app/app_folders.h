@@ -18,7 +18,7 @@ struct CUserEnvironment {
     wxString home;        // $HOME, else the password database's entry
     wxString configHome;  // $XDG_CONFIG_HOME when absolute, else ~/.config
     wxString dataHome;    // $XDG_DATA_HOME when absolute, else ~/.local/share
-    wxString runtimeDir;  // $XDG_RUNTIME_DIR when absolute, else empty
+    wxString display;     // $DISPLAY: the display the program opened
     wxString stateHome;   // $XDG_STATE_HOME when absolute, else ~/.local/state
 };
 

@@ -35,7 +35,7 @@ bool Signal(const CHandOverPlaces& places)
 BOOL WriteCommandLineHandOff(const CHandOverPlaces& places, const wxString& line)
 {
     const std::string bytes = EncodeHandOverFile(line);
-    if (bytes.size() > kMaxHandOverBytes)
+    if (bytes.size() > kMaxHandOverFileBytes)
         return FALSE;
     const auto giveUp = std::chrono::steady_clock::now() + kWaitForReader;
     int error = WriteFileAtomically(places.ParamsPath(), bytes, ExistingFile::kKeep);
@@ -55,7 +55,7 @@ BOOL WriteCommandLineHandOff(const CHandOverPlaces& places, const wxString& line
 BOOL ReadCommandLineHandOff(const CHandOverPlaces& places, wxString& text)
 {
     std::string bytes;
-    const ReadResult read = ReadOwnRegularFile(places.ParamsPath(), kMaxHandOverBytes, &bytes);
+    const ReadResult read = ReadOwnRegularFile(places.ParamsPath(), kMaxHandOverFileBytes, &bytes);
     if (read != ReadResult::kMissing)
         ::unlink(text::ToUtf8(places.ParamsPath()).c_str());
     wxString line;

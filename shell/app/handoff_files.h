@@ -7,7 +7,7 @@
 // The parameters file is only ever written under a temporary name and then
 // given its name whole, owner-only; a file still waiting to be read is not
 // overwritten while the running instance may yet read it. The reader takes
-// only a complete file of this user's, up to kMaxHandOverBytes, and removes it.
+// only a complete file of this user's, up to kMaxHandOverFileBytes, and removes it.
 //
 // Thread-safe (system calls only); the reader runs on the receiver's thread.
 

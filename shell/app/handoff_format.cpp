@@ -42,9 +42,10 @@ bool DecodeHandOverHeader(const char (&header)[kHandOverHeaderSize], uint32_t* l
 
 bool DecodeHandOverPayload(const std::string& payload, wxString* line)
 {
-    const wxString decoded = wxString::FromUTF8(payload.data(), payload.size());
+    // Decoded by the rule of all outside text: ill-formed bytes become U+FFFD.
+    const wxString decoded = text::FromUtf8(payload);
     if (decoded.empty())
-        return false;  // no text, or bytes that are not UTF-8
+        return false;
     *line = UpToFirstNul(decoded);
     return true;
 }

@@ -10,8 +10,8 @@
 // In the parameters file: the text as UTF-16 little-endian units, without a
 // byte-order mark or a terminating NUL.
 //
-// Both carry any command line up to kMaxHandOverBytes whole. Plain
-// functions; thread-safe.
+// Both carry any command line up to kMaxHandOverBytes of UTF-8 whole; a
+// longer one is not handed over at all. Plain functions; thread-safe.
 
 #include <cstddef>
 #include <cstdint>
@@ -21,8 +21,11 @@
 
 constexpr size_t kHandOverTagSize = 36;
 constexpr size_t kHandOverHeaderSize = kHandOverTagSize + 4;
-// Far above what the system lets a program's arguments hold.
-constexpr size_t kMaxHandOverBytes = 8u << 20;
+// A command line needs a few kilobytes; the limit keeps what one sender
+// can make the running instance read and parse small.
+constexpr size_t kMaxHandOverBytes = 64u << 10;
+// The same line in the parameters file: at most two bytes per UTF-8 byte.
+constexpr size_t kMaxHandOverFileBytes = 2 * kMaxHandOverBytes;
 
 constexpr char kHandOverAccepted = 1;
 constexpr char kHandOverNotTaken = 0;
@@ -32,8 +35,8 @@ std::string EncodeHandOverFrame(const wxString& line);
 // The payload length of a frame header; false when the tag is not the
 // program's or the length is beyond the limit.
 bool DecodeHandOverHeader(const char (&header)[kHandOverHeaderSize], uint32_t* length);
-// The line of a frame's payload, up to its first NUL; false when the bytes
-// are not UTF-8 or hold no text.
+// The line of a frame's payload, up to its first NUL, decoded as all
+// outside text is (ill-formed bytes become U+FFFD); false when it holds no text.
 bool DecodeHandOverPayload(const std::string& payload, wxString* line);
 
 // The parameters file's bytes for the line.

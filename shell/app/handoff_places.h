@@ -2,6 +2,18 @@
 // Where the running instance and a second start meet: the folder of the
 // instance key (the lock file) and of the local socket beside it, and the
 // data folder that holds the hand-over files. Plain value; thread-safe.
+//
+// The key belongs to the user and the display, never to the environment a
+// start happens to have: a start from cron, ssh or sudo, with XDG_RUNTIME_DIR
+// unset or different, meets the same key. Its folder is the runtime folder
+// the system keeps for the user (/run/user/<uid>), else a folder of the
+// user's own in /tmp (/tmp/Korvel-<uid>), else the data folder: the first
+// that is the user's own folder, closed to group and others, and no
+// symbolic link.
+
+#include <sys/types.h>
+
+#include <vector>
 
 #include <wx/string.h>
 
@@ -10,9 +22,11 @@
 struct CHandOverPlaces {
     wxString keyFolder;
     wxString dataFolder;
+    // The display in the key's file names (DisplayKeyName); empty: none.
+    wxString displayKey;
 
-    wxString LockPath() const;    // <key folder>/<main window class>.lock
-    wxString SocketPath() const;  // <key folder>/<main window class>.sock
+    wxString LockPath() const;    // <key folder>/<main window class>[-<display>].lock
+    wxString SocketPath() const;  // <key folder>/<main window class>[-<display>].sock
     wxString FlagPath() const;    // <data folder>/cmdlineflag.txt
     wxString ParamsPath() const;  // <data folder>/cmdlineparams.txt
 };
@@ -20,6 +34,19 @@ struct CHandOverPlaces {
 constexpr const char* kHandOverFlagFile = "cmdlineflag.txt";
 constexpr const char* kHandOverParamsFile = "cmdlineparams.txt";
 
-// The key folder is the user's runtime folder when it is a private folder of
-// this user, else the data folder.
+// One display however it is written: ":0", ":0.0" and "unix:0" give "0",
+// "localhost:10.0" gives "localhost-10"; characters other than letters,
+// digits, '.' and '-' become '_', and the name is cut to 32 characters.
+wxString DisplayKeyName(const wxString& display);
+
+struct CKeyFolderCandidate {
+    wxString path;
+    bool createWhenMissing;  // owner-only, as the program's own folder
+};
+// The key folders to try, in order, for the user (see above).
+std::vector<CKeyFolderCandidate> KeyFolderCandidates(uid_t user, const wxString& dataFolder);
+// The first candidate that is the user's own private folder (made first where
+// it may be); empty when none is.
+wxString ChooseKeyFolder(const std::vector<CKeyFolderCandidate>& candidates);
+
 CHandOverPlaces MakeHandOverPlaces(const CUserEnvironment& environment, const CAppFolders& folders);

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 
 #include "foundation/common/file_watcher.h"
@@ -14,9 +16,12 @@
 
 namespace {
 
-// Time a sender has to deliver its whole frame once connected.
-constexpr unsigned kFrameTimeoutMs = 5000;
+// Time a sender has to deliver its whole frame once connected: a second
+// start sends it at once.
+constexpr unsigned kFrameTimeoutMs = 2000;
 constexpr unsigned kAnswerTimeoutMs = 1000;
+// Connections read side by side; more wait in the socket's queue.
+constexpr size_t kMaxPendingFrames = 32;
 // Pause after an accept failure other than an empty queue (for example no
 // descriptor left), so that the loop does not spin on it.
 constexpr int kAcceptRetryMs = 100;
@@ -102,48 +107,112 @@ void CCommandLineReceiver::Stop()
     }
 }
 
+// One connection being read: its header, then its payload.
+struct CCommandLineReceiver::CPendingFrame {
+    CLocalSocket connection;
+    Deadline deadline;
+    char header[kHandOverHeaderSize];
+    size_t headerRead = 0;
+    uint32_t length = 0;
+    std::string payload;
+    size_t payloadRead = 0;
+};
+
 void CCommandLineReceiver::ListenerThread()
 {
+    std::vector<CPendingFrame> pending;
+    std::vector<const CLocalSocket*> sockets;
+    std::vector<bool> ready;
     for (;;) {
-        const WaitResult wait = WaitReadableOrWoken(m_listener, m_stop, -1);
+        // The listener first, while there is room for another connection.
+        sockets.assign(1, pending.size() < kMaxPendingFrames ? &m_listener : nullptr);
+        int timeoutMs = -1;
+        const Deadline now = std::chrono::steady_clock::now();
+        for (const CPendingFrame& frame : pending) {
+            sockets.push_back(&frame.connection);
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(frame.deadline - now).count();
+            const int leftMs = static_cast<int>(std::max<long long>(left, 0) + 1);
+            timeoutMs = timeoutMs < 0 ? leftMs : std::min(timeoutMs, leftMs);
+        }
+        const WaitResult wait = WaitAnyReadableOrWoken(sockets, m_stop, timeoutMs, &ready);
         if (wait == WaitResult::kWoken)
             return;
-        if (wait != WaitResult::kReadable) {
+        if (wait == WaitResult::kFailed) {
             m_errors.Report(E_FAIL, "The hand-over socket cannot be waited on.");
             return;
         }
-        int error = 0;
-        const CLocalSocket connection = m_listener.Accept(&error);
-        if (!connection.IsOpen()) {
-            const bool transient = error == EAGAIN || error == ECONNABORTED || error == EINTR;
-            if (!transient && WaitReadableOrWoken(CLocalSocket(), m_stop, kAcceptRetryMs) == WaitResult::kWoken)
-                return;
-            continue;
+        if (wait == WaitResult::kReadable) {
+            // Each connection only as far as its bytes have come: one bad
+            // or slow connection never stops the others or the listener.
+            for (size_t i = pending.size(); i-- > 0;) {
+                if (!ready[i + 1])
+                    continue;
+                bool open = false;
+                RunReportingErrors(m_errors, "hand-over listener", [&] { open = ReadFrame(pending[i]); });
+                if (!open)
+                    pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(i));
+            }
+            if (ready[0])
+                AcceptWaiting(pending);
         }
-        // One bad connection never ends the listener.
-        RunReportingErrors(m_errors, "hand-over listener", [&] { TakeConnection(connection); });
+        const Deadline later = std::chrono::steady_clock::now();
+        std::erase_if(pending, [later](const CPendingFrame& frame) { return frame.deadline <= later; });
     }
 }
 
-void CCommandLineReceiver::TakeConnection(const CLocalSocket& connection)
+void CCommandLineReceiver::AcceptWaiting(std::vector<CPendingFrame>& pending)
 {
-    uid_t peer = 0;
-    if (!connection.GetPeerUserId(&peer) || peer != ::geteuid())
-        return;  // another user's process: refused unread
+    while (pending.size() < kMaxPendingFrames) {
+        int error = 0;
+        CLocalSocket connection = m_listener.Accept(&error);
+        if (!connection.IsOpen()) {
+            const bool transient = error == EAGAIN || error == ECONNABORTED || error == EINTR;
+            // Another failure (no descriptor left, say): pause, so that the
+            // loop does not spin on it.
+            if (!transient)
+                WaitReadableOrWoken(CLocalSocket(), m_stop, kAcceptRetryMs);
+            return;
+        }
+        uid_t peer = 0;
+        if (!connection.GetPeerUserId(&peer) || peer != ::geteuid())
+            continue;  // another user's process: refused unread
+        CPendingFrame frame;
+        frame.connection = std::move(connection);
+        frame.deadline = DeadlineAfterMs(kFrameTimeoutMs);
+        pending.push_back(std::move(frame));
+    }
+}
 
-    const Deadline deadline = DeadlineAfterMs(kFrameTimeoutMs);
-    char header[kHandOverHeaderSize];
-    uint32_t length = 0;
-    if (!connection.ReceiveExact(header, sizeof(header), deadline, nullptr) || !DecodeHandOverHeader(header, &length))
-        return;
-    std::string payload(length, '\0');
-    wxString line;
-    if (!connection.ReceiveExact(payload.data(), payload.size(), deadline, nullptr) ||
-        !DecodeHandOverPayload(payload, &line) || line.empty())
-        return;
-
-    const char answer = Deliver(line) ? kHandOverAccepted : kHandOverNotTaken;
-    connection.SendAll(&answer, 1, DeadlineAfterMs(kAnswerTimeoutMs), nullptr);
+bool CCommandLineReceiver::ReadFrame(CPendingFrame& frame)
+{
+    for (;;) {
+        const bool inHeader = frame.headerRead < kHandOverHeaderSize;
+        char* into = inHeader ? frame.header + frame.headerRead : frame.payload.data() + frame.payloadRead;
+        const size_t wanted = inHeader ? kHandOverHeaderSize - frame.headerRead : frame.length - frame.payloadRead;
+        if (wanted > 0) {
+            size_t received = 0;
+            const CLocalSocket::ReceiveResult result = frame.connection.ReceiveAvailable(into, wanted, &received);
+            if (result == CLocalSocket::ReceiveResult::kNothingYet)
+                return true;
+            if (result != CLocalSocket::ReceiveResult::kReceived)
+                return false;  // closed before the frame was whole, or broken
+            (inHeader ? frame.headerRead : frame.payloadRead) += received;
+            if (received < wanted)
+                continue;
+        }
+        if (inHeader) {
+            if (!DecodeHandOverHeader(frame.header, &frame.length))
+                return false;
+            frame.payload.assign(frame.length, '\0');
+            continue;
+        }
+        wxString line;
+        if (!DecodeHandOverPayload(frame.payload, &line) || line.empty())
+            return false;
+        const char answer = Deliver(line) ? kHandOverAccepted : kHandOverNotTaken;
+        frame.connection.SendAll(&answer, 1, DeadlineAfterMs(kAnswerTimeoutMs), nullptr);
+        return false;
+    }
 }
 
 bool CCommandLineReceiver::Deliver(const wxString& line) { return PostCommandLine(m_window, line); }

@@ -6,8 +6,9 @@
 //
 // Only lines of this user are taken: a socket peer of another user is
 // refused before anything is read, and the files must be this user's own. A
-// line is delivered only when it arrived whole; a connection that stalls is
-// dropped after a few seconds, so it cannot hold up the next second start.
+// line is delivered only when it arrived whole. Connections are read side by
+// side as their bytes arrive, each within a short deadline after which it
+// is dropped, so a sender that stalls never holds up the next second start.
 //
 // Ownership and threads: the application owns the object on the UI thread,
 // which calls every member. It runs two threads of its own while started:
@@ -18,6 +19,7 @@
 
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "platform/core/types.h"
 #include "platform/ipc/local_socket.h"
@@ -48,9 +50,13 @@ public:
 
 private:
     class CFileChannel;
+    struct CPendingFrame;
 
     void ListenerThread();
-    void TakeConnection(const CLocalSocket& connection);
+    void AcceptWaiting(std::vector<CPendingFrame>& pending);
+    // Reads what has arrived; false once the connection is done with
+    // (delivered, refused or broken).
+    bool ReadFrame(CPendingFrame& frame);
     // Makes the line an atom and posts it; false when it could not be posted.
     bool Deliver(const wxString& line);
 

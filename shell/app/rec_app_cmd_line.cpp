@@ -123,6 +123,20 @@ wxString FormatCommandLineWarning(const CCmdLineException& error)
     return text;
 }
 
+bool IsCommandLineAccepted(const wxString& text, wxString* refusal)
+{
+    CRecAppCmdLineOptions scratch;
+    try {
+        wxString unused;
+        scratch.Parse(CCommandLine(text), unused);
+    } catch (const CCmdLineException& error) {
+        if (refusal)
+            *refusal = error.GetText();
+        return false;
+    }
+    return true;
+}
+
 BOOL ProcessCommandLine(CRecAppCmdLineOptions& options, const wxString& text, const CommandLineWarning& warn,
                         const ConfigFileImport& importConfig)
 {

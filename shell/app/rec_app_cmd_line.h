@@ -45,6 +45,11 @@ using ConfigFileImport = std::function<void(const wxString& path)>;
 // exception's text (its message, an empty line and the first usage lines).
 wxString FormatCommandLineWarning(const CCmdLineException& error);
 
+// Whether the parser takes the text: parsed into a table of its own, with
+// no effect on anything. FALSE with the refusal's whole text (the message,
+// an empty line and every usage line) in *refusal.
+bool IsCommandLineAccepted(const wxString& text, wxString* refusal);
+
 // Tokenizes and parses the text into the options (which replace those of any
 // earlier parse). A bad command line is shown through `warn` and gives FALSE;
 // the switches found before the error stay. In either case a "config" switch

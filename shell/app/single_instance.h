@@ -31,7 +31,7 @@ public:
     // socket opened at once, so that a second start arriving from now on
     // waits for this instance. When another instance holds it, the line is
     // handed over (GetHandOverResult tells how it went). A key that cannot be
-    // had at all (the folder is unusable) lets start-up go on.
+    // had at all (no private folder for it) lets start-up go on.
     InstanceRole ClaimOrHandOver(const wxString& commandLine);
     HandOverResult GetHandOverResult() const { return m_handOver; }
 
@@ -40,6 +40,8 @@ public:
     void StopReceiving() { m_receiver.Stop(); }
 
 private:
+    CFileLock::Result TakeKey();
+
     CHandOverPlaces m_places;
     CFileLock m_key;
     CCommandLineReceiver m_receiver;

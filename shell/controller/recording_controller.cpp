@@ -174,7 +174,10 @@ void CRecordingController::StartEngine()
 
 void CRecordingController::RequestDiscard(DiscardRequest request)
 {
-    if (!m_engine.IsRecording() || m_stopping)
+    // While the question is open (its box runs a loop of its own, where a
+    // second exit can arrive) the user is being asked already: a second
+    // question would only stack on the first.
+    if (!m_engine.IsRecording() || m_stopping || m_asking)
         return;
     m_requests.SetPending(request);
     if (m_engine.IsPaused())
@@ -188,7 +191,10 @@ void CRecordingController::ConfirmDiscard(BOOL resumeOnNo)
     if (!m_requests.IsPending())
         return;
     const DiscardRequest request = m_requests.TakePending();
-    if (m_user.AskYesNo(DiscardQuestion(request))) {
+    m_asking = TRUE;
+    const BOOL agreed = m_user.AskYesNo(DiscardQuestion(request));
+    m_asking = FALSE;
+    if (agreed) {
         m_requests.Confirm(request);
         m_engine.Cancel();
     } else if (resumeOnNo) {

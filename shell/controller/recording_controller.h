@@ -113,4 +113,6 @@ private:
     BOOL m_exitWhenRecordingEnds = FALSE;
     // A stop was asked for and the recording has not ended yet.
     BOOL m_stopping = FALSE;
+    // The question whether to discard the recording is open.
+    BOOL m_asking = FALSE;
 };

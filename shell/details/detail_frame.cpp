@@ -158,7 +158,7 @@ void CBaseDetailsWindow::CheckDecorations()
     m_checkDecorations = false;
     if (decorations != m_placedDecorations)
         CallAfter([this] {
-            LoadState();
+            RestorePlace();
             m_checkDecorations = false;
         });
 }

@@ -63,6 +63,11 @@ public:
     virtual void ShowProfiles() {}
     virtual BOOL LoadState() { return TRUE; }
     virtual BOOL SaveState() { return TRUE; }
+    // Works the frame's place out again from what is stored, once the
+    // window manager has told the size of its decorations. A frame whose
+    // state is only its place does that by loading its state again; one
+    // that keeps more (the history's list) overrides it.
+    virtual void RestorePlace() { LoadState(); }
 
     wxWindow* GetContent() const { return m_content; }
     // Shows the frame as the user asked for it: a minimised frame is

@@ -4,7 +4,6 @@
 #include <wx/panel.h>
 #include <wx/settings.h>
 
-#include "foundation/desktop/monitors.h"
 #include "history/grid/rec_history_wnd.h"
 #include "settings/model/props_provider.h"
 
@@ -69,6 +68,15 @@ RECT CHistoryFrameWnd::GetDefaultDetailRect() const
 
 BOOL CHistoryFrameWnd::LoadState()
 {
+    RestorePlace();
+    if (m_history)
+        m_history->LoadState();
+    return TRUE;
+}
+
+void CHistoryFrameWnd::RestorePlace()
+{
+    // The stored place is in the windows' units, as the frame reported it.
     RECT rect = m_context.workspace ? m_context.workspace->GetRect(SettingId::kHistoryWndPos, RECT{}) : RECT{};
     rect.Normalize();
     if (rect.IsEmpty()) {
@@ -77,13 +85,10 @@ BOOL CHistoryFrameWnd::LoadState()
         rect.right += kDefaultOffset;
         rect.top += kDefaultOffset;
         rect.bottom += kDefaultOffset;
-    } else if (!IsIconized()) {
-        KeepRectInWorkArea(&rect);
     }
+    if (!IsIconized())
+        rect = KeepInWorkArea(rect);
     PlaceFrame(rect);
-    if (m_history)
-        m_history->LoadState();
-    return TRUE;
 }
 
 BOOL CHistoryFrameWnd::SaveState()

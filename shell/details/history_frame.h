@@ -27,6 +27,9 @@ public:
     int PublishFile(const wxString& path) override;
     // The frame's place, then the grid's state and rows.
     BOOL LoadState() override;
+    // The stored place (the first run's one when none is stored), moved and
+    // shrunk into the work area; the grid is left as it is.
+    void RestorePlace() override;
     // The grid's state and History.xml, then the frame's place.
     BOOL SaveState() override;
 

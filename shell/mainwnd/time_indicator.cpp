@@ -419,7 +419,8 @@ void CTimeDigitIndicatorCtrl::ClickAt(wxPoint point)
     const IndicatorArea area = m_indicator.HitTest(wxPoint2DDouble(point.x, point.y));
     const bool idle = !m_indicator.recording;
     auto change = [this](SettingId id, auto&& apply) {
-        if (!m_provider || !m_provider->FindProp(id))
+        // Only a declared setting is changed; the lookup's reference ends here.
+        if (!m_provider || !CPropRef(m_provider->FindProp(id)))
             return;
         apply();
         m_provider->NotifyMainWnd(id);

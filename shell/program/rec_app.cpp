@@ -1,6 +1,9 @@
 #include "shell/program/rec_app.h"
 
 
+#include <cstdio>
+#include <cstring>
+
 #include <wx/filefn.h>
 
 #include "foundation/common/do_not_show.h"
@@ -11,12 +14,14 @@
 #include "foundation/ui/splash.h"
 #include "foundation/ui/visual_manager.h"
 #include "history/model/history_file.h"
+#include "platform/core/text.h"
 #include "platform/messages/messages.h"
 #include "recording/device_picker/device_row_editor.h"
 #include "recording/highlight/highlight_images.h"
 #include "recording/highlight_editor/highlighter_row_editor.h"
 #include "settings/model/hotkey_prop.h"
 #include "settings/model/path_props.h"
+#include "settings/model/save_failure_notice.h"
 #include "settings/model/settings_messages.h"
 #include "settings/model/sound_devices_prop.h"
 #include "settings/model/source_props.h"
@@ -29,6 +34,23 @@
 #include "shell/options/options_view.h"
 #include "shell/selection/getting_area_wnd.h"
 #include "shell/taskbar/jump_list.h"
+
+namespace {
+
+// What the terminal that started the program is told (a refused command
+// line); the program's windows show their own texts.
+void PrintToStandardError(const wxString& text)
+{
+    wxString lines = text;
+    lines.Replace(wxS("\r\n"), wxS("\n"));
+    if (!lines.EndsWith(wxS("\n")))
+        lines += wxS("\n");
+    const std::string bytes = text::ToUtf8(lines);
+    std::fwrite(bytes.data(), 1, bytes.size(), stderr);
+    std::fflush(stderr);
+}
+
+}  // namespace
 
 CRecApp::CRecApp() = default;
 
@@ -53,16 +75,36 @@ BOOL CRecApp::InitInstance(int argc, const char* const* argv)
     m_folders = LocateAppFolders(m_environment, m_identity.internalName);
     CreateAppFolders(m_folders);
 
-    const wxString commandLine = JoinArgumentsForParser(ArgumentsFromArgv(argc, argv));
+    wxString commandLine, unusable;
+    if (!JoinArgumentsForParser(ArgumentsFromArgv(argc, argv), &commandLine, &unusable)) {
+        PrintToStandardError(wxString::Format(
+            wxS("vantyra: the argument %s holds a blank or '=' together with both kinds of quote, which the command "
+                "line cannot carry."),
+            unusable));
+        m_exitCode = kExitRefusedCommandLine;
+        return FALSE;
+    }
+    // A refused command line is told on the terminal by whichever start got
+    // it; the warning box comes from the instance that acts on the line.
+    wxString refusal;
+    const bool refused = !IsCommandLineAccepted(commandLine, &refusal);
+    if (refused)
+        PrintToStandardError(refusal);
     m_instance = std::make_unique<CSingleInstance>(MakeHandOverPlaces(m_environment, m_folders));
     if (m_instance->ClaimOrHandOver(commandLine) == InstanceRole::kSecondStart) {
-        if (m_instance->GetHandOverResult() == HandOverResult::kFailed)
+        const HandOverResult handOver = m_instance->GetHandOverResult();
+        if (refused)
+            m_exitCode = kExitRefusedCommandLine;
+        else if (handOver == HandOverResult::kFailed || handOver == HandOverResult::kNotTaken) {
+            PrintToStandardError(wxS("vantyra: the running program did not take the command line."));
             m_exitCode = 1;
+        }
         return FALSE;
     }
     // Only the running instance keeps the log; a second start hands over and ends.
     OpenProgramLog(m_folders.logFile);
 
+    SetSaveFailureNotice(this);
     m_hotKeys = std::make_unique<CHotKeyService>();
     SetHotKeyService(m_hotKeys.get());
     SetMonitorList(&m_monitors);
@@ -95,7 +137,12 @@ BOOL CRecApp::InitInstance(int argc, const char* const* argv)
     SetDoNotShowLists(m_workspace.get());
     g_HighlightImages.Init();
 
-    ProcessCommandLine(commandLine);
+    if (!ProcessCommandLine(commandLine)) {
+        // The warning box has told the user; the program does not start on a
+        // command line it refused.
+        m_exitCode = kExitRefusedCommandLine;
+        return FALSE;
+    }
     if (!m_options.HasOption(wxS("nosplash")))
         ShowSplashScreen(kSplashPicture);
 
@@ -152,6 +199,7 @@ int CRecApp::ExitInstance()
         g_HighlightImages.Free();
     }
     SetDoNotShowLists(nullptr);
+    SetSaveFailureNotice(nullptr);
     SetCaptureDeviceList(nullptr);
     SetMonitorList(nullptr);
     SetHotKeyService(nullptr);
@@ -187,9 +235,33 @@ void CRecApp::ImportConfigFile(const wxString& path)
     if (!m_config)
         return;
     m_config->SaveFile(FALSE);
-    // The named file's settings apply at once, as after a reload.
-    if (m_config->Load(path) && m_mainWnd)
+    // The named file's settings apply at once, as after a reload. A file
+    // that is not a settings file of the program is left untouched.
+    if (!m_config->Load(path)) {
+        AppWarningBox(FALSE, "The file \"%s\" is not a settings file of %s. The current settings stay in use.", path,
+                      m_identity.productName);
+        return;
+    }
+    if (m_mainWnd)
         m_config->SelectProfile(m_config->GetCurrentProfile(), FALSE, TRUE);
+}
+
+void CRecApp::SettingsFileNotSaved(const wxString& path, int error)
+{
+    const wxString reason = text::FromUtf8(std::strerror(error));
+    WriteProgramLog(wxString::Format(wxS("The settings could not be saved to %s: %s"), path, reason));
+    // At the end of the run there is no window left to tell it in: the log has it.
+    if (!m_mainWnd || m_saveNoticePending)
+        return;
+    // Told after the save that failed has returned: a save may run in the
+    // middle of idle processing.
+    m_saveNoticePending = true;
+    CallAfter([this, path, reason] {
+        AppErrorBox("The settings could not be saved to \"%s\" (%s).\n\n"
+                    "They are kept, and saved again at the next change.",
+                    path, reason);
+        m_saveNoticePending = false;
+    });
 }
 
 void CRecApp::ApplyVisualStyle(BOOL force)

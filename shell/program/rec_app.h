@@ -20,6 +20,7 @@
 #include "foundation/ui/ui_host.h"
 #include "recording/audio/capture_device_list.h"
 #include "settings/model/rec_settings_props.h"
+#include "settings/model/save_failure_notice.h"
 #include "settings/editors/row_editor.h"
 #include "settings/model/workspace_props.h"
 #include "settings/options/hotkey_service.h"
@@ -33,7 +34,10 @@
 #include "shell/mainframe/rec_main_wnd.h"
 #include "shell/program/session_end_watch.h"
 
-class CRecApp : public wxApp, public IAppServices, public IUiHost {
+// The exit status of a start whose command line was refused.
+constexpr int kExitRefusedCommandLine = 2;
+
+class CRecApp : public wxApp, public IAppServices, public IUiHost, public ISaveFailureNotice {
 public:
     CRecApp();
     ~CRecApp() override;
@@ -41,8 +45,10 @@ public:
     bool OnInit() override { return true; }
 
     // Start-up with main's arguments (the program's name first).
-    // FALSE for a second start (its line was handed over) and for a failed
-    // start (reported, exit code 1).
+    // FALSE for a second start (its line was handed over; exit code 1 when
+    // the running instance did not take it), for a failed start (reported,
+    // exit code 1) and for a refused command line (told on standard error
+    // and, by the instance that acts on it, in the warning box; exit code 2).
     BOOL InitInstance(int argc, const char* const* argv);
     // Shut-down: the settings' final save. Returns the exit code.
     int ExitInstance();
@@ -74,6 +80,10 @@ public:
     RECT GetNotificationPosition() override;
     void SetNotificationPosition(const RECT& rect) override;
 
+    // ISaveFailureNotice: one error box, shown once the failed save has
+    // returned; every failure also goes to the program's log.
+    void SettingsFileNotSaved(const wxString& path, int error) override;
+
 private:
     void ImportConfigFile(const wxString& path);
     void ReportStartFailure();
@@ -103,4 +113,5 @@ private:
     // jump list (never a second start or a failed start).
     BOOL m_bLeaveJumpList = FALSE;
     int m_exitCode = 0;
+    bool m_saveNoticePending = false;
 };

@@ -8,6 +8,7 @@
 #include <wx/init.h>
 
 #include "foundation/common/foundation_startup.h"
+#include "foundation/common/program_log.h"
 #include "foundation/desktop/desktop_startup.h"
 #include "foundation/ui/kit_startup.h"
 #include "platform/gtk/window_bridge.h"
@@ -21,8 +22,30 @@
 #include "shell/program/rec_app.h"
 #include "shell/program/session_end_watch.h"
 
+namespace {
+
+// A toolkit assertion never opens its dialog in the program: that dialog is
+// modal, stops the UI thread and does not end on SIGTERM. It goes to the
+// program's log instead, and the toolkit carries on as it does after an
+// assertion that was dismissed.
+void LogToolkitAssertion(const wxString& file, int line, const wxString& function, const wxString& condition,
+                         const wxString& message)
+{
+    // An assertion while writing one (the log's own text conversion) is dropped.
+    static thread_local bool writing = false;
+    if (writing)
+        return;
+    writing = true;
+    WriteProgramLog(wxString::Format(wxS("toolkit assertion \"%s\" failed in %s (%s:%d): %s"), condition, function,
+                                     file, line, message));
+    writing = false;
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
+    wxSetAssertHandler(&LogToolkitAssertion);
     // Before any thread starts, so every thread inherits the mask.
     BlockSessionEndSignals();
 

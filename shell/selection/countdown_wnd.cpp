@@ -35,9 +35,14 @@ int PixelHeightOf(const wxFont& font)
     return height > 0 ? height : 12;
 }
 
-wxFont WithPixelHeight(wxFont font, int height)
+// The font at `height` where it measures `fontHeight`: its size scaled by
+// the heights' ratio. Asking the toolkit for a pixel height instead makes it
+// try size after size, and every size tried loads a font of its own (on
+// this toolkit two short-lived threads each): some hundred threads and a
+// seventh of a second before the first countdown could show.
+wxFont ScaledToHeight(wxFont font, int fontHeight, int height)
 {
-    font.SetPixelSize(wxSize(0, height));
+    font.SetFractionalPointSize(font.GetFractionalPointSize() * height / fontHeight);
     return font;
 }
 
@@ -173,13 +178,14 @@ BOOL CCountdownWnd::CreateCountdownWindow(const RECT& centreOn)
     gc->SetFont(m_titleFont, *wxWHITE);
     gc->GetTextExtent(GetUiHost().GetApplicationName(), &measures.titleWidth, &measures.titleHeight);
     double digitsWidth = 0;
-    gc->SetFont(WithPixelHeight(base, kDigitsScale * baseHeight), *wxWHITE);
+    gc->SetFont(ScaledToHeight(base, baseHeight, kDigitsScale * baseHeight), *wxWHITE);
     gc->GetTextExtent("99", &digitsWidth, &measures.digitsHeight);
     gc->SetFont(m_listFont, *wxWHITE);
     MeasureLines(*gc, Lines(m_listText), &measures.listWidth, &measures.listHeight);
     m_layout = LayoutCountdown(measures);
     for (int i = 0; i < kCountdownNumberSizes; ++i)
-        m_numberFonts[i] = WithPixelHeight(base, CountdownNumberHeight(baseHeight, m_layout.numberStep, i)).Bold();
+        m_numberFonts[i] =
+            ScaledToHeight(base, baseHeight, CountdownNumberHeight(baseHeight, m_layout.numberStep, i)).Bold();
 
     if (m_picture.IsOk()) {
         wxImage faint = m_picture.Copy();

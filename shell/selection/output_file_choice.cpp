@@ -17,11 +17,9 @@ void RememberFolder(CPropsProvider* config, const wxString& folder)
 {
     if (!config)
         return;
-    CAppProp* prop = config->FindProp(SettingId::kRecordingFolder);
-    if (auto* recordingFolder = dynamic_cast<CRecFolderProp*>(prop))
+    CPropRef prop(config->FindProp(SettingId::kRecordingFolder));
+    if (auto* recordingFolder = dynamic_cast<CRecFolderProp*>(prop.get()))
         recordingFolder->SetFolder(folder, recordingFolder->IsPinned(folder));
-    if (prop)
-        prop->Release();
 }
 
 // The folder text until it is a valid path; FALSE when the user gave up.

@@ -18,7 +18,7 @@ wxString RootName(const wxString& productName)
 
 bool SameNameIgnoringCase(const char* name, const char* wanted)
 {
-    return wxString::FromUTF8(name).CmpNoCase(wxString::FromUTF8(wanted)) == 0;
+    return text::FromUtf8(name).CmpNoCase(text::FromUtf8(wanted)) == 0;
 }
 
 bool IsZeroBytes(const wxString& path)
@@ -29,7 +29,7 @@ bool IsZeroBytes(const wxString& path)
 
 wxString Attribute(const pugi::xml_node& node, const char* name)
 {
-    return wxString::FromUTF8(node.attribute(name).value());
+    return text::FromUtf8(node.attribute(name).value());
 }
 
 }  // namespace

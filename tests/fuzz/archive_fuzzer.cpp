@@ -147,14 +147,13 @@ CFoundationStartup* g_foundation = nullptr;
 
 // Objects are created by class name: a class missing from the registry would
 // leave every object form untested without a word.
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" void FuzzTargetInitialize()
 {
     g_messageLayer = new CMessageLayerStartup();
     g_foundation = new CFoundationStartup();
     for (const char* name : {"CDirSpec", "CFileSpec", "CGDib"})
         if (!CRuntimeClass::FromName(name))
             fuzz::Fail("an archivable class is not registered");
-    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

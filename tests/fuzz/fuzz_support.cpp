@@ -6,25 +6,21 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <wx/debug.h>
+
 namespace fuzz {
 
 namespace {
 
-// Length of the well-formed UTF-8 sequence at `at` (shortest form, no
-// surrogates, at most U+10FFFF) with its character; 0 when there is none.
-size_t DecodeUtf8(std::span<const BYTE> bytes, size_t at, wxUint32* character)
+// Length of the UTF-8-shaped sequence at `at` with its value, whatever the
+// value is; 0 when the bytes have no such shape.
+size_t DecodeLaxUtf8(std::span<const BYTE> bytes, size_t at, wxUint32* character)
 {
     struct Form {
-        BYTE mask, lead;    // the first byte's marker bits
+        BYTE mask, lead;  // the first byte's marker bits
         size_t length;
-        wxUint32 least;     // smaller values have a shorter form
     };
-    static constexpr Form kForms[] = {
-        {0x80, 0x00, 1, 0},
-        {0xE0, 0xC0, 2, 0x80},
-        {0xF0, 0xE0, 3, 0x800},
-        {0xF8, 0xF0, 4, 0x10000},
-    };
+    static constexpr Form kForms[] = {{0x80, 0x00, 1}, {0xE0, 0xC0, 2}, {0xF0, 0xE0, 3}, {0xF8, 0xF0, 4}};
     const BYTE first = bytes[at];
     for (const Form& form : kForms) {
         if ((first & form.mask) != form.lead)
@@ -37,12 +33,20 @@ size_t DecodeUtf8(std::span<const BYTE> bytes, size_t at, wxUint32* character)
                 return 0;
             value = (value << 6) | (bytes[at + i] & 0x3F);
         }
-        if (value < form.least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-            return 0;
         *character = value;
         return form.length;
     }
     return 0;
+}
+
+void FailOnToolkitAssertion(const wxString& file, int line, const wxString& function, const wxString& condition,
+                            const wxString& message)
+{
+    // Printed byte by byte: the texts may hold what the assertion is about.
+    std::fprintf(stderr, "fuzz target: toolkit assertion \"%s\" in %s at %s:%d: %s\n",
+                 condition.ToAscii().data(), function.ToAscii().data(), file.ToAscii().data(), line,
+                 message.ToAscii().data());
+    std::abort();
 }
 
 }  // namespace
@@ -52,7 +56,7 @@ wxString ToText(std::span<const BYTE> bytes)
     wxString text;
     for (size_t at = 0; at < bytes.size();) {
         wxUint32 character = 0;
-        size_t length = DecodeUtf8(bytes, at, &character);
+        size_t length = DecodeLaxUtf8(bytes, at, &character);
         if (length == 0) {
             character = bytes[at];
             length = 1;
@@ -116,3 +120,11 @@ void Fail(const char* what)
 }
 
 }  // namespace fuzz
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    wxSetAssertHandler(&fuzz::FailOnToolkitAssertion);
+    if (FuzzTargetInitialize)
+        FuzzTargetInitialize();
+    return 0;
+}

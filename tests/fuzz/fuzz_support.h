@@ -2,6 +2,11 @@
 // Helpers of the fuzz targets: the input read as texts, the input handed to
 // readers that open a path, and the stop that libFuzzer records as a crash.
 // A fuzz target runs its inputs one after another on one thread.
+//
+// Every target gets the same start (LLVMFuzzerInitialize lives here): a
+// toolkit assertion stops the target like any crash, so that libFuzzer keeps
+// the input that caused it (in the program an assertion would open a modal
+// dialog). A target with start-up of its own defines FuzzTargetInitialize.
 
 #include <cstddef>
 #include <span>
@@ -13,9 +18,12 @@
 
 namespace fuzz {
 
-// The bytes as text: each well-formed UTF-8 sequence becomes its character,
-// every other byte the Latin-1 character of its value, so that any input is
-// some text (NULs and characters above U+FFFF included).
+// The bytes as text, as a lax decoder (the toolkit's own) would make it:
+// each UTF-8-shaped sequence becomes its value, even an overlong form, an
+// encoded surrogate or a value above U+10FFFF (up to U+1FFFFF), and every
+// other byte the Latin-1 character of its value. So any input is some text,
+// NULs, lone surrogates and characters that are no Unicode scalar value
+// included: what a text routine may be handed from outside.
 wxString ToText(std::span<const BYTE> bytes);
 
 // The input cut at '\n' into `count` texts; the last one takes the rest,
@@ -46,3 +54,6 @@ private:
 [[noreturn]] void Fail(const char* what);
 
 }  // namespace fuzz
+
+// A target's own start-up, run once after the common one (optional).
+extern "C" __attribute__((weak)) void FuzzTargetInitialize();

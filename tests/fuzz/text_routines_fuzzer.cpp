@@ -44,12 +44,11 @@ void CheckMacro(const wxString& original, const wxString& token, const wxString&
 
 // Variables for the references in the input to find; their values hold
 // references and operators themselves, which must be taken literally.
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" void FuzzTargetInitialize()
 {
     ::setenv("A", "%B%", 1);
     ::setenv("B", "$A ${A} \"quoted\" & | < > ^", 1);
     ::setenv("VANTYRA_FOLDER", "/tmp/Screen Recordings/%user", 1);
-    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

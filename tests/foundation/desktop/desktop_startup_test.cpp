@@ -62,7 +62,7 @@ TEST(DesktopStartup, StopRemovesEveryObserverAndJoinsTheRawInputThreads)
         testx11::TapKey(dpy, XK_k);
         ASSERT_TRUE(msgloop::RunUntil([&] { return observer.keys >= 2; }, 5000));
     }
-    EXPECT_EQ(ProcessThreadCount(), threadsBefore) << "the stop left a raw-input thread running";
+    EXPECT_TRUE(testthread::WaitForThreadCount(threadsBefore)) << "the stop left a raw-input thread running";
     EXPECT_FALSE(IsKeyboardHookInstalled());
     EXPECT_FALSE(IsMouseHookInstalled());
     EXPECT_FALSE(UWM_HOOK_KEY.IsRegistered());

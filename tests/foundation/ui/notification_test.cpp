@@ -121,6 +121,8 @@ TEST_F(NotificationTest, AppearsBottomRightWithoutTakingTheFocus)
 
 TEST_F(NotificationTest, ClosesItselfAfterThreeSeconds)
 {
+    CXInput input;
+    input.MoveTo(wxPoint(0, 0));  // far from its corner: nothing holds it open
     const ULONGLONG start = GetTickCount64Ms();
     ASSERT_EQ(ShowNotificationText("k", "Closing soon"), 1);
     wxWeakRef<CNotificationPopup> popup(GetCurrentNotification());
@@ -154,14 +156,36 @@ TEST_F(NotificationTest, SecondReplacesTheFirstAtOnce)
     EXPECT_EQ(GetCurrentNotification(), second);
 }
 
+// A pointer resting on the popup keeps it open past its time (the user
+// reaches for its link or close button); once the pointer leaves, it closes.
+TEST_F(NotificationTest, StaysOpenWhileThePointerRestsOnIt)
+{
+    CXInput input;
+    ASSERT_EQ(ShowNotificationText("k", "Hold me"), 1);
+    CNotificationPopup* popup = GetCurrentNotification();
+    ASSERT_NE(popup, nullptr);
+    // Before any event is handled: the pointer is there before the time can run out.
+    input.MoveTo(popup->GetFinalRect().GetPosition() + wxPoint(60, 30));
+    ASSERT_TRUE(PumpUntil([&] { return popup->GetHeldCloseCount() > 0; }, 8000)) << "its time ran out";
+    EXPECT_EQ(GetCurrentNotification(), popup);
+    EXPECT_TRUE(popup->IsShown());
+    input.MoveTo(wxPoint(0, 0));
+    EXPECT_TRUE(PumpUntil([] { return GetCurrentNotification() == nullptr; }, 5000));
+}
+
+// The pointer waits on the link from the moment the popup is shown, which
+// holds it open however long the machine takes to slide it in; the click
+// is aimed once the X server has it at its full size.
 TEST_F(NotificationTest, LinkSwitchesOffThatFormatOnly)
 {
     CXInput input;
     ASSERT_EQ(ShowNotification("Saved %s", "a.wmv"), 1);
     CNotificationPopup* popup = GetCurrentNotification();
-    ASSERT_TRUE(WaitViewable(popup));
-    ASSERT_TRUE(WaitSlidIn(popup));
-    input.Click(popup->ClientToScreen(popup->GetLinkRect().GetPosition() + wxPoint(10, 3)));
+    ASSERT_NE(popup, nullptr);
+    const wxPoint link = popup->GetFinalRect().GetPosition() + popup->GetLinkRect().GetPosition() + wxPoint(10, 3);
+    input.MoveTo(link);
+    ASSERT_TRUE(PumpUntil([&] { return ServerRectOf(popup) == popup->GetFinalRect(); }));
+    input.Click(link);
     ASSERT_TRUE(PumpUntil([] { return GetCurrentNotification() == nullptr; }));
     EXPECT_EQ(TestLists().notify.count("Saved %s"), 1u);
 

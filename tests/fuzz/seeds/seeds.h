@@ -34,5 +34,17 @@ void WriteVersionBlockSeeds(const CSeedFolder& folder);
 void WriteCertificateSeeds(const CSeedFolder& folder);
 void WriteTextRoutineSeeds(const CSeedFolder& folder);
 void WritePathSpecSeeds(const CSeedFolder& folder);
+// The settings seeds read and write their files in the settings fuzz
+// targets' folder, which this starts.
+void StartSeedEnvironment();
+void WriteConfigSeeds(const CSeedFolder& folder);
+void WriteWorkspaceSeeds(const CSeedFolder& folder);
+void WriteTasksSeeds(const CSeedFolder& folder);
+void WriteCommandLineSeeds(const CSeedFolder& folder);
+void WriteHotKeySeeds(const CSeedFolder& folder);
+void WriteFileNameTemplateSeeds(const CSeedFolder& folder);
+void WriteCustomActionSeeds(const CSeedFolder& folder);
+void WriteBlobSeeds(const CSeedFolder& folder);
+void WriteCursorSeeds(const CSeedFolder& folder);
 
 }  // namespace fuzzseeds

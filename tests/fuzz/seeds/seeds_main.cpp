@@ -58,5 +58,15 @@ int main(int argc, char** argv)
     WriteCertificateSeeds(CSeedFolder(root, "certificate"));
     WriteTextRoutineSeeds(CSeedFolder(root, "text_routines"));
     WritePathSpecSeeds(CSeedFolder(root, "path_spec"));
+    StartSeedEnvironment();
+    WriteConfigSeeds(CSeedFolder(root, "config_profiles"));
+    WriteWorkspaceSeeds(CSeedFolder(root, "workspace"));
+    WriteTasksSeeds(CSeedFolder(root, "tasks"));
+    WriteCommandLineSeeds(CSeedFolder(root, "command_line"));
+    WriteHotKeySeeds(CSeedFolder(root, "hot_key"));
+    WriteFileNameTemplateSeeds(CSeedFolder(root, "file_name_template"));
+    WriteCustomActionSeeds(CSeedFolder(root, "custom_action"));
+    WriteBlobSeeds(CSeedFolder(root, "blob_hex"));
+    WriteCursorSeeds(CSeedFolder(root, "cursor_file"));
     return 0;
 }

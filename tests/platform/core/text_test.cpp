@@ -29,6 +29,61 @@ TEST(Text, UnpairedSurrogatesBecomeReplacementCharacters)
     EXPECT_EQ(text::FromUtf16(broken), wxString::FromUTF8("a\xEF\xBF\xBD" "b\xEF\xBF\xBD"));
 }
 
+// Outside bytes decode by one rule: each maximal ill-formed subpart becomes
+// one U+FFFD, and nothing beyond U+10FFFF ever reaches a text (the toolkit
+// asserts when it encodes such a character again).
+TEST(Text, Utf8IsDecodedStrictlyWithOneReplacementPerIllFormedSubpart)
+{
+    struct Case {
+        std::string bytes;
+        std::u32string characters;
+        bool wellFormed;
+    };
+    const Case cases[] = {
+        {"plain", U"plain", true},
+        {"\xC3\xBC\xE2\x82\xAC\xF0\x9F\x8E\xA5", U"\u00FC\u20AC\U0001F3A5", true},
+        {"\xF4\x8F\xBF\xBF", U"\U0010FFFF", true},
+        {std::string("a\0b", 3), std::u32string(U"a\0b", 3), true},
+        // Above U+10FFFF: the toolkit's decoder lets these through.
+        {"x\xF4\x9F\x8E\xA5y", U"x\uFFFD\uFFFD\uFFFD\uFFFDy", false},
+        {"\xF4\x90\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD", false},
+        {"\xF5\x80\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD", false},
+        // Overlong forms and encoded surrogates.
+        {"\xC0\xAF", U"\uFFFD\uFFFD", false},
+        {"\xE0\x80\xAF", U"\uFFFD\uFFFD\uFFFD", false},
+        {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD", false},
+        // A sequence cut short counts once, whatever follows it.
+        {"\xE2\x82z", U"\uFFFDz", false},
+        {"\xF0\x9F\x8E", U"\uFFFD", false},
+        {"\x80\xBF", U"\uFFFD\uFFFD", false},
+        {"\xFF", U"\uFFFD", false},
+    };
+    for (const Case& c : cases) {
+        const wxString decoded = text::FromUtf8(c.bytes);
+        std::u32string characters;
+        for (wxUniChar ch : decoded)
+            characters += static_cast<char32_t>(ch.GetValue());
+        EXPECT_EQ(characters, c.characters) << c.bytes;
+        EXPECT_EQ(text::IsWellFormedUtf8(c.bytes), c.wellFormed) << c.bytes;
+        // What was decoded encodes again without any assertion.
+        EXPECT_EQ(text::FromUtf8(text::ToUtf8(decoded)), decoded) << c.bytes;
+    }
+}
+
+// A text that came in by another way (the toolkit's lax decoder) still
+// encodes: characters that are no scalar value become U+FFFD in every form.
+TEST(Text, CharactersThatAreNoScalarValueEncodeAsReplacementCharacters)
+{
+    wxString text = "a";
+    text.append(wxUniChar(static_cast<wxUint32>(0x110000)));
+    text.append(wxUniChar(static_cast<wxUint32>(0xD800)));
+    text += "b";
+    EXPECT_EQ(text::ToUtf8(text), "a\xEF\xBF\xBD\xEF\xBF\xBD" "b");
+    EXPECT_EQ(text::ToUtf16(text), (std::u16string{u'a', 0xFFFD, 0xFFFD, u'b'}));
+    EXPECT_EQ(text::Utf16Length(text), 4u);
+    EXPECT_EQ(text::ToValidText(text), text::FromUtf8("a\xEF\xBF\xBD\xEF\xBF\xBD" "b"));
+}
+
 TEST(Text, Latin1FallbackMapsEveryByte)
 {
     std::string bytes = "caf\xE9";

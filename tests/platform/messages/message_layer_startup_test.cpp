@@ -1,9 +1,18 @@
 // The message layer runs only while its startup object lives. This program
 // creates the object itself, so it has no startup environment.
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <set>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -63,7 +72,7 @@ TEST(MessageLayerStartup, TheLayerRunsOnlyWhileTheStartupObjectLives)
         EXPECT_EQ(target.pings, 1);
         EXPECT_TRUE(PostMessage(hwnd, kPing, 0, 0));  // still queued at the stop
     }
-    EXPECT_EQ(ProcessThreadCount(), threadsBefore) << "the stop joined the timer thread";
+    EXPECT_TRUE(testthread::WaitForThreadCount(threadsBefore)) << "the stop joined the timer thread";
     EXPECT_FALSE(UWM_THREAD_ERROR.IsRegistered());
     EXPECT_FALSE(IsWindow(hwnd));
     EXPECT_FALSE(PostMessage(hwnd, kPing, 0, 0));
@@ -97,6 +106,67 @@ TEST(MessageLayerStartup, StopReleasesASenderStillWaiting)
     worker.join();
     EXPECT_EQ(outcome.load(), FALSE);
     EXPECT_EQ(target.pings, 0);
+}
+
+std::set<std::string> TaskIds()
+{
+    std::set<std::string> ids;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        ids.insert(entry.path().filename().string());
+    return ids;
+}
+
+// Whether the thread sleeps (in the kernel's words: its state is S).
+bool IsSleeping(const std::string& tid)
+{
+    std::ifstream stat("/proc/self/task/" + tid + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const size_t nameEnd = line.rfind(')');
+    return nameEnd != std::string::npos && line.size() > nameEnd + 2 && line[nameEnd + 2] == 'S';
+}
+
+// A library's helper process forked from the program (one that ends with
+// exit()) runs the start-up objects' destructors as well, while the layer's
+// timer thread, which it does not have, was waiting in the layer at the fork.
+// The child still ends.
+TEST(MessageLayerStartup, AForkedChildEndsThroughTheTeardown)
+{
+    testthread::StartRuntimeHelperThreads();
+    const std::set<std::string> before = TaskIds();
+    auto startup = std::make_unique<CMessageLayerStartup>();
+    std::string timerThread;
+    for (const std::string& tid : TaskIds())
+        if (!before.count(tid))
+            timerThread = tid;
+    ASSERT_FALSE(timerThread.empty());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!IsSleeping(timerThread)) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the timer thread never waited";
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        startup.reset();
+        _exit(0);
+    }
+    int status = 0;
+    pid_t ended = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((ended = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (ended == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    EXPECT_EQ(ended, child) << "the child hung in the layer's teardown";
+    EXPECT_TRUE(ended == child && WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    // The program's own layer stops as ever.
+    startup.reset();
+    EXPECT_FALSE(msgloop::IsUiThread());
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 #include "settings/model/rec_settings_props.h"
+#include "settings/model/save_failure_notice.h"
 #include "settings/model/workspace_props.h"
 #include "settings_test_support.h"
 
@@ -124,15 +126,17 @@ TEST_F(ConfigFileTest, TwoSavesWithoutAChangeWriteOnce)
     config->SaveFinal();
 }
 
-TEST_F(ConfigFileTest, AFileWithoutTheRootElementLoadsNothingAndIsNotRewritten)
+TEST_F(ConfigFileTest, AFileWithoutTheRootElementLoadsNothingAndIsKeptAside)
 {
     const std::string foreign = "<?xml version=\"1.0\"?>\n<Other_Root><Group name=\"Preferences\"/></Other_Root>\n";
     WriteBytes(dir / "Workspace.xml", foreign);
     CWorkspaceProps workspace;
     ASSERT_TRUE(workspace.Open(W(dir / "Workspace.xml"), wxS("Korvel Vantyra"), wxS("3.4.0")));
-    workspace.SaveFile(FALSE);
-    EXPECT_EQ(ReadBytes(dir / "Workspace.xml"), foreign);
     EXPECT_TRUE(workspace.GetBool(SettingId::kOptionsShowDescriptions, FALSE)) << "defaults stay";
+    workspace.SetBool(SettingId::kOptionsShowSearch, TRUE);
+    workspace.SaveFile(FALSE);
+    EXPECT_EQ(ReadBytes(dir / "Workspace.xml.bad"), foreign) << "the file the program did not understand is kept";
+    EXPECT_NE(ReadBytes(dir / "Workspace.xml").find("<Korvel_Vantyra"), std::string::npos);
 }
 
 TEST_F(ConfigFileTest, AFailedWriteKeepsTheModifiedMarkSoTheNextSaveRetries)
@@ -150,6 +154,41 @@ TEST_F(ConfigFileTest, AFailedWriteKeepsTheModifiedMarkSoTheNextSaveRetries)
     EXPECT_NE(ReadBytes(dir / "Config.xml").find("name=\"Show Widget\" value=\"No\""), std::string::npos);
     for (const auto& entry : fs::directory_iterator(dir))
         EXPECT_EQ(entry.path().filename().string().find("Config.xml."), std::string::npos) << "no temporary file left";
+}
+
+class RecordingSaveNotice : public ISaveFailureNotice {
+public:
+    RecordingSaveNotice() { SetSaveFailureNotice(this); }
+    ~RecordingSaveNotice() override { SetSaveFailureNotice(nullptr); }
+    void SettingsFileNotSaved(const wxString& path, int error) override { told.emplace_back(path, error); }
+    std::vector<std::pair<wxString, int>> told;
+};
+
+// A save that fails is told once, with its reason, and not again while the
+// saves keep failing; once one has succeeded, the next failure is told again.
+TEST_F(ConfigFileTest, AFailingSaveIsToldOnceUntilASaveSucceeds)
+{
+    RecordingSaveNotice notice;
+    auto config = OpenConfig(dir / "Config.xml");
+    fs::create_directories(dir / "Config.xml");  // the rename onto it fails
+    config->SetBool(SettingId::kShowWidget, FALSE);
+    config->SaveFile(FALSE);
+    config->SetBool(SettingId::kShowNotifications, FALSE);
+    config->SaveFile(FALSE);
+    ASSERT_EQ(notice.told.size(), 1u);
+    EXPECT_EQ(notice.told[0].first, W(dir / "Config.xml"));
+    EXPECT_EQ(notice.told[0].second, EISDIR);
+
+    fs::remove(dir / "Config.xml");
+    config->SaveFile(FALSE);
+    EXPECT_EQ(notice.told.size(), 1u);
+    config->SetBool(SettingId::kShowWidget, TRUE);
+    fs::remove(dir / "Config.xml");
+    fs::create_directories(dir / "Config.xml");
+    config->SaveFile(FALSE);
+    EXPECT_EQ(notice.told.size(), 2u);
+    fs::remove(dir / "Config.xml");
+    config->SaveFinal();
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <climits>
 #include <clocale>
+#include <tuple>
 #include <cstring>
 
 #include <wx/arrstr.h>
@@ -103,6 +105,13 @@ TEST_F(OptionValuesTest, AccessorsOfTheRecordingSetUp)
     props->SetCountdown(5);
     EXPECT_EQ(Get<CAppProp>(SettingId::kCountdownSeconds)->GetInt(), 5);
     EXPECT_TRUE(props->GetBool(SettingId::kShowCountdown, FALSE));
+    // Held to the row's range, never stored as the largest int.
+    for (auto [seconds, stored, on] : {std::tuple{99999, 99, true}, std::tuple{INT_MAX, 99, true},
+                                       std::tuple{-3, 0, false}, std::tuple{INT_MIN, 0, false}}) {
+        props->SetCountdown(seconds);
+        EXPECT_EQ(Get<CAppProp>(SettingId::kCountdownSeconds)->GetInt(), stored) << seconds;
+        EXPECT_EQ(props->GetBool(SettingId::kShowCountdown, !on) != FALSE, on) << seconds;
+    }
 
     EXPECT_EQ(props->GetSoundChannels(), 2);
     Get<CAppProp>(SettingId::kSoundFormat)->SetString(wxS("mono"));
@@ -397,6 +406,28 @@ TEST_F(OptionValuesTest, HighlighterAttributes)
     EXPECT_FALSE(left->ParseValue(wxS("Rings")));
 }
 
+// Every size (0 to 100) and speed (1 to 100) the editor's sliders give
+// survives saving and reading twice: stored in hundredths, never one less.
+TEST_F(OptionValuesTest, HighlighterSizesAndSpeedsSurviveSavesAsTheSlidersSetThem)
+{
+    auto* left = Get<CCurHighlighterProp>(SettingId::kHighlightLeftClick);
+    auto* right = Get<CCurHighlighterProp>(SettingId::kHighlightRightClick);
+    for (int percent = 0; percent <= 100; ++percent) {
+        const int speed = std::max(percent, 1);
+        left->ApplyEditorResult(left->GetBrush(), 15, percent / 100.0, speed / 100.0, FALSE);
+        for (int save = 0; save < 2; ++save) {
+            pugi::xml_document doc;
+            pugi::xml_node element = doc.append_child("Highlighter");
+            (save == 0 ? left : right)->WriteValueAttrs(element);
+            EXPECT_EQ(element.attribute("scale").as_int(-1), percent);
+            EXPECT_EQ(element.attribute("speed").as_int(-1), speed);
+            right->ReadValueAttrs(element);
+            EXPECT_EQ(HighlightHundredths(right->GetScale()), percent) << "save " << save;
+            EXPECT_EQ(HighlightHundredths(right->GetSpeed()), speed) << "save " << save;
+        }
+    }
+}
+
 TEST_F(OptionValuesTest, AccentIndexAndFileDefaults)
 {
     auto* accent = Get<CAccentColorProp>(SettingId::kAccentColor);
@@ -448,8 +479,36 @@ TEST(HotKeyValueTest, NamesTextsAndAttributes)
     EXPECT_TRUE(prop.Register(nullptr) == FALSE) << "no hot-key service installed";
 }
 
-// A 2x2 cursor of 32 bits with its hot spot at (1, 0).
-std::string TinyCursor(std::uint32_t declaredSize)
+// Key numbers and flags are bytes: anything else in Config.xml is refused
+// and the key stays as it was, so it is never written back changed.
+TEST(HotKeyValueTest, OutOfRangeNumbersAreRefusedAndTheKeyKept)
+{
+    for (const char* xml : {"<Hotkey vkey='-1' mod='1'/>", "<Hotkey vkey='4294967295' mod='1'/>",
+                            "<Hotkey vkey='99999999999' mod='1'/>", "<Hotkey vkey='256' mod='1'/>",
+                            "<Hotkey vkey='32' mod='-1'/>", "<Hotkey vkey='32' mod='300'/>"}) {
+        CHotKeyProp prop(nullptr, wxS("Key"), SettingId::kHotKeyRecordPause, CAppHotKey(1, 121), wxString());
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_string(xml));
+        EXPECT_FALSE(prop.ReadValueAttrs(doc.first_child())) << xml;
+        EXPECT_EQ(prop.GetHotKey(), CAppHotKey(1, 121)) << xml;
+        pugi::xml_document out;
+        prop.WriteValueAttrs(out.append_child("Hotkey"));
+        EXPECT_STREQ(out.first_child().attribute("vkey").value(), "121") << xml;
+    }
+    CHotKeyProp prop(nullptr, wxS("Key"), SettingId::kHotKeyRecordPause, CAppHotKey(1, 121), wxString());
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string("<Hotkey vkey='255' mod='29'/>"));
+    EXPECT_TRUE(prop.ReadValueAttrs(doc.first_child()));
+    EXPECT_EQ(prop.GetHotKey(), CAppHotKey(29, 255));
+    EXPECT_FALSE(prop.ParseValue(wxS("-1|1")));
+    EXPECT_FALSE(prop.ParseValue(wxS("32|4294967295")));
+    CAppHotKey key;
+    EXPECT_FALSE(key.FromText(wxS("1+100000000"))) << "beyond 32 bits";
+}
+
+// A 2x2 cursor of 32 bits with its hot spot at (1, 0); the bitmap's height
+// field counts the picture and its mask.
+std::string TinyCursor(std::uint32_t declaredSize, std::uint32_t doubledHeight = 4)
 {
     std::string f;
     auto put = [&](std::uint32_t v, int bytes) {
@@ -460,7 +519,7 @@ std::string TinyCursor(std::uint32_t declaredSize)
     put(2, 1); put(2, 1); put(0, 1); put(0, 1);           // 2x2
     put(1, 2); put(0, 2);                                 // hot spot
     put(declaredSize, 4); put(22, 4);                     // size and offset
-    put(40, 4); put(2, 4); put(4, 4); put(1, 2); put(32, 2);
+    put(40, 4); put(2, 4); put(doubledHeight, 4); put(1, 2); put(32, 2);
     put(0, 4); put(0, 4); put(0, 4); put(0, 4); put(0, 4); put(0, 4);
     put(0xFF0000FF, 4); put(0x80FF0000, 4);               // bottom row
     put(0xFFFFFFFF, 4); put(0x00000000, 4);               // top row
@@ -485,6 +544,14 @@ TEST(CursorFileTest, ReadsSizeHotSpotAndPixelsAndRefusesLyingSizes)
     WriteBytes(lying, TinyCursor(0x7FFFFFF0));
     EXPECT_EQ(ReadCursorFile(W(lying)), nullptr);
     EXPECT_EQ(ReadCursorFile(W(fs::path(pattern) / "missing.cur")), nullptr);
+    // A height of 1 is half a row of picture: no picture at all.
+    for (std::uint32_t doubledHeight : {0u, 1u}) {
+        const fs::path flat = fs::path(pattern) / "flat.cur";
+        WriteBytes(flat, TinyCursor(40 + 16 + 8, doubledHeight));
+        EXPECT_EQ(ReadCursorFile(W(flat)), nullptr) << doubledHeight;
+    }
+    // A device named as the cursor file is refused unread (it never ends).
+    EXPECT_EQ(ReadCursorFile(wxS("/dev/zero")), nullptr);
 
     CCursorFileProp prop(nullptr, wxS("Cursor File"), wxString());
     prop.OnBrowseResult(W(good));

@@ -2,6 +2,7 @@
 // the profile menu, and files that cannot be read.
 
 #include "settings/model/rec_settings_props.h"
+#include "settings/model/xml_file.h"
 #include "settings_test_support.h"
 
 using namespace settings_test;
@@ -216,6 +217,128 @@ TEST_F(ProfilesTest, AnUnreadableFileAtStartIsKeptAsideBeforeAnySave)
     EXPECT_EQ(ReadBytes(dir / "Config.xml.bad"), "<Korvel_Vantyra><Profile name=\"Mine\">");
     EXPECT_NE(ReadBytes(file()).find("<!--Korvel Vantyra configuration-->"), std::string::npos)
         << "a fresh document carries the full declaration and the comment";
+}
+
+// A root that names a profile it does not hold: that profile is made from
+// the values in memory, kept in the same root with everything else there,
+// and changes reach the file again.
+TEST_F(ProfilesTest, ARootWithoutTheProfileItNamesGetsThatProfile)
+{
+    struct Case {
+        const char* root;
+        const char* profile;
+    };
+    for (const Case& c : {Case{"<Korvel_Vantyra version=\"3.4.0\" Profile=\"Work\">", "Work"},
+                          Case{"<Korvel_Vantyra version=\"3.4.0\">", "Default profile"}}) {
+        const std::string text =
+            std::string("<?xml version=\"1.0\"?>\n") + c.root + "\n\t<Notes>kept</Notes>\n</Korvel_Vantyra>\n";
+        WriteBytes(file(), text);
+        auto props = Open(nullptr);
+        EXPECT_EQ(props->GetProfiles(), std::vector<wxString>{wxString::FromUTF8(c.profile)}) << c.root;
+        EXPECT_EQ(props->GetCurrentProfile(), wxString::FromUTF8(c.profile));
+        EXPECT_EQ(ReadBytes(file()), text) << "nothing is written before a change";
+        RecordingMenu menu;
+        props->AppendProfileMenu(&menu, TRUE);
+        EXPECT_TRUE(menu.Has(ID_PROFILE_FIRST));
+
+        props->SetBool(SettingId::kShowWidget, FALSE);
+        props->SaveFinal();
+        EXPECT_NE(ProfileBytes(c.profile).find("name=\"Show Widget\" value=\"No\""), std::string::npos) << c.root;
+        EXPECT_NE(ReadBytes(file()).find("<Notes>kept</Notes>"), std::string::npos);
+        EXPECT_FALSE(fs::exists(dir / "Config.xml.bad"));
+    }
+}
+
+// A profile name whose bytes are not UTF-8 is listed with U+FFFD; its
+// element is still found, so a change to that profile reaches the file.
+TEST_F(ProfilesTest, AProfileNameThatIsNotUtf8KeepsItsChanges)
+{
+    WriteBytes(file(), "<?xml version=\"1.0\"?>\n<Korvel_Vantyra version=\"3.4.0\" Profile=\"x\xff\">\n"
+                       "\t<Profile name=\"x\xff\">\n\t\t<Group name=\"Preferences\">\n"
+                       "\t\t\t<Param name=\"Show Widget\" value=\"Yes\" />\n\t\t</Group>\n\t</Profile>\n"
+                       "</Korvel_Vantyra>\n");
+    auto props = Open(nullptr);
+    EXPECT_EQ(props->GetCurrentProfile(), wxString::FromUTF8("x\xEF\xBF\xBD"));
+    props->SetBool(SettingId::kShowWidget, FALSE);
+    props->SaveFinal();
+    props = Open(nullptr);
+    EXPECT_FALSE(props->GetBool(SettingId::kShowWidget, TRUE)) << ReadBytes(file());
+    EXPECT_EQ(props->GetProfiles().size(), 1u);
+    props->SaveFinal();
+}
+
+// A well-formed file that is not the program's (another root, or the root
+// in other letter case) is kept aside, never written over; each corruption
+// keeps its own numbered copy.
+TEST_F(ProfilesTest, FilesThatAreNotTheProgramsAreKeptAsideUnderNumberedNames)
+{
+    const std::string files[] = {
+        "<?xml version=\"1.0\"?>\n<Other_Root><Profile name=\"Mine\"/></Other_Root>\n",
+        "<?xml version=\"1.0\"?>\n<korvel_vantyra Profile=\"Mine\"><Profile name=\"Mine\"/></korvel_vantyra>\n",
+        "<Korvel_Vantyra><Profile name=\"Mine\">",
+    };
+    for (const std::string& text : files) {
+        WriteBytes(file(), text);
+        auto props = Open(nullptr);
+        EXPECT_EQ(props->GetProfiles(), std::vector<wxString>{wxS("Default profile")});
+        props->SetBool(SettingId::kShowWidget, FALSE);
+        props->SaveFinal();
+        EXPECT_NE(ReadBytes(file()).find("<Korvel_Vantyra version=\"3.4.0\""), std::string::npos);
+    }
+    EXPECT_EQ(ReadBytes(dir / "Config.xml.bad"), files[0]);
+    EXPECT_EQ(ReadBytes(dir / "Config.xml.bad.1"), files[1]);
+    EXPECT_EQ(ReadBytes(dir / "Config.xml.bad.2"), files[2]);
+}
+
+// Another program's file named on the command line is refused untouched:
+// neither kept aside nor ever written, and the present settings stay.
+TEST_F(ProfilesTest, AForeignFileNamedOnTheCommandLineIsRefusedUntouched)
+{
+    auto props = Open("Work");
+    const std::string foreign = "<?xml version=\"1.0\"?>\n<project><Profile name=\"x\"/></project>\n";
+    WriteBytes(dir / "other.xml", foreign);
+    props->SaveFinal();
+    EXPECT_FALSE(props->Load(W(dir / "other.xml")));
+    EXPECT_EQ(props->GetFilePath(), W(file()));
+    EXPECT_EQ(props->GetCurrentProfile(), wxS("Work"));
+    props->SetBool(SettingId::kShowNotifications, FALSE);
+    props->SaveFinal();
+    EXPECT_EQ(ReadBytes(dir / "other.xml"), foreign);
+    EXPECT_FALSE(fs::exists(dir / "other.xml.bad"));
+    EXPECT_NE(ProfileBytes("Work").find("name=\"Show Notification Messages\" value=\"No\""), std::string::npos);
+}
+
+// Nesting beyond what the program's files ever hold is refused on reading
+// like a file that does not parse: a document 200,000 levels deep would
+// crash a save, and one deep inside a profile would make every save grow
+// with the square of its depth.
+TEST_F(ProfilesTest, DocumentsNestedTooDeeplyAreKeptAsideAndDefaultsUsed)
+{
+    const auto nested = [](int levels) {
+        std::string text = "<Korvel_Vantyra Profile=\"Deep\"><Profile name=\"Deep\">";
+        for (int i = 2; i < levels; ++i)
+            text += "<a>";
+        for (int i = 2; i < levels; ++i)
+            text += "</a>";
+        return text + "</Profile></Korvel_Vantyra>";
+    };
+    struct Case {
+        int levels;
+        bool accepted;
+    };
+    for (const Case& c : {Case{settings_xml::kMaxSettingsDepth, true}, Case{settings_xml::kMaxSettingsDepth + 1, false},
+                          Case{3000, false}, Case{200000, false}}) {
+        fs::remove(dir / "Config.xml.bad");
+        const std::string text = nested(c.levels);
+        WriteBytes(file(), text);
+        auto props = Open(nullptr);
+        EXPECT_EQ(props->GetCurrentProfile(), c.accepted ? wxS("Deep") : wxS("Default profile")) << c.levels;
+        EXPECT_EQ(fs::exists(dir / "Config.xml.bad"), !c.accepted) << c.levels;
+        props->SetBool(SettingId::kShowWidget, FALSE);
+        props->SaveFinal();
+        EXPECT_LT(fs::file_size(file()), text.size() + 16384) << c.levels;
+        EXPECT_NE(ReadBytes(file()).find("name=\"Show Widget\" value=\"No\""), std::string::npos);
+    }
 }
 
 TEST_F(ProfilesTest, AReloadThatCannotParseChangesNothing)

@@ -2,11 +2,6 @@
 // change that must be reported: the watcher handles changes in order, so a
 // message that should not have come would arrive before the marker's.
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
-#include <ctime>
-
 #include "platform/messages/message_loop.h"
 #include "settings/model/config_file_watcher.h"
 #include "settings/model/rec_settings_props.h"
@@ -25,11 +20,10 @@ protected:
         props->SetFolders(W(dir), wxString());
         ASSERT_TRUE(props->Open(W(file()), wxS("Korvel Vantyra"), wxS("3.4.0")));
         props->SetBool(SettingId::kShowWidget, FALSE);
-        props->SaveFile(FALSE);  // the file exists and the watcher holds its time
+        props->SaveFile(FALSE);  // the file exists and the watcher knows it
         ASSERT_NE(props->GetWatcher(), nullptr);
-        reference = props->GetWatcher()->GetReferenceTime();
+        ASSERT_TRUE(props->GetWatcher()->GetKnownFile().IsKnown());
         original = ReadBytes(file());
-        ASSERT_GT(reference, 0);
     }
     void TearDown() override
     {
@@ -39,16 +33,13 @@ protected:
     }
     fs::path file() const { return dir / "Config.xml"; }
 
-    static void SetTime(const fs::path& path, std::int64_t seconds)
+    // An outside program saves the file as editors do: a new file renamed
+    // onto it, one notice for the whole edit.
+    void EditByRename(const std::string& bytes)
     {
-        const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
-        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-    }
-    // An outside program rewrites the file in place and dates it.
-    void EditInPlace(const std::string& bytes, std::int64_t seconds)
-    {
-        WriteBytes(file(), bytes);
-        SetTime(file(), seconds);
+        const fs::path temp = dir / ".Config.xml.swp";
+        WriteBytes(temp, bytes);
+        fs::rename(temp, file());
     }
     bool WaitForMessages(int count)
     {
@@ -61,52 +52,87 @@ protected:
         bytes.replace(bytes.find(from), from.size(), std::string("name=\"Show Widget\" value=\"") + showWidget + "\"");
         return bytes;
     }
+    // What the main window does with the message.
+    void Reload()
+    {
+        const wxString current = props->GetCurrentProfile();
+        ASSERT_TRUE(props->Load(props->GetFilePath()));
+        ASSERT_TRUE(props->SelectProfile(current, FALSE, TRUE));
+    }
 
     std::unique_ptr<CRecSettingsProps> props;
-    std::int64_t reference = 0;
     std::string original;
 };
 
-TEST_F(WatcherTest, AnOutsideEditIsReportedOnceAndReloadsTheCurrentProfile)
+TEST_F(WatcherTest, AnOutsideEditIsReportedAndReloadsTheCurrentProfile)
 {
-    EditInPlace(EditedConfig("Yes"), reference + 10);
+    EditByRename(EditedConfig("Yes"));
     ASSERT_TRUE(WaitForMessages(1));
-    // What the main window does with the message.
-    const wxString current = props->GetCurrentProfile();
-    ASSERT_TRUE(props->Load(props->GetFilePath()));
-    ASSERT_TRUE(props->SelectProfile(current, FALSE, TRUE));
+    Reload();
     EXPECT_TRUE(props->GetBool(SettingId::kShowWidget, FALSE));
 
-    // A second change within 2 seconds is not reported; a later one is.
-    EditInPlace(EditedConfig("Yes"), reference + 11);
-    EditInPlace(EditedConfig("Yes"), reference + 20);
+    // A second edit at once is as much someone else's as the first.
+    EditByRename(EditedConfig("No"));
     ASSERT_TRUE(WaitForMessages(2));
+    Reload();
+    EXPECT_FALSE(props->GetBool(SettingId::kShowWidget, TRUE));
     msgloop::DispatchPending();
     EXPECT_EQ(sink->configChanged, 2);
 }
 
-TEST_F(WatcherTest, AnEditorsSaveByRenameIsReported)
+// What the program wrote is recognised by the file itself, not by the time:
+// an edit right after its own save is reported, however late the own
+// save's notices arrive.
+TEST_F(WatcherTest, AnEditRightAfterTheProgramsOwnSaveIsReported)
 {
-    const fs::path temp = dir / ".Config.xml.swp";
-    WriteBytes(temp, EditedConfig("Yes"));
-    SetTime(temp, reference + 10);
-    fs::rename(temp, file());
+    props->SetBool(SettingId::kShowNotifications, FALSE);
+    props->SaveFile(FALSE);
+    EditByRename(EditedConfig("Yes"));
     ASSERT_TRUE(WaitForMessages(1));
-    msgloop::DispatchPending();
-    EXPECT_EQ(sink->configChanged, 1);
+    Reload();
+    EXPECT_TRUE(props->GetBool(SettingId::kShowWidget, FALSE)) << "the outside edit won";
+    props->SetBool(SettingId::kAutoHideWidget, FALSE);
+    props->SaveFile(FALSE);
+    EXPECT_NE(ReadBytes(file()).find("name=\"Show Widget\" value=\"Yes\""), std::string::npos);
 }
 
-TEST_F(WatcherTest, OwnSavesOtherFilesAndOlderTimesAreNeverReported)
+TEST_F(WatcherTest, AnEditInPlaceIsReported)
+{
+    WriteBytes(file(), EditedConfig("Yes"));
+    ASSERT_TRUE(WaitForMessages(1));
+    // An edit noticed half written may be reported again once whole; the
+    // reload of the whole file is what counts.
+    ASSERT_TRUE(msgloop::RunUntil(
+        [&] {
+            const wxString current = props->GetCurrentProfile();
+            return props->Load(props->GetFilePath()) && props->SelectProfile(current, FALSE, TRUE) &&
+                   props->GetBool(SettingId::kShowWidget, FALSE);
+        },
+        10000));
+}
+
+// Each test's last change is a marker that must be reported: the watcher
+// handles changes in order, so a message that should not have come would
+// arrive before the marker's.
+TEST_F(WatcherTest, OwnSavesAndOtherFilesAreNeverReported)
 {
     props->SetBool(SettingId::kShowNotifications, FALSE);
     props->SaveFile(FALSE);
     props->SetBool(SettingId::kShowNotifications, TRUE);
     props->SaveFile(FALSE);
     WriteBytes(dir / "Workspace.xml", "<x/>");
-    SetTime(dir / "Workspace.xml", reference + 50);
-    SetTime(file(), reference - 100);  // set back into the past
 
-    EditInPlace(EditedConfig("Yes"), props->GetWatcher()->GetReferenceTime() + 10);  // the marker
+    EditByRename(EditedConfig("Yes"));  // the marker
+    ASSERT_TRUE(WaitForMessages(1));
+    msgloop::DispatchPending();
+    EXPECT_EQ(sink->configChanged, 1);
+}
+
+TEST_F(WatcherTest, RenamingOrDeletingTheFileIsNotReported)
+{
+    fs::rename(file(), dir / "Config.old");
+    fs::remove(dir / "Config.old");
+    EditByRename(original);  // the marker
     ASSERT_TRUE(WaitForMessages(1));
     msgloop::DispatchPending();
     EXPECT_EQ(sink->configChanged, 1);
@@ -114,7 +140,7 @@ TEST_F(WatcherTest, OwnSavesOtherFilesAndOlderTimesAreNeverReported)
 
 TEST_F(WatcherTest, ABrokenOutsideEditLeavesTheLoadedSettingsUntouched)
 {
-    EditInPlace("<Korvel_Vantyra version=\"3.4.0\" Profile=\"Default profile\"><Profile", reference + 10);
+    EditByRename("<Korvel_Vantyra version=\"3.4.0\" Profile=\"Default profile\"><Profile");
     ASSERT_TRUE(WaitForMessages(1));
     EXPECT_FALSE(props->Load(props->GetFilePath()));
     EXPECT_FALSE(props->GetBool(SettingId::kShowWidget, TRUE));
@@ -131,20 +157,20 @@ TEST_F(WatcherTest, TheFolderIsWatchedWhileTheFileIsAbsent)
     props->SetFolders(W(dir), wxString());
     ASSERT_TRUE(props->Open(W(file()), wxS("Korvel Vantyra"), wxS("3.4.0")));
     ASSERT_FALSE(fs::exists(file()));
-    WriteBytes(file(), "<Korvel_Vantyra/>");
-    SetTime(file(), std::time(nullptr) + 10);
+    EditByRename("<Korvel_Vantyra/>");
     ASSERT_TRUE(WaitForMessages(1));
 }
 
-TEST_F(WatcherTest, DetachingWaitsAndAttachesNoMore)
+// An edit made while the provider had the watcher detached (during its own
+// save) is not lost: attaching again finds the file changed.
+TEST_F(WatcherTest, AnEditWhileDetachedIsReportedOnAttaching)
 {
     props->StopFileWatcher(FALSE);
-    EditInPlace(EditedConfig("Yes"), reference + 10);
-    props->StartFileWatcher();  // takes the file's new time as the reference
-    EditInPlace(EditedConfig("Yes"), reference + 30);
+    EditByRename(EditedConfig("Yes"));
+    props->StartFileWatcher();
     ASSERT_TRUE(WaitForMessages(1));
     msgloop::DispatchPending();
-    EXPECT_EQ(sink->configChanged, 1);
+    EXPECT_EQ(sink->configChanged, 1) << "the notices of that edit make no second report";
 }
 
 }  // namespace

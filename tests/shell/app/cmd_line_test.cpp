@@ -327,6 +327,13 @@ TEST_F(ProcessCommandLineTest, AGoodLineGivesTrueWithoutAWarning)
     EXPECT_TRUE(m_warnings.empty());
 }
 
+wxString Joined(const std::vector<wxString>& arguments)
+{
+    wxString line;
+    EXPECT_TRUE(JoinArgumentsForParser(arguments, &line));
+    return line;
+}
+
 TEST(JoinArguments, EachArgumentComesBackAsOneTokenWithItsText)
 {
     const std::vector<wxString> arguments = {
@@ -341,21 +348,65 @@ TEST(JoinArguments, EachArgumentComesBackAsOneTokenWithItsText)
         "\"dq\"",
         "a\"b",
         "line\r\nbreak",
-        "=",
+        "==",
         " lead and trail ",
         "|",
+        "a'b\"c",
         wxString::FromUTF8("Aufnahme ä€😀 Ordner"),
     };
-    const wxString line = JoinArgumentsForParser(arguments);
+    const wxString line = Joined(arguments);
     EXPECT_EQ(Tokens(line), arguments) << line;
+    EXPECT_EQ(TokensForArguments(arguments), arguments);
+}
+
+// What a shell hands over when the user writes a switch with '=' reaches
+// the parser as the user typed it: the switch and its value.
+TEST(JoinArguments, SwitchesTypedWithEqualsSignsKeepTheirValues)
+{
+    struct Case {
+        std::vector<wxString> arguments;
+        std::vector<wxString> tokens;
+    };
+    const Case cases[] = {
+        {{"-initdelay=7"}, {"-initdelay", "7"}},
+        {{"-dir=/x y=z"}, {"-dir", "/x y=z"}},
+        {{"-showmsg=No", "-screen"}, {"-showmsg", "No", "-screen"}},
+        {{"-initdelay", "=", "6"}, {"-initdelay", "6"}},
+        {{"-file="}, {"-file"}},
+        {{"-file", "-a=b"}, {"-file", "-a", "b"}},
+        {{"-x y=z"}, {"-x y=z"}},  // a blank before the '=': one quoted argument
+    };
+    for (const Case& c : cases) {
+        const wxString line = Joined(c.arguments);
+        EXPECT_EQ(Tokens(line), c.tokens) << line;
+        EXPECT_EQ(TokensForArguments(c.arguments), c.tokens) << line;
+    }
+    CRecAppCmdLineOptions options;
+    wxString unused;
+    options.Parse(CCommandLine(Joined({"-initdelay=7", "-dir=/x", "-showmsg=No"})), unused);
+    EXPECT_EQ(options.GetOptionValue("initdelay"), wxS("7"));
+    EXPECT_EQ(options.GetOptionValue("dir"), wxS("/x"));
+    EXPECT_EQ(options.GetOptionValue("showmsg"), wxS("No"));
 }
 
 TEST(JoinArguments, QuotingIsOnlyAddedWhereNeeded)
 {
-    EXPECT_EQ(JoinArgumentsForParser({"-quiet", "yes", "-screen"}), "-quiet yes -screen");
-    EXPECT_EQ(JoinArgumentsForParser({"-dir", "/a b"}), "-dir \"/a b\"");
-    EXPECT_EQ(JoinArgumentsForParser({"-file", "x \"y\""}), "-file 'x \"y\"'");
-    EXPECT_EQ(JoinArgumentsForParser({}), "");
+    EXPECT_EQ(Joined({"-quiet", "yes", "-screen"}), "-quiet yes -screen");
+    EXPECT_EQ(Joined({"-dir", "/a b"}), "-dir \"/a b\"");
+    EXPECT_EQ(Joined({"-file", "x \"y\""}), "-file 'x \"y\"'");
+    EXPECT_EQ(Joined({}), "");
+}
+
+// An argument with a separator and both kinds of quote has no form the
+// parser reads back: it is refused whole, never handed on changed.
+TEST(JoinArguments, AnArgumentWithoutAParserFormIsRefused)
+{
+    for (const wxString& argument : {wxString("it's \"x\""), wxString("a'b=\"c"), wxString("-dir=it's \"x\"")}) {
+        wxString line = "left over", unusable;
+        EXPECT_FALSE(JoinArgumentsForParser({"-file", argument}, &line, &unusable)) << argument;
+        EXPECT_EQ(unusable, argument);
+        EXPECT_TRUE(line.empty());
+    }
 }
 
 TEST(JoinArguments, ArgvIsReadAsUtf8WithoutTheProgramName)
@@ -364,7 +415,7 @@ TEST(JoinArguments, ArgvIsReadAsUtf8WithoutTheProgramName)
     const std::vector<wxString> arguments = ArgumentsFromArgv(4, argv);
     ASSERT_EQ(arguments.size(), 3u);
     EXPECT_EQ(arguments[1], wxString::FromUTF8("/tmp/ä"));
-    EXPECT_FALSE(arguments[2].empty()) << "bytes that are not UTF-8 still give a text";
+    EXPECT_EQ(arguments[2], wxString::FromUTF8("\xEF\xBF\xBD\xEF\xBF\xBD")) << "each ill-formed byte is U+FFFD";
 }
 
 }  // namespace

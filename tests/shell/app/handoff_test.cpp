@@ -8,11 +8,14 @@
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -198,7 +201,7 @@ TEST_F(HandOverTest, LinesOfAnyLengthArriveWhole)
     auto receiver = StartReceiver(Channels::kSocketAndFiles);
 
     std::vector<wxString> sent;
-    for (size_t length : {255u, 256u, 521u, 70000u, 1u << 20}) {
+    for (size_t length : {size_t{255}, size_t{256}, size_t{521}, size_t{40000}}) {
         wxString line = "-file ";
         for (size_t i = 0; line.length() < length; ++i)
             line += wxUniChar(i % 3 == 0 ? 0x00E4 : 'a' + i % 26);
@@ -218,22 +221,84 @@ TEST_F(HandOverTest, AnotherUsersHandOverIsRefused)
     ASSERT_EQ(::chmod(m_key.path.c_str(), 0711), 0);
     ASSERT_EQ(::chmod(text(m_places.SocketPath()).c_str(), 0666), 0);
 
-    std::string helper = VANTYRA_SECOND_START_HELPER;
-    std::string key = text(m_places.keyFolder), data = text(m_places.dataFolder);
-    char* argv[] = {helper.data(), const_cast<char*>("send"), key.data(), data.data(), const_cast<char*>("-exit"),
-                    nullptr};
+    // The other user's process connects and sends a whole frame by hand
+    // (the program's own sender would not even connect to a socket that is
+    // not its user's).
+    const std::string socketPath = text(m_places.SocketPath());
+    const std::string frame = EncodeHandOverFrame("-exit");
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         if (::setgroups(0, nullptr) != 0 || ::setgid(kNoGroup) != 0 || ::setuid(kNobody) != 0)
             ::_exit(3);
-        ::execv(argv[0], argv);
-        ::_exit(4);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0)
+            ::_exit(4);
+        if (::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(frame.size()))
+            ::_exit(0);  // closed on it while sending: refused
+        char answer = 0;
+        ::_exit(::recv(fd, &answer, 1, 0) == 1 && answer == kHandOverAccepted ? 1 : 0);
     }
-    const int foreign = WaitForHelper(pid);
-    EXPECT_TRUE(foreign == kExitNotTaken || foreign == kExitFailed) << foreign;
+    EXPECT_EQ(WaitForHelper(pid), 0) << "the other user's line was taken";
 
     ExpectOnlyThisLineAfterwards("-stop", HandOverResult::kDelivered);
+}
+
+// The second start sends only to its own user's socket file, never through
+// a link planted in its place: the line then goes through the files.
+TEST_F(HandOverTest, ALinkInTheSocketsPlaceNeverReceivesTheLine)
+{
+    CFileLock key;
+    ASSERT_EQ(key.TryAcquire(m_places.LockPath()), CFileLock::Result::kAcquired);
+    auto receiver = StartReceiver(Channels::kFilesOnly);
+    TempFolder elsewhere;
+    CLocalSocket decoy = CLocalSocket::Listen(elsewhere.Text() + "/decoy.sock", nullptr);
+    ASSERT_TRUE(decoy.IsOpen());
+    fs::create_symlink(elsewhere.path + "/decoy.sock", text(m_places.SocketPath()));
+
+    EXPECT_EQ(RunHelper("second-start", {"-stop"}), 10 + static_cast<int>(HandOverResult::kWrittenToFiles));
+    ASSERT_TRUE(m_window.WaitForLines(1));
+    EXPECT_EQ(m_window.lines, std::vector<wxString>{"-stop"});
+    int error = 0;
+    EXPECT_FALSE(decoy.Accept(&error).IsOpen());
+    EXPECT_EQ(error, EAGAIN) << "nobody connected to the decoy";
+}
+
+// A link or a folder left where the key or the socket belongs does not make
+// every start an instance of its own: the instance clears it and the next
+// start hands over.
+TEST_F(HandOverTest, LinksAndFoldersInTheKeysPlaceAreCleared)
+{
+    TempFolder elsewhere;
+    const std::string lock = text(m_places.LockPath()), socket = text(m_places.SocketPath());
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+    } cases[] = {
+        {"folders", [&] { fs::create_directory(lock); fs::create_directory(socket); }},
+        {"links",
+         [&] {
+             fs::create_symlink(elsewhere.path + "/lock", lock);
+             fs::create_symlink(elsewhere.path, socket);
+         }},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_window.lines.clear();
+        fs::remove(lock);
+        fs::remove(socket);
+        c.plant();
+        CSingleInstance instance(m_places);
+        ASSERT_EQ(instance.ClaimOrHandOver(""), InstanceRole::kFirstInstance);
+        ASSERT_TRUE(instance.StartReceiving(m_window.GetSafeHwnd()));
+        EXPECT_EQ(RunHelper("second-start", {"-stop"}), kExitDelivered);
+        ASSERT_TRUE(m_window.WaitForLines(1));
+        EXPECT_EQ(m_window.lines, std::vector<wxString>{"-stop"});
+        EXPECT_FALSE(fs::exists(elsewhere.path + "/lock")) << "nothing is made through the link";
+    }
 }
 
 TEST_F(HandOverTest, IncompleteOrForeignFramesAreDropped)
@@ -244,9 +309,10 @@ TEST_F(HandOverTest, IncompleteOrForeignFramesAreDropped)
     std::string wrongTag = good;
     wrongTag[0] = 'X';
     std::string tooLong = good.substr(0, kHandOverTagSize) + std::string("\xff\xff\xff\x7f", 4);
-    std::string notUtf8 = EncodeHandOverFrame("ab");
-    notUtf8.back() = '\xff';
-    const std::string cases[] = {wrongTag, tooLong, notUtf8, good.substr(0, good.size() - 1), good.substr(0, 10)};
+    std::string overLimit = good.substr(0, kHandOverTagSize);
+    for (int shift = 0; shift < 32; shift += 8)
+        overLimit += static_cast<char>(((kMaxHandOverBytes + 1) >> shift) & 0xFF);
+    const std::string cases[] = {wrongTag, tooLong, overLimit, good.substr(0, good.size() - 1), good.substr(0, 10)};
     for (const std::string& bytes : cases) {
         CLocalSocket socket = CLocalSocket::Connect(m_places.SocketPath(), DeadlineAfterMs(5000), nullptr);
         ASSERT_TRUE(socket.IsOpen());
@@ -259,18 +325,59 @@ TEST_F(HandOverTest, IncompleteOrForeignFramesAreDropped)
     ExpectOnlyThisLineAfterwards("-stop", HandOverResult::kDelivered);
 }
 
-TEST_F(HandOverTest, AStalledSenderDoesNotHoldUpTheNext)
+// Outside bytes are decoded by the one rule of all outside text: what is not
+// UTF-8 (here a value above U+10FFFF) arrives as U+FFFD, never as a
+// character the toolkit cannot encode again.
+TEST_F(HandOverTest, IllFormedBytesInAFrameArriveAsReplacementCharacters)
+{
+    auto receiver = StartReceiver(Channels::kSocketAndFiles);
+    std::string frame = EncodeHandOverFrame("-dir /x1234y");
+    frame.replace(frame.size() - 5, 4, "\xF4\x9F\x8E\xA5");
+    CLocalSocket socket = CLocalSocket::Connect(m_places.SocketPath(), DeadlineAfterMs(5000), nullptr);
+    ASSERT_TRUE(socket.IsOpen());
+    ASSERT_TRUE(socket.SendAll(frame.data(), frame.size(), DeadlineAfterMs(5000), nullptr));
+    char answer = 0;
+    EXPECT_TRUE(socket.ReceiveExact(&answer, 1, DeadlineAfterMs(10000), nullptr));
+    EXPECT_EQ(answer, kHandOverAccepted);
+    ASSERT_TRUE(m_window.WaitForLines(1));
+    EXPECT_EQ(m_window.lines, std::vector<wxString>{wxString::FromUTF8("-dir /x\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"
+                                                                      "\xEF\xBF\xBDy")});
+}
+
+// Connections are read side by side: twenty senders that stall (one with
+// half a header) hold up neither a second start nor each other, and each
+// stalled one is dropped after its deadline.
+TEST_F(HandOverTest, StalledSendersDoNotHoldUpTheNext)
 {
     auto receiver = StartReceiver(Channels::kSocketAndFiles);
 
-    CLocalSocket stalled = CLocalSocket::Connect(m_places.SocketPath(), DeadlineAfterMs(5000), nullptr);
-    ASSERT_TRUE(stalled.IsOpen());
-    // Sent while the listener still waits on the stalled connection: the line
-    // waits in the queue and is taken once that connection is dropped.
-    const pid_t pid = StartHelper("send", {"-stop"});
+    std::vector<CLocalSocket> stalled;
+    for (int i = 0; i < 20; ++i) {
+        stalled.push_back(CLocalSocket::Connect(m_places.SocketPath(), DeadlineAfterMs(5000), nullptr));
+        ASSERT_TRUE(stalled.back().IsOpen());
+    }
+    const std::string half = EncodeHandOverFrame("-pause").substr(0, 20);
+    ASSERT_TRUE(stalled[0].SendAll(half.data(), half.size(), DeadlineAfterMs(5000), nullptr));
+
+    EXPECT_EQ(RunHelper("send", {"-stop"}), kExitDelivered);
     ASSERT_TRUE(m_window.WaitForLines(1));
     EXPECT_EQ(m_window.lines, std::vector<wxString>{"-stop"});
-    WaitForHelper(pid);
+    for (const CLocalSocket& socket : stalled) {
+        char byte = 0;
+        int error = -1;
+        EXPECT_FALSE(socket.ReceiveExact(&byte, 1, DeadlineAfterMs(20000), &error));
+        EXPECT_EQ(error, 0) << "the receiver closed the stalled connection";
+    }
+}
+
+// The second start tells whether its line was taken: a line beyond the limit
+// goes nowhere (not through the files either) and says so.
+TEST_F(HandOverTest, ALineBeyondTheLimitIsNotHandedOverAndTheSecondStartSaysSo)
+{
+    auto receiver = StartReceiver(Channels::kSocketAndFiles);
+    EXPECT_EQ(RunHelper("send", {"-dir", std::string(kMaxHandOverBytes, 'x')}), kExitFailed);
+    EXPECT_FALSE(fs::exists(ParamsFile()));
+    ExpectOnlyThisLineAfterwards("-stop", HandOverResult::kDelivered);
 }
 
 TEST_F(HandOverTest, WithoutASocketTheFilesCarryTheLine)
@@ -322,7 +429,7 @@ TEST_F(HandOverTest, IncompleteOrForeignParameterFilesAreIgnored)
         {"larger than any command line",
          [&] {
              std::ofstream(params) << complete;
-             fs::resize_file(params, kMaxHandOverBytes + 2);
+             fs::resize_file(params, kMaxHandOverFileBytes + 2);
          }},
         {"another user's file",
          [&] {

@@ -114,7 +114,7 @@ TEST(AppFolders, FollowTheDesktopsFolderSettings)
 
 TEST(AppFolders, EnvironmentDefaultsFollowTheXdgRules)
 {
-    const char* names[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "XDG_STATE_HOME"};
+    const char* names[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "DISPLAY", "XDG_STATE_HOME"};
     std::string saved[5];
     bool had[5];
     for (int i = 0; i < 5; ++i) {
@@ -126,23 +126,23 @@ TEST(AppFolders, EnvironmentDefaultsFollowTheXdgRules)
     ::setenv("HOME", "/home/bob/", 1);
     ::setenv("XDG_CONFIG_HOME", "relative/config", 1);
     ::unsetenv("XDG_DATA_HOME");
-    ::setenv("XDG_RUNTIME_DIR", "/run/user/1000/", 1);
+    ::setenv("DISPLAY", ":7.0", 1);
     ::unsetenv("XDG_STATE_HOME");
     CUserEnvironment environment = ReadUserEnvironment();
     EXPECT_EQ(environment.home, "/home/bob");
     EXPECT_EQ(environment.configHome, "/home/bob/.config") << "a relative value is ignored";
     EXPECT_EQ(environment.dataHome, "/home/bob/.local/share");
-    EXPECT_EQ(environment.runtimeDir, "/run/user/1000");
+    EXPECT_EQ(environment.display, ":7.0");
     EXPECT_EQ(environment.stateHome, "/home/bob/.local/state");
 
     ::setenv("XDG_CONFIG_HOME", "/cfg", 1);
     ::setenv("XDG_DATA_HOME", "/dat", 1);
-    ::unsetenv("XDG_RUNTIME_DIR");
+    ::unsetenv("DISPLAY");
     ::setenv("XDG_STATE_HOME", "/state/", 1);
     environment = ReadUserEnvironment();
     EXPECT_EQ(environment.configHome, "/cfg");
     EXPECT_EQ(environment.dataHome, "/dat");
-    EXPECT_EQ(environment.runtimeDir, "");
+    EXPECT_EQ(environment.display, "");
     EXPECT_EQ(environment.stateHome, "/state");
 
     for (int i = 0; i < 5; ++i) {
@@ -170,32 +170,65 @@ TEST(AppFolders, AreCreatedOwnerOnlyAndExistingOnesKeepTheirMode)
     EXPECT_FALSE(fs::exists(home.path + "/Desktop")) << "the desktop folder is never made";
 }
 
-TEST(HandOverPlaces, TheKeyLivesInAPrivateRuntimeFolderElseInTheDataFolder)
+// The key never comes from the environment: whatever XDG_RUNTIME_DIR a start
+// has (unset from cron, another one from sudo), it meets the same key.
+TEST(HandOverPlaces, TheKeyBelongsToTheUserAndTheDisplayNotToTheEnvironment)
 {
-    TempFolder runtime;
     CAppFolders folders;
     folders.dataFolder = "/home/ann/.config/Korvel/Vantyra";
-
     CUserEnvironment environment;
-    environment.runtimeDir = runtime.Text();
-    EXPECT_EQ(MakeHandOverPlaces(environment, folders).keyFolder, runtime.Text());
-
-    ::chmod(runtime.path.c_str(), 0755);
-    EXPECT_EQ(MakeHandOverPlaces(environment, folders).keyFolder, folders.dataFolder) << "open to others";
-
-    fs::create_directory(runtime.path + "/real");
-    ::chmod((runtime.path + "/real").c_str(), 0700);
-    fs::create_directory_symlink(runtime.path + "/real", runtime.path + "/link");
-    environment.runtimeDir = runtime.Text("/link");
-    EXPECT_EQ(MakeHandOverPlaces(environment, folders).keyFolder, folders.dataFolder) << "a link";
-
-    environment.runtimeDir = "";
+    environment.display = ":50.0";
     const CHandOverPlaces places = MakeHandOverPlaces(environment, folders);
-    EXPECT_EQ(places.keyFolder, folders.dataFolder);
-    EXPECT_EQ(places.LockPath(), folders.dataFolder + "/F679709C-EDAB-4F01-B841-2B6F3DEA3293.lock");
-    EXPECT_EQ(places.SocketPath(), folders.dataFolder + "/F679709C-EDAB-4F01-B841-2B6F3DEA3293.sock");
+    const wxString id = wxString::Format("%lu", static_cast<unsigned long>(::geteuid()));
+    const std::vector<CKeyFolderCandidate> candidates = KeyFolderCandidates(::geteuid(), folders.dataFolder);
+    ASSERT_EQ(candidates.size(), 3u);
+    EXPECT_EQ(candidates[0].path, "/run/user/" + id);
+    EXPECT_EQ(candidates[1].path, "/tmp/Korvel-" + id);
+    EXPECT_EQ(candidates[2].path, folders.dataFolder);
+    EXPECT_EQ(places.keyFolder, ChooseKeyFolder(candidates));
+    EXPECT_FALSE(places.keyFolder.empty());
+    EXPECT_EQ(places.LockPath(), places.keyFolder + "/F679709C-EDAB-4F01-B841-2B6F3DEA3293-50.lock");
+    EXPECT_EQ(places.SocketPath(), places.keyFolder + "/F679709C-EDAB-4F01-B841-2B6F3DEA3293-50.sock");
     EXPECT_EQ(places.ParamsPath(), folders.dataFolder + "/cmdlineparams.txt");
     EXPECT_EQ(places.FlagPath(), folders.dataFolder + "/cmdlineflag.txt");
+
+    struct Case {
+        const char* display;
+        const char* key;
+    };
+    for (const Case& c : {Case{":0", "0"}, Case{":0.1", "0"}, Case{"unix:0", "0"},
+                          Case{"localhost:10.0", "localhost-10"}, Case{"host/..:3", "host_..-3"}, Case{"", ""}}) {
+        EXPECT_EQ(DisplayKeyName(c.display), c.key) << c.display;
+    }
+}
+
+// Only a folder of the user's own, closed to others and no link, takes the
+// key; the one in /tmp is made owner-only when missing.
+TEST(HandOverPlaces, OnlyAPrivateFolderOfTheUsersOwnTakesTheKey)
+{
+    TempFolder base;
+    const std::string open = base.path + "/open", real = base.path + "/real", link = base.path + "/link",
+                      made = base.path + "/made", foreign = base.path + "/foreign";
+    fs::create_directory(open);
+    ::chmod(open.c_str(), 0755);
+    fs::create_directory(real);
+    ::chmod(real.c_str(), 0700);
+    fs::create_directory_symlink(real, link);
+    const auto choose = [](std::vector<CKeyFolderCandidate> candidates) { return ChooseKeyFolder(candidates); };
+
+    EXPECT_EQ(choose({{wxString::FromUTF8(open), false}, {wxString::FromUTF8(real), false}}), wxString::FromUTF8(real));
+    EXPECT_EQ(choose({{wxString::FromUTF8(link), false}, {wxString::FromUTF8(real), false}}), wxString::FromUTF8(real));
+    EXPECT_EQ(choose({{wxString::FromUTF8(base.path + "/missing"), false}}), wxString());
+    EXPECT_EQ(choose({{wxString::FromUTF8(made), true}}), wxString::FromUTF8(made));
+    EXPECT_EQ(Mode(made), 0700u);
+    if (::geteuid() == 0) {
+        // Planted by another user under the name the program would make.
+        fs::create_directory(foreign);
+        ::chmod(foreign.c_str(), 0700);
+        ASSERT_EQ(::chown(foreign.c_str(), 65534, 65534), 0);
+        EXPECT_EQ(choose({{wxString::FromUTF8(foreign), true}, {wxString::FromUTF8(real), false}}),
+                  wxString::FromUTF8(real));
+    }
 }
 
 }  // namespace

@@ -21,7 +21,9 @@ int main(int argc, char** argv)
     CHandOverPlaces places;
     places.keyFolder = wxString::FromUTF8(argv[2]);
     places.dataFolder = wxString::FromUTF8(argv[3]);
-    const wxString line = JoinArgumentsForParser(ArgumentsFromArgv(argc - 3, argv + 3));
+    wxString line;
+    if (!JoinArgumentsForParser(ArgumentsFromArgv(argc - 3, argv + 3), &line))
+        return 1;
 
     if (std::strcmp(argv[1], "send") == 0)
         return 10 + static_cast<int>(HandOverCommandLine(places, line));

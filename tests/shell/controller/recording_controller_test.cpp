@@ -8,6 +8,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -120,6 +121,9 @@ public:
         if (quiet)
             return TRUE;
         Log("ask: " + Utf8(question));
+        // What arrives while the box's own loop runs (once).
+        if (auto arriving = std::exchange(whileAsking, nullptr))
+            arriving();
         if (answers.empty())
             return TRUE;
         const BOOL answer = answers.front();
@@ -180,6 +184,7 @@ public:
     }
 
     std::deque<BOOL> answers;
+    std::function<void()> whileAsking;
     BOOL quiet = FALSE;
     BOOL countdownShows = TRUE;
     wxString outputFile = wxS("/videos/rec.wmv");
@@ -519,6 +524,30 @@ TEST_F(RecordingControllerTest, RestartCancelAndExitAskOnceTheEngineHasPaused)
                    "engine.Cancel", "user.ShowRecordingEnded", "user.CloseProgram"}},
                  {"exit while paused asks at once; No keeps it paused", pausedFirst({FALSE}),
                   [](World& w) { w.Run([&] { w.controller->Exit(); }); }, {quit}},
+                 {"a second exit while the quit question is open asks nothing more; Yes ends once",
+                  answering({TRUE}),
+                  [](World& w) {
+                      w.user.whileAsking = [&w] { w.Run([&] { w.controller->Exit(); }); };
+                      w.Run([&] { w.controller->Exit(); });
+                      w.Paused();
+                      w.Stopped();
+                      w.Discarded();
+                  },
+                  {"engine.Pause", "user.ClearSoundLevels", quit, "engine.Cancel", "user.ShowRecordingEnded",
+                   "user.CloseProgram"}},
+                 {"an exit while the cancel question is open leaves nothing pending for a later pause",
+                  answering({FALSE}),
+                  [](World& w) {
+                      w.user.whileAsking = [&w] { w.Run([&] { w.controller->Exit(); }); };
+                      w.Run([&] { w.controller->Cancel(); });
+                      w.Paused();
+                      w.Resumed();
+                      w.Run([&] { w.controller->Pause(); });
+                      w.Paused();
+                  },
+                  {"engine.Pause", "user.ClearSoundLevels", cancel, "engine.Resume",
+                   "notice: The recording has been resumed", "engine.Pause", "user.ClearSoundLevels",
+                   "notice: The recording has been paused"}},
                  {"exit while recording in quiet mode: no question, deleted, ended",
                   [](World& w) {
                       w.StartRecording();

@@ -425,31 +425,42 @@ TEST(DetailFramePlace, FitsInsideTheWorkArea)
 }
 
 // A place stored near the work area's corner, and a content that grew
-// larger than the screen (its fonts at a high DPI): the frame is shown
-// whole inside the work area, in the windows' units whatever the toolkit's
-// content scale.
-TEST_F(DetailFramesTest, TheOptionsFrameIsShownWholeInsideTheWorkArea)
+// larger than the screen (its fonts at a high DPI) or a stored size larger
+// than the screen: each frame is shown whole inside the work area, in the
+// windows' units whatever the toolkit's content scale.
+TEST_F(DetailFramesTest, FramesAreShownWholeInsideTheWorkArea)
 {
     RECT device{};
     CMonitor().GetWorkAreaRect(&device);
     const int scale = GetSystemContentScale();
     const wxRect work(device.left / scale, device.top / scale, device.Width() / scale, device.Height() / scale);
-    workspace.SetRect(SettingId::kOptionsWndPos,
-                      RECT{work.GetRight() - 100, work.GetBottom() - 80, work.GetRight() + 420, work.GetBottom() + 360});
+    const RECT nearTheCorner{work.GetRight() - 100, work.GetBottom() - 80, work.GetRight() + 420,
+                             work.GetBottom() + 360};
+    workspace.SetRect(SettingId::kOptionsWndPos, nearTheCorner);
+    workspace.SetRect(SettingId::kHistoryWndPos, nearTheCorner);
     CreateFrames();
     manager.LoadState();
-    CBaseDetailsWindow* frame = Show(DetailFrame::kOptions);
-    ASSERT_TRUE(PumpUntil([&] { return work.Contains(frame->GetRect()); }, 5000))
-        << ToString(frame->GetRect()) << " in " << ToString(work);
-    EXPECT_EQ(frame->GetSize(), wxSize(520, 440));
+    // Both at once: the frame may stand inside the work area at an earlier
+    // place and size until the window manager has carried out the new ones.
+    for (DetailFrame which : {DetailFrame::kOptions, DetailFrame::kHistory}) {
+        CBaseDetailsWindow* frame = Show(which);
+        EXPECT_TRUE(PumpUntil(
+            [&] { return work.Contains(frame->GetRect()) && frame->GetSize() == wxSize(520, 440); }, 5000))
+            << ToString(frame->GetRect()) << " in " << ToString(work);
+        frame->Hide();
+    }
 
-    frame->Hide();
     options->idealSize = wxSize(work.width + 400, work.height + 300);
+    workspace.SetRect(SettingId::kHistoryWndPos,
+                      RECT{work.x + 50, work.y + 40, work.x + 50 + work.width + 400, work.y + 40 + work.height + 300});
     manager.LoadState();
-    frame = Show(DetailFrame::kOptions);
-    ASSERT_TRUE(PumpUntil([&] { return work.Contains(frame->GetRect()); }, 5000))
-        << ToString(frame->GetRect()) << " in " << ToString(work);
-    EXPECT_GE(frame->GetSize().x, work.width - 4) << "as large as the work area allows";
+    for (DetailFrame which : {DetailFrame::kOptions, DetailFrame::kHistory}) {
+        CBaseDetailsWindow* frame = Show(which);
+        EXPECT_TRUE(PumpUntil(
+            [&] { return work.Contains(frame->GetRect()) && frame->GetSize().x >= work.width - 4; }, 5000))
+            << ToString(frame->GetRect()) << " in " << ToString(work) << ": as large as the work area allows";
+        frame->Hide();
+    }
 }
 
 TEST_F(DetailFramesTest, ShowingAFocusedFrameAgainAsksForAttentionInstead)
@@ -547,6 +558,38 @@ TEST_F(DetailFramesTest, TheHistoryFrameListsAFinishedRecordingAndForwardsItsAct
     std::ifstream in(folder / "History.xml");
     const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(saved.find("file_path=\"" + recording.string() + "\""), std::string::npos) << saved;
+}
+
+// The first show of the frame works its place out again once the window
+// manager has told its decorations: a recording listed before that (the
+// after-recording actions open the frame and add the file together) stays
+// listed, selected and due to be written to History.xml.
+TEST_F(DetailFramesTest, TheHistoryFrameKeepsItsListWhenItIsPlacedAgain)
+{
+    CDetailFrameContext context = Context();
+    context.historyFilePath = wxString::FromUTF8((folder / "History.xml").string());
+    ASSERT_TRUE(manager.CreateFrames(context, {}, FALSE));
+    manager.LoadState();
+    const fs::path recording = folder / "take 2.wmv";
+    std::ofstream(recording) << "a recording";
+    const wxString path = wxString::FromUTF8(recording.string());
+    manager.AddFileToHistory(path, TRUE);
+    CRecHistoryWnd* grid = manager.GetHistoryFrame()->GetHistoryWnd();
+    ASSERT_TRUE(PumpUntil([&] { return grid->FindItemRow(path) != nullptr; }, 5000));
+
+    CBaseDetailsWindow* frame = Show(DetailFrame::kHistory);
+    // Placed again with its decorations: the outer size is the first run's,
+    // as far as the work area has room for it (large fonts).
+    const wxSize expected = [&] {
+        const RECT r = CBaseDetailsWindow::KeepInWorkArea(manager.GetHistoryFrame()->GetDefaultDetailRect());
+        return wxSize(r.Width(), r.Height());
+    }();
+    ASSERT_TRUE(PumpUntil([&] { return frame->GetSize() == expected; }, 5000))
+        << frame->GetSize().x << "x" << frame->GetSize().y;
+    EXPECT_EQ(grid->GetSelectedPaths(false), std::vector<wxString>{path});
+
+    manager.SaveState();
+    EXPECT_NE(ReadFile(folder / "History.xml").find("file_path=\"" + recording.string() + "\""), std::string::npos);
 }
 
 }  // namespace

@@ -66,12 +66,16 @@ class CClickSettings : public CPropsProvider {
 public:
     CClickSettings()
     {
-        AddProp(new CBoolProp(this, "Record the sound", SettingId::kRecordSound, FALSE, wxString()));
-        AddProp(new CBoolProp(this, "Auto-Pan", SettingId::kAutoPan, FALSE, wxString()));
+        // In a group, as the real trees declare them: the provider holds one
+        // reference to each setting it maps, which a group keeps alive.
+        auto* group = new CAppPropGroup(this, "Widget", SettingId{1}, wxString());
+        AddProp(new CBoolProp(this, "Record the sound", SettingId::kRecordSound, FALSE, wxString()), group);
+        AddProp(new CBoolProp(this, "Auto-Pan", SettingId::kAutoPan, FALSE, wxString()), group);
         auto* area = new CAppProp(this, "Recording Area", SettingId::kRecordingArea, CPropValue::Text("Full Screen"), wxString());
         area->AddOption("Full Screen");
         area->AddOption("Rectangular Area");
-        AddProp(area);
+        AddProp(area, group);
+        AddProp(group);
     }
 };
 
@@ -379,6 +383,15 @@ TEST_F(WidgetWindowTest, DisplayAreasGiveTipsAndClicksChangeSettings)
     EXPECT_EQ(tipAt(IndicatorArea::Mode), "Record Full Screen");
     EXPECT_EQ(ind.GetToolTip(wxPoint2DDouble(ind.CellRect(4).m_x + 3, ind.CellRect(4).m_y + 3)), "");
 
+    // Each click looks its setting up; none may keep the reference it took.
+    const auto references = [&] {
+        std::vector<LONG> counts;
+        for (SettingId id : {SettingId::kRecordSound, SettingId::kRecordingArea, SettingId::kAutoPan})
+            counts.push_back(CPropRef(settings.FindProp(id))->GetRefCount());
+        return counts;
+    };
+    const std::vector<LONG> referencesBefore = references();
+
     // Idle: sound and mode clicks change their settings.
     // The pointer rests on the area until the control has seen it there
     // (its tip), then clicks.
@@ -413,6 +426,7 @@ TEST_F(WidgetWindowTest, DisplayAreasGiveTipsAndClicksChangeSettings)
     EXPECT_EQ(settings.GetBool(SettingId::kRecordSound, FALSE), TRUE);
     EXPECT_EQ(settings.GetText(SettingId::kRecordingArea), "Rectangular Area");
     EXPECT_EQ(sink->commands.size(), 1u);
+    EXPECT_EQ(references(), referencesBefore);
 
     // Zoom: 1.0 keeps the mode icon; another factor shows the zoom.
     w->Widget().OnZoomChanged(MAKELONG(1920, 1920));

@@ -8,16 +8,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
+#include "tests/support/retry.h"
 #include "tests/support/wait_for.h"
 
 // Last: Xlib's macros (None, Status) would clash with other names.
@@ -64,7 +65,7 @@ CProgramSession::~CProgramSession()
     fs::remove_all(m_home, ignored);
 }
 
-std::vector<std::string> CProgramSession::Environment() const
+std::vector<std::string> CProgramSession::Environment(const EnvironmentChanges& changes) const
 {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
@@ -82,6 +83,12 @@ std::vector<std::string> CProgramSession::Environment() const
     env.push_back("XDG_STATE_HOME=" + m_home + "/.local/state");
     if (!m_display.empty())
         env.push_back("DISPLAY=" + m_display);
+    for (const std::string& change : changes) {
+        const std::string name = change.substr(0, change.find('='));
+        std::erase_if(env, [&name](const std::string& entry) { return entry.rfind(name + "=", 0) == 0; });
+        if (change.find('=') != std::string::npos)
+            env.push_back(change);
+    }
     return env;
 }
 
@@ -93,9 +100,10 @@ std::string CProgramSession::Display() const
     return display ? display : "";
 }
 
-pid_t CProgramSession::Spawn(const std::vector<std::string>& argv, bool quietOutput, int outputFd)
+pid_t CProgramSession::Spawn(const std::vector<std::string>& argv, bool quietOutput, const EnvironmentChanges& changes,
+                             int outputFd, int errorFd)
 {
-    std::vector<std::string> env = Environment();
+    std::vector<std::string> env = Environment(changes);
     std::vector<char*> args, envp;
     for (const std::string& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
@@ -109,6 +117,8 @@ pid_t CProgramSession::Spawn(const std::vector<std::string>& argv, bool quietOut
         posix_spawn_file_actions_adddup2(&actions, outputFd, 1);
     else if (quietOutput)
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (errorFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, errorFd, 2);
     pid_t pid = -1;
     if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0)
         pid = -1;
@@ -116,16 +126,22 @@ pid_t CProgramSession::Spawn(const std::vector<std::string>& argv, bool quietOut
     return pid;
 }
 
-pid_t CProgramSession::Start(const std::vector<std::string>& arguments)
+pid_t CProgramSession::Start(const std::vector<std::string>& arguments, const EnvironmentChanges& changes,
+                             const std::string& errorFile)
 {
-    return StartProgram(ProgramPath(), arguments);
+    return StartProgram(ProgramPath(), arguments, changes, errorFile);
 }
 
-pid_t CProgramSession::StartProgram(const std::string& program, const std::vector<std::string>& arguments)
+pid_t CProgramSession::StartProgram(const std::string& program, const std::vector<std::string>& arguments,
+                                    const EnvironmentChanges& changes, const std::string& errorFile)
 {
     std::vector<std::string> argv{program};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    const pid_t pid = Spawn(argv, false);
+    const int errorFd =
+        errorFile.empty() ? -1 : ::open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const pid_t pid = Spawn(argv, false, changes, -1, errorFd);
+    if (errorFd >= 0)
+        ::close(errorFd);
     if (pid > 0)
         m_running.push_back(pid);
     return pid;
@@ -143,12 +159,18 @@ bool CProgramSession::WaitForExit(pid_t pid, unsigned timeoutMs, int* exitCode)
     return true;
 }
 
-int CProgramSession::RunSecondStart(const std::vector<std::string>& arguments, unsigned timeoutMs)
+int CProgramSession::RunSecondStart(const std::vector<std::string>& arguments, unsigned timeoutMs,
+                                    const EnvironmentChanges& changes, std::string* errorText)
 {
-    const pid_t pid = Start(arguments);
+    const std::string errorFile = errorText ? m_home + "/second-start.err" : std::string();
+    const pid_t pid = Start(arguments, changes, errorFile);
     int code = -1;
     if (pid <= 0 || !WaitForExit(pid, timeoutMs, &code))
         return -1;
+    if (errorText) {
+        std::ifstream in(errorFile, std::ios::binary);
+        errorText->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     return code;
 }
 
@@ -163,11 +185,33 @@ int CProgramSession::RunTool(const std::vector<std::string>& argv)
 
 std::string CProgramSession::ToolOutput(const std::vector<std::string>& argv)
 {
+    // A window that the program destroys while an X tool walks the window
+    // tree ends the tool with a BadWindow error and spoils its answer (an
+    // empty search that the window did not cause). Such a read says nothing
+    // about the program and is made again; every repeat is logged.
+    constexpr int kAttempts = 5;
+    std::string output;
+    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+        bool spoiled = false;
+        output = ReadToolOnce(argv, &spoiled);
+        if (!spoiled) {
+            testretry::Report("read with " + argv[0] + " (a window vanished during the read)", attempt, kAttempts,
+                              true);
+            return output;
+        }
+    }
+    testretry::Report("read with " + argv[0] + " (a window vanished during the read)", kAttempts, kAttempts, false);
+    return output;
+}
+
+std::string CProgramSession::ReadToolOnce(const std::vector<std::string>& argv, bool* spoiledByXError)
+{
     // The tool runs as the program does: with the session's environment.
     int pipe[2];
     if (::pipe2(pipe, O_CLOEXEC) != 0)
         return {};
-    const pid_t pid = Spawn(argv, true, pipe[1]);
+    FILE* errors = std::tmpfile();
+    const pid_t pid = Spawn(argv, true, {}, pipe[1], errors ? fileno(errors) : -1);
     ::close(pipe[1]);
     std::string output;
     char buffer[4096];
@@ -177,6 +221,17 @@ std::string CProgramSession::ToolOutput(const std::vector<std::string>& argv)
     ::close(pipe[0]);
     if (pid > 0)
         waitpid(pid, nullptr, 0);
+    *spoiledByXError = false;
+    if (errors) {
+        std::string text;
+        std::rewind(errors);
+        for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, errors)) > 0;)
+            text.append(buffer, got);
+        std::fclose(errors);
+        *spoiledByXError = text.find("X Error of failed request") != std::string::npos;
+        if (!text.empty())
+            std::fputs(text.c_str(), stderr);
+    }
     return output;
 }
 

@@ -16,15 +16,24 @@ public:
     CProgramSession(const CProgramSession&) = delete;
     CProgramSession& operator=(const CProgramSession&) = delete;
 
-    // Starts the program with the arguments; returns its process id.
-    pid_t Start(const std::vector<std::string>& arguments);
+    // Changes to the session's environment for one start: "NAME=value" sets
+    // a variable, a bare "NAME" removes it.
+    using EnvironmentChanges = std::vector<std::string>;
+
+    // Starts the program with the arguments; returns its process id. With
+    // `errorFile`, its standard error goes to that file.
+    pid_t Start(const std::vector<std::string>& arguments, const EnvironmentChanges& changes = {},
+                const std::string& errorFile = {});
     // The same for another copy of the program (an installed one).
-    pid_t StartProgram(const std::string& program, const std::vector<std::string>& arguments);
+    pid_t StartProgram(const std::string& program, const std::vector<std::string>& arguments,
+                       const EnvironmentChanges& changes = {}, const std::string& errorFile = {});
     // Waits for the process to end; true with its exit code when it did
     // within the time.
     bool WaitForExit(pid_t pid, unsigned timeoutMs, int* exitCode);
-    // Runs a second start to its end; its exit code, -1 when it hung.
-    int RunSecondStart(const std::vector<std::string>& arguments, unsigned timeoutMs = 15000);
+    // Runs a second start to its end; its exit code, -1 when it hung. With
+    // `errorText`, what it wrote to standard error.
+    int RunSecondStart(const std::vector<std::string>& arguments, unsigned timeoutMs = 15000,
+                       const EnvironmentChanges& changes = {}, std::string* errorText = nullptr);
     // Runs a tool (xdotool...) with the session's environment; its exit code.
     int RunTool(const std::vector<std::string>& argv);
     // The tool's standard output.
@@ -51,10 +60,14 @@ public:
     std::vector<std::string> Recordings() const;
 
 private:
-    std::vector<std::string> Environment() const;
+    std::vector<std::string> Environment(const EnvironmentChanges& changes = {}) const;
     // outputFd: where the standard output goes (-1: the test's, or nowhere
-    // when quietOutput).
-    pid_t Spawn(const std::vector<std::string>& argv, bool quietOutput, int outputFd = -1);
+    // when quietOutput); errorFd: where the standard error goes (-1: the
+    // test's).
+    pid_t Spawn(const std::vector<std::string>& argv, bool quietOutput, const EnvironmentChanges& changes = {},
+                int outputFd = -1, int errorFd = -1);
+    // One run of the tool: its standard output, and whether an X error ended it.
+    std::string ReadToolOnce(const std::vector<std::string>& argv, bool* spoiledByXError);
 
     std::string m_home;
     std::string m_display;

@@ -527,10 +527,9 @@ TEST(Program, AnOutsideEditOfConfigXmlIsAppliedLive)
     const size_t at = text.find(shown);
     ASSERT_NE(at, std::string::npos) << text;
     text.replace(at, shown.size(), "name=\"Show Widget\" value=\"No\"");
+    // Written right after the program's own first save: what the program
+    // wrote is known by the file it left, not by the time.
     wmvtest::WriteAll(config + ".edit", std::vector<char>(text.begin(), text.end()));
-    // Changes within 2 s of the program's own last write are taken for that
-    // write: the edit is dated later.
-    fs::last_write_time(config + ".edit", fs::last_write_time(config) + std::chrono::seconds(10));
     fs::rename(config + ".edit", config);
 
     EXPECT_TRUE(testwait::WaitFor([&] { return !WidgetShown(session); }, 20000)) << "the widget stayed";
@@ -723,8 +722,9 @@ TEST(Program, EndingWhileAMessageBoxIsOpenEndsTheBoxAndTheProgramCleanly)
         const std::string tasks = session.DataFolder() + "/Tasks.xml";
         ASSERT_FALSE(fs::exists(tasks)) << "the tasks are left at exit only";
 
-        // A switch the program does not know, handed over: a warning box.
-        EXPECT_EQ(session.RunSecondStart({"-bogus"}), 0);
+        // A switch the program does not know, handed over: a warning box (the
+        // second start itself ends with the status of a refused command line).
+        EXPECT_EQ(session.RunSecondStart({"-bogus"}), 2);
         ASSERT_TRUE(testwait::WaitFor(
             [&] { return !session.ToolOutput({"xdotool", "search", "--onlyvisible", "--name", "64-bit"}).empty(); },
             30000))
