@@ -268,8 +268,16 @@ void CXInput::Type(const std::string& ascii)
 bool ClickUntil(CXInput& input, const std::string& step, const std::function<wxPoint()>& where,
                 const std::function<bool()>& done, int attempts, unsigned waitMs)
 {
+    // The click is handled (also where the window manager held it) before
+    // the effect is waited for, so only a click that came and did nothing
+    // is made again, never one that a busy machine was slow to deliver.
     return testretry::RepeatUntil(
-        step, attempts, [&](int) { input.Click(where()); }, [&] { return PumpUntil(done, waitMs); });
+        step, attempts,
+        [&](int) {
+            input.WaitHandled();
+            input.Click(where());
+        },
+        [&] { return input.WaitHandled() && PumpUntil(done, waitMs); });
 }
 
 namespace {

@@ -165,18 +165,23 @@ protected:
         return widget;
     }
 
-    // Rests the pointer on the point until the condition holds: the pointer
-    // is nudged by a pixel and back while the window has not seen it (a
-    // motion that arrives with the pointer's entry can be lost).
+    // Rests the pointer on the point until the condition holds. The toolkit
+    // hands the program no motion for the move that brings the pointer into
+    // a window (only the entry), nor for the first move after a button's
+    // release, so the pointer comes in a pixel beside the point and then
+    // moves onto it, as a hand on a mouse does. Each attempt waits until
+    // this thread has handled the moves: a second attempt is made only when
+    // they came and the condition still failed, never for a slow machine.
     bool HoverUntil(wxPoint point, const std::function<bool()>& condition)
     {
         return testretry::RepeatUntil(
-            "rest the pointer at " + std::to_string(point.x) + "," + std::to_string(point.y), 20,
+            "rest the pointer at " + std::to_string(point.x) + "," + std::to_string(point.y), 5,
             [&](int attempt) {
-                input.MoveTo(point + wxPoint(attempt % 2, 0));
+                input.MoveTo(point + wxPoint(attempt % 2 == 0 ? 1 : -1, 0));
+                input.WaitHandled();
                 input.MoveTo(point);
             },
-            [&] { return PumpUntil(condition, 500); });
+            [&] { return input.WaitHandled() && PumpUntil(condition, 500); });
     }
 
     CTestWidget* widget = nullptr;

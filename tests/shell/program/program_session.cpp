@@ -14,6 +14,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
+
+#include <gtest/gtest.h>
 
 #include "tests/support/retry.h"
 #include "tests/support/wait_for.h"
@@ -39,6 +42,21 @@ CProgramSession::CProgramSession()
 
 CProgramSession::~CProgramSession()
 {
+    // A failed program test says what the program itself reported and which
+    // of its windows were on the screen (an unexpected question or message
+    // box holds up a flow): the home folder with the log goes below.
+    if (::testing::Test::HasFailure()) {
+        std::ifstream log(LogFile());
+        const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+        std::printf("[ PROGRAM  ] log: %s\n", text.empty() ? "(empty)" : ("\n" + text).c_str());
+        std::istringstream shown(ToolOutput({"xdotool", "search", "--onlyvisible", "--class", "^Korvel.Vantyra.x64$"}));
+        for (std::string id; std::getline(shown, id);) {
+            std::string name = ToolOutput({"xdotool", "getwindowname", id});
+            name = name.substr(0, name.find('\n'));
+            std::printf("[ PROGRAM  ] shown: %s \"%s\"\n", id.c_str(), name.c_str());
+        }
+        std::fflush(stdout);
+    }
     for (pid_t pid : m_running) {
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);

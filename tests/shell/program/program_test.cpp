@@ -348,8 +348,17 @@ TEST(Program, TheTrayMenuStartsAndStopsARecording)
         return RepeatUntil(
             "click the docked tray icon", 5, 4000,
             [&] {
+                // Aimed only once the host has mapped the docked icon: before
+                // that the press goes to the panel under it.
                 std::string icon;
-                if (testwait::WaitFor([&] { return !(icon = DockedTrayIcon(session, panel)).empty(); }, 10000))
+                if (testwait::WaitFor(
+                        [&] {
+                            icon = DockedTrayIcon(session, panel);
+                            return !icon.empty() &&
+                                   session.ToolOutput({"xwininfo", "-id", icon}).find("IsViewable") !=
+                                       std::string::npos;
+                        },
+                        10000))
                     session.RunTool({"xdotool", "mousemove", "--window", icon, "12", "11", "click", "3"});
             },
             [&] { return TrayMenuShown(session); });
@@ -753,7 +762,23 @@ TEST(Program, TheCountdownCountsThreeTwoOneOnTheScreenAndTheRecordingFollows)
                                    std::to_string((1080 - kHeight) / 2),
                          "-t", std::to_string(kSeconds), "-f", "rawvideo", "-pix_fmt", "gray", raw});
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    // F10 only once the grabber has written the frames read below as the
+    // desktop before the countdown (one more, for what ffmpeg still holds
+    // back): a grabber slow to start would otherwise take the countdown's
+    // first number for the desktop.
+    const size_t frameSize = size_t(kWidth) * kHeight;
+    const size_t before = kFps / 2;
+    const bool grabbing = testwait::WaitFor(
+        [&] {
+            std::error_code unknown;
+            const auto size = fs::file_size(raw, unknown);
+            return !unknown && size >= (before + 2) * frameSize;
+        },
+        30000);
+    if (!grabbing) {
+        grabber.join();
+        FAIL() << "the grabber wrote no frames";
+    }
     const auto pressed = std::chrono::steady_clock::now();
     ASSERT_EQ(session.RunTool({"xdotool", "key", "F10"}), 0);
     double recordingAfter = -1;
@@ -766,7 +791,6 @@ TEST(Program, TheCountdownCountsThreeTwoOneOnTheScreenAndTheRecordingFollows)
     ASSERT_GT(recordingAfter, 0) << "no recording began";
 
     const std::string bytes = ReadText(raw);
-    const size_t frameSize = size_t(kWidth) * kHeight;
     ASSERT_GE(bytes.size() / frameSize, size_t(kFps * (kSeconds - 1))) << "the grab lost its frames";
     std::vector<std::string> frames;
     for (size_t at = 0; at + frameSize <= bytes.size(); at += frameSize)
@@ -774,7 +798,6 @@ TEST(Program, TheCountdownCountsThreeTwoOneOnTheScreenAndTheRecordingFollows)
     // Half a second in, before F10, the desktop shows without the countdown;
     // runs of equal frames that differ from it are the box at rest (its
     // number no longer growing).
-    const size_t before = kFps / 2;
     struct Run {
         size_t first, length;
     };
@@ -945,7 +968,6 @@ TEST(Program, TheTrayIconIsAStatusNotifierItemWhereTheDesktopRunsAWatcher)
     EXPECT_GT(opaque, 0) << "an empty picture";
     const std::string panel = TrayPanel(session);
     ASSERT_FALSE(panel.empty()) << "no tray host";
-    EXPECT_TRUE(DockedTrayIcon(session, panel).empty()) << "a second icon in the XEmbed tray";
 
     // Closing the widget hides it into this tray; a click on the icon
     // brings it back.
@@ -953,6 +975,10 @@ TEST(Program, TheTrayIconIsAStatusNotifierItemWhereTheDesktopRunsAWatcher)
     ASSERT_TRUE(testwait::WaitFor([&] { return !WidgetShown(session); }, 20000)) << "the widget stayed";
     ASSERT_TRUE(watcher.Activate(0, 0));
     ASSERT_TRUE(testwait::WaitFor([&] { return WidgetShown(session); }, 20000)) << "the click did not bring it back";
+    // Checked only now, after the program and the desktop have gone through
+    // a hide and a show: an icon asked of the XEmbed tray at the start would
+    // have been docked long since.
+    EXPECT_TRUE(DockedTrayIcon(session, panel).empty()) << "a second icon in the XEmbed tray";
 
     // The host's menu is the tray menu; its Exit ends the program.
     const auto menu = watcher.GetMenu();
