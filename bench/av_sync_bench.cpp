@@ -301,7 +301,7 @@ int main(int argc, char** argv)
     }
     close(pipeEnds[0]);
     sched_setaffinity(0, sizeof cores, &cores);
-    const std::string module = Run(std::string("pactl load-module module-null-sink sink_name=") + kSink);
+    const NullSink sink(kSink);
     bool allMet = true;
     {
         audiotest::MarkedTone player(kSink);
@@ -316,14 +316,8 @@ int main(int argc, char** argv)
         std::printf("Flash and tone burst every 1 to 3 s, %dx%d with stereo sound, %d s, held to cores %s\n\n",
                     kWidth, kHeight, seconds, coreList.c_str());
         {
-            CMessageLayerStartup layer;
-            CFoundationStartup foundation;
-            CDesktopStartup desktop;
-            CAudioLibraryStartup audio;
-            CRecordingEngineStartup messages;
-            g_HighlightImages.Init();
+            const EngineProcess process;
             allMet = Report("Engine", RecordWithEngine(ours, seconds, markers)) && allMet;
-            g_HighlightImages.Free();
         }
         if (ffmpeg)
             Report("ffmpeg -f x11grab and -f pulse, wmv2 and PCM into ASF",
@@ -333,7 +327,5 @@ int main(int argc, char** argv)
     }
     close(pipeEnds[1]);
     waitpid(flasher, nullptr, 0);
-    if (!module.empty())
-        Run("pactl unload-module " + module);
     return allMet ? 0 : 1;
 }

@@ -18,6 +18,7 @@ extern "C" {
 #include <thread>
 
 #include "platform/core/atoms.h"
+#include "recording/highlight/highlight_images.h"
 #include "platform/messages/thread_error.h"
 #include "recording/engine/engine_messages.h"
 
@@ -227,6 +228,38 @@ void SetUpEngine(CRecEngine& engine, const RECT& rect, int areaKind, const std::
     engine.m_bVideo = TRUE;
     engine.m_nChannels = 2;
     engine.SetRecordingDevices({wxString::FromUTF8(sink) + ".monitor"});
+}
+
+EngineProcess::EngineProcess() { g_HighlightImages.Init(); }
+
+EngineProcess::~EngineProcess() { g_HighlightImages.Free(); }
+
+NullSink::NullSink(const std::string& name)
+    : m_module(Run("pactl load-module module-null-sink sink_name=" + name))
+{
+}
+
+NullSink::~NullSink()
+{
+    if (!m_module.empty())
+        Run("pactl unload-module " + m_module);
+}
+
+NoisePlayer::NoisePlayer(const std::string& sink, const cpu_set_t* cores)
+    : m_pid(Spawn({"sh", "-c",
+                   "exec pacat --playback --device=" + sink +
+                       " --rate=48000 --channels=2 --format=s16le --latency-msec=30 < /dev/urandom"},
+                  cores))
+{
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+}
+
+NoisePlayer::~NoisePlayer()
+{
+    if (m_pid > 0) {
+        kill(m_pid, SIGTERM);
+        waitpid(m_pid, nullptr, 0);
+    }
 }
 
 EngineOwner::EngineOwner() : m_hwnd(CreateWindowHandle(this)) {}

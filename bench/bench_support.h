@@ -1,5 +1,5 @@
 #pragma once
-// What the sound benchmarks share: child processes held to chosen cores, a
+// What the recording benchmarks share: child processes held to chosen cores, a
 // recording read back (its frames as pictures, its sound as samples), an
 // owner window that notes when the engine's reports come, and a window over
 // part of the screen for a drawing process. The tone bursts whose moments
@@ -14,7 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "foundation/common/foundation_startup.h"
+#include "foundation/desktop/desktop_startup.h"
+#include "platform/messages/message_layer_startup.h"
 #include "platform/messages/messages.h"
+#include "recording/audio/audio_library_startup.h"
+#include "recording/engine/engine_messages.h"
 #include "recording/engine/rec_engine.h"
 
 namespace bench {
@@ -51,6 +56,49 @@ std::vector<double> BurstOnsets(const std::vector<float>& samples, int rate, int
 // from the monitor of the sink.
 void SetUpEngine(CRecEngine& engine, const RECT& rect, int areaKind, const std::string& path,
                  const std::string& sink);
+
+// The process-wide objects a recording engine needs, started in the
+// program's order and stopped in reverse, with the highlight pictures.
+class EngineProcess {
+public:
+    EngineProcess();
+    ~EngineProcess();
+    EngineProcess(const EngineProcess&) = delete;
+    EngineProcess& operator=(const EngineProcess&) = delete;
+
+private:
+    CMessageLayerStartup m_layer;
+    CFoundationStartup m_foundation;
+    CDesktopStartup m_desktop;
+    CAudioLibraryStartup m_audio;
+    CRecordingEngineStartup m_messages;
+};
+
+// A null sink of the benchmark's own, unloaded when the object goes.
+class NullSink {
+public:
+    explicit NullSink(const std::string& name);
+    ~NullSink();
+    NullSink(const NullSink&) = delete;
+    NullSink& operator=(const NullSink&) = delete;
+
+private:
+    std::string m_module;
+};
+
+// Noise played into a sink by a player held to the cores, until the object
+// goes; the sound server takes a moment to wake a new sink, so the
+// constructor returns once it has played for three seconds.
+class NoisePlayer {
+public:
+    NoisePlayer(const std::string& sink, const cpu_set_t* cores);
+    ~NoisePlayer();
+    NoisePlayer(const NoisePlayer&) = delete;
+    NoisePlayer& operator=(const NoisePlayer&) = delete;
+
+private:
+    pid_t m_pid;
+};
 
 // Notes when the engine's reports arrive (UI thread).
 class EngineOwner : public CMessageTarget {

@@ -44,22 +44,18 @@ extern "C" {
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "foundation/common/foundation_startup.h"
-#include "foundation/desktop/desktop_startup.h"
+#include "bench/bench_support.h"
 #include "platform/core/atoms.h"
-#include "platform/messages/message_layer_startup.h"
 #include "platform/messages/message_loop.h"
 #include "platform/messages/messages.h"
 #include "platform/messages/thread_error.h"
-#include "recording/audio/audio_library_startup.h"
-#include "recording/engine/engine_messages.h"
 #include "recording/engine/rec_engine.h"
-#include "recording/highlight/highlight_images.h"
 
 // Last: Xlib's macros (None, Status) would clash with the program's names.
 #include <X11/Xlib.h>
@@ -69,12 +65,15 @@ extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::ParseCores;
+using bench::Run;
+using bench::Seconds;
+using bench::Spawn;
 // The screen's size (the session's, or the one asked for).
 int kWidth = 1920, kHeight = 1080;
 const char kSink[] = "vantyra_bench";
 
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 double CpuSeconds(const rusage& u)
 {
@@ -94,17 +93,6 @@ long ResidentKiB()
     long size = 0, resident = 0;
     statm >> size >> resident;
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
-cpu_set_t ParseCores(const std::string& list)
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    std::stringstream s(list);
-    std::string item;
-    while (std::getline(s, item, ','))
-        CPU_SET(std::atoi(item.c_str()), &set);
-    return set;
 }
 
 // --- the moving screen, in a process of its own on other cores --------------
@@ -162,34 +150,6 @@ cpu_set_t ParseCores(const std::string& list)
         XSync(dpy, False);
         std::this_thread::sleep_until(std::min({nextPicture, nextPointer, nextClick}));
     }
-}
-
-pid_t Spawn(const std::vector<std::string>& args, const cpu_set_t* cores)
-{
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (cores)
-            sched_setaffinity(0, sizeof *cores, cores);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    return pid;
-}
-
-std::string Run(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r")) {
-        char buffer[256];
-        while (fgets(buffer, sizeof buffer, pipe))
-            out += buffer;
-        pclose(pipe);
-    }
-    return out;
 }
 
 // --- reading a recording back -------------------------------------------------
@@ -592,11 +552,7 @@ int main(int argc, char** argv)
     // The moving screen first, before this process has threads; it runs on
     // the cores the recorders do not use, and its CPU is not counted.
     const cpu_set_t recorderCores = ParseCores(cores);
-    cpu_set_t otherCores;
-    CPU_ZERO(&otherCores);
-    for (int c = 0; c < CPU_SETSIZE && c < int(std::thread::hardware_concurrency()); ++c)
-        if (!CPU_ISSET(c, &recorderCores))
-            CPU_SET(c, &otherCores);
+    const cpu_set_t otherCores = bench::OtherCores(recorderCores);
     pid_t animator = fork();
     if (animator == 0) {
         if (CPU_COUNT(&otherCores))
@@ -606,36 +562,24 @@ int main(int argc, char** argv)
     sched_setaffinity(0, sizeof recorderCores, &recorderCores);
 
     const std::string dir = keep.empty() ? std::filesystem::temp_directory_path().string() : keep;
-    // The sound: a tone into a null sink of the bench's own, warmed up first
-    // (a sound server takes a moment to wake a new sink).
-    std::string module = Run(std::string("pactl load-module module-null-sink sink_name=") + kSink);
-    pid_t tone = Spawn({"sh", "-c", std::string("exec pacat --playback --device=") + kSink +
-                                        " --rate=48000 --channels=2 --format=s16le --latency-msec=30 < /dev/urandom"},
-                       &otherCores);
-    std::this_thread::sleep_for(std::chrono::seconds(3));
+    // The sound: noise into a null sink of the bench's own.
+    std::optional<bench::NullSink> sink(kSink);
+    std::optional<bench::NoisePlayer> noise(std::in_place, kSink, &otherCores);
 
     std::printf("Recording %d s of %dx%d with cursor highlight, clicks and stereo sound, held to cores %s\n\n",
                 seconds, kWidth, kHeight, cores.c_str());
     {
-        CMessageLayerStartup layer;
-        CFoundationStartup foundation;
-        CDesktopStartup desktop;
-        CAudioLibraryStartup audio;
-        CRecordingEngineStartup messages;
-        g_HighlightImages.Init();
+        const bench::EngineProcess process;
         RunRounds("Whole screen", rounds, seconds, false, ffmpeg, dir, recorderCores);
         if (zoomRounds > 0)
             RunRounds("Zoomed in 2x with smooth scaling (ffmpeg: the same area scaled up, bicubic)", zoomRounds,
                       seconds, true, ffmpeg, dir, recorderCores);
-        g_HighlightImages.Free();
     }
 
     kill(animator, SIGTERM);
     waitpid(animator, nullptr, 0);
-    kill(tone, SIGTERM);
-    waitpid(tone, nullptr, 0);
-    if (!module.empty())
-        Run("pactl unload-module " + module);
+    noise.reset();
+    sink.reset();
     if (ownServer > 0) {
         kill(ownServer, SIGTERM);
         waitpid(ownServer, nullptr, 0);

@@ -217,11 +217,8 @@ int main(int argc, char** argv)
         ShowClock();
     }
     sched_setaffinity(0, sizeof cores, &cores);
-    const std::string module = Run(std::string("pactl load-module module-null-sink sink_name=") + kSink);
-    pid_t noise = Spawn({"sh", "-c", std::string("exec pacat --playback --device=") + kSink +
-                                         " --rate=48000 --channels=2 --format=s16le --latency-msec=30 < /dev/urandom"},
-                        &others);
-    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const NullSink sink(kSink);
+    const NoisePlayer noise(kSink, &others);
     const std::string dir = std::filesystem::temp_directory_path().string();
     const std::string ours = dir + "/start_stop_bench.wmv", theirs = dir + "/start_stop_bench.asf";
 
@@ -229,12 +226,7 @@ int main(int argc, char** argv)
                 rounds, coreList.c_str());
     std::vector<Round> fresh, prepared, ffmpeg;
     {
-        CMessageLayerStartup layer;
-        CFoundationStartup foundation;
-        CDesktopStartup desktop;
-        CAudioLibraryStartup audio;
-        CRecordingEngineStartup messages;
-        g_HighlightImages.Init();
+        const EngineProcess process;
         EngineOwner owner;
         CRecEngine engine;
         engine.Create(owner.Hwnd());
@@ -246,7 +238,6 @@ int main(int argc, char** argv)
             prepared.push_back(RecordWithEngine(engine, owner, ours, true));
             ffmpeg.push_back(RecordWithFfmpeg(theirs, cores));
         }
-        g_HighlightImages.Free();
     }
     Print("Engine, sound devices opened at the start request", fresh, true);
     Print("Engine, sound devices opened during a 1 s countdown", prepared, true);
@@ -254,10 +245,6 @@ int main(int argc, char** argv)
 
     kill(clock, SIGTERM);
     waitpid(clock, nullptr, 0);
-    kill(noise, SIGTERM);
-    waitpid(noise, nullptr, 0);
-    if (!module.empty())
-        Run("pactl unload-module " + module);
     std::remove(ours.c_str());
     std::remove(theirs.c_str());
     return 0;
