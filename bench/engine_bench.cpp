@@ -195,30 +195,6 @@ double Percentile(std::vector<double> v, double p)
 
 // --- one recording through the engine ----------------------------------------
 
-class Owner : public CMessageTarget {
-public:
-    Owner() : m_hwnd(CreateWindowHandle(this)) {}
-    ~Owner() override { DestroyWindowHandle(m_hwnd); }
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM) override
-    {
-        if (message == UWM_REC_STARTED)
-            started = Clock::now();
-        if (message == UWM_REC_FINISHED) {
-            finished = Clock::now();
-            GlobalDeleteAtom(ATOM(wParam));
-            ended = true;
-        }
-        if (message == UWM_REC_ERROR || message == UWM_REC_CANCELED)
-            failed = ended = true;
-        if (message == UWM_THREAD_ERROR)
-            failed = true;
-        return 0;
-    }
-    HWND m_hwnd;
-    Clock::time_point started{}, finished{};
-    bool ended = false, failed = false;
-};
-
 // CPU ms per frame of each step of the engine's frames.
 struct Steps {
     double frames = 0, grab = 0, overlay = 0, pack = 0, convert = 0, encode = 0;
@@ -266,9 +242,9 @@ std::vector<std::pair<std::string, double>> ThreadCpu(pid_t pid)
 Figures RecordWithEngine(const std::string& path, int seconds, bool zoomed)
 {
     Figures figures;
-    Owner owner;
+    bench::EngineOwner owner;
     CRecEngine engine;
-    if (!engine.Create(owner.m_hwnd)) {
+    if (!engine.Create(owner.Hwnd())) {
         std::printf("  the engine window could not be made\n");
         return figures;
     }
