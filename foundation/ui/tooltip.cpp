@@ -32,7 +32,7 @@ bool PlaceToolTip(const wxRect& tip, const wxRect* mainWindow, int cursorX, wxPo
     return true;
 }
 
-CAppToolTipCtrl::CAppToolTipCtrl() { m_delay.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { ShowTip(); }); }
+CAppToolTipCtrl::CAppToolTipCtrl() { m_delay.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnDelayElapsed(); }); }
 
 CAppToolTipCtrl::~CAppToolTipCtrl()
 {
@@ -102,8 +102,15 @@ void CAppToolTipCtrl::OnDismiss(wxEvent& event)
     HideTip();
 }
 
+void CAppToolTipCtrl::OnDelayElapsed()
+{
+    ShowTip();
+    m_due = !m_tip.get();
+}
+
 void CAppToolTipCtrl::HideTip()
 {
+    m_due = false;
     if (wxPopupWindow* tip = m_tip.get()) {
         m_tip = nullptr;
         tip->Hide();

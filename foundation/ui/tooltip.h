@@ -56,12 +56,18 @@ protected:
     void RestartDelay(wxWindow* tool);
     // Shows the tip of the tool under the pointer now (replacing a shown one).
     void ShowTip();
+    // Whether the pointer has rested for the delay and no tip came of it yet
+    // (its text was not ready), with no press, key, leave or hide since: a
+    // text that becomes ready later may show it. A tip that came late over
+    // a row the user meant to click next would take that click.
+    bool IsTipDue() const { return m_due; }
 
 private:
     void OnEnter(wxMouseEvent& event);
     void OnLeave(wxMouseEvent& event);
     void OnDismiss(wxEvent& event);
     void OnToolDestroyed(wxWindowDestroyEvent& event);
+    void OnDelayElapsed();
 
     std::map<wxWindow*, wxString> m_tools;
     wxWeakRef<wxWindow> m_hot;
@@ -69,4 +75,5 @@ private:
     wxString m_shownText;
     wxTimer m_delay;
     int m_delayMs = 500;
+    bool m_due = false;
 };

@@ -164,7 +164,9 @@ void CVntRecHstToolTipCtrl::OnLoaded(UINT_PTR request)
     if (!info)
         return;
     SetInfo(std::move(info));
-    if (m_pointerPath && m_pointerPath() == path)
+    // Only a tip still waited for shows: after a press, a key or the
+    // pointer's leaving it would stand where the user acts next.
+    if (IsTipDue() && m_pointerPath && m_pointerPath() == path)
         ShowTip();
 }
 

@@ -8,7 +8,8 @@
 //
 // CHistoryToolTipCtrl serves any file of the history (its size);
 // CVntRecHstToolTipCtrl reads recordings on the loader's thread and shows
-// the tip once the information has come, if the pointer is still there.
+// the tip once the information has come, if the pointer is still there and
+// no press, key or leave has cancelled the tip in the meantime.
 //
 // Ownership: the grid owns its tooltip. UI thread only.
 

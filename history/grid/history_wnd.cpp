@@ -544,6 +544,13 @@ void CBaseHistoryWnd::ClearFilter()
 
 void CBaseHistoryWnd::FocusRows() { m_rowsWindow->SetFocus(); }
 
+void CBaseHistoryWnd::AddFileNow(const wxString& path)
+{
+    m_list.PostAddFile(path);
+    m_list.AddPendingFiles();
+    SelectionChanged();
+}
+
 // --- Mouse and keys ------------------------------------------------------------------------
 
 void CBaseHistoryWnd::ToggleGroup(CHistoryGroupRow* group) { m_list.SetExpanded(group, !group->IsExpanded()); }

@@ -65,6 +65,9 @@ public:
     BOOL ReloadHistory();
     std::vector<wxString> GetSelectedPaths(bool firstOnly) const { return m_list.GetSelectedPaths(firstOnly); }
     void PostAddFile(const wxString& path) { m_list.PostAddFile(path); }
+    // Adds the recording now, with any queued ones, and selects it in sight:
+    // a key typed into the grid right after sees it selected.
+    void AddFileNow(const wxString& path);
     CHistoryItemRow* AddFile(const wxString& path, BOOL redraw) { return m_list.AddFile(path, redraw); }
     BOOL RemoveFile(const wxString& path, BOOL redraw) { return m_list.RemoveFile(path, redraw); }
     CHistoryItemRow* FindItemRow(const wxString& path) const { return m_list.FindItemRow(path); }

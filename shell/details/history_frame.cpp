@@ -40,9 +40,13 @@ void CHistoryFrameWnd::UpdateMetrics()
         m_history->ApplyVisualManagerColors();
 }
 
-void CHistoryFrameWnd::AddFileToHistory(const wxString& path, BOOL)
+void CHistoryFrameWnd::AddFileToHistory(const wxString& path, BOOL select)
 {
-    if (m_history)
+    if (!m_history)
+        return;
+    if (select)
+        m_history->AddFileNow(path);
+    else
         m_history->PostAddFile(path);
 }
 

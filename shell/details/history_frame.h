@@ -19,7 +19,9 @@ public:
     void GetClassAndTitle(wxString* className, wxString* caption) override;
     BOOL CreateView() override;
     void UpdateMetrics() override;
-    // The grid adds the recording a moment later (it queues it).
+    // A recording to select is added at once, so that the frame opened for
+    // it never takes a key before it is there; others are queued by the
+    // grid and added a moment later.
     void AddFileToHistory(const wxString& path, BOOL select) override;
     int PlayFile(const wxString& path) override;
     int OpenFileLocation(const wxString& path) override;

@@ -330,6 +330,58 @@ TEST_F(ControlsTest, ToolTipShowsOnHoverAndHidesOnLeave)
     EXPECT_TRUE(PumpUntil([&] { return tips.GetTipWindow() == nullptr; }));
 }
 
+// A tip whose text is read later (as a recording's is) shows when the text
+// comes only while it is still due: a press in between cancels it, so that
+// it cannot come up late where the user clicks next.
+class CLateTextTips : public CAppToolTipCtrl {
+public:
+    using CAppToolTipCtrl::IsTipDue;
+    void TextArrived()
+    {
+        m_ready = true;
+        if (IsTipDue())
+            ShowTip();
+    }
+    void TextGone() { m_ready = false; }
+
+protected:
+    wxString GetToolText(wxWindow*) override { return m_ready ? wxString("Take 1") : wxString(); }
+
+private:
+    bool m_ready = false;
+};
+
+TEST_F(ControlsTest, ALateTipShowsOnlyWhenNoPressCameBeforeItsText)
+{
+    CXInput input;
+    auto* button = new wxButton(panel, wxID_ANY, "Record", wxPoint(50, 50), wxSize(120, 34));
+    CLateTextTips tips;
+    tips.SetDelay(100);
+    tips.AddTool(button, wxString());
+    ASSERT_TRUE(PumpUntil([&] { return IsPlaced(button); }));
+    const wxPoint away = frame->ClientToScreen(wxPoint(400, 300)), on = button->ClientToScreen(wxPoint(10, 10));
+
+    input.MoveTo(away);
+    ASSERT_TRUE(input.WaitHandled());
+    input.MoveTo(on);
+    ASSERT_TRUE(PumpUntil([&] { return tips.IsTipDue(); }));
+    EXPECT_EQ(tips.GetTipWindow(), nullptr);
+    tips.TextArrived();
+    ASSERT_NE(tips.GetTipWindow(), nullptr);
+    EXPECT_FALSE(tips.IsTipDue());
+
+    tips.TextGone();
+    input.MoveTo(away);
+    ASSERT_TRUE(PumpUntil([&] { return tips.GetTipWindow() == nullptr; }));
+    input.MoveTo(on);
+    ASSERT_TRUE(PumpUntil([&] { return tips.IsTipDue(); }));
+    input.Click(on);
+    ASSERT_TRUE(input.WaitHandled());
+    EXPECT_FALSE(tips.IsTipDue());
+    tips.TextArrived();
+    EXPECT_EQ(tips.GetTipWindow(), nullptr);
+}
+
 // Installing a scheme colours the property list and the grid of every open
 // window; own panels take the scheme's face.
 TEST_F(ControlsTest, InstallColoursPropertyListsAndGrids)

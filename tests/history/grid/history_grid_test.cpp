@@ -154,6 +154,20 @@ protected:
         }));
     }
 
+    // Brings the pointer to rest on the point. The toolkit hands the program
+    // no motion for the move that brings the pointer into a window (only the
+    // entry), nor for the first move after a button's release, so the
+    // pointer comes in a few pixels left of the point (clear of a tip shown
+    // below the pointer's last place) and then moves onto it; both moves
+    // are handled before the test looks.
+    void RestPointerOn(wxPoint point)
+    {
+        input.MoveTo(point - wxPoint(3, 0));
+        ASSERT_TRUE(input.WaitHandled());
+        input.MoveTo(point);
+        ASSERT_TRUE(input.WaitHandled());
+    }
+
     // The Down presses that reach the menu entry: the toolkit's menu skips
     // separators and disabled items.
     int DownsTo(int id)
@@ -344,11 +358,13 @@ TEST_F(HistoryGridTest, TheTooltipShowsTheFirstFrameWithItsLines)
     LoadRecordings({take, other});
     CVntRecHstToolTipCtrl* tip = grid->GetToolTip();
 
-    const wxPoint at = RowPoint(grid->FindItemRow(W(take)));
-    input.MoveTo(at + wxPoint(-5, 0));
-    input.MoveTo(at);
-    ASSERT_TRUE(uitest::PumpUntil([&] { return tip->GetTipWindow() && tip->GetTipWindow()->IsShown(); }));
-    EXPECT_EQ(tip->GetCurrentPath(), W(take));
+    // The frame may have come up under the pointer, which then rested on
+    // another row: only the tip of the row the pointer was brought to counts.
+    const auto tipShownFor = [&](const fs::path& path) {
+        return tip->GetTipWindow() && tip->GetTipWindow()->IsShown() && tip->GetCurrentPath() == W(path);
+    };
+    RestPointerOn(RowPoint(grid->FindItemRow(W(take))));
+    ASSERT_TRUE(uitest::PumpUntil([&] { return tipShownFor(take); }));
     EXPECT_EQ(tip->GetInfo().picture.GetWidth(), 256);
     EXPECT_EQ(tip->GetInfo().picture.GetHeight(), 144);
     const wxString lines = tip->GetShownText();
@@ -359,10 +375,10 @@ TEST_F(HistoryGridTest, TheTooltipShowsTheFirstFrameWithItsLines)
     EXPECT_GE(shown.height, 144);
 
     // Another recording hides it; over the group row no tip comes.
-    input.MoveTo(RowPoint(grid->FindItemRow(W(other))));
-    ASSERT_TRUE(uitest::PumpUntil([&] { return tip->GetTipWindow() && tip->GetCurrentPath() == W(other); }));
+    RestPointerOn(RowPoint(grid->FindItemRow(W(other))));
+    ASSERT_TRUE(uitest::PumpUntil([&] { return tipShownFor(other); }));
     EXPECT_NE(tip->GetShownText().Find("Frame: 0x0"), wxNOT_FOUND);
-    input.MoveTo(RowPoint(grid->GetList().GetRows().GetGroups()[0].get()));
+    RestPointerOn(RowPoint(grid->GetList().GetRows().GetGroups()[0].get()));
     ASSERT_TRUE(uitest::PumpUntil([&] { return !tip->GetTipWindow(); }));
 }
 

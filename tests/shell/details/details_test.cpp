@@ -519,8 +519,9 @@ TEST_F(DetailFramesTest, AFailedOptionsContentKeepsNoFrame)
 namespace {
 
 // What the main window hands the Capture History after a recording reaches
-// its grid: the recording is listed a moment later, selected, and the
-// actions on it answer through the grid; publishing goes to the handler the
+// its grid: the finished recording is listed at once, selected (another
+// path to add without selecting it is queued and listed a moment later),
+// and the actions on it answer through the grid; publishing goes to the handler the
 // online services install, and does nothing while none is.
 TEST_F(DetailFramesTest, TheHistoryFrameListsAFinishedRecordingAndForwardsItsActions)
 {
@@ -532,13 +533,23 @@ TEST_F(DetailFramesTest, TheHistoryFrameListsAFinishedRecordingAndForwardsItsAct
     std::ofstream(recording) << "a recording";
     const wxString path = wxString::FromUTF8(recording.string());
 
-    manager.AddFileToHistory(path, TRUE);
+    const fs::path queued = folder / "take 0.wmv";
+    std::ofstream(queued) << "an older recording";
+    manager.AddFileToHistory(wxString::FromUTF8(queued.string()), FALSE);
     CRecHistoryWnd* grid = manager.GetHistoryFrame()->GetHistoryWnd();
     ASSERT_NE(grid, nullptr);
-    EXPECT_EQ(grid->FindItemRow(path), nullptr) << "queued, not yet listed";
-    ASSERT_TRUE(PumpUntil([&] { return grid->FindItemRow(path) != nullptr; }, 5000));
+    EXPECT_EQ(grid->FindItemRow(wxString::FromUTF8(queued.string())), nullptr) << "queued, not yet listed";
+
+    // The frame opens for the recording, as the after-recording actions
+    // open it: the recording is there and selected before anything else is
+    // handled, and the rows have the keyboard once the frame is active.
+    manager.ShowFrame(DetailFrame::kHistory);
+    manager.AddFileToHistory(path, TRUE);
+    ASSERT_NE(grid->FindItemRow(path), nullptr);
     EXPECT_EQ(grid->FindItemRow(path)->GetGroup()->GetName(), "Today");
     EXPECT_EQ(grid->GetSelectedPaths(false), std::vector<wxString>{path});
+    EXPECT_NE(grid->FindItemRow(wxString::FromUTF8(queued.string())), nullptr) << "the queued one came with it";
+    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == grid->GetRowsWindow(); }, 10000));
 
     EXPECT_EQ(manager.PublishFile(path), 0) << "nothing publishes yet";
     std::vector<wxString> published;
