@@ -209,6 +209,15 @@ unsigned long FocusedWindow(CProgramSession& session, std::string* info)
     return 0;
 }
 
+// The selection draws its button bar just above where the pointer is when it
+// opens, and a press on the bar is a button's, not a new rectangle's: the
+// pointer waits in a corner no test drags through, whatever the test before
+// left it.
+bool ParkPointerAwayFromTheDrags(CProgramSession& session)
+{
+    return session.RunTool({"xdotool", "mousemove", "1700", "950"}) == 0;
+}
+
 // The selection is ready for the pointer once it has taken the keyboard
 // (the toolkit gives the focus to a small child of the window).
 bool SelectionReady(CProgramSession& session)
@@ -380,6 +389,7 @@ TEST(Program, TheTrayMenuStartsAndStopsARecording)
 TEST(Program, ARectangleDraggedInTheSelectionIsRecordedWithEvenSides)
 {
     CProgramSession session;
+    ASSERT_TRUE(ParkPointerAwayFromTheDrags(session));
     const pid_t first = session.Start(Quiet({"-rect"}));
     ASSERT_GT(first, 0);
     ASSERT_TRUE(testwait::WaitFor([&] { return SelectionReady(session); }, 30000)) << "no selection window";
@@ -431,6 +441,7 @@ TEST(Program, ARectangleRecordingBeginsWithTheScreenNotTheSelectionOrTheCountdow
         CColourWindow window(700, 380, 520, 320, kBefore);
         ASSERT_TRUE(window.Ok());
         CProgramSession session;
+        ASSERT_TRUE(ParkPointerAwayFromTheDrags(session));
         const pid_t first = session.Start(Quiet({"-rect", "-initdelay", countdown, "-cursor", "no"}));
         ASSERT_GT(first, 0);
         ASSERT_TRUE(testwait::WaitFor([&] { return SelectionReady(session); }, 30000)) << "no selection window";
