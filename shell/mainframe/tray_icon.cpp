@@ -20,9 +20,13 @@ public:
     explicit CXEmbedTrayIcon(CTrayIcon& owner) : m_owner(owner)
     {
         Bind(wxEVT_TASKBAR_LEFT_DOWN, [this](wxTaskBarIconEvent&) { m_owner.OnLeftDown(); });
-        // The desktop's tray reports the menu click as its own event.
+        // The desktop's tray reports the menu click as its own event. The
+        // menu opens while the press is still the event being handled: the
+        // toolkit then knows that press and lets its release pass, where a
+        // menu opened later takes that release for a click outside it and
+        // closes at once (a right click on a busy machine showed nothing).
         Bind(wxEVT_TASKBAR_CLICK, [this](wxTaskBarIconEvent&) {
-            PostMessage(m_owner.m_mainWindow, UWM_TRAY_NOTIFY, 0, kTrayRightButtonUp);
+            SendMessage(m_owner.m_mainWindow, UWM_TRAY_NOTIFY, 0, kTrayRightButtonUp);
         });
         Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
             PostMessage(m_owner.m_mainWindow, WM_COMMAND, static_cast<WPARAM>(event.GetId()), 0);

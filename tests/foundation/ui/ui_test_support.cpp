@@ -271,11 +271,17 @@ bool ClickUntil(CXInput& input, const std::string& step, const std::function<wxP
     // The click is handled (also where the window manager held it) before
     // the effect is waited for, so only a click that came and did nothing
     // is made again, never one that a busy machine was slow to deliver.
+    // The toolkit drops a press that follows the pointer's entry into a
+    // window before it has handled that entry, as no user's hand could: the
+    // pointer arrives, is handled, and then the button goes down.
     return testretry::RepeatUntil(
         step, attempts,
         [&](int) {
             input.WaitHandled();
-            input.Click(where());
+            input.MoveTo(where());
+            input.WaitHandled();
+            input.Press(1);
+            input.Release(1);
         },
         [&] { return input.WaitHandled() && PumpUntil(done, waitMs); });
 }
