@@ -63,7 +63,7 @@ void WriteSettings(const CProgramSession& session, const testtls::CHttpsTestServ
 
 std::string WizardWindow(CProgramSession& session)
 {
-    const std::string found = session.ToolOutput({"xdotool", "search", "--onlyvisible", "--name", "^Publish to YouTube$"});
+    const std::string found = session.SearchWindows({"--onlyvisible", "--name", "^Publish to YouTube$"});
     return found.substr(0, found.find('\n'));
 }
 
@@ -83,7 +83,7 @@ void ClickFromBottomRight(CProgramSession& session, const std::string& window, i
 std::string ShownWindowNames(CProgramSession& session)
 {
     std::string names;
-    std::istringstream ids(session.ToolOutput({"xdotool", "search", "--onlyvisible", "--name", "."}));
+    std::istringstream ids(session.SearchWindows({"--onlyvisible", "--name", "."}));
     for (std::string id; ids >> id;)
         names += session.ToolOutput({"xdotool", "getwindowname", id});
     return names;

@@ -120,9 +120,7 @@ protected:
 
     bool WidgetShown(CProgramSession& session)
     {
-        return !session
-                    .ToolOutput({"xdotool", "search", "--onlyvisible", "--classname",
-                                 "F679709C-EDAB-4F01-B841-2B6F3DEA3293"})
+        return !session.SearchWindows({"--onlyvisible", "--classname", "F679709C-EDAB-4F01-B841-2B6F3DEA3293"})
                     .empty();
     }
 

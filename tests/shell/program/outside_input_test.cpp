@@ -39,7 +39,7 @@ void WriteText(const fs::path& path, const std::string& text)
 
 bool WidgetShown(CProgramSession& session)
 {
-    return !session.ToolOutput({"xdotool", "search", "--onlyvisible", "--classname", kMainWindowClass}).empty();
+    return !session.SearchWindows({"--onlyvisible", "--classname", kMainWindowClass}).empty();
 }
 
 pid_t StartQuietly(CProgramSession& session)
@@ -191,7 +191,7 @@ TEST(ProgramInput, ARefusedCommandLineIsPrintedAndEndsTheStartWithStatus2)
     ASSERT_TRUE(ended) << "the start went on after the warning";
     EXPECT_EQ(code, 2);
     ExpectRefusalText(ReadText(errors), "BOGUS is not a valid switch");
-    EXPECT_TRUE(session.ToolOutput({"xdotool", "search", "--onlyvisible", "--classname", kMainWindowClass}).empty())
+    EXPECT_TRUE(session.SearchWindows({"--onlyvisible", "--classname", kMainWindowClass}).empty())
         << "no widget after a refused start";
 
     // Second starts: their own terminal is told too.

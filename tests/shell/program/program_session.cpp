@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <regex>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -23,6 +25,8 @@
 
 // Last: Xlib's macros (None, Status) would clash with other names.
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
 
 extern char** environ;
 
@@ -49,7 +53,7 @@ CProgramSession::~CProgramSession()
         std::ifstream log(LogFile());
         const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
         std::printf("[ PROGRAM  ] log: %s\n", text.empty() ? "(empty)" : ("\n" + text).c_str());
-        std::istringstream shown(ToolOutput({"xdotool", "search", "--onlyvisible", "--class", "^Korvel.Vantyra.x64$"}));
+        std::istringstream shown(SearchWindows({"--onlyvisible", "--class", "^Korvel.Vantyra.x64$"}));
         for (std::string id; std::getline(shown, id);) {
             std::string name = ToolOutput({"xdotool", "getwindowname", id});
             name = name.substr(0, name.find('\n'));
@@ -352,14 +356,148 @@ void CPrivateXServer::Kill()
     m_pid = -1;
 }
 
+namespace {
+
+// What a search asks of a window, as xdotool's options say it: patterns
+// are extended regular expressions matched without case.
+struct WindowCriteria {
+    bool onlyVisible = false;
+    std::optional<std::regex> name, className, classInstance;
+    std::optional<unsigned long> pid;
+};
+
+WindowCriteria ParseCriteria(const std::vector<std::string>& criteria)
+{
+    WindowCriteria parsed;
+    const auto pattern = [](const std::string& text) {
+        return std::regex(text, std::regex::extended | std::regex::icase);
+    };
+    for (size_t i = 0; i < criteria.size(); ++i) {
+        const std::string& option = criteria[i];
+        if (option == "--onlyvisible") {
+            parsed.onlyVisible = true;
+            continue;
+        }
+        if (i + 1 >= criteria.size())
+            ADD_FAILURE() << "window search: " << option << " without a value";
+        else if (option == "--name")
+            parsed.name = pattern(criteria[++i]);
+        else if (option == "--class")
+            parsed.className = pattern(criteria[++i]);
+        else if (option == "--classname")
+            parsed.classInstance = pattern(criteria[++i]);
+        else if (option == "--pid")
+            parsed.pid = std::stoul(criteria[++i]);
+        else
+            ADD_FAILURE() << "window search: unknown option " << option;
+    }
+    return parsed;
+}
+
+std::string WindowName(Display* display, Window window)
+{
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    for (const Atom property : {XInternAtom(display, "_NET_WM_NAME", False), Atom(XA_WM_NAME)}) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, window, property, 0, 1024, False, AnyPropertyType, &type, &format, &count,
+                               &after, &data) == Success &&
+            data && format == 8 && (type == utf8 || type == XA_STRING)) {
+            std::string name(reinterpret_cast<char*>(data), count);
+            XFree(data);
+            return name;
+        }
+        if (data)
+            XFree(data);
+    }
+    return {};
+}
+
+std::optional<unsigned long> WindowPid(Display* display, Window window)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::optional<unsigned long> pid;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL,
+                           &type, &format, &count, &after, &data) == Success &&
+        data && format == 32 && count == 1)
+        pid = *reinterpret_cast<unsigned long*>(data);
+    if (data)
+        XFree(data);
+    return pid;
+}
+
+bool Matches(Display* display, Window window, const WindowCriteria& criteria)
+{
+    if (criteria.onlyVisible) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable)
+            return false;
+    }
+    // Any one of the patterns given, as the tool does by default.
+    if (criteria.name && std::regex_search(WindowName(display, window), *criteria.name))
+        return true;
+    if (criteria.className || criteria.classInstance) {
+        XClassHint hint{};
+        if (XGetClassHint(display, window, &hint)) {
+            const std::string instance = hint.res_name ? hint.res_name : "";
+            const std::string className = hint.res_class ? hint.res_class : "";
+            XFree(hint.res_name);
+            XFree(hint.res_class);
+            if ((criteria.className && std::regex_search(className, *criteria.className)) ||
+                (criteria.classInstance && std::regex_search(instance, *criteria.classInstance)))
+                return true;
+        }
+    }
+    return criteria.pid && WindowPid(display, window) == criteria.pid;
+}
+
+// The tool's order: a window's children that match, then their children's.
+void FindMatching(Display* display, Window parent, const WindowCriteria& criteria, std::string* found)
+{
+    Window root = 0, parentOfParent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, parent, &root, &parentOfParent, &children, &count))
+        return;
+    for (unsigned int i = 0; i < count; ++i)
+        if (Matches(display, children[i], criteria))
+            *found += std::to_string(children[i]) + "\n";
+    for (unsigned int i = 0; i < count; ++i)
+        FindMatching(display, children[i], criteria, found);
+    if (children)
+        XFree(children);
+}
+
+}  // namespace
+
+std::string CProgramSession::SearchWindows(const std::vector<std::string>& criteria)
+{
+    const WindowCriteria parsed = ParseCriteria(criteria);
+    const std::string name = Display();
+    ::Display* display = XOpenDisplay(name.empty() ? nullptr : name.c_str());
+    if (!display)
+        return {};
+    XGrabServer(display);
+    std::string found;
+    FindMatching(display, DefaultRootWindow(display), parsed, &found);
+    XUngrabServer(display);
+    XCloseDisplay(display);
+    return found;
+}
+
 std::string CProgramSession::WaitForWindow(const std::vector<std::string>& criteria, unsigned timeoutMs)
 {
-    std::vector<std::string> search{"xdotool", "search", "--onlyvisible"};
+    std::vector<std::string> search{"--onlyvisible"};
     search.insert(search.end(), criteria.begin(), criteria.end());
     std::string found;
     testwait::WaitFor(
         [&] {
-            found = ToolOutput(search);
+            found = SearchWindows(search);
             return !found.empty();
         },
         timeoutMs);

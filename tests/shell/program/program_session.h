@@ -38,9 +38,15 @@ public:
     int RunTool(const std::vector<std::string>& argv);
     // The tool's standard output.
     std::string ToolOutput(const std::vector<std::string>& argv);
-    // The first visible window that `xdotool search --onlyvisible` finds
-    // with the criteria ({"--name", "^Options"}), once there is one; empty
-    // when none came within the time.
+    // The windows that `xdotool search` would find with the criteria
+    // ({"--onlyvisible", "--name", "^Options"}; also --class, --classname and
+    // --pid), as it prints them: decimal ids, one a line. The tree is walked
+    // with the server grabbed, so a window the program destroys meanwhile
+    // cannot spoil the answer as it ends the tool.
+    std::string SearchWindows(const std::vector<std::string>& criteria);
+    // The first visible window that SearchWindows finds with the criteria
+    // ({"--name", "^Options"}), once there is one; empty when none came
+    // within the time.
     std::string WaitForWindow(const std::vector<std::string>& criteria, unsigned timeoutMs = 30000);
     // A stand-in for a program of the desktop in the session's own bin
     // folder (to be put first in PATH): it writes its arguments, one a

@@ -63,7 +63,7 @@ bool RecordingUnderWay(const CProgramSession& session)
 
 bool WidgetShown(CProgramSession& session)
 {
-    return !session.ToolOutput({"xdotool", "search", "--onlyvisible", "--classname", kMainWindowClass}).empty();
+    return !session.SearchWindows({"--onlyvisible", "--classname", kMainWindowClass}).empty();
 }
 
 // The program's override-redirect windows now shown (menus, the selection,
@@ -72,7 +72,7 @@ std::vector<std::pair<int, int>> ShownPopups(CProgramSession& session)
 {
     std::vector<std::pair<int, int>> popups;
     std::istringstream ids(
-        session.ToolOutput({"xdotool", "search", "--onlyvisible", "--classname", "^Korvel\\.Vantyra\\.x64$"}));
+        session.SearchWindows({"--onlyvisible", "--classname", "^Korvel\\.Vantyra\\.x64$"}));
     for (std::string id; ids >> id;) {
         const std::string info = session.ToolOutput({"xwininfo", "-id", id});
         if (info.find("Override Redirect State: yes") == std::string::npos)
@@ -348,7 +348,7 @@ TEST(Program, TheTrayMenuStartsAndStopsARecording)
     // when it docks the icon, so a click at a fixed place in it can land
     // before the icon is there; and the icon's window is made anew when the
     // icon is docked again, so it is looked up for every click.
-    const std::string panels = session.ToolOutput({"xdotool", "search", "--classname", "^panel$"});
+    const std::string panels = session.SearchWindows({"--classname", "^panel$"});
     ASSERT_FALSE(panels.empty()) << "no tray host";
     const std::string panel = panels.substr(0, panels.find('\n'));
     // A press that arrives while the icon is still being realised is lost:
@@ -560,7 +560,7 @@ TEST(Program, TheExitQuestionHoldsOffHotKeysAndYesDeletesTheRecording)
     std::string box;
     ASSERT_TRUE(testwait::WaitFor(
         [&] {
-            box = session.ToolOutput({"xdotool", "search", "--onlyvisible", "--name", "64-bit"});
+            box = session.SearchWindows({"--onlyvisible", "--name", "64-bit"});
             return !box.empty();
         },
         30000))
@@ -573,12 +573,12 @@ TEST(Program, TheExitQuestionHoldsOffHotKeysAndYesDeletesTheRecording)
     std::string info;
     ASSERT_TRUE(testwait::WaitFor([&] { return FocusedWindow(session, &info) == std::stoul(box); }, 10000))
         << "the question did not take the keyboard";
-    EXPECT_FALSE(session.ToolOutput({"xdotool", "search", "--onlyvisible", "--name", "64-bit"}).empty());
+    EXPECT_FALSE(session.SearchWindows({"--onlyvisible", "--name", "64-bit"}).empty());
 
     // Yes, the default: the recording is deleted and the program ends. A key
     // that reached the box before it was ready for it is typed again.
     const auto questionShown = [&] {
-        return !session.ToolOutput({"xdotool", "search", "--onlyvisible", "--name", "64-bit"}).empty();
+        return !session.SearchWindows({"--onlyvisible", "--name", "64-bit"}).empty();
     };
     EXPECT_TRUE(RepeatUntil(
         "type Return into the question", 3, 5000, [&] { session.RunTool({"xdotool", "key", "Return"}); },
@@ -737,7 +737,7 @@ TEST(Program, EndingWhileAMessageBoxIsOpenEndsTheBoxAndTheProgramCleanly)
         // second start itself ends with the status of a refused command line).
         EXPECT_EQ(session.RunSecondStart({"-bogus"}), 2);
         ASSERT_TRUE(testwait::WaitFor(
-            [&] { return !session.ToolOutput({"xdotool", "search", "--onlyvisible", "--name", "64-bit"}).empty(); },
+            [&] { return !session.SearchWindows({"--onlyvisible", "--name", "64-bit"}).empty(); },
             30000))
             << "no message box";
 
@@ -926,7 +926,7 @@ TEST(Program, SoundDevicesThatCannotBeRecordedAreNamedAndLogged)
 // close button sends it.
 bool CloseWidget(CProgramSession& session)
 {
-    const std::string ids = session.ToolOutput({"xdotool", "search", "--classname", kMainWindowClass});
+    const std::string ids = session.SearchWindows({"--classname", kMainWindowClass});
     if (ids.empty())
         return false;
     const unsigned long window = std::strtoul(ids.c_str(), nullptr, 10);
@@ -955,7 +955,7 @@ bool ShowWidgetStoredOff(CProgramSession& session)
 
 std::string TrayPanel(CProgramSession& session)
 {
-    const std::string panels = session.ToolOutput({"xdotool", "search", "--classname", "^panel$"});
+    const std::string panels = session.SearchWindows({"--classname", "^panel$"});
     return panels.substr(0, panels.find('\n'));
 }
 
@@ -1071,7 +1071,7 @@ TEST(Program, TheInfoSwitchShowsTheInfoFrameItsContactTileReachesTheBrowserAndIt
     std::string frame;
     ASSERT_TRUE(testwait::WaitFor(
         [&] {
-            frame = session.ToolOutput({"xdotool", "search", "--onlyvisible", "--classname", kInfoFrameClass});
+            frame = session.SearchWindows({"--onlyvisible", "--classname", kInfoFrameClass});
             return !frame.empty();
         },
         30000))
@@ -1128,16 +1128,10 @@ TEST(Program, TheAboutBoxOpensFromTheInfoFrameAndItsLicenceButtonOpensTheInstall
 
     const pid_t first = session.Start(Quiet({"-info"}));
     ASSERT_GT(first, 0);
-    const auto visibleWindow = [&](std::vector<std::string> search) {
-        std::string id;
-        search.insert(search.begin(), {"xdotool", "search", "--onlyvisible"});
-        EXPECT_TRUE(testwait::WaitFor(
-            [&] {
-                id = session.ToolOutput(search);
-                return !id.empty();
-            },
-            30000));
-        return id.substr(0, id.find('\n'));
+    const auto visibleWindow = [&](const std::vector<std::string>& search) {
+        const std::string id = session.WaitForWindow(search);
+        EXPECT_FALSE(id.empty());
+        return id;
     };
     const auto clickAt = [&](const std::string& window, int percentX, int percentY) {
         int width = 0, height = 0;
@@ -1152,7 +1146,7 @@ TEST(Program, TheAboutBoxOpensFromTheInfoFrameAndItsLicenceButtonOpensTheInstall
     ASSERT_FALSE(info.empty());
     // A click that reached the tile before it could take it is made again.
     const auto aboutShown = [&] {
-        return !session.ToolOutput({"xdotool", "search", "--onlyvisible", "--name", "^About Korvel Vantyra$"}).empty();
+        return !session.SearchWindows({"--onlyvisible", "--name", "^About Korvel Vantyra$"}).empty();
     };
     RepeatUntil("click the About tile", 3, 8000, [&] { clickAt(info, 25, 51); }, aboutShown);
     const std::string about = visibleWindow({"--name", "^About Korvel Vantyra$"});
@@ -1166,7 +1160,7 @@ TEST(Program, TheAboutBoxOpensFromTheInfoFrameAndItsLicenceButtonOpensTheInstall
     EXPECT_EQ(fs::path(license).filename(), "License.txt");
     EXPECT_TRUE(fs::exists(license)) << license;
     EXPECT_TRUE(testwait::WaitFor(
-        [&] { return session.ToolOutput({"xdotool", "search", "--onlyvisible", "--name", "^About Korvel"}).empty(); },
+        [&] { return session.SearchWindows({"--onlyvisible", "--name", "^About Korvel"}).empty(); },
         10000))
         << "the box closes before the command runs";
 
@@ -1245,7 +1239,7 @@ std::string FocusedHistoryFrame(CProgramSession& session)
     std::string frame;
     const bool shown = testwait::WaitFor(
         [&] {
-            frame = session.ToolOutput({"xdotool", "search", "--onlyvisible", "--classname", kHistoryFrameClass});
+            frame = session.SearchWindows({"--onlyvisible", "--classname", kHistoryFrameClass});
             frame = frame.substr(0, frame.find('\n'));
             return !frame.empty() && session.ToolOutput({"xdotool", "getwindowfocus"}) == frame + "\n";
         },

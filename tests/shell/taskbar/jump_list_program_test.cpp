@@ -39,8 +39,7 @@ TEST(JumpListProgram, EndingTheProgramWritesTheDefaultTasksAndTheDesktopEntry)
     ASSERT_GT(first, 0);
     ASSERT_TRUE(testwait::WaitFor(
         [&] {
-            return !session.ToolOutput({"xdotool", "search", "--onlyvisible", "--classname", kMainWindowClass})
-                        .empty();
+            return !session.SearchWindows({"--onlyvisible", "--classname", kMainWindowClass}).empty();
         },
         30000))
         << "the widget never showed";
@@ -83,11 +82,10 @@ TEST(JumpListProgram, EveryWindowCarriesTheClassOfTheDesktopEntry)
     ASSERT_GT(first, 0);
     ASSERT_TRUE(testwait::WaitFor(
         [&] {
-            return !session.ToolOutput({"xdotool", "search", "--onlyvisible", "--name", "^Info - Korvel Vantyra$"})
-                        .empty();
+            return !session.SearchWindows({"--onlyvisible", "--name", "^Info - Korvel Vantyra$"}).empty();
         },
         30000));
-    std::istringstream windows(session.ToolOutput({"xdotool", "search", "--pid", std::to_string(first)}));
+    std::istringstream windows(session.SearchWindows({"--pid", std::to_string(first)}));
     int checked = 0;
     for (std::string window; windows >> window;) {
         const std::string wmClass = session.ToolOutput({"xprop", "-id", window, "WM_CLASS"});
