@@ -159,9 +159,13 @@ protected:
         widget->ShowBar(TRUE, TRUE);
         EXPECT_TRUE(WaitViewable(widget));
         widget->FloatAt(x, y);
+        // The toolkit takes the move at once but makes it on the server in
+        // its next layout pass: points are aimed from the server's place.
         EXPECT_TRUE(PumpUntil([&] {
-            return widget->GetScreenPosition() == wxPoint(x, y) && IsPlaced(widget->Widget().GetIndicator());
-        })) << widget->GetScreenPosition().x << "," << widget->GetScreenPosition().y;
+            return widget->GetScreenPosition() == wxPoint(x, y) && ServerRectOf(widget).GetPosition() == wxPoint(x, y) &&
+                   IsPlaced(widget->Widget().GetIndicator());
+        })) << widget->GetScreenPosition().x << "," << widget->GetScreenPosition().y << " on the server "
+            << ServerRectOf(widget).x << "," << ServerRectOf(widget).y;
         return widget;
     }
 
