@@ -172,7 +172,10 @@ private:
     // Peaks per channel; kept allocated while open, valid from the first
     // callback after a start until the stream finishes.
     std::vector<float> m_peaks;
-    bool m_peaksValid = false;
+    // Atomic besides the lock: the audio library reports an aborted stream's
+    // end from the cancelled capture thread's clean-up, where the thread
+    // checker does not see the lock taken.
+    std::atomic<bool> m_peaksValid{false};
     CCriticalSection m_peaksLock;
     CThreadErrorReport m_ownErrors;
     CThreadErrorReport* m_errors = &m_ownErrors;
