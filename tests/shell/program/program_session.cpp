@@ -482,10 +482,15 @@ std::string CProgramSession::SearchWindows(const std::vector<std::string>& crite
     ::Display* display = XOpenDisplay(name.empty() ? nullptr : name.c_str());
     if (!display)
         return {};
-    XGrabServer(display);
+    // A window destroyed during the walk fails the requests about it: it
+    // is gone, so it matches nothing. (Grabbing the server instead held up
+    // the program while it opened a drop-down, which then closed.)
+    XSync(display, False);
+    const XErrorHandler previous = XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
     std::string found;
     FindMatching(display, DefaultRootWindow(display), parsed, &found);
-    XUngrabServer(display);
+    XSync(display, False);
+    XSetErrorHandler(previous);
     XCloseDisplay(display);
     return found;
 }

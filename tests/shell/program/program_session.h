@@ -40,9 +40,9 @@ public:
     std::string ToolOutput(const std::vector<std::string>& argv);
     // The windows that `xdotool search` would find with the criteria
     // ({"--onlyvisible", "--name", "^Options"}; also --class, --classname and
-    // --pid), as it prints them: decimal ids, one a line. The tree is walked
-    // with the server grabbed, so a window the program destroys meanwhile
-    // cannot spoil the answer as it ends the tool.
+    // --pid), as it prints them: decimal ids, one a line. A window the
+    // program destroys during the walk is passed over, where it ends the
+    // tool and spoils its whole answer.
     std::string SearchWindows(const std::vector<std::string>& criteria);
     // The first visible window that SearchWindows finds with the criteria
     // ({"--name", "^Options"}), once there is one; empty when none came
