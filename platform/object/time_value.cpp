@@ -46,7 +46,13 @@ CTime::CTime(int year, int month, int day, int hour, int minute, int second)
 
 CTime CTime::GetCurrentTime()
 {
-    return CTime(static_cast<LONGLONG>(std::time(nullptr)));
+    // The real-time clock itself: time() reads a coarse copy of it that can
+    // be a few milliseconds behind, while the file system stamps files from
+    // the fine clock, so a file made a moment ago could carry the next second
+    // and look made in the future.
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return CTime(static_cast<LONGLONG>(now.tv_sec));
 }
 
 #define VANTYRA_LOCAL_PART(name, expr)        \

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "tests/platform/object/archive_test_util.h"
@@ -167,6 +169,29 @@ TEST(Time, FormatsInLocalTime)
     LONGLONG now = CTime::GetCurrentTime().GetTime();
     EXPECT_GE(now, before);
     EXPECT_LE(now, before + 5);
+}
+
+// A file written a moment ago is never stamped after the current time: the
+// history groups a new recording by its file's time against the clock, and
+// a file from the future went under "Back to the Future". The stamp comes
+// from the fine clock; a whole-second reading just before a second ends
+// fell behind it a few times in a thousand.
+TEST(Time, AFileJustWrittenIsNeverStampedAfterTheCurrentTime)
+{
+    TempPath temp;
+    const std::string path = temp.Get().utf8_string();
+    int later = 0;
+    for (int i = 0; i < 10000 && later == 0; ++i) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, "x", 1), 1);
+        ::close(fd);
+        struct stat written {};
+        ASSERT_EQ(::stat(path.c_str(), &written), 0);
+        if (static_cast<LONGLONG>(written.st_mtim.tv_sec) > CTime::GetCurrentTime().GetTime())
+            ++later;
+    }
+    EXPECT_EQ(later, 0) << "a file stamped in the current time's future";
 }
 
 }  // namespace
