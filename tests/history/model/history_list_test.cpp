@@ -345,7 +345,8 @@ TEST_F(HistoryListTest, QueuedRecordingsAreAddedTogetherAndTheLastOneSelected)
     ASSERT_TRUE(RunUntil([&] { return list->FindItemRow(W(c)) != nullptr; }));
     EXPECT_EQ(list->GetSelectedPaths(false), std::vector<wxString>{W(c)});
     EXPECT_EQ(view.shown, list->FindItemRow(W(c)));
-    EXPECT_EQ(Titles(list->GetRows().GetGroups()[0].get()), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(Titles(list->GetRows().GetGroups()[0].get()), (std::vector<std::string>{"a", "b", "c"}))
+        << "groups: " << testing::PrintToString(Captions());
 }
 
 TEST_F(HistoryListTest, MovingTheSelectionWalksTheShownRowsAndExtends)
@@ -440,12 +441,15 @@ TEST_F(HistoryOnDiskTest, AFileRenamedOverAListedOneMovesItToTheGroupOfItsNewDat
     now = made;  // the clock stands still at a's birth
     list->AddFile(W(a), TRUE);
     ASSERT_EQ(Captions(), std::vector<std::string>{"Today"});
-    // A new file made in a later second, saved over the listed one.
-    while (CTime::GetCurrentTime() <= made)
-        ::usleep(20000);
+    // A new file made in a later second, saved over the listed one. The file
+    // system stamps from a clock that can run a few milliseconds behind the
+    // current time, so the wait is for the stamp itself.
     const fs::path replacement = dir / "videos" / "a.wmv.part";
-    WriteBytes(replacement, "a newer take");
-    ASSERT_GT(CreatedTime(replacement), made);
+    do {
+        ::usleep(20000);
+        fs::remove(replacement);
+        WriteBytes(replacement, "a newer take");
+    } while (CreatedTime(replacement) <= made);
     fs::rename(replacement, a);
     ASSERT_TRUE(RunUntil([&] { return Captions() == std::vector<std::string>{"Back to the Future"}; }));
     EXPECT_EQ(list->FindItemRow(W(replacement)), nullptr);
