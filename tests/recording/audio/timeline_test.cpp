@@ -219,23 +219,32 @@ TEST(AudioTimeline, ASoundFollowsTheClockWhenTheDeviceRunsSlowAgainstIt)
         << "the tone kept the device's pitch";
 }
 
-// Onsets of tone bursts in the recording: the first loud frame after at
-// least 50 ms of quiet, from frame `from` on.
-std::vector<size_t> BurstOnsets(Timeline& t, size_t from)
+// Tone bursts in the recording: runs of loud frames with at least 50 ms of
+// quiet before them, from frame `from` on; a run ends where 50 ms of quiet
+// begin (or at the end of the recording).
+struct RecordedBurst {
+    size_t first = 0, end = 0;  // frames [first, end)
+};
+std::vector<RecordedBurst> RecordedBursts(Timeline& t, size_t from)
 {
     std::vector<float> all = t.Part(0, t.Frames());
-    std::vector<size_t> onsets;
+    std::vector<RecordedBurst> bursts;
     size_t quiet = 0;
+    bool inBurst = false;
     for (size_t f = from; f < all.size() / 2; ++f) {
         if (std::fabs(all[2 * f]) >= 0.25f) {
-            if (quiet >= size_t(kRate / 20))
-                onsets.push_back(f);
+            if (quiet >= size_t(kRate / 20)) {
+                bursts.push_back(RecordedBurst{f, f + 1});
+                inBurst = true;
+            } else if (inBurst) {
+                bursts.back().end = f + 1;
+            }
             quiet = 0;
         } else {
             ++quiet;
         }
     }
-    return onsets;
+    return bursts;
 }
 
 // The mixer is held up for 2.5 s, longer than a device's ring holds: what
@@ -275,16 +284,27 @@ TEST(AudioTimeline, FramesLostToAStalledMixerBecomeSilenceOfTheirLength)
     }
     EXPECT_GT(longest / kRate, 1.0) << "no silence stands in for the lost frames";
     // Every burst recorded lies where it was played: none moved up into
-    // the time that was lost.
-    int found = 0;
-    for (size_t onset : BurstOnsets(s.timeline, before)) {
-        const LONGLONG taken = s.timeline.TakenUs(onset);
-        LONGLONG nearest = played[0];
+    // the time that was lost. The mixer can come back in the middle of a
+    // burst; then only its end was kept, and the end is what must lie where
+    // it was played.
+    constexpr LONGLONG kBurstUs = 100000;
+    const auto msOff = [&](size_t frame, LONGLONG playedOffsetUs) {
+        const LONGLONG taken = s.timeline.TakenUs(frame);
+        LONGLONG nearest = played[0] + playedOffsetUs;
         for (LONGLONG p : played)
-            if (std::llabs(p - taken) < std::llabs(nearest - taken))
-                nearest = p;
-        EXPECT_NEAR(double(taken - nearest) / 1e3, 0, audiotest::kPlacementToleranceMs)
-            << "a burst does not lie where it was played (ms off)";
+            if (std::llabs(p + playedOffsetUs - taken) < std::llabs(nearest - taken))
+                nearest = p + playedOffsetUs;
+        return double(taken - nearest) / 1e3;
+    };
+    int found = 0;
+    for (const RecordedBurst& burst : RecordedBursts(s.timeline, before)) {
+        const double onsetOff = msOff(burst.first, 0);
+        const double endOff = msOff(burst.end, kBurstUs);
+        const bool headCut = double(burst.end - burst.first) / kRate * 1e6 < kBurstUs * 0.9 &&
+                             std::fabs(onsetOff) > audiotest::kPlacementToleranceMs;
+        EXPECT_NEAR(headCut ? endOff : onsetOff, 0, audiotest::kPlacementToleranceMs)
+            << "a burst does not lie where it was played (ms off; onset " << onsetOff << " ms, end " << endOff
+            << " ms)";
         ++found;
     }
     EXPECT_GE(found, 10) << "too few bursts were recorded";
