@@ -96,6 +96,9 @@ public:
     SIZE GetMaxZoomSize() const { return m_zoomLimits.maximum; }
     DWORD GetFramesWritten() const { return m_nFramesWritten.load(); }
     DWORD GetFrameInterval() const { return m_nFrameInterval; }
+    // When the last recording's clock started, in GetTickCount64Ms's
+    // milliseconds (0 before any): a frame's time in the file counts from it.
+    ULONGLONG GetClockStartMs() const { return m_nStartTimeMs64.load(); }
     x11::XWindowId GetFrameWindowId() const { return m_frameWindow.GetId(); }
     bool IsFrameWindowShown() const { return m_frameWindow.IsShown(); }
     // CPU time each step of making the frames has taken in the recording so

@@ -70,9 +70,7 @@ protected:
         m_engine.SetOutputFile(wxString::FromUTF8(path));
         m_engine.m_bVideo = TRUE;
         m_engine.m_nChannels = 0;
-        BOOL started = m_engine.StartRecording();
-        m_startReturned = Clock::now();
-        return started;
+        return m_engine.StartRecording();
     }
 
     // Lets the recording run while the picture changes every 100 ms.
@@ -112,9 +110,9 @@ protected:
     }
 
     // The time recorded, as far as the test can see it: the clock started
-    // between the return of StartRecording and the arrival of STARTED, and
-    // stopped when the stop was asked for; pauses (between PAUSED and
-    // RESUMED, or to the stop) do not count.
+    // when the engine says, which the arrival of STARTED follows, and stopped
+    // when the stop was asked for; pauses (between PAUSED and RESUMED, or to
+    // the stop) do not count.
     struct Span {
         double shortest = -1, longest = -1;
     };
@@ -132,7 +130,7 @@ protected:
                 paused += Seconds(r.when - pausedAt->when), pausedAt = nullptr;
         }
         const Clock::time_point end = pausedAt ? pausedAt->when : m_stopCalled;
-        return Span{Seconds(end - started->when) - paused, Seconds(end - m_startReturned) - paused};
+        return Span{Seconds(end - started->when) - paused, Seconds(end - ClockStarted()) - paused};
     }
     // Where a moment of the test lies in the file's time: after this...
     double EarliestFileTime(Clock::time_point t) const
@@ -140,9 +138,16 @@ protected:
         const Report* started = m_owner.First(UWM_REC_STARTED);
         return started ? Seconds(t - started->when) : 0;
     }
-    // ...and before this (the clock starts as StartRecording returns, the
-    // work thread being the start's last step).
-    double LatestFileTime(Clock::time_point t) const { return Seconds(t - m_startReturned) + 0.05; }
+    // ...and before this (the clock reads whole milliseconds).
+    double LatestFileTime(Clock::time_point t) const { return Seconds(t - ClockStarted()) + 0.002; }
+    // When the recording's clock started, by the engine's own reading, once
+    // STARTED has come. It can start well before StartRecording returns: the
+    // start's last step, giving the file its name, may wait for the first
+    // frame's write.
+    Clock::time_point ClockStarted() const
+    {
+        return Clock::time_point(std::chrono::milliseconds(m_engine.GetClockStartMs()));
+    }
 
     // The file's length is the time recorded, to one frame; the frames of
     // the stop and of each pause may each lie one frame later.
@@ -154,7 +159,6 @@ protected:
         EXPECT_LE(seconds, wall.longest + padding + 0.05 + kRequestDelay) << "recorded " << seconds << " s";
     }
 
-    Clock::time_point m_startReturned{};
     Clock::time_point m_stopCalled{};
     Watchdog m_watchdog{120};
     TestOwner m_owner;

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <thread>
 
 #include "tests/recording/audio/audio_test_util.h"
@@ -87,6 +88,29 @@ struct DecodedSound {
         }
         return onsets;
     }
+    // The loud stretches as "[from, to]" in seconds, for a failure's message.
+    std::string LoudStretches() const
+    {
+        std::ostringstream out;
+        const size_t gap = size_t(rate / 200);  // 5 ms: longer than the tone's quiet half-waves
+        size_t first = 0, last = 0;
+        bool inStretch = false;
+        const auto put = [&] { out << " [" << double(first) / rate << ", " << double(last + 1) / rate << "]"; };
+        for (size_t f = 0; f < Frames(); ++f) {
+            if (!Loud(f))
+                continue;
+            if (inStretch && f - last > gap) {
+                put();
+                inStretch = false;
+            }
+            if (!inStretch)
+                first = f, inStretch = true;
+            last = f;
+        }
+        if (inStretch)
+            put();
+        return out.str();
+    }
     // Where the first run of `quietSeconds` without the tone begins, from
     // `seconds` on; -1 without one.
     double FirstQuietFrom(double seconds, double quietSeconds) const
@@ -152,9 +176,7 @@ protected:
     BOOL StartWithSound(const RECT& rect, const std::string& path, bool video, std::vector<wxString> devices)
     {
         SetSound(rect, path, video, devices);
-        BOOL started = m_engine.StartRecording();
-        m_startReturned = Clock::now();
-        return started;
+        return m_engine.StartRecording();
     }
     // A tone burst and, at the moment it is heard, a picture change.
     Marker Mark(MarkedTone& tone, int number)
@@ -171,7 +193,7 @@ protected:
         ASSERT_TRUE(sound.Decode(path));
         const std::vector<double> onsets = sound.Onsets();
         const auto frames = MarkerFrames(path, markers);
-        ASSERT_EQ(onsets.size(), markers.size()) << "bursts found in the sound";
+        ASSERT_EQ(onsets.size(), markers.size()) << "bursts found in the sound; loud in seconds:" << sound.LoudStretches();
         for (size_t i = 0; i < markers.size(); ++i) {
             auto it = frames.find(markers[i].number);
             ASSERT_NE(it, frames.end()) << "the picture of marker " << i << " was not recorded";
@@ -338,7 +360,6 @@ TEST_F(EngineSound, DevicesOpenedAheadAreTheOnesTheStartRecords)
     ASSERT_TRUE(m_engine.PrepareSound(10000));
     PumpFor(1000);  // the countdown
     ASSERT_TRUE(m_engine.StartRecording()) << m_engine.GetLastErrorText();
-    m_startReturned = Clock::now();
     std::vector<Marker> markers{Mark(tone, 180)};  // at once: the devices run already
     PumpFor(500);
     StopAndWait();
