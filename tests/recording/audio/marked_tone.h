@@ -77,6 +77,10 @@ public:
         }
     }
     Clock::time_point StartTone() { return Burst(0); }
+    // The longest time between two writes while a burst played, in ms, for a
+    // failure's message: a player held up for longer than the stream's lead
+    // lets the sink run dry, which plays silence in the middle of the burst.
+    double LongestBurstWriteGapMs() const { return m_longestBurstGapUs.load() / 1000.0; }
 
 private:
     void Run()
@@ -85,6 +89,7 @@ private:
         std::vector<float> block(size_t(frames) * 2);
         long long phase = 0;
         long long left = 0;  // frames of the burst still to play; -1 without end
+        Clock::time_point lastWrite = Clock::now();
         while (!m_stop) {
             bool starting = false;
             {
@@ -99,6 +104,7 @@ private:
                     m_due = Clock::now() + std::chrono::microseconds(latency);
                 }
             }
+            const bool inBurst = left != 0;
             for (int i = 0; i < frames; ++i) {
                 float v = 0;
                 if (left != 0) {
@@ -111,6 +117,11 @@ private:
             int error = 0;
             if (pa_simple_write(m_stream, block.data(), block.size() * sizeof(float), &error) < 0)
                 break;
+            const Clock::time_point written = Clock::now();
+            const long long gapUs = std::chrono::duration_cast<std::chrono::microseconds>(written - lastWrite).count();
+            if (inBurst && gapUs > m_longestBurstGapUs.load())
+                m_longestBurstGapUs = gapUs;
+            lastWrite = written;
             if (starting) {
                 std::lock_guard<std::mutex> lock(m_lock);
                 m_dueKnown = true;
@@ -122,6 +133,7 @@ private:
     std::string m_error;
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
+    std::atomic<long long> m_longestBurstGapUs{0};
     std::mutex m_lock;
     bool m_burstWanted = false;
     long long m_burstFrames = 0;

@@ -187,8 +187,10 @@ protected:
         return Marker{number, Seconds(Clock::now() - due)};
     }
     // Each burst begins between the frames that bracket its picture change.
-    void ExpectInStep(const std::string& path, const std::vector<Marker>& markers)
+    void ExpectInStep(const std::string& path, const std::vector<Marker>& markers, const MarkedTone& tone)
     {
+        SCOPED_TRACE("the player's longest wait between two writes during a burst: " +
+                     std::to_string(tone.LongestBurstWriteGapMs()) + " ms");
         DecodedSound sound;
         ASSERT_TRUE(sound.Decode(path));
         const std::vector<double> onsets = sound.Onsets();
@@ -269,7 +271,7 @@ TEST_F(EngineSound, EveryToneBurstLandsWithItsPictureChangeAndTheStreamsEndToget
     EXPECT_EQ(file.audioChannels, 2);
     EXPECT_NEAR(file.audioEnd, file.VideoEnd(), 0.2) << "sound ends at " << file.audioEnd << " s, picture at "
                                                      << file.VideoEnd() << " s";
-    ExpectInStep(path, markers);
+    ExpectInStep(path, markers, tone);
 }
 
 // A tone that plays right up to a pause, and right up to the stop, is in
@@ -346,7 +348,7 @@ TEST_F(EngineSound, ADeviceThatComesBackIsRecordedAgainInStepWithThePicture)
     EXPECT_EQ(m_owner.Count(UWM_REC_SOUND_DEVICES_FAILED), 1u);
     Recording file = ReadRecording(path);
     EXPECT_NEAR(file.audioEnd, file.VideoEnd(), 0.2) << "the sound's timeline is not whole";
-    ExpectInStep(path, markers);
+    ExpectInStep(path, markers, tone);
 }
 
 // Devices opened while a countdown runs are the ones the start records
@@ -365,7 +367,7 @@ TEST_F(EngineSound, DevicesOpenedAheadAreTheOnesTheStartRecords)
     StopAndWait();
     ASSERT_TRUE(m_owner.Has(UWM_REC_FINISHED)) << m_engine.GetLastErrorText();
     EXPECT_FALSE(m_owner.Has(UWM_REC_SOUND_DEVICES_FAILED));
-    ExpectInStep(path, markers);
+    ExpectInStep(path, markers, tone);
 
     // Prepared for no device that exists: nothing is held, and a later start
     // with other devices is not disturbed.
