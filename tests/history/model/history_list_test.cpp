@@ -445,7 +445,9 @@ TEST_F(HistoryOnDiskTest, AFileRenamedOverAListedOneMovesItToTheGroupOfItsNewDat
     // system stamps from a clock that can run a few milliseconds behind the
     // current time, so the wait is for the stamp itself.
     const fs::path replacement = dir / "videos" / "a.wmv.part";
+    int attempts = 0;
     do {
+        ASSERT_LT(attempts++, 250) << "the file system gave no later stamp within 5 s";
         ::usleep(20000);
         fs::remove(replacement);
         WriteBytes(replacement, "a newer take");
