@@ -3,19 +3,27 @@
 // when the test asks. When a burst's first sample reaches the sink is known
 // from the playback stream's latency, so a test can mark that moment on the
 // screen too, or find the burst in a recording and see where it was placed.
-// Writes happen on a thread of its own, 5 ms at a time. The benchmarks use
-// it too.
+// The writes happen in a child process (marked_tone_player.cpp), 5 ms at a
+// time: its sound server connection shares no client-library state with the
+// connections under test, and a slow instrumented test process cannot hold
+// the player up. The benchmarks use it too.
 
-#include <pulse/error.h>
-#include <pulse/simple.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <mutex>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
+
+extern char** environ;
 
 namespace audiotest {
 
@@ -27,118 +35,123 @@ public:
 
     explicit MarkedTone(const std::string& sink)
     {
-        pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, kRate, 2};
-        pa_buffer_attr attr{};
-        attr.maxlength = static_cast<uint32_t>(-1);
-        attr.tlength = static_cast<uint32_t>(kRate * 2 * 4 * 20 / 1000);  // 20 ms ahead
-        attr.prebuf = static_cast<uint32_t>(-1);
-        attr.minreq = static_cast<uint32_t>(-1);
-        attr.fragsize = static_cast<uint32_t>(-1);
-        int error = 0;
-        m_stream = pa_simple_new(nullptr, "vantyra-test", PA_STREAM_PLAYBACK, sink.c_str(), "marked tone", &spec,
-                                 nullptr, &attr, &error);
-        if (!m_stream) {
-            m_error = std::string("cannot play into ") + sink + ": " + pa_strerror(error);
+        int ends[2];
+        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+            m_error = "cannot make the player's socket";
             return;
         }
-        m_thread = std::thread([this] { Run(); });
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, ends[1], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+        std::string program = VANTYRA_MARKED_TONE_PLAYER;
+        char* argv[] = {program.data(), const_cast<char*>(sink.c_str()), nullptr};
+        const int spawned = posix_spawn(&m_child, program.c_str(), &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(ends[1]);
+        m_socket = ends[0];
+        if (spawned != 0) {
+            m_child = -1;
+            m_error = "cannot start " + program;
+            return;
+        }
+        const std::string first = ReadLine();
+        if (first != "ready")
+            m_error = first.rfind("error ", 0) == 0 ? first.substr(6) : "the player did not start: " + first;
     }
     ~MarkedTone()
     {
-        m_stop = true;
-        if (m_thread.joinable())
-            m_thread.join();
-        if (m_stream)
-            pa_simple_free(m_stream);
+        if (m_socket >= 0)
+            shutdown(m_socket, SHUT_WR);  // the player ends at the end of its input
+        if (m_child > 0) {
+            int status = 0;
+            const auto giveUp = Clock::now() + std::chrono::seconds(5);
+            while (waitpid(m_child, &status, WNOHANG) == 0) {
+                if (Clock::now() > giveUp) {
+                    kill(m_child, SIGKILL);
+                    waitpid(m_child, &status, 0);
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        }
+        if (m_socket >= 0)
+            close(m_socket);
     }
     MarkedTone(const MarkedTone&) = delete;
     MarkedTone& operator=(const MarkedTone&) = delete;
 
-    bool Ok() const { return m_stream != nullptr; }
+    bool Ok() const { return m_error.empty(); }
     const std::string& Error() const { return m_error; }
 
     // Plays a burst of `ms` milliseconds (0: until the next burst or the
-    // end) from the next write; returns when the sink plays its first sample.
+    // end) from the next write; returns when the sink plays its first sample,
+    // or the epoch when the player has gone (Error() says why).
     Clock::time_point Burst(unsigned ms)
     {
-        {
-            std::lock_guard<std::mutex> lock(m_lock);
-            m_dueKnown = false;
-            m_burstFrames = ms == 0 ? -1 : (long long)(ms) * kRate / 1000;
-            m_burstWanted = true;
-        }
-        for (;;) {
-            {
-                std::lock_guard<std::mutex> lock(m_lock);
-                if (m_dueKnown)
-                    return m_due;
-            }
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
+        const std::string due = Ask("burst " + std::to_string(ms), "due ");
+        if (due.empty())
+            return Clock::time_point{};
+        return Clock::time_point(std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(std::atoll(due.c_str()))));
     }
     Clock::time_point StartTone() { return Burst(0); }
     // The longest time between two writes while a burst played, in ms, for a
     // failure's message: a player held up for longer than the stream's lead
     // lets the sink run dry, which plays silence in the middle of the burst.
-    double LongestBurstWriteGapMs() const { return m_longestBurstGapUs.load() / 1000.0; }
+    double LongestBurstWriteGapMs()
+    {
+        const std::string gap = Ask("gap", "gap ");
+        return gap.empty() ? -1 : std::atof(gap.c_str()) / 1000.0;
+    }
 
 private:
-    void Run()
+    // Sends a request and returns its answer without `prefix`; empty when the
+    // player does not answer within 10 s.
+    std::string Ask(const std::string& request, const std::string& prefix)
     {
-        const int frames = kRate / 200;  // 5 ms
-        std::vector<float> block(size_t(frames) * 2);
-        long long phase = 0;
-        long long left = 0;  // frames of the burst still to play; -1 without end
-        Clock::time_point lastWrite = Clock::now();
-        while (!m_stop) {
-            bool starting = false;
-            {
-                std::lock_guard<std::mutex> lock(m_lock);
-                if (m_burstWanted) {
-                    m_burstWanted = false;
-                    left = m_burstFrames;
-                    phase = 0;
-                    starting = true;
-                    int error = 0;
-                    pa_usec_t latency = pa_simple_get_latency(m_stream, &error);
-                    m_due = Clock::now() + std::chrono::microseconds(latency);
-                }
+        if (!Ok())
+            return {};
+        const std::string line = request + "\n";
+        if (send(m_socket, line.data(), line.size(), MSG_NOSIGNAL) != ssize_t(line.size())) {
+            m_error = "the player has gone";
+            return {};
+        }
+        const std::string answer = ReadLine();
+        if (answer.rfind(prefix, 0) != 0) {
+            m_error = "the player answered \"" + answer + "\" to " + request;
+            return {};
+        }
+        return answer.substr(prefix.size());
+    }
+    std::string ReadLine()
+    {
+        const auto giveUp = Clock::now() + std::chrono::seconds(10);
+        for (;;) {
+            const size_t end = m_received.find('\n');
+            if (end != std::string::npos) {
+                std::string line = m_received.substr(0, end);
+                m_received.erase(0, end + 1);
+                return line;
             }
-            const bool inBurst = left != 0;
-            for (int i = 0; i < frames; ++i) {
-                float v = 0;
-                if (left != 0) {
-                    v = 0.5f * static_cast<float>(std::sin(2 * M_PI * kFrequency * double(phase++) / kRate));
-                    if (left > 0)
-                        --left;
-                }
-                block[2 * i] = block[2 * i + 1] = v;
-            }
-            int error = 0;
-            if (pa_simple_write(m_stream, block.data(), block.size() * sizeof(float), &error) < 0)
-                break;
-            const Clock::time_point written = Clock::now();
-            const long long gapUs = std::chrono::duration_cast<std::chrono::microseconds>(written - lastWrite).count();
-            if (inBurst && gapUs > m_longestBurstGapUs.load())
-                m_longestBurstGapUs = gapUs;
-            lastWrite = written;
-            if (starting) {
-                std::lock_guard<std::mutex> lock(m_lock);
-                m_dueKnown = true;
-            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(giveUp - Clock::now()).count();
+            pollfd in{m_socket, POLLIN, 0};
+            const int ready = left <= 0 ? 0 : poll(&in, 1, int(left));
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready <= 0)
+                return "(no answer)";
+            char buffer[256];
+            const ssize_t n = recv(m_socket, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                return "(the player ended)";
+            m_received.append(buffer, size_t(n));
         }
     }
 
-    pa_simple* m_stream = nullptr;
+    pid_t m_child = -1;
+    int m_socket = -1;
+    std::string m_received;
     std::string m_error;
-    std::thread m_thread;
-    std::atomic<bool> m_stop{false};
-    std::atomic<long long> m_longestBurstGapUs{0};
-    std::mutex m_lock;
-    bool m_burstWanted = false;
-    long long m_burstFrames = 0;
-    bool m_dueKnown = false;
-    Clock::time_point m_due;
 };
 
 // The first sample from `from` on whose level reaches `threshold`, in one

@@ -187,7 +187,7 @@ protected:
         return Marker{number, Seconds(Clock::now() - due)};
     }
     // Each burst begins between the frames that bracket its picture change.
-    void ExpectInStep(const std::string& path, const std::vector<Marker>& markers, const MarkedTone& tone)
+    void ExpectInStep(const std::string& path, const std::vector<Marker>& markers, MarkedTone& tone)
     {
         SCOPED_TRACE("the player's longest wait between two writes during a burst: " +
                      std::to_string(tone.LongestBurstWriteGapMs()) + " ms");
