@@ -36,7 +36,10 @@ function(vantyra_test name)
   target_compile_definitions(${name} PRIVATE
     VANTYRA_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
     VANTYRA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    VANTYRA_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    VANTYRA_BINARY_DIR="${PROJECT_BINARY_DIR}"
+    VANTYRA_TONE_PLAYER="$<TARGET_FILE:tone_player>")
+  # The sound tests play their tones with the tests' tone player.
+  add_dependencies(${name} tone_player)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()

@@ -17,6 +17,7 @@
 #include "platform/messages/thread_error.h"
 #include "recording/audio/audio_clock.h"
 #include "recording/audio/audio_device.h"
+#include "tests/recording/audio/tone_player_process.h"
 #include "tests/support/wait_for.h"
 
 #include <atomic>
@@ -159,43 +160,21 @@ private:
     std::atomic<bool> held_{false};
 };
 
-// Plays a stereo sine (or, at frequency 0, a constant level) into a sink with
-// pacat until destroyed.
+// Plays a stereo sine (or, at frequency 0, a constant level) into a sink from
+// construction until destroyed.
 class TonePlayer {
 public:
-    TonePlayer(const std::string& sink, double frequency, double amplitude, int seconds = 30, int rate = 48000)
+    TonePlayer(const std::string& sink, double frequency, double amplitude) : player_(sink, frequency, amplitude)
     {
-        path_ = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/vantyra-tone-" +
-                std::to_string(getpid()) + "-" + std::to_string(counter_++) + ".raw";
-        std::vector<float> samples(static_cast<size_t>(rate) * seconds * 2);
-        for (size_t i = 0; i < samples.size() / 2; ++i) {
-            // Frequency 0 plays a constant level.
-            float v = frequency == 0 ? static_cast<float>(amplitude)
-                                     : static_cast<float>(amplitude * std::sin(2 * M_PI * frequency * i / rate));
-            samples[2 * i] = samples[2 * i + 1] = v;
-        }
-        std::ofstream(path_, std::ios::binary).write(reinterpret_cast<const char*>(samples.data()),
-                                                     samples.size() * sizeof(float));
-        std::string device = "--device=" + sink, rateArg = "--rate=" + std::to_string(rate);
-        const char* argv[] = {"pacat", "--playback", device.c_str(), rateArg.c_str(), "--channels=2",
-                              "--format=float32le", "--latency-msec=30", path_.c_str(), nullptr};
-        if (posix_spawnp(&pid_, "pacat", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
-            pid_ = -1;
+        if (player_.Ok())
+            player_.Ask("burst 0", "due ");
     }
-    ~TonePlayer()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-        std::remove(path_.c_str());
-    }
-    bool Running() const { return pid_ > 0; }
+    bool Running() const { return player_.Ok(); }
+    const std::string& Error() const { return player_.Error(); }
+    double LongestWriteGapMs() { return player_.LongestToneWriteGapMs(); }
 
 private:
-    static inline int counter_ = 0;
-    pid_t pid_ = -1;
-    std::string path_;
+    TonePlayerProcess player_;
 };
 
 // Amplitude of the frequency in one channel of interleaved samples (Goertzel).

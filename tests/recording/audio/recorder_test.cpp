@@ -532,7 +532,8 @@ TEST(AudioRecorder, RecordsToAFileThatThePlayerPlaysToTheDefaultOutput)
                     v /= 32768.0f;
                 return audiotest::ToneAmplitude(last, 2, 0, 44100, 750) > 0.35;
             },
-            15000));
+            15000))
+            << "the player's longest wait between writes: " << tone.LongestWriteGapMs() << " ms";
         recorder.Stop(AudioStop::AfterLastMix);
     }
     CAudioDataFile check;

@@ -185,7 +185,7 @@ TEST(AudioTimeline, ASoundFollowsTheClockWhenTheDeviceRunsSlowAgainstIt)
     REQUIRE_SOUND_SERVER();
     ScopedNullSink sink("vantyra_test_drift", 48000, "Drift");
     ASSERT_TRUE(sink.Loaded());
-    TonePlayer tone("vantyra_test_drift", 440, 0.4, 60);
+    TonePlayer tone("vantyra_test_drift", 440, 0.4);
     audiotest::PacedClock fast(1.006);
     RecorderSetup s(&fast);
     s.recorder.AddInput("vantyra_test_drift.monitor");
@@ -216,7 +216,8 @@ TEST(AudioTimeline, ASoundFollowsTheClockWhenTheDeviceRunsSlowAgainstIt)
     // On the fast clock the tone is 0.6 % lower: so it was resampled.
     const size_t end = s.timeline.Frames();
     EXPECT_GT(s.timeline.Amplitude(end - 44100, 44100, 440 / 1.006), 2 * s.timeline.Amplitude(end - 44100, 44100, 440))
-        << "the tone kept the device's pitch";
+        << "the tone kept the device's pitch, or was broken up (the player's longest wait between writes: "
+        << tone.LongestWriteGapMs() << " ms)";
 }
 
 // Tone bursts in the recording: runs of loud frames with at least 50 ms of

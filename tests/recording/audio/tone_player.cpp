@@ -1,9 +1,10 @@
-// The marked tone's player: a program of its own, so that its sound server
+// The tests' tone player: a program of its own, so that its sound server
 // connection shares nothing with the process under test (the client
 // library keeps process-wide caches that a test's connections would
-// otherwise reuse). Plays into the sink named by its argument without
-// pause, 5 ms per write: silence, and a tone burst (1 kHz at 0.5) when a
-// line on standard input asks for one.
+// otherwise reuse). Plays into a sink without pause, 5 ms per write:
+// silence, and a tone when a line on standard input asks for one.
+//
+// tone_player SINK FREQUENCY AMPLITUDE (frequency 0: a constant level)
 //
 // Standard input, one request a line:
 //   burst MS   a burst of MS milliseconds from the next write (0: until the
@@ -31,7 +32,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kRate = 48000;  // keep in step with MarkedTone::kRate
-constexpr double kFrequency = 1000;
 
 bool Say(const std::string& line)
 {
@@ -70,10 +70,12 @@ bool ReadRequests(std::string& pending)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s SINK\n", argv[0]);
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: %s SINK FREQUENCY AMPLITUDE\n", argv[0]);
         return 2;
     }
+    const double frequency = std::atof(argv[2]);
+    const float amplitude = static_cast<float>(std::atof(argv[3]));
     pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, kRate, 2};
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<uint32_t>(-1);
@@ -120,7 +122,9 @@ int main(int argc, char** argv)
         for (int i = 0; i < frames; ++i) {
             float v = 0;
             if (left != 0) {
-                v = 0.5f * static_cast<float>(std::sin(2 * M_PI * kFrequency * double(phase++) / kRate));
+                v = frequency == 0 ? amplitude
+                                   : amplitude * static_cast<float>(std::sin(2 * M_PI * frequency * double(phase) / kRate));
+                ++phase;
                 if (left > 0)
                     --left;
             }
