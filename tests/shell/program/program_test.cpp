@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -751,10 +753,12 @@ TEST(Program, EndingWhileAMessageBoxIsOpenEndsTheBoxAndTheProgramCleanly)
 }
 
 // The countdown as the screen shows it: F10 with a three-second countdown,
-// the middle of the screen read back ten times a second (by ffmpeg's X11
-// grabber, the pointer left out). The box shows three different pictures,
+// the middle of the screen read back ten times a second, each picture with
+// the moment the server sent it. The box shows three different pictures,
 // each standing for a while and none coming back (3, 2, 1: none frozen, none
 // skipped), for about three seconds; the recording begins once it is gone.
+// A reader held up on a busy machine reads fewer pictures, which widens what
+// is known of each moment but never stretches a picture in time.
 TEST(Program, TheCountdownCountsThreeTwoOneOnTheScreenAndTheRecordingFollows)
 {
     CProgramSession session;
@@ -762,85 +766,101 @@ TEST(Program, TheCountdownCountsThreeTwoOneOnTheScreenAndTheRecordingFollows)
     ASSERT_GT(first, 0);
     ASSERT_TRUE(testwait::WaitFor([&] { return WidgetShown(session); }, 30000));
 
+    using Clock = std::chrono::steady_clock;
     constexpr int kWidth = 480, kHeight = 360, kFps = 10, kSeconds = 7;
-    const std::string raw = session.Home() + "/countdown.gray";
-    const char* display = std::getenv("DISPLAY");
-    ASSERT_NE(display, nullptr);
-    std::thread grabber([&] {
-        session.RunTool({"ffmpeg", "-loglevel", "error", "-f", "x11grab", "-draw_mouse", "0", "-framerate",
-                         std::to_string(kFps), "-video_size", std::to_string(kWidth) + "x" + std::to_string(kHeight),
-                         "-i", std::string(display) + "+" + std::to_string((1920 - kWidth) / 2) + "," +
-                                   std::to_string((1080 - kHeight) / 2),
-                         "-t", std::to_string(kSeconds), "-f", "rawvideo", "-pix_fmt", "gray", raw});
+    struct Picture {
+        Clock::time_point at;
+        std::string pixels;
+    };
+    std::vector<Picture> pictures;
+    std::mutex picturesLock;
+    std::atomic<bool> readFailed{false};
+    std::thread reader([&] {
+        Display* display = XOpenDisplay(nullptr);
+        if (!display) {
+            readFailed = true;
+            return;
+        }
+        const Clock::time_point start = Clock::now();
+        for (int i = 0; i < kFps * kSeconds; ++i) {
+            std::this_thread::sleep_until(start + std::chrono::milliseconds(1000 / kFps) * i);
+            XImage* image = XGetImage(display, DefaultRootWindow(display), (1920 - kWidth) / 2, (1080 - kHeight) / 2,
+                                      kWidth, kHeight, AllPlanes, ZPixmap);
+            const Clock::time_point at = Clock::now();  // the server drew it just before its reply
+            if (!image) {
+                readFailed = true;
+                break;
+            }
+            std::string pixels(image->data, size_t(image->bytes_per_line) * kHeight);
+            XDestroyImage(image);
+            std::lock_guard<std::mutex> hold(picturesLock);
+            pictures.push_back(Picture{at, std::move(pixels)});
+        }
+        XCloseDisplay(display);
     });
-    // F10 only once the grabber has written the frames read below as the
-    // desktop before the countdown (one more, for what ffmpeg still holds
-    // back): a grabber slow to start would otherwise take the countdown's
-    // first number for the desktop.
-    const size_t frameSize = size_t(kWidth) * kHeight;
+    // F10 once half a second of the desktop before the countdown is read.
     const size_t before = kFps / 2;
-    const bool grabbing = testwait::WaitFor(
+    testwait::WaitFor(
         [&] {
-            std::error_code unknown;
-            const auto size = fs::file_size(raw, unknown);
-            return !unknown && size >= (before + 2) * frameSize;
+            std::lock_guard<std::mutex> hold(picturesLock);
+            return readFailed || pictures.size() > before;
         },
         30000);
-    if (!grabbing) {
-        grabber.join();
-        FAIL() << "the grabber wrote no frames";
-    }
-    const auto pressed = std::chrono::steady_clock::now();
-    ASSERT_EQ(session.RunTool({"xdotool", "key", "F10"}), 0);
+    const auto pressed = Clock::now();
+    const int keyed = readFailed ? -1 : session.RunTool({"xdotool", "key", "F10"});
     double recordingAfter = -1;
-    while (recordingAfter < 0 && std::chrono::steady_clock::now() - pressed < std::chrono::seconds(20)) {
+    while (keyed == 0 && recordingAfter < 0 && Clock::now() - pressed < std::chrono::seconds(20)) {
         if (!session.Recordings().empty())
-            recordingAfter = std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
+            recordingAfter = std::chrono::duration<double>(Clock::now() - pressed).count();
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    grabber.join();
+    reader.join();
+    ASSERT_FALSE(readFailed) << "the screen could not be read";
+    ASSERT_EQ(keyed, 0) << "F10 could not be typed";
     ASSERT_GT(recordingAfter, 0) << "no recording began";
+    ASSERT_EQ(pictures.size(), size_t(kFps * kSeconds));
 
-    const std::string bytes = ReadText(raw);
-    ASSERT_GE(bytes.size() / frameSize, size_t(kFps * (kSeconds - 1))) << "the grab lost its frames";
-    std::vector<std::string> frames;
-    for (size_t at = 0; at + frameSize <= bytes.size(); at += frameSize)
-        frames.push_back(bytes.substr(at, frameSize));
+    // Seconds between two pictures' moments.
+    auto between = [&](size_t from, size_t to) {
+        return std::chrono::duration<double>(pictures[to].at - pictures[from].at).count();
+    };
     // Half a second in, before F10, the desktop shows without the countdown;
-    // runs of equal frames that differ from it are the box at rest (its
+    // runs of equal pictures that differ from it are the box at rest (its
     // number no longer growing).
     struct Run {
-        size_t first, length;
+        size_t first, last;
     };
     std::vector<Run> runs;
     size_t shownFirst = 0, shownLast = 0;
-    for (size_t i = before + 1; i < frames.size(); ++i) {
-        if (frames[i] == frames[before])
+    for (size_t i = before + 1; i < pictures.size(); ++i) {
+        if (pictures[i].pixels == pictures[before].pixels)
             continue;
         if (!shownFirst)
             shownFirst = i;
         shownLast = i;
-        if (!runs.empty() && frames[runs.back().first] == frames[i] && runs.back().first + runs.back().length == i)
-            ++runs.back().length;
+        if (!runs.empty() && runs.back().last + 1 == i && pictures[runs.back().first].pixels == pictures[i].pixels)
+            runs.back().last = i;
         else
-            runs.push_back(Run{i, 1});
+            runs.push_back(Run{i, i});
     }
     ASSERT_GT(shownFirst, 0u) << "the countdown never showed";
-    std::vector<std::string> pictures;
+    ASSERT_LT(shownLast + 1, pictures.size()) << "the countdown was still showing at the end of the reading";
+    std::vector<const std::string*> atRest;
     for (const Run& run : runs) {
-        if (run.length < 2)
+        if (run.last == run.first)
             continue;  // a growing number
-        EXPECT_LE(run.length, size_t(kFps)) << "a number stood still for more than a second";
-        if (pictures.empty() || pictures.back() != frames[run.first]) {
-            for (const std::string& earlier : pictures)
-                EXPECT_NE(earlier, frames[run.first]) << "a number came back";
-            pictures.push_back(frames[run.first]);
+        EXPECT_LE(between(run.first, run.last), 1.0) << "a number stood still for more than a second";
+        if (atRest.empty() || *atRest.back() != pictures[run.first].pixels) {
+            for (const std::string* earlier : atRest)
+                EXPECT_NE(*earlier, pictures[run.first].pixels) << "a number came back";
+            atRest.push_back(&pictures[run.first].pixels);
         }
     }
-    EXPECT_EQ(pictures.size(), 3u) << "3, 2 and 1 each at rest";
-    const double shownSeconds = double(shownLast - shownFirst + 1) / kFps;
-    EXPECT_GT(shownSeconds, 2.5);
-    EXPECT_LT(shownSeconds, 3.6);
+    EXPECT_EQ(atRest.size(), 3u) << "3, 2 and 1 each at rest";
+    // The box came between the picture before its first and that first, and
+    // went between its last and the one after.
+    EXPECT_GT(between(shownFirst - 1, shownLast + 1), 2.5) << "the countdown was gone too soon";
+    EXPECT_LT(between(shownFirst, shownLast), 3.6) << "the countdown stayed too long";
     EXPECT_GT(recordingAfter, 2.8) << "the recording began before the countdown ended";
     ASSERT_EQ(session.RunSecondStart({"-stop", "-justnow"}), 0);
     int code = -1;
