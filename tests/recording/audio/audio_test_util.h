@@ -164,10 +164,16 @@ private:
 // construction until destroyed.
 class TonePlayer {
 public:
-    TonePlayer(const std::string& sink, double frequency, double amplitude) : player_(sink, frequency, amplitude)
+    // A quarter of a second ahead: a steady tone needs no short lead, and a
+    // player held up on a busy machine must not break it.
+    TonePlayer(const std::string& sink, double frequency, double amplitude)
+        : player_(sink, frequency, amplitude, 250)
     {
         if (player_.Ok())
             player_.Ask("burst 0", "due ");
+        // Every test that plays a tone needs it: a player that fails says so.
+        if (!player_.Ok())
+            ADD_FAILURE() << "no tone into " << sink << ": " << player_.Error();
     }
     bool Running() const { return player_.Ok(); }
     const std::string& Error() const { return player_.Error(); }

@@ -22,7 +22,9 @@ public:
     static constexpr int kRate = 48000;  // the player's
     static constexpr double kFrequency = 1000;
 
-    explicit MarkedTone(const std::string& sink) : m_player(sink, kFrequency, 0.5) {}
+    // A short lead, as the program's own streams have in the tests: a
+    // burst's moment is known from the stream's latency either way.
+    explicit MarkedTone(const std::string& sink) : m_player(sink, kFrequency, 0.5, 30) {}
 
     bool Ok() const { return m_player.Ok(); }
     const std::string& Error() const { return m_player.Error(); }

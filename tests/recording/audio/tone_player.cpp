@@ -4,7 +4,10 @@
 // otherwise reuse). Plays into a sink without pause, 5 ms per write:
 // silence, and a tone when a line on standard input asks for one.
 //
-// tone_player SINK FREQUENCY AMPLITUDE (frequency 0: a constant level)
+// tone_player SINK FREQUENCY AMPLITUDE LEAD_MS
+//   frequency 0 plays a constant level; LEAD_MS is how far ahead of the
+//   sink the player keeps its stream filled (the environment's latency
+//   setting for every stream does not apply to it)
 //
 // Standard input, one request a line:
 //   burst MS   a burst of MS milliseconds from the next write (0: until the
@@ -70,16 +73,18 @@ bool ReadRequests(std::string& pending)
 
 int main(int argc, char** argv)
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s SINK FREQUENCY AMPLITUDE\n", argv[0]);
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: %s SINK FREQUENCY AMPLITUDE LEAD_MS\n", argv[0]);
         return 2;
     }
     const double frequency = std::atof(argv[2]);
     const float amplitude = static_cast<float>(std::atof(argv[3]));
+    const long long leadMs = std::atoll(argv[4]);
+    unsetenv("PULSE_LATENCY_MSEC");
     pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, kRate, 2};
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<uint32_t>(-1);
-    attr.tlength = static_cast<uint32_t>(kRate * 2 * 4 * 20 / 1000);  // 20 ms ahead
+    attr.tlength = static_cast<uint32_t>(kRate * 2 * 4 * leadMs / 1000);
     attr.prebuf = static_cast<uint32_t>(-1);
     attr.minreq = static_cast<uint32_t>(-1);
     attr.fragsize = static_cast<uint32_t>(-1);

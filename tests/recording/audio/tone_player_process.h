@@ -26,8 +26,10 @@ namespace audiotest {
 class TonePlayerProcess {
 public:
     // Plays silence into `sink` until asked for a tone of `frequency` Hz at
-    // `amplitude` (frequency 0: a constant level).
-    TonePlayerProcess(const std::string& sink, double frequency, double amplitude)
+    // `amplitude` (frequency 0: a constant level), keeping `leadMs` of sound
+    // ahead of the sink: the longer, the longer the player may be held up
+    // without the sink running dry.
+    TonePlayerProcess(const std::string& sink, double frequency, double amplitude, int leadMs)
     {
         int ends[2];
         if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
@@ -38,7 +40,8 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, ends[1], STDIN_FILENO);
         posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
-        std::vector<std::string> args{VANTYRA_TONE_PLAYER, sink, std::to_string(frequency), std::to_string(amplitude)};
+        std::vector<std::string> args{VANTYRA_TONE_PLAYER, sink, std::to_string(frequency), std::to_string(amplitude),
+                                      std::to_string(leadMs)};
         std::vector<char*> argv;
         for (std::string& arg : args)
             argv.push_back(arg.data());
