@@ -4,12 +4,12 @@
 
 #include <wx/button.h>
 #include <wx/dcbuffer.h>
-#include <wx/simplebook.h>
 #include <wx/settings.h>
 #include <wx/statline.h>
 
 #include "foundation/ui/dialog_ids.h"
 #include "foundation/ui/image_list.h"
+#include "foundation/ui/page_book.h"
 #include "foundation/ui/painted_window.h"
 #include "foundation/ui/visual_manager.h"
 
@@ -93,7 +93,7 @@ void CAppWizardSheet::BuildSheet()
         [this](wxDC& hdc, const wxRect& rect) { OnDrawPageHeader(hdc, GetActiveIndex(), rect); }, this, wxID_ANY);
     AddDragSurface(m_header);
 
-    auto* book = new wxSimplebook(this, wxID_ANY);
+    auto* book = new CPageBook(this, wxID_ANY);
     CreatePages(book);
     // The pages, made after the sheet took the scheme's colours, stand on
     // its face without tabs around them: they and their controls take the

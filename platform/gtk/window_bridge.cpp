@@ -323,4 +323,19 @@ void ReceiveEveryPointerMotion(wxWindow* window)
         OnMapped(widget, nullptr);
 }
 
+void LayOutAsPlaced(wxWindow* window)
+{
+    GtkWidget* widget = window ? static_cast<GtkWidget*>(window->GetHandle()) : nullptr;
+    if (!widget || !gtk_widget_get_visible(widget) || !gtk_widget_get_parent(widget))
+        return;
+    // A child's place is relative to its parent's client area, which is
+    // where the parent's own layout puts it too.
+    const wxRect placed = window->GetRect();
+    GtkAllocation allocation{placed.x, placed.y, placed.width, placed.height};
+    // The toolkit wants a size request before every allocation.
+    GtkRequisition request;
+    gtk_widget_get_preferred_size(widget, &request, nullptr);
+    gtk_widget_size_allocate(widget, &allocation);
+}
+
 }  // namespace gtkwin

@@ -104,4 +104,9 @@ bool WatchDropDown(wxWindow* comboOrChoice, std::function<void(bool shown)> show
 // never seen. Applies now when the window is shown, else when it is.
 void ReceiveEveryPointerMotion(wxWindow* window);
 
+// Lays the shown child window out on the toolkit's side now, at the place
+// and size it has been given, rather than in the toolkit's next layout pass.
+// Does nothing for a hidden window or one without a parent.
+void LayOutAsPlaced(wxWindow* window);
+
 }  // namespace gtkwin

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include <wx/simplebook.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
 
+#include "foundation/ui/page_book.h"
 #include "foundation/ui/visual_manager.h"
 #include "platform/metrics/system_metrics.h"
 #include "settings/model/settings_props.h"
@@ -60,7 +60,7 @@ COptionsView::COptionsView(wxWindow* frame, const COptionsViewSources& sources)
     m_sheet = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxCLIP_CHILDREN);
     const PageStripChoice strip = ChoosePageStrip(GetSystemMetrics(SM_CXSMICON));
     m_pageList = new COptionsPageList(m_sheet, strip);
-    m_book = new wxSimplebook(m_sheet, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxCLIP_CHILDREN);
+    m_book = new CPageBook(m_sheet, wxID_ANY, wxCLIP_CHILDREN);
 
     const COptionsListSources listSources{sources.config, sources.workspace, sources.registry};
     for (const OptionsPageInfo& info : kOptionsPages) {

@@ -20,7 +20,7 @@
 #include "settings/editors/options_page.h"
 #include "shell/details/options_content.h"
 
-class wxSimplebook;
+class CPageBook;
 class wxStaticText;
 class wxStaticLine;
 class CProfileButton;
@@ -72,7 +72,7 @@ private:
     wxStaticLine* m_line = nullptr;
     wxPanel* m_sheet = nullptr;
     COptionsPageList* m_pageList = nullptr;
-    wxSimplebook* m_book = nullptr;
+    CPageBook* m_book = nullptr;
     std::vector<CBaseOptionsPP*> m_pages;
     int m_pageListWidth = 0;
 };

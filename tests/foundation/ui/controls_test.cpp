@@ -1,3 +1,5 @@
+#include <vector>
+
 #include <wx/button.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
@@ -12,6 +14,7 @@
 #include "foundation/ui/audio_meter.h"
 #include "foundation/ui/image_list.h"
 #include "foundation/ui/link_button.h"
+#include "foundation/ui/page_book.h"
 #include "foundation/ui/themed_combo.h"
 #include "foundation/ui/tooltip.h"
 #include "foundation/ui/visual_manager.h"
@@ -242,6 +245,33 @@ TEST_F(ControlsTest, DestroyedListFreesEveryRecordLastRowFirst)
 }
 
 // ---- link button and combo box -------------------------------------------
+
+TEST_F(ControlsTest, APageIsLaidOutTheMomentItIsShown)
+{
+    auto* book = new CPageBook(panel, wxID_ANY);
+    book->SetSize(10, 10, 300, 200);
+    std::vector<wxButton*> rows;
+    for (int i = 0; i < 3; ++i) {
+        auto* page = new wxPanel(book);
+        rows.push_back(new wxButton(page, wxID_ANY, "row", wxPoint(20, 30), wxSize(100, 30)));
+        book->AddPage(page, wxString::Format("page %d", i));
+    }
+    book->ChangeSelection(0);
+    ASSERT_TRUE(PumpUntil([&] { return IsPlaced(rows[0]); }));
+
+    // A quick run of switches with no layout pass of the toolkit between
+    // them: the page reached has its place and size, and so have its
+    // controls, before any event is handled.
+    book->ChangeSelection(1);
+    book->ChangeSelection(2);
+    EXPECT_TRUE(IsPlaced(book->GetPage(2)));
+    EXPECT_TRUE(IsPlaced(rows[2]));
+    EXPECT_FALSE(book->GetPage(1)->IsShown());
+    EXPECT_FALSE(book->GetPage(0)->IsShown());
+    // And it stays so once the toolkit has made its own layout.
+    ASSERT_TRUE(WaitPostsHandled());
+    EXPECT_TRUE(IsPlaced(rows[2]));
+}
 
 TEST(LinkButtonSize, CentredSizeToContent)
 {
