@@ -44,6 +44,36 @@ CProgramSession::CProgramSession()
     chmod((m_home + "/run").c_str(), 0700);
 }
 
+namespace {
+
+// What a start of the program that should have ended is doing: each
+// thread's name, state and kernel wait, and its stack when a debugger is at
+// hand.
+void DescribeStillRunning(pid_t pid)
+{
+    std::printf("[ PROGRAM  ] still running: %d\n", static_cast<int>(pid));
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        const auto read = [&](const char* name) {
+            std::ifstream in(task.path() / name);
+            std::string text;
+            std::getline(in, text);
+            return text;
+        };
+        const std::string stat = read("stat");
+        const size_t close = stat.rfind(')');
+        const std::string state = close != std::string::npos && close + 2 < stat.size() ? stat.substr(close + 2, 1) : "?";
+        std::printf("[ PROGRAM  ]   thread %s \"%s\" state %s waiting in %s\n", task.path().filename().c_str(),
+                    read("comm").c_str(), state.c_str(), read("wchan").c_str());
+    }
+    std::fflush(stdout);
+    const std::string stacks = "command -v gdb >/dev/null && gdb -p " + std::to_string(pid) +
+                               " -batch -ex 'thread apply all bt' 2>/dev/null | grep -E '^(Thread|#)' | head -300";
+    [[maybe_unused]] const int ignored = std::system(stacks.c_str());
+}
+
+}  // namespace
+
 CProgramSession::~CProgramSession()
 {
     // A failed program test says what the program itself reported and which
@@ -169,8 +199,12 @@ int CProgramSession::RunSecondStart(const std::vector<std::string>& arguments, u
     const std::string errorFile = errorText ? m_home + "/second-start.err" : std::string();
     const pid_t pid = Start(arguments, changes, errorFile);
     int code = -1;
-    if (pid <= 0 || !WaitForExit(pid, timeoutMs, &code))
+    if (pid <= 0)
         return -1;
+    if (!WaitForExit(pid, timeoutMs, &code)) {
+        DescribeStillRunning(pid);
+        return -1;
+    }
     if (errorText) {
         std::ifstream in(errorFile, std::ios::binary);
         errorText->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
