@@ -211,15 +211,16 @@ void CRecEngine::OnMouseHookEvent(UINT message, LPARAM packed)
         }
     }
     // A new click ends any click effect still running, of either button.
-    if (message == WM_LBUTTONDOWN && m_bDrawCursor && m_bLeftClickHighlight && !m_bPaused) {
+    const bool left = message == WM_LBUTTONDOWN && m_bLeftClickHighlight;
+    const bool right = message == WM_RBUTTONDOWN && m_bRightClickHighlight;
+    if ((left || right) && m_bDrawCursor && !m_bPaused) {
+        // The effect is set up before the frame lock is taken: its size asks
+        // the X server for the display's resolution, and the frame thread
+        // must not wait for that answer.
+        auto painter = std::make_unique<CHighlighPainter>(left ? &m_leftClickSetting : &m_rightClickSetting, point);
         CSingleLock lock(m_csFrame);
         m_pLeftClickPainter.reset();
         m_pRightClickPainter.reset();
-        m_pLeftClickPainter = std::make_unique<CHighlighPainter>(&m_leftClickSetting, point);
-    } else if (message == WM_RBUTTONDOWN && m_bDrawCursor && m_bRightClickHighlight && !m_bPaused) {
-        CSingleLock lock(m_csFrame);
-        m_pLeftClickPainter.reset();
-        m_pRightClickPainter.reset();
-        m_pRightClickPainter = std::make_unique<CHighlighPainter>(&m_rightClickSetting, point);
+        (left ? m_pLeftClickPainter : m_pRightClickPainter) = std::move(painter);
     }
 }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include "foundation/desktop/hooks.h"
 #include "platform/messages/msg_wnd.h"
@@ -152,6 +153,7 @@ TEST_F(EngineRecording, CursorHighlightAndClickEffectsAppearWhereTheyHappen)
     auto latest = [&](Clock::time_point t) { return LatestFileTime(t); };
     const double off = latest(cursorOff);
     int cursorFrames = 0, redFrames = 0, greenFrames = 0, cleanFrames = 0;
+    std::ostringstream aroundLeftClick;
     DecodeFrames(path, [&](double t, const std::vector<BYTE>& rgb, int w, int h) {
         const int number = ReadPictureNumber(rgb, w, h, 0, 0);
         if (t > 0.2 && t < earliest(moved) - 0.1) {
@@ -181,6 +183,8 @@ TEST_F(EngineRecording, CursorHighlightAndClickEffectsAppearWhereTheyHappen)
         const int red = CountNear(rgb, w, h, clickAt, 30, Red), green = CountNear(rgb, w, h, clickAt, 30, Green);
         // The input observer's path adds a little delay: the windows below
         // leave room for it.
+        if (t > latest(leftClick) - 0.2 && t < earliest(rightClick) + 0.2)
+            aroundLeftClick << " " << t << (red > 8 ? "(red)" : "");
         if (t > latest(leftClick) && t < earliest(rightClick)) {
             redFrames += red > 8;
             if (red > 8 && redFrames == 3)
@@ -206,7 +210,8 @@ TEST_F(EngineRecording, CursorHighlightAndClickEffectsAppearWhereTheyHappen)
         return true;
     });
     EXPECT_GE(cursorFrames, 2);
-    EXPECT_GE(redFrames, 2);
+    EXPECT_GE(redFrames, 2) << "left click between " << latest(leftClick) << " and " << earliest(rightClick)
+                            << "; frames around it:" << aroundLeftClick.str();
     EXPECT_GE(greenFrames, 2);
     EXPECT_GE(cleanFrames, 2);
 }
