@@ -405,11 +405,19 @@ TEST_F(MessageBoxTest, EveryButtonSetShowsItsIconTextAndButtonsOnTheScreen)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const wxColour ink = CModernVisualManager::Get().GetColour(ColorRole::Text);
+        // Painted all over: the icon, and the background in the margin and
+        // above every button: a part not painted yet shows black, and on a
+        // busy machine the icon has been seen painted before such a part.
         const auto painted = [] {
             CAppMessageBox* box = OpenBox();
             if (!BoxReady() || !IsPlaced(box->GetButtons().back()))
                 return false;
-            return IconMatch(box, GrabScreen(ScreenRectOf(box))) > 0.9;
+            const wxImage shot = GrabScreen(ScreenRectOf(box));
+            const wxColour background = box->GetBackgroundColour();
+            for (const wxRect& button : box->GetLayout().buttons)
+                if (Distance(shot, wxPoint(button.x + button.width / 2, button.y - 4), background) >= 24)
+                    return false;
+            return Distance(shot, wxPoint(2, 2), background) < 24 && IconMatch(box, shot) > 0.9;
         };
         CUiScript script;
         script.Then("box painted with its icon", painted, [&] {
