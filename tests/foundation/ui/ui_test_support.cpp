@@ -138,6 +138,32 @@ wxRect ServerRectOf(wxWindow* window)
     return wxRect(x, y, attributes.width, attributes.height);
 }
 
+wxRect ServerFrameRectOf(wxWindow* window)
+{
+    const wxRect client = ServerRectOf(window);
+    if (client.IsEmpty())
+        return wxRect();
+    Display* display = GdkXDisplay();
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool read = XGetWindowProperty(display, XWindowOf(window), XInternAtom(display, "_NET_FRAME_EXTENTS", False),
+                                         0, 4, False, XA_CARDINAL, &type, &format, &count, &after,
+                                         &data) == Success &&
+                      type == XA_CARDINAL && format == 32 && count == 4;
+    wxRect outer;
+    if (read) {
+        // Left, right, top, bottom; 32-bit items arrive as longs.
+        const long* extents = reinterpret_cast<const long*>(data);
+        outer = wxRect(client.x - extents[0], client.y - extents[2], client.width + extents[0] + extents[1],
+                       client.height + extents[2] + extents[3]);
+    }
+    if (data)
+        XFree(data);
+    return outer;
+}
+
 bool IsWindowViewable(wxWindow* window)
 {
     GtkWidget* widget = window ? static_cast<GtkWidget*>(window->GetHandle()) : nullptr;

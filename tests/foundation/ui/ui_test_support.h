@@ -98,6 +98,11 @@ unsigned long XWindowOf(wxWindow* window);
 // coordinates: a place or size the program asked for shows here only once
 // the server has carried it out. Empty when it has no native window.
 wxRect ServerRectOf(wxWindow* window);
+// The same with the window manager's frame around it (its _NET_FRAME_EXTENTS):
+// the outer rectangle a top-level window's GetRect reports once the toolkit
+// has learnt the frame's size. Empty while the window manager has not named
+// the extents.
+wxRect ServerFrameRectOf(wxWindow* window);
 
 // Input through XTest on a connection of its own; each call is flushed to
 // the server at once.

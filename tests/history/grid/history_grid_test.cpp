@@ -105,6 +105,23 @@ protected:
         ASSERT_TRUE(uitest::WaitViewable(frame));
         record = dir / "player.args";
         setenv("VANTYRA_ARG_RECORD", record.c_str(), 1);
+        // The rows' mouse events, for the report of a click that did not
+        // take effect.
+        for (const auto type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_ENTER_WINDOW,
+                                wxEVT_LEAVE_WINDOW, wxEVT_MOTION})
+            grid->GetRowsWindow()->Bind(type, [this](wxMouseEvent& event) {
+                event.Skip();
+                const wxEventType t = event.GetEventType();
+                const char* name = t == wxEVT_LEFT_DOWN      ? "down"
+                                   : t == wxEVT_LEFT_UP      ? "up"
+                                   : t == wxEVT_LEFT_DCLICK  ? "double"
+                                   : t == wxEVT_ENTER_WINDOW ? "enter"
+                                   : t == wxEVT_LEAVE_WINDOW ? "leave"
+                                                             : "motion";
+                rowEvents += wxString::Format("  %s at %d,%d%s, %lld ms\n", name, event.GetPosition().x,
+                                              event.GetPosition().y, event.LeftIsDown() ? " (left down)" : "",
+                                              wxGetLocalTimeMillis().GetValue() % 100000);
+            });
     }
     void TearDown() override
     {
@@ -145,14 +162,31 @@ protected:
 
     // Clicks the recording and waits until it is selected and the rows have
     // the keyboard (the window manager focuses the frame on its own time).
+    // The click is handled whole first: the row may have been selected and
+    // the rows focused before it, and a next click sent while the window
+    // manager still holds this one takes this one's release away (the rows
+    // then see the press, a move with the button down, and start a drag).
     void ClickRow(const fs::path& path)
     {
+        const long long sent = wxGetLocalTimeMillis().GetValue() % 100000;
         input.Click(RowPoint(grid->FindItemRow(W(path))));
+        ASSERT_TRUE(input.WaitHandled());
         ASSERT_TRUE(uitest::PumpUntil([&] {
             return grid->GetSelectedPaths(false) == std::vector<wxString>{W(path)} &&
                    wxWindow::FindFocus() == grid->GetRowsWindow();
-        }));
+        })) << ClickReport(sent);
     }
+
+    std::string ClickReport(long long sent)
+    {
+        wxString out = wxString::Format("click sent at %lld ms\n", sent);
+        for (const wxString& p : grid->GetSelectedPaths(false))
+            out += "selected " + p + "\n";
+        out += wxWindow::FindFocus() == grid->GetRowsWindow() ? "the rows have the focus\n"
+                                                              : "the rows do not have the focus\n";
+        return (out + "the rows' events:\n" + rowEvents).utf8_string();
+    }
+    wxString rowEvents;
 
     // Brings the pointer to rest on the point. The toolkit hands the program
     // no motion for the move that brings the pointer into a window (only the

@@ -48,6 +48,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+std::string RectText(const wxRect& r)
+{
+    return wxString::Format("%d,%d %dx%d", r.x, r.y, r.width, r.height).ToStdString();
+}
+
 // A small options content: a profile button on a panel, and a record of
 // what the frame asked of it.
 class CTestOptionsContent : public wxPanel, public IOptionsContent {
@@ -353,6 +358,12 @@ TEST_F(DetailFramesTest, FramesKeepTheirPlaceAcrossCloseAndShowAndSaveIt)
         const wxPoint client = frame->ClientToScreen(wxPoint(0, 0));
         frame->Move(frame->GetPosition() + wxPoint(37, 23));
         ASSERT_TRUE(PumpUntil([&] { return frame->ClientToScreen(wxPoint(0, 0)) == client + wxPoint(37, 23); }));
+        // The toolkit counts the window manager's frame into the rectangle
+        // only once the frame's extents have reached it, which on a busy
+        // machine can be after the move.
+        ASSERT_TRUE(PumpUntil([&] { return frame->GetRect() == ServerFrameRectOf(frame); }))
+            << "the toolkit has " << RectText(frame->GetRect()) << ", the server "
+            << RectText(ServerFrameRectOf(frame));
         const wxRect placed = frame->GetRect();
 
         frame->Close();  // as the window manager's close button does
