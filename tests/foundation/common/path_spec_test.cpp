@@ -16,6 +16,7 @@
 #include "foundation/common/temp_folder.h"
 #include "platform/core/text.h"
 #include "platform/messages/message_layer_startup.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/startup_environment.h"
 
 VANTYRA_TEST_STARTUP(CMessageLayerStartup, CFoundationStartup);
@@ -54,33 +55,6 @@ public:
 
 private:
     std::string m_path;
-};
-
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : m_name(name)
-    {
-        const char* old = std::getenv(name);
-        m_had = old != nullptr;
-        if (m_had)
-            m_old = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (m_had)
-            ::setenv(m_name.c_str(), m_old.c_str(), 1);
-        else
-            ::unsetenv(m_name.c_str());
-    }
-
-private:
-    std::string m_name;
-    bool m_had = false;
-    std::string m_old;
 };
 
 TEST(DirSpec, SettersRefuseAndKeepTheOldValue)

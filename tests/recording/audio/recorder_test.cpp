@@ -10,12 +10,10 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
-#include <string>
 #include <thread>
 #include <vector>
 
@@ -28,6 +26,7 @@
 #include "recording/audio/audio_player.h"
 #include "recording/audio/audio_recorder.h"
 #include "tests/recording/audio/audio_test_util.h"
+#include "tests/support/scoped_env.h"
 
 
 namespace {
@@ -500,32 +499,6 @@ public:
     int finished = 0;
 };
 
-// Takes an environment variable away for its lifetime. Only where no other
-// thread of the process reads the environment: it is not thread-safe.
-class ScopedUnsetEnv {
-public:
-    explicit ScopedUnsetEnv(const char* name) : name_(name)
-    {
-        if (const char* value = std::getenv(name)) {
-            saved_ = value;
-            wasSet_ = true;
-        }
-        ::unsetenv(name);
-    }
-    ~ScopedUnsetEnv()
-    {
-        if (wasSet_)
-            ::setenv(name_, saved_.c_str(), 1);
-    }
-    ScopedUnsetEnv(const ScopedUnsetEnv&) = delete;
-    ScopedUnsetEnv& operator=(const ScopedUnsetEnv&) = delete;
-
-private:
-    const char* name_;
-    std::string saved_;
-    bool wasSet_ = false;
-};
-
 // Records a tone into an audio data file, then plays the file to the
 // default output and hears it on that output's monitor.
 TEST(AudioRecorder, RecordsToAFileThatThePlayerPlaysToTheDefaultOutput)
@@ -578,7 +551,7 @@ TEST(AudioRecorder, RecordsToAFileThatThePlayerPlaysToTheDefaultOutput)
     // them: the test session's 30 ms cap on every stream is for prompt
     // capture starts, and on a busy machine such a short buffer runs dry
     // where the player's own default does not. No stream is open here.
-    ScopedUnsetEnv defaultLatency("PULSE_LATENCY_MSEC");
+    ScopedEnv defaultLatency("PULSE_LATENCY_MSEC", nullptr);
     CPersistentAudioRecorder listener(44100);
     CAudioDeviceEnumerator* e = GetAudioDeviceEnumerator();
     ASSERT_NE(e, nullptr);

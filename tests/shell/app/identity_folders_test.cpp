@@ -13,6 +13,7 @@
 #include "shell/app/app_folders.h"
 #include "shell/app/app_identity.h"
 #include "shell/app/handoff_places.h"
+#include "tests/support/scoped_env.h"
 
 namespace {
 
@@ -114,20 +115,12 @@ TEST(AppFolders, FollowTheDesktopsFolderSettings)
 
 TEST(AppFolders, EnvironmentDefaultsFollowTheXdgRules)
 {
-    const char* names[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "DISPLAY", "XDG_STATE_HOME"};
-    std::string saved[5];
-    bool had[5];
-    for (int i = 0; i < 5; ++i) {
-        const char* value = std::getenv(names[i]);
-        had[i] = value != nullptr;
-        saved[i] = value ? value : "";
-    }
-
-    ::setenv("HOME", "/home/bob/", 1);
-    ::setenv("XDG_CONFIG_HOME", "relative/config", 1);
-    ::unsetenv("XDG_DATA_HOME");
-    ::setenv("DISPLAY", ":7.0", 1);
-    ::unsetenv("XDG_STATE_HOME");
+    // The test's values, and the session's back afterwards.
+    ScopedEnv home("HOME", "/home/bob/");
+    ScopedEnv configHome("XDG_CONFIG_HOME", "relative/config");
+    ScopedEnv dataHome("XDG_DATA_HOME", nullptr);
+    ScopedEnv display("DISPLAY", ":7.0");
+    ScopedEnv stateHome("XDG_STATE_HOME", nullptr);
     CUserEnvironment environment = ReadUserEnvironment();
     EXPECT_EQ(environment.home, "/home/bob");
     EXPECT_EQ(environment.configHome, "/home/bob/.config") << "a relative value is ignored";
@@ -144,13 +137,6 @@ TEST(AppFolders, EnvironmentDefaultsFollowTheXdgRules)
     EXPECT_EQ(environment.dataHome, "/dat");
     EXPECT_EQ(environment.display, "");
     EXPECT_EQ(environment.stateHome, "/state");
-
-    for (int i = 0; i < 5; ++i) {
-        if (had[i])
-            ::setenv(names[i], saved[i].c_str(), 1);
-        else
-            ::unsetenv(names[i]);
-    }
 }
 
 TEST(AppFolders, AreCreatedOwnerOnlyAndExistingOnesKeepTheirMode)
