@@ -10,10 +10,12 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -499,6 +501,47 @@ public:
     int finished = 0;
 };
 
+// The whole of a 16-bit stereo audio data file as floats; empty when it
+// cannot be read.
+std::vector<float> ReadAllInt16AsFloat(const wxString& path)
+{
+    CAudioDataFile f;
+    if (!f.Open(path))
+        return {};
+    std::vector<int16_t> all(2 * 44100 * 30);
+    DWORD frames = f.Read(all.data(), 44100 * 30);
+    std::vector<float> samples(2 * static_cast<size_t>(frames));
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = all[i] / 32768.0f;
+    return samples;
+}
+
+// A stereo 44.1 kHz recording's level of the frequency, a quarter second at a
+// time. Short parts keep a level through the small rate nudges with which the
+// recorder keeps a device in step (over seconds they shift the tone's phase)
+// and still show where the tone broke off.
+std::vector<double> QuarterLevels(const std::vector<float>& samples, double frequency)
+{
+    const size_t quarter = 2 * 44100 / 4;
+    std::vector<double> levels;
+    for (size_t at = 0; at + quarter <= samples.size(); at += quarter) {
+        std::vector<float> part(samples.begin() + at, samples.begin() + at + quarter);
+        levels.push_back(audiotest::ToneAmplitude(part, 2, 0, 44100, frequency));
+    }
+    return levels;
+}
+
+std::string LevelsText(const std::vector<double>& levels)
+{
+    std::string text;
+    char one[16];
+    for (double level : levels) {
+        std::snprintf(one, sizeof one, "%s%.2f", text.empty() ? "" : " ", level);
+        text += one;
+    }
+    return text.empty() ? "(no full quarter second)" : text;
+}
+
 // Records a tone into an audio data file, then plays the file to the
 // default output and hears it on that output's monitor.
 TEST(AudioRecorder, RecordsToAFileThatThePlayerPlaysToTheDefaultOutput)
@@ -518,23 +561,17 @@ TEST(AudioRecorder, RecordsToAFileThatThePlayerPlaysToTheDefaultOutput)
         recorder.m_outputSampleFormat = kSampleInt16;
         recorder.AddInput("vantyra_test_file.monitor");
         ASSERT_TRUE(recorder.RecordToFile(path));
-        // Wait until the file holds at least 2.5 s of the tone.
+        // Wait until the file ends with at least 2.5 s of the tone.
         ASSERT_TRUE(WaitFor(
             [&] {
-                CAudioDataFile f;
-                if (!f.Open(path))
-                    return false;
-                std::vector<int16_t> all(2 * 44100 * 20);
-                DWORD frames = f.Read(all.data(), 44100 * 20);
-                if (frames < 110250)
-                    return false;
-                std::vector<float> last(all.begin() + 2 * (frames - 110250), all.begin() + 2 * frames);
-                for (float& v : last)
-                    v /= 32768.0f;
-                return audiotest::ToneAmplitude(last, 2, 0, 44100, 750) > 0.35;
+                std::vector<double> levels = QuarterLevels(ReadAllInt16AsFloat(path), 750);
+                return levels.size() >= 10 &&
+                       std::all_of(levels.end() - 10, levels.end(), [](double level) { return level > 0.35; });
             },
             15000))
-            << "the player's longest wait between writes: " << tone.LongestWriteGapMs() << " ms";
+            << "the player's longest wait between writes: " << tone.LongestWriteGapMs()
+            << " ms; the file's tone level per quarter second: "
+            << LevelsText(QuarterLevels(ReadAllInt16AsFloat(path), 750));
         recorder.Stop(AudioStop::AfterLastMix);
     }
     CAudioDataFile check;
