@@ -583,7 +583,9 @@ TEST(AudioRecorder, RecordsToAFileThatThePlayerPlaysToTheDefaultOutput)
 
     // Listen on the default output's monitor while the file plays: the tone
     // must arrive whole. Gaps or dropped frames (underruns, a converter that
-    // comes up short) break the sine and lower the level a 0.5 s window hears.
+    // comes up short) break the sine and lower the level a quarter second
+    // hears; a quarter second is short enough not to hear the recorder's
+    // small rate nudges, which the file keeps, as a lower level.
     // The player and the listener run with the buffers a user's machine gives
     // them: the test session's 30 ms cap on every stream is for prompt
     // capture starts, and on a busy machine such a short buffer runs dry
@@ -612,7 +614,7 @@ TEST(AudioRecorder, RecordsToAFileThatThePlayerPlaysToTheDefaultOutput)
     bool tone = false;
     EXPECT_TRUE(msgloop::RunUntil(
         [&] {
-            amplitude = audiotest::ToneAmplitude(heard.Last(22050, kSampleFloat32), 2, 0, 44100, 750);
+            amplitude = audiotest::ToneAmplitude(heard.Last(11025, kSampleFloat32), 2, 0, 44100, 750);
             tone = tone || amplitude > 0.1;
             best = std::max(best, amplitude);
             return window.finished > 0;
@@ -621,7 +623,7 @@ TEST(AudioRecorder, RecordsToAFileThatThePlayerPlaysToTheDefaultOutput)
     // The end of the sound may still be on its way to the listener.
     msgloop::RunUntil(
         [&] {
-            amplitude = audiotest::ToneAmplitude(heard.Last(22050, kSampleFloat32), 2, 0, 44100, 750);
+            amplitude = audiotest::ToneAmplitude(heard.Last(11025, kSampleFloat32), 2, 0, 44100, 750);
             tone = tone || amplitude > 0.1;
             best = std::max(best, amplitude);
             return best > 0.3;
@@ -631,7 +633,9 @@ TEST(AudioRecorder, RecordsToAFileThatThePlayerPlaysToTheDefaultOutput)
     EXPECT_EQ(window.started, 1);
     EXPECT_EQ(window.finished, 1);
     EXPECT_TRUE(tone) << "the file's tone was not heard on the default output; best amplitude " << best;
-    EXPECT_GT(best, 0.3) << "the file's tone (0.4) arrived broken on the default output";
+    EXPECT_GT(best, 0.3) << "the file's tone (0.4) arrived broken on the default output; the file's own level per "
+                            "quarter second: "
+                         << LevelsText(QuarterLevels(ReadAllInt16AsFloat(path), 750));
     EXPECT_TRUE(player->StopPlayback());
     delete player;
     listener.Stop(AudioStop::Now);
