@@ -474,13 +474,22 @@ TEST_F(HighlightPreviewTest, StillMarksAndEmptyMarksNeedNoTimer)
     EXPECT_FALSE(preview->IsTimerRunning());
     EXPECT_EQ(At(cx - inside, cy - inside), wxColour(0, 0, 255));
     const wxImage shown = preview->GetPicture();
-    const wxRect onScreen = uitest::ScreenRectOf(preview);
+    // The place is read anew each time: on a busy machine the window manager
+    // can still move the frame after it became viewable.
+    wxRect onScreen;
+    size_t differing = 0;
     EXPECT_TRUE(uitest::PumpUntil([&] {
+        onScreen = uitest::ScreenRectOf(preview);
         const wxImage grabbed = uitest::GrabScreen(onScreen);
-        return grabbed.GetSize() == shown.GetSize() &&
-               std::equal(grabbed.GetData(), grabbed.GetData() + 3 * shown.GetWidth() * shown.GetHeight(),
-                          shown.GetData());
-    })) << "the screen does not show the preview's picture";
+        if (grabbed.GetSize() != shown.GetSize())
+            return false;
+        const unsigned char* end = shown.GetData() + 3 * shown.GetWidth() * shown.GetHeight();
+        differing = 0;
+        for (const unsigned char *a = grabbed.GetData(), *b = shown.GetData(); b < end; ++a, ++b)
+            differing += *a != *b;
+        return differing == 0;
+    })) << "the screen does not show the preview's picture at " << onScreen.x << "," << onScreen.y << " "
+        << onScreen.width << "x" << onScreen.height << ": " << differing << " colour values differ";
 
     struct Case {
         int shape;
