@@ -517,7 +517,7 @@ std::vector<float> ReadAllInt16AsFloat(const wxString& path)
 }
 
 // A stereo 44.1 kHz recording's level of the frequency, a quarter second at a
-// time. Short parts keep a level through the small rate nudges with which the
+// time. Short slices keep a level through the small rate nudges with which the
 // recorder keeps a device in step (over seconds they shift the tone's phase)
 // and still show where the tone broke off.
 std::vector<double> QuarterLevels(const std::vector<float>& samples, double frequency)
@@ -525,8 +525,8 @@ std::vector<double> QuarterLevels(const std::vector<float>& samples, double freq
     const size_t quarter = 2 * 44100 / 4;
     std::vector<double> levels;
     for (size_t at = 0; at + quarter <= samples.size(); at += quarter) {
-        std::vector<float> part(samples.begin() + at, samples.begin() + at + quarter);
-        levels.push_back(audiotest::ToneAmplitude(part, 2, 0, 44100, frequency));
+        std::vector<float> slice(samples.begin() + at, samples.begin() + at + quarter);
+        levels.push_back(audiotest::ToneAmplitude(slice, 2, 0, 44100, frequency));
     }
     return levels;
 }
