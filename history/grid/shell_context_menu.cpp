@@ -3,6 +3,8 @@
 #include <wx/menu.h>
 #include <wx/window.h>
 
+#include "foundation/common/program_log.h"
+#include "foundation/ui/notification.h"
 #include "foundation/ui/popup_menu.h"
 #include "history/model/history_rows.h"
 
@@ -15,6 +17,25 @@ wxString MenuText(const wxString& text)
     wxString shown = text;
     shown.Replace(wxS("&"), wxS("&&"));
     return shown;
+}
+
+// A recording that does not open is told in a notice, and kept in the log
+// with its whole path: nothing else would show it.
+void ReportNoApplication(const wxString& path, const std::string& contentType)
+{
+    const wxString type = contentType.empty() ? wxString(wxS("unknown type")) : wxString::FromUTF8(contentType);
+    WriteProgramLog(wxString::Format(wxS("No application is set up to open %s (%s)"), path, type));
+    ShowNotification(CCheckedFormat<wxString, wxString>(
+                         "No application is set up to open \"%s\" (%s). Choose one for this type of file in the "
+                         "desktop's settings."),
+                     GetNameOfPath(path), type);
+}
+
+void ReportLaunchFailure(const wxString& path, const wxString& application, const wxString& reason)
+{
+    WriteProgramLog(wxString::Format(wxS("%s could not open %s: %s"), application, path, reason));
+    ShowNotification(CCheckedFormat<wxString, wxString, wxString>("%s could not open \"%s\":\n%s"), application,
+                     GetNameOfPath(path), reason);
 }
 
 // Clears the flag however the tracking ends.
@@ -30,6 +51,7 @@ BOOL CShellContextMenu::SetFiles(const std::vector<wxString>& paths)
 {
     m_accepted.clear();
     m_apps.clear();
+    m_contentType.clear();
     m_appsLoaded = false;
     if (paths.empty())
         return FALSE;
@@ -46,7 +68,8 @@ void CShellContextMenu::LoadApps()
     if (m_appsLoaded || m_accepted.empty())
         return;
     m_appsLoaded = true;
-    m_apps = gio::GetAppsForType(gio::GetContentType(m_accepted.front()), &m_hasDefault);
+    m_contentType = gio::GetContentType(m_accepted.front());
+    m_apps = gio::GetAppsForType(m_contentType, &m_hasDefault);
     // Ids 12 and up belong to the applications, and stop where the ids do.
     if (m_apps.size() > static_cast<size_t>(kLastAppMenuCommand - kFirstAppMenuCommand + 1))
         m_apps.resize(static_cast<size_t>(kLastAppMenuCommand - kFirstAppMenuCommand + 1));
@@ -92,7 +115,7 @@ int CShellContextMenu::RunCommand(IShellContextMenuHandler* handler, int id)
         LoadApps();
         const size_t index = static_cast<size_t>(id - kFirstAppMenuCommand);
         if (index < m_apps.size())
-            gio::LaunchApp(m_apps[index].id, m_accepted);
+            Launch(m_apps[index]);
         return 0;
     }
     // The handler may change the list the paths came from: it gets a copy.
@@ -107,9 +130,20 @@ BOOL CShellContextMenu::InvokeDefaultCommand(wxWindow* window)
     if (!window || m_accepted.empty())
         return FALSE;
     LoadApps();
-    if (!m_hasDefault || m_apps.empty())
+    if (!m_hasDefault || m_apps.empty()) {
+        ReportNoApplication(m_accepted.front(), m_contentType);
         return FALSE;
-    return gio::LaunchApp(m_apps.front().id, m_accepted);
+    }
+    return Launch(m_apps.front());
+}
+
+BOOL CShellContextMenu::Launch(const gio::CAppChoice& app)
+{
+    wxString reason;
+    if (gio::LaunchApp(app.id, m_accepted, &reason))
+        return TRUE;
+    ReportLaunchFailure(m_accepted.front(), app.name, reason);
+    return FALSE;
 }
 
 void FillMenu(wxMenu& menu, const CMenuEntries& entries)

@@ -65,7 +65,8 @@ public:
     int ShowContextMenu(wxWindow* window, POINT screenPoint);
 
     // Starts the default application of the files' type with them. FALSE
-    // when there is none or it could not be started.
+    // when there is none or it could not be started, which a notice and the
+    // program's log tell (as they do for an application chosen in the menu).
     BOOL InvokeDefaultCommand(wxWindow* window);
 
     // Carries out the menu entry's id as a chosen command would: starts an
@@ -75,8 +76,10 @@ public:
 
 private:
     void LoadApps();
+    BOOL Launch(const gio::CAppChoice& app);
 
     std::vector<wxString> m_accepted;
+    std::string m_contentType;
     std::vector<gio::CAppChoice> m_apps;
     bool m_hasDefault = false;
     bool m_appsLoaded = false;

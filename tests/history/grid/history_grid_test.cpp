@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -24,6 +25,8 @@
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 
+#include "foundation/common/program_log.h"
+#include "foundation/ui/notification.h"
 #include "history/grid/drag_files.h"
 #include "history/grid/rec_history_wnd.h"
 #include "history/model/history_file.h"
@@ -298,6 +301,46 @@ TEST_F(HistoryGridTest, EnterAndADoubleClickStartTheDefaultApplicationWithTheRec
     input.DoubleClick(RowPoint(grid->FindItemRow(W(b))));
     ASSERT_TRUE(uitest::PumpUntil([&] { return fs::exists(record); }));
     EXPECT_EQ(fakedesktop::RecordedArguments(record), std::vector<std::string>{b.string()});
+}
+
+// A recording of a type no application on the desktop opens (the test's
+// player takes only video/x-ms-wmv): Enter and the after-recording Play
+// (the open operation with the path) say so in a notice, and the program's
+// log keeps it with the whole path.
+TEST_F(HistoryGridTest, ARecordingNoApplicationOpensIsToldInANoticeAndTheLog)
+{
+    const fs::path a = Video("take.asf");
+    LoadRecordings({a});
+    const fs::path log = dir / "Vantyra.log";
+    const struct {
+        const char* way;
+        std::function<void()> open;
+    } ways[] = {
+        {"Enter", [&] {
+             ClickRow(a);
+             input.Key("Return");
+         }},
+        {"Play", [&] { EXPECT_FALSE(grid->OpenFiles(W(a))); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        CloseNotification();
+        CloseProgramLog();
+        fs::remove(log);
+        ASSERT_TRUE(OpenProgramLog(W(log)));
+        way.open();
+        ASSERT_TRUE(uitest::PumpUntil([] { return GetCurrentNotification() != nullptr; })) << "no notice";
+        EXPECT_TRUE(GetCurrentNotification()->GetKey().StartsWith(wxS("No application is set up to open")))
+            << GetCurrentNotification()->GetKey();
+        std::ifstream in(log);
+        const std::string logged((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(logged.find("No application is set up to open " + a.string() + " (application/vnd.ms-asf)"),
+                  std::string::npos)
+            << logged;
+        EXPECT_FALSE(fs::exists(record)) << "the player took a type it does not know";
+    }
+    CloseNotification();
+    CloseProgramLog();
 }
 
 TEST_F(HistoryGridTest, TheContextMenuCopiesPathsAndRemovesRecordings)
