@@ -95,7 +95,9 @@ void CBaseMainWnd::CopyPathToClipboard(const wxString& path) { m_details.CopyPat
 
 void CBaseMainWnd::OpenFileLocation(const wxString& path) { m_details.OpenFileLocation(path); }
 
-void CBaseMainWnd::PlayFile(const wxString& path) { StartProgram({wxS("xdg-open"), path}); }
+// The history's open operation: the desktop's default application for the
+// recording's content type, as Enter in the Capture History plays it.
+void CBaseMainWnd::PlayFile(const wxString& path) { m_details.PlayFile(path); }
 
 void CBaseMainWnd::PublishFile(const wxString& path)
 {

@@ -1340,6 +1340,23 @@ TEST(Program, TheHistorySwitchShowsTheListedRecordingsAndEnterPlaysTheNewestWith
     ExitThroughASecondStart(session, first);
 }
 
+// Play recorded video hands the new recording to the desktop's default
+// application for its type, the one Enter in the Capture History starts.
+TEST(Program, PlayRecordedVideoOpensTheRecordingWithTheDefaultApplication)
+{
+    CProgramSession session;
+    const fs::path record = fs::path(session.Home()) / "player.args";
+    InstallFakePlayer(session, record);
+    const pid_t first = session.Start(Quiet({"-preview", "yes", "-screen"}));
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(testwait::WaitFor([&] { return RecordingUnderWay(session); }, 30000));
+    EXPECT_EQ(session.RunSecondStart({"-stop"}), 0);
+    ExpectOneFinishedRecording(session, 1920, 1080);
+    EXPECT_TRUE(testwait::WaitFor([&] { return fs::exists(record); }, 20000)) << "the player never started";
+    EXPECT_EQ(fakedesktop::RecordedArguments(record), std::vector<std::string>{session.Recordings()[0]});
+    ExitThroughASecondStart(session, first);
+}
+
 TEST(Program, AFinishedRecordingIsListedAndShownCopiedAndOpenedInItsFolderAsTheSettingsSay)
 {
     fakedesktop::CFileManager manager;
