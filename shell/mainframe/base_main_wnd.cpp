@@ -75,8 +75,9 @@ BOOL CBaseMainWnd::Create()
     m_iconIdle = LoadIconResource(kIconTrayIdle);
     m_iconRecording = LoadIconResource(kIconTrayRecording);
     m_iconPaused = LoadIconResource(kIconTrayPaused);
-    m_tray = std::make_unique<CTrayIcon>(m_hWnd, GetBarTitle(),
-                                         [this] { return std::unique_ptr<wxMenu>(BuildTrayMenuNow()); });
+    m_tray = std::make_unique<CTrayIcon>(
+        m_hWnd, GetBarTitle(), [this] { return std::unique_ptr<wxMenu>(BuildTrayMenuNow()); },
+        [this] { FollowTrayPresence(); });
     m_trayTip = LimitTrayTip(GetBarTitle());
     m_tray->SetIconAndTip(m_iconIdle, m_trayTip);
     m_taskbar = CreateTaskbarSupport();
@@ -91,6 +92,7 @@ BOOL CBaseMainWnd::Create()
     }
 
     Bind(wxEVT_CLOSE_WINDOW, &CBaseMainWnd::OnClose, this);
+    Bind(wxEVT_CONTEXT_MENU, &CBaseMainWnd::OnWidgetContextMenu, this);
     m_idleCookie = msgloop::AddIdleHandler([this] { RunIdleSave(); });
     return TRUE;
 }

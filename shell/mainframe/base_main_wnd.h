@@ -47,6 +47,7 @@
 class CBaseEngine;
 class CAppProp;
 class CTrayIcon;
+class wxContextMenuEvent;
 class wxMenu;
 
 // Posted to the main window when the desktop session ends (a termination
@@ -108,11 +109,14 @@ public:
     // Hides the widget, turning Show Widget off; without a tray icon the
     // widget stays on the screen instead (KeepWidgetReachable).
     void HideRecordWidget();
-    // Whether the program has an icon in a tray of the desktop.
+    // Whether the program has an icon in a tray of the desktop now.
     BOOL HasTrayIcon() const;
     // Without a tray icon nothing else leads back to the widget: it stays
-    // on the screen.
+    // on the screen, with Show Widget on.
     void KeepWidgetReachable();
+    // The tray came or went: without one a hidden widget comes back, as on
+    // a desktop that never had a tray (unless a recording runs).
+    void FollowTrayPresence();
     BOOL AlertOpenModalDialog(BOOL alert);
     void OnModalStateChanged(BOOL opened);
     void SetTrayTip(const wxString& text);
@@ -203,6 +207,7 @@ private:
     LRESULT OnHotKey(SettingId hotKeySetting);
     LRESULT OnTrayNotify(LPARAM mouseMessage);
     void ShowTrayMenu();
+    void OnWidgetContextMenu(wxContextMenuEvent& event);
     void OnUpdateCommandRange(CCmdUI& ui);
     void OnClose(wxCloseEvent& event);
     // Ends the program's window: its state saved, the window destroyed and

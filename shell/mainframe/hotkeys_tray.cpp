@@ -118,22 +118,35 @@ BOOL CBaseMainWnd::HasTrayIcon() const { return m_tray && m_tray->GetKind() != T
 
 void CBaseMainWnd::KeepWidgetReachable()
 {
-    // Nothing else would lead back to the widget: it stays on the screen.
+    // Nothing else would lead back to the widget: it stays on the screen,
+    // and Show Widget says so.
     if (IsIconized())
         Iconize(false);
     if (!IsShown())
         ShowBar(TRUE, TRUE);
+    m_bShowWidget = TRUE;
+    if (!m_app.GetConfig().GetBool(SettingId::kShowWidget, TRUE))
+        m_app.GetConfig().SetBool(SettingId::kShowWidget, TRUE);
+}
+
+void CBaseMainWnd::FollowTrayPresence()
+{
+    // A widget hidden while a recording runs comes back at its end, when
+    // this is asked again; the hot keys reach the recording meanwhile.
+    if (!HasTrayIcon() && !IsRecording())
+        KeepWidgetReachable();
 }
 
 void CBaseMainWnd::HideRecordWidget()
 {
-    if (HasTrayIcon())
-        ShowBar(FALSE, TRUE);
-    else
+    if (!HasTrayIcon()) {
         KeepWidgetReachable();
+        return;
+    }
+    ShowBar(FALSE, TRUE);
+    m_bShowWidget = FALSE;
     if (m_app.GetConfig().GetBool(SettingId::kShowWidget, TRUE))
         m_app.GetConfig().SetBool(SettingId::kShowWidget, FALSE);
-    m_bShowWidget = FALSE;
     SaveBarState();
     SaveWorkspaceNow();
 }
@@ -171,6 +184,22 @@ LRESULT CBaseMainWnd::OnTrayNotify(LPARAM mouseMessage)
     default: ShowTrayMenu(); break;
     }
     return TRUE;
+}
+
+void CBaseMainWnd::OnWidgetContextMenu(wxContextMenuEvent& event)
+{
+    // Where a tray holds the icon, its menu is there. Without one the widget
+    // is all the user has: a right click on it (or the menu key) opens the
+    // tray's menu, so Exit and the rest stay in reach. The caption keeps
+    // its own system menu.
+    const wxPoint at = event.GetPosition();
+    const bool fromKeyboard = at == wxDefaultPosition;
+    const UINT hit = fromKeyboard ? HTCLIENT : HitTestBar(POINT{at.x, at.y}, TRUE);
+    if (HasTrayIcon() || hit == HTCAPTION || hit == HTSYSMENU) {
+        event.Skip();
+        return;
+    }
+    OnTrayNotify(kTrayRightButtonUp);
 }
 
 wxMenu* CBaseMainWnd::BuildTrayMenuNow()

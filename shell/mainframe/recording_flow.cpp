@@ -52,10 +52,13 @@ void CBaseMainWnd::MapRecordingFlow()
             GlobalDeleteAtom(static_cast<ATOM>(atom));
         }
         m_controller->OnFinished(path);
+        // A tray that went during the recording left a widget hidden in it out of reach.
+        FollowTrayPresence();
         return LRESULT{0};
     });
     OnMessage(UWM_REC_ERROR, [this](WPARAM, LPARAM) {
         m_controller->OnError();
+        FollowTrayPresence();
         return LRESULT{0};
     });
     OnMessage(UWM_REC_SOUND_DEVICES_FAILED, [this](WPARAM atom, LPARAM) {
@@ -74,6 +77,7 @@ void CBaseMainWnd::MapRecordingFlow()
     // own step for a start abandoned before the engine ran.
     OnMessage(UWM_REC_CANCELED, [this](WPARAM, LPARAM) {
         m_controller->OnCanceled();
+        FollowTrayPresence();
         return LRESULT{0};
     });
 }

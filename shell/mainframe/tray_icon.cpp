@@ -13,6 +13,7 @@
 #include "foundation/ui/ui_host.h"
 #include "platform/dbus/status_notifier_item.h"
 #include "platform/messages/messages.h"
+#include "platform/messages/msg_wnd.h"
 
 // The icon in the XEmbed tray.
 class CXEmbedTrayIcon : public wxTaskBarIcon {
@@ -35,6 +36,24 @@ public:
 
 private:
     CTrayIcon& m_owner;
+};
+
+// Takes the XEmbed tray watch's reports, posted from its thread, on the UI
+// thread. A report that comes after the icon has gone finds no handle and
+// is dropped.
+class CTrayHostReceiver : public CMsgWnd {
+public:
+    static constexpr UINT kHostChanged = WM_APP + 1;
+
+    explicit CTrayHostReceiver(CTrayIcon& owner)
+    {
+        OnMessage(kHostChanged, [&owner](WPARAM, LPARAM) {
+            owner.OnXEmbedHostChanged();
+            return LRESULT{0};
+        });
+        CreateHandle();
+    }
+    ~CTrayHostReceiver() override { DestroyHandle(); }
 };
 
 namespace {
@@ -112,9 +131,15 @@ std::vector<sni::MenuItem> ToMenuItems(const wxMenu& menu, int* nextSubmenuId)
 
 }  // namespace
 
-CTrayIcon::CTrayIcon(HWND mainWindow, const wxString& title, std::function<std::unique_ptr<wxMenu>()> makeMenu)
-    : m_mainWindow(mainWindow), m_title(title), m_makeMenu(std::move(makeMenu))
+CTrayIcon::CTrayIcon(HWND mainWindow, const wxString& title, std::function<std::unique_ptr<wxMenu>()> makeMenu,
+                     std::function<void()> kindChanged)
+    : m_mainWindow(mainWindow), m_title(title), m_makeMenu(std::move(makeMenu)), m_kindChanged(std::move(kindChanged))
 {
+    m_hostReceiver = std::make_unique<CTrayHostReceiver>(*this);
+    m_xembedHost.GetErrorReport().SetOwner(mainWindow);
+    const HWND receiver = m_hostReceiver->GetSafeHwnd();
+    m_xembedHost.Start([receiver](bool) { PostMessage(receiver, CTrayHostReceiver::kHostChanged, 0, 0); });
+
     sni::CStatusNotifierItem::Handlers handlers;
     handlers.activate = [this](int, int) { OnLeftDown(); };
     handlers.contextMenu = [this](int, int) { PostMessage(m_mainWindow, UWM_TRAY_NOTIFY, 0, kTrayRightButtonUp); };
@@ -141,11 +166,36 @@ CTrayIcon::~CTrayIcon() { RemoveIcon(); }
 
 TrayKind CTrayIcon::GetKind() const
 {
-    if (m_statusNotifier && (m_statusNotifier->IsRegistered() || m_awaitingWatcher))
+    if (IsStatusNotifierHeld())
         return TrayKind::kStatusNotifier;
-    if (m_xembed && m_xembed->IsIconInstalled())
+    if (m_xembed && m_xembed->IsIconInstalled() && IsXEmbedHostPresent())
         return TrayKind::kXEmbed;
     return TrayKind::kNone;
+}
+
+bool CTrayIcon::IsStatusNotifierHeld() const
+{
+    return m_statusNotifier && (m_statusNotifier->IsRegistered() || m_awaitingWatcher);
+}
+
+bool CTrayIcon::IsXEmbedHostPresent() const
+{
+    // Without its own connection the watch cannot follow the tray: the
+    // toolkit's look at the tray's selection is all there is.
+    return m_xembedHost.IsRunning() ? m_xembedHost.IsPresent() : wxTaskBarIcon::IsAvailable();
+}
+
+void CTrayIcon::OnXEmbedHostChanged()
+{
+    if (m_removed)
+        return;
+    // The icon goes with its tray and is made anew for the next one, which
+    // then docks it as it docks any new icon.
+    ShowInXEmbedTray(false);
+    if (!IsStatusNotifierHeld())
+        ShowInXEmbedTray(true);
+    if (m_kindChanged)
+        m_kindChanged();
 }
 
 void CTrayIcon::ShowInXEmbedTray(bool show)
@@ -157,7 +207,7 @@ void CTrayIcon::ShowInXEmbedTray(bool show)
         }
         return;
     }
-    if (!wxTaskBarIcon::IsAvailable())
+    if (!IsXEmbedHostPresent())
         return;
     if (!m_xembed)
         m_xembed = std::make_unique<CXEmbedTrayIcon>(*this);
@@ -170,6 +220,8 @@ void CTrayIcon::OnStatusNotifierRegistered(bool registered)
     // One icon only: the status notifier's while a watcher holds it.
     m_awaitingWatcher = false;
     ShowInXEmbedTray(!registered);
+    if (m_kindChanged)
+        m_kindChanged();
 }
 
 bool CTrayIcon::SetIconAndTip(const wxIcon& icon, const wxString& tip)
@@ -217,6 +269,7 @@ void CTrayIcon::ShowMenu(wxMenu* menu)
 void CTrayIcon::RemoveIcon()
 {
     m_removed = true;
+    m_xembedHost.Stop();
     ShowInXEmbedTray(false);
     m_statusNotifier.reset();
 }

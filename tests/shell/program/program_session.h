@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/private_x_server.h"
+
 class CProgramSession {
 public:
     CProgramSession();
@@ -112,24 +114,6 @@ public:
 private:
     pid_t m_pid = -1;
     bool m_running = false;
-};
-
-// An X server of a test's own (Xvfb, no window manager), for tests that end it.
-class CPrivateXServer {
-public:
-    CPrivateXServer(int width, int height);
-    ~CPrivateXServer();
-    CPrivateXServer(const CPrivateXServer&) = delete;
-    CPrivateXServer& operator=(const CPrivateXServer&) = delete;
-
-    bool Ok() const { return !m_display.empty(); }
-    const std::string& Display() const { return m_display; }
-    // Kills the server outright and waits for it to end.
-    void Kill();
-
-private:
-    pid_t m_pid = -1;
-    std::string m_display;
 };
 
 // The program under test.

@@ -966,13 +966,6 @@ bool CloseWidget(CProgramSession& session)
     return sent;
 }
 
-// The close request was handled once Show Widget is off in Config.xml.
-bool ShowWidgetStoredOff(CProgramSession& session)
-{
-    return ReadText(session.DataFolder() + "/Config.xml").find("name=\"Show Widget\" value=\"No\"") !=
-           std::string::npos;
-}
-
 std::string TrayPanel(CProgramSession& session)
 {
     const std::string panels = session.SearchWindows({"--classname", "^panel$"});
@@ -1046,9 +1039,95 @@ TEST(Program, ClosingTheWidgetHidesItIntoTheXEmbedTray)
     ExitThroughASecondStart(session, first);
 }
 
+// The widget's window while it is shown; empty otherwise.
+std::string ShownWidget(CProgramSession& session)
+{
+    const std::string ids = session.SearchWindows({"--onlyvisible", "--classname", kMainWindowClass});
+    return ids.substr(0, ids.find('\n'));
+}
+
+// A right click in the middle of the widget (its status display), made
+// again until the menu it opens is on the screen.
+bool OpenWidgetMenu(CProgramSession& session)
+{
+    return RepeatUntil(
+        "right-click the widget", 3, 4000,
+        [&] {
+            const std::string widget = ShownWidget(session);
+            if (widget.empty())
+                return;
+            const ScreenRect rect = WindowRect(session, widget);
+            session.RunTool({"xdotool", "mousemove", "--window", widget, std::to_string(rect.width / 2),
+                                 std::to_string(rect.height / 2), "click", "3"});
+        },
+        [&] { return TrayMenuShown(session); });
+}
+
+// Show Widget as Config.xml holds it: "Yes", "No" or empty when not there.
+std::string StoredShowWidget(CProgramSession& session)
+{
+    static const std::regex value("name=\"Show Widget\" value=\"(Yes|No)\"");
+    const std::string text = ReadText(session.DataFolder() + "/Config.xml");
+    std::smatch match;
+    return std::regex_search(text, match, value) ? match[1].str() : std::string();
+}
+
+// A tray host (trayer, as in the test session) on a display of the test's
+// own, ended and started again as a panel that crashes and comes back.
+class CTrayHostProcess {
+public:
+    explicit CTrayHostProcess(std::string display) : m_display(std::move(display)) {}
+    ~CTrayHostProcess() { Kill(); }
+    CTrayHostProcess(const CTrayHostProcess&) = delete;
+    CTrayHostProcess& operator=(const CTrayHostProcess&) = delete;
+
+    bool Start()
+    {
+        Kill();
+        std::vector<std::string> environment{"DISPLAY=" + m_display};
+        for (char** variable = environ; *variable; ++variable)
+            if (std::strncmp(*variable, "DISPLAY=", 8) != 0)
+                environment.emplace_back(*variable);
+        std::vector<char*> envp;
+        for (std::string& variable : environment)
+            envp.push_back(variable.data());
+        envp.push_back(nullptr);
+        std::vector<std::string> argv{"trayer",          "--edge",     "bottom", "--align",           "right",
+                                      "--widthtype",     "request",    "--height", "24",              "--SetDockType",
+                                      "true",            "--SetPartialStrut", "true", "--transparent", "false"};
+        std::vector<char*> args;
+        for (std::string& a : argv)
+            args.push_back(a.data());
+        args.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        if (posix_spawnp(&m_pid, "trayer", &actions, nullptr, args.data(), envp.data()) != 0)
+            m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        return m_pid > 0;
+    }
+    // Ends it outright, as a crash would.
+    void Kill()
+    {
+        if (m_pid <= 0)
+            return;
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+
+private:
+    std::string m_display;
+    pid_t m_pid = -1;
+};
+
 // A desktop with no tray at all: closing the widget keeps it where the user
-// can reach it, and a start with Show Widget off shows it all the same.
-TEST(Program, WithoutATrayTheWidgetStaysReachable)
+// can reach it, with Show Widget still on; a right click on it opens the
+// tray's menu, whose Exit ends the program; and a start with Show Widget
+// off shows the widget all the same, and the setting with it.
+TEST(Program, WithoutATrayTheWidgetStaysReachableAndOpensTheTrayMenu)
 {
     // A display of the test's own, without a tray host or a window manager:
     // a desktop that offers no tray at all.
@@ -1060,14 +1139,76 @@ TEST(Program, WithoutATrayTheWidgetStaysReachable)
     ASSERT_GT(first, 0);
     ASSERT_TRUE(testwait::WaitFor([&] { return WidgetShown(session); }, 30000));
     ASSERT_TRUE(CloseWidget(session));
-    ASSERT_TRUE(testwait::WaitFor([&] { return ShowWidgetStoredOff(session); }, 20000)) << "the close was not handled";
+    // The click reaches the program after the close: once its menu shows,
+    // the close has been handled.
+    ASSERT_TRUE(OpenWidgetMenu(session)) << "a right click on the widget opened no menu";
     EXPECT_TRUE(WidgetShown(session)) << "hidden into a tray that is not there";
-    ExitThroughASecondStart(session, first);
+    // Exit is the menu's last item.
+    ASSERT_EQ(session.RunTool({"xdotool", "key", "End", "Return"}), 0);
+    int code = -1;
+    ASSERT_TRUE(session.WaitForExit(first, 30000, &code)) << "Exit in the widget's menu did not end the program";
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(StoredShowWidget(session), "Yes") << "Show Widget turned off for a widget that stayed on the screen";
 
+    const std::string config = session.DataFolder() + "/Config.xml";
+    std::string text = ReadText(config);
+    const std::string on = "name=\"Show Widget\" value=\"Yes\"";
+    ASSERT_NE(text.find(on), std::string::npos);
+    text.replace(text.find(on), on.size(), "name=\"Show Widget\" value=\"No\"");
+    wmvtest::WriteAll(config, std::vector<char>(text.begin(), text.end()));
     first = session.Start(Quiet({}));
     ASSERT_GT(first, 0);
     EXPECT_TRUE(testwait::WaitFor([&] { return WidgetShown(session); }, 30000))
         << "started with no window and no icon";
+    ExitThroughASecondStart(session, first);
+    EXPECT_EQ(StoredShowWidget(session), "Yes") << "the setting did not follow the widget shown";
+}
+
+// A tray that ends while the program runs (its panel crashed) is followed:
+// the widget hidden in it comes back, a close keeps it on the screen and
+// its right click opens the tray's menu, as on a desktop without a tray;
+// a tray that starts again gets the icon, and the widget hides into it.
+TEST(Program, TheWidgetFollowsATrayThatGoesAndComesBack)
+{
+    CPrivateXServer display(1280, 800);
+    ASSERT_TRUE(display.Ok()) << "no private X display";
+    CTrayHostProcess tray(display.Display());
+    CProgramSession session;
+    session.SetDisplay(display.Display());
+    std::string panel;
+    const auto trayStarted = [&] {
+        return tray.Start() && testwait::WaitFor(
+                                   [&] {
+                                       panel = TrayPanel(session);
+                                       return !panel.empty();
+                                   },
+                                   20000);
+    };
+    const auto iconDocked = [&] {
+        return testwait::WaitFor([&] { return !DockedTrayIcon(session, panel).empty(); }, 20000);
+    };
+    ASSERT_TRUE(trayStarted()) << "no tray host";
+    const pid_t first = session.Start(Quiet({}));
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(testwait::WaitFor([&] { return WidgetShown(session); }, 30000));
+    ASSERT_TRUE(iconDocked()) << "no icon in the tray";
+    ASSERT_TRUE(CloseWidget(session));
+    ASSERT_TRUE(testwait::WaitFor([&] { return !WidgetShown(session); }, 20000)) << "not hidden into the tray";
+
+    tray.Kill();
+    EXPECT_TRUE(testwait::WaitFor([&] { return WidgetShown(session); }, 20000))
+        << "the widget stayed hidden in a tray that is gone";
+    ASSERT_TRUE(CloseWidget(session));
+    ASSERT_TRUE(OpenWidgetMenu(session)) << "a right click on the widget opened no menu without a tray";
+    EXPECT_TRUE(WidgetShown(session)) << "hidden into a tray that is gone";
+    ASSERT_EQ(session.RunTool({"xdotool", "key", "Escape"}), 0);
+    ASSERT_TRUE(testwait::WaitFor([&] { return !TrayMenuShown(session); }, 10000));
+
+    ASSERT_TRUE(trayStarted()) << "the tray host did not start again";
+    EXPECT_TRUE(iconDocked()) << "no icon in the tray that came back";
+    ASSERT_TRUE(CloseWidget(session));
+    EXPECT_TRUE(testwait::WaitFor([&] { return !WidgetShown(session); }, 20000))
+        << "not hidden into the tray that came back";
     ExitThroughASecondStart(session, first);
 }
 
