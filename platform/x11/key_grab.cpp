@@ -3,9 +3,6 @@
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 #include "platform/core/thread_name.h"
 #include "platform/x11/display.h"
@@ -32,17 +29,13 @@ BOOL CKeyGrabber::Start(Callback callback)
 {
     Stop();
     DisplayConnection dpy = OpenDisplay();
-    if (!dpy)
-        return FALSE;
-    const int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (wake < 0)
+    if (!dpy || !m_wake.Open())
         return FALSE;
     // Held keys then repeat as presses without releases, which are easy to skip.
     Bool supported = False;
     XkbSetDetectableAutoRepeat(dpy.get(), True, &supported);
     m_numLockMask = XkbKeysymToModifiers(dpy.get(), XK_Num_Lock);
     m_display = std::move(dpy);
-    m_wakeFd = wake;
     m_callback = std::move(callback);
     {
         std::lock_guard<std::mutex> lock(m_lock);
@@ -60,15 +53,13 @@ void CKeyGrabber::Stop()
         std::lock_guard<std::mutex> lock(m_lock);
         m_stop = true;
     }
-    std::uint64_t one = 1;
-    [[maybe_unused]] ssize_t n = write(m_wakeFd, &one, sizeof one);
+    m_wake.Wake();
     m_thread.join();
     for (const Entry& e : m_entries)
         Release(e);
     m_entries.clear();
     m_display.reset();
-    close(m_wakeFd);
-    m_wakeFd = -1;
+    m_wake.Close();
     m_callback = nullptr;
 }
 
@@ -80,8 +71,7 @@ BOOL CKeyGrabber::Call(Request& request)
     if (m_stop)
         return FALSE;
     m_requests.push_back(&request);
-    std::uint64_t one = 1;
-    [[maybe_unused]] ssize_t n = write(m_wakeFd, &one, sizeof one);
+    m_wake.Wake();
     // The thread answers every request it takes, also when it is told to stop.
     m_answered.wait(lock, [&] { return request.done; });
     return request.result;
@@ -208,14 +198,7 @@ void CKeyGrabber::Loop()
                     break;
                 }
         }
-        pollfd fds[2] = {{ConnectionNumber(dpy), POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0)
-            continue;
-        if (fds[1].revents & POLLIN) {
-            std::uint64_t count = 0;
-            [[maybe_unused]] ssize_t n = read(m_wakeFd, &count, sizeof count);
-        }
-        if (fds[0].revents & (POLLHUP | POLLERR))
+        if (!WaitForInput(dpy, m_wake))
             break;
     }
 }

@@ -24,6 +24,7 @@
 #include "platform/core/types.h"
 #include "platform/messages/thread_error.h"
 #include "platform/x11/display.h"
+#include "platform/x11/wake_event.h"
 
 
 namespace x11 {
@@ -84,7 +85,7 @@ private:
 
     CThreadErrorReport m_errors;
     DisplayConnection m_display;
-    int m_wakeFd = -1;
+    CWakeEvent m_wake;
     Callback m_callback;
     std::thread m_thread;
     bool m_stop = false;  // guarded by m_lock

@@ -5,9 +5,6 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/keysym.h>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 #include <cstring>
 
@@ -199,16 +196,11 @@ BOOL CRawInputSource::Start(int kinds, Callback callback)
         XISelectEvents(dpy, DefaultRootWindow(dpy), &mask, 1);
         selected = trap.Sync();
     }
-    int wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (!selected || wakeFd < 0) {
-        if (wakeFd >= 0)
-            close(wakeFd);
+    if (!selected || !m_wake.Open())
         return FALSE;
-    }
     m_error.Reset();
     m_display = std::move(connection);
     m_opcode = opcode;
-    m_wakeFd = wakeFd;
     m_callback = std::move(callback);
     m_stop = false;
     // From here on the connection belongs to the reading thread.
@@ -222,12 +214,10 @@ void CRawInputSource::Stop()
     if (!m_thread.joinable())
         return;
     m_stop = true;
-    std::uint64_t one = 1;
-    [[maybe_unused]] ssize_t n = write(m_wakeFd, &one, sizeof one);
+    m_wake.Wake();
     m_thread.join();
     m_display.reset();
-    close(m_wakeFd);
-    m_wakeFd = -1;
+    m_wake.Close();
     m_callback = nullptr;
 }
 
@@ -323,10 +313,7 @@ bool CRawInputSource::ReadEvents()
         // the socket would not show them.
         if (XEventsQueued(dpy, QueuedAlready) > 0)
             continue;
-        pollfd fds[2] = {{ConnectionNumber(dpy), POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0)
-            continue;
-        if (fds[0].revents & (POLLHUP | POLLERR))
+        if (!WaitForInput(dpy, m_wake))
             return false;  // the server went away
     }
     return true;

@@ -22,6 +22,7 @@
 #include "platform/core/types.h"
 #include "platform/messages/thread_error.h"
 #include "platform/x11/display.h"
+#include "platform/x11/wake_event.h"
 
 namespace x11 {
 
@@ -81,7 +82,7 @@ private:
     CThreadErrorReport m_error;
     DisplayConnection m_display;
     int m_opcode = 0;
-    int m_wakeFd = -1;
+    CWakeEvent m_wake;
     Callback m_callback;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;

@@ -1,11 +1,7 @@
 #include "platform/x11/tray_manager_watch.h"
 
 #include <X11/Xlib.h>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
-#include <cstdint>
 #include <string>
 
 #include "platform/core/thread_name.h"
@@ -24,10 +20,7 @@ BOOL CTrayManagerWatch::Start(Callback callback)
 {
     Stop();
     DisplayConnection dpy = OpenDisplay();
-    if (!dpy)
-        return FALSE;
-    const int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (wake < 0)
+    if (!dpy || !m_wake.Open())
         return FALSE;
     Display* d = dpy.get();
     const std::string selection = "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(d));
@@ -37,7 +30,6 @@ BOOL CTrayManagerWatch::Start(Callback callback)
     // listening before the first read misses none that starts meanwhile.
     XSelectInput(d, DefaultRootWindow(d), StructureNotifyMask);
     m_display = std::move(dpy);
-    m_wakeFd = wake;
     m_callback = std::move(callback);
     m_present = FollowOwner();
     m_stop = false;
@@ -50,12 +42,10 @@ void CTrayManagerWatch::Stop()
     if (!m_thread.joinable())
         return;
     m_stop = true;
-    std::uint64_t one = 1;
-    [[maybe_unused]] ssize_t n = write(m_wakeFd, &one, sizeof one);
+    m_wake.Wake();
     m_thread.join();
     m_display.reset();
-    close(m_wakeFd);
-    m_wakeFd = -1;
+    m_wake.Close();
     m_callback = nullptr;
     m_owner = 0;
 }
@@ -105,14 +95,7 @@ void CTrayManagerWatch::Loop()
                 m_callback(present);
             continue;  // the owner's read may have brought events of its own
         }
-        pollfd fds[2] = {{ConnectionNumber(dpy), POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0)
-            continue;
-        if (fds[1].revents & POLLIN) {
-            std::uint64_t count = 0;
-            [[maybe_unused]] ssize_t n = read(m_wakeFd, &count, sizeof count);
-        }
-        if (fds[0].revents & (POLLHUP | POLLERR))
+        if (!WaitForInput(dpy, m_wake))
             break;
     }
 }

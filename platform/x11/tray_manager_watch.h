@@ -17,6 +17,7 @@
 #include "platform/core/types.h"
 #include "platform/messages/thread_error.h"
 #include "platform/x11/display.h"
+#include "platform/x11/wake_event.h"
 
 namespace x11 {
 
@@ -51,7 +52,7 @@ private:
 
     CThreadErrorReport m_errors;
     DisplayConnection m_display;
-    int m_wakeFd = -1;
+    CWakeEvent m_wake;
     Callback m_callback;
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
