@@ -1072,56 +1072,15 @@ std::string StoredShowWidget(CProgramSession& session)
     return std::regex_search(text, match, value) ? match[1].str() : std::string();
 }
 
-// A tray host (trayer, as in the test session) on a display of the test's
-// own, ended and started again as a panel that crashes and comes back.
-class CTrayHostProcess {
-public:
-    explicit CTrayHostProcess(std::string display) : m_display(std::move(display)) {}
-    ~CTrayHostProcess() { Kill(); }
-    CTrayHostProcess(const CTrayHostProcess&) = delete;
-    CTrayHostProcess& operator=(const CTrayHostProcess&) = delete;
-
-    bool Start()
-    {
-        Kill();
-        std::vector<std::string> environment{"DISPLAY=" + m_display};
-        for (char** variable = environ; *variable; ++variable)
-            if (std::strncmp(*variable, "DISPLAY=", 8) != 0)
-                environment.emplace_back(*variable);
-        std::vector<char*> envp;
-        for (std::string& variable : environment)
-            envp.push_back(variable.data());
-        envp.push_back(nullptr);
-        std::vector<std::string> argv{"trayer",          "--edge",     "bottom", "--align",           "right",
-                                      "--widthtype",     "request",    "--height", "24",              "--SetDockType",
-                                      "true",            "--SetPartialStrut", "true", "--transparent", "false"};
-        std::vector<char*> args;
-        for (std::string& a : argv)
-            args.push_back(a.data());
-        args.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawnp(&m_pid, "trayer", &actions, nullptr, args.data(), envp.data()) != 0)
-            m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        return m_pid > 0;
-    }
-    // Ends it outright, as a crash would.
-    void Kill()
-    {
-        if (m_pid <= 0)
-            return;
-        kill(m_pid, SIGKILL);
-        waitpid(m_pid, nullptr, 0);
-        m_pid = -1;
-    }
-
-private:
-    std::string m_display;
-    pid_t m_pid = -1;
-};
+// A tray host as the test session runs one, for a session on a display of
+// the test's own.
+pid_t StartTrayHost(CProgramSession& session)
+{
+    return session.StartProgram("trayer",
+                                {"--edge", "bottom", "--align", "right", "--widthtype", "request", "--height", "24",
+                                 "--SetDockType", "true", "--SetPartialStrut", "true", "--transparent", "false"},
+                                {}, session.Home() + "/trayer.log");
+}
 
 // A desktop with no tray at all: closing the widget keeps it where the user
 // can reach it, with Show Widget still on; a right click on it opens the
@@ -1172,17 +1131,18 @@ TEST(Program, TheWidgetFollowsATrayThatGoesAndComesBack)
 {
     CPrivateXServer display(1280, 800);
     ASSERT_TRUE(display.Ok()) << "no private X display";
-    CTrayHostProcess tray(display.Display());
     CProgramSession session;
     session.SetDisplay(display.Display());
+    pid_t tray = -1;
     std::string panel;
     const auto trayStarted = [&] {
-        return tray.Start() && testwait::WaitFor(
-                                   [&] {
-                                       panel = TrayPanel(session);
-                                       return !panel.empty();
-                                   },
-                                   20000);
+        tray = StartTrayHost(session);
+        return tray > 0 && testwait::WaitFor(
+                               [&] {
+                                   panel = TrayPanel(session);
+                                   return !panel.empty();
+                               },
+                               20000);
     };
     const auto iconDocked = [&] {
         return testwait::WaitFor([&] { return !DockedTrayIcon(session, panel).empty(); }, 20000);
@@ -1195,7 +1155,9 @@ TEST(Program, TheWidgetFollowsATrayThatGoesAndComesBack)
     ASSERT_TRUE(CloseWidget(session));
     ASSERT_TRUE(testwait::WaitFor([&] { return !WidgetShown(session); }, 20000)) << "not hidden into the tray";
 
-    tray.Kill();
+    // The panel crashes.
+    ASSERT_EQ(kill(tray, SIGKILL), 0);
+    ASSERT_TRUE(session.WaitForExit(tray, 10000, nullptr));
     EXPECT_TRUE(testwait::WaitFor([&] { return WidgetShown(session); }, 20000))
         << "the widget stayed hidden in a tray that is gone";
     ASSERT_TRUE(CloseWidget(session));
