@@ -39,12 +39,21 @@ void ScrambleUnits(std::span<char16_t> units, std::span<const char16_t> key)
     }
 }
 
+std::u16string ScrambleToUnits(const wxString& text, const wxString& key)
+{
+    std::u16string units = text::ToUtf16(text);
+    ScrambleUnits(units, text::ToUtf16(key.empty() ? GetDefaultScrambleKey() : key));
+    return units;
+}
+
+wxString UnscrambleUnits(std::u16string units, const wxString& key)
+{
+    ScrambleUnits(units, text::ToUtf16(key.empty() ? GetDefaultScrambleKey() : key));
+    return text::FromUtf16(units);
+}
+
 void ScrambleText(wxString& text, const wxString& key)
 {
-    if (text.empty())
-        return;
-    std::u16string units = text::ToUtf16(text);
-    const std::u16string keyUnits = text::ToUtf16(key.empty() ? GetDefaultScrambleKey() : key);
-    ScrambleUnits(units, keyUnits);
-    text = text::FromUtf16(units);
+    if (!text.empty())
+        text = text::FromUtf16(ScrambleToUnits(text, key));
 }

@@ -9,6 +9,7 @@
 #include "history/model/history_file.h"
 #include "platform/core/text.h"
 #include "platform/messages/messages.h"
+#include "settings/model/xml_file.h"
 
 namespace {
 
@@ -80,6 +81,8 @@ void CHistoryList::Layout()
 
 BOOL CHistoryList::LoadHistory()
 {
+    // What a program killed during a save left beside the file.
+    settings_xml::RemoveStaleSaveFiles(m_context.filePath);
     std::vector<wxString> paths;
     const HistoryFileState state = ReadHistoryFile(m_context.filePath, m_context.productName, &paths);
     m_keepUnreadableFile = state == HistoryFileState::kForeign;

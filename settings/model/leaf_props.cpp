@@ -291,17 +291,16 @@ DWORD LE32(const std::vector<BYTE>& bytes, size_t at)
     return bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) | (static_cast<DWORD>(bytes[at + 3]) << 24);
 }
 
-}  // namespace
-
-wxString CBlobProp::EncodeHex() const
+// The hex form of a byte block: its length, its CRC-32 and the bytes.
+wxString EncodeBlobHex(const std::vector<BYTE>& bytes)
 {
-    if (m_bytes.empty())
+    if (bytes.empty())
         return wxString();
     std::vector<BYTE> all;
-    all.reserve(m_bytes.size() + 8);
-    AppendLE32(all, static_cast<DWORD>(m_bytes.size()));
-    AppendLE32(all, Crc32(m_bytes.data(), static_cast<int>(m_bytes.size())));
-    all.insert(all.end(), m_bytes.begin(), m_bytes.end());
+    all.reserve(bytes.size() + 8);
+    AppendLE32(all, static_cast<DWORD>(bytes.size()));
+    AppendLE32(all, Crc32(bytes.data(), static_cast<int>(bytes.size())));
+    all.insert(all.end(), bytes.begin(), bytes.end());
     static const char kDigits[] = "0123456789abcdef";
     std::string hex;
     hex.reserve(all.size() * 2);
@@ -312,29 +311,40 @@ wxString CBlobProp::EncodeHex() const
     return wxString::FromAscii(hex.data(), hex.size());
 }
 
-BOOL CBlobProp::DecodeHex(const wxString& text)
+// False, leaving `bytes` as it was, unless the text is a whole hex form
+// whose length and CRC-32 match its bytes.
+bool DecodeBlobHex(const wxString& text, std::vector<BYTE>* bytes)
 {
-    m_bytes.clear();
     const size_t length = text.length();
     if (length == 0 || length % 2 != 0 || length <= 17)
-        return FALSE;
+        return false;
     std::vector<BYTE> header;
     if (!ReadHexBytes(text, 0, 8, &header))
-        return FALSE;
+        return false;
     // The length field is checked against the digits present before anything
     // is allocated: a damaged field must not ask for gigabytes.
     const size_t declared = LE32(header, 0);
     const size_t present = (length - 16) / 2;
     if (declared != present)
-        return FALSE;
+        return false;
     std::vector<BYTE> data;
     data.reserve(declared);
     if (!ReadHexBytes(text, 16, declared, &data))
-        return FALSE;
+        return false;
     if (Crc32(data.data(), static_cast<int>(data.size())) != LE32(header, 4))
-        return FALSE;
-    m_bytes = std::move(data);
-    return TRUE;
+        return false;
+    *bytes = std::move(data);
+    return true;
+}
+
+}  // namespace
+
+wxString CBlobProp::EncodeHex() const { return EncodeBlobHex(m_bytes); }
+
+BOOL CBlobProp::DecodeHex(const wxString& text)
+{
+    m_bytes.clear();
+    return DecodeBlobHex(text, &m_bytes) ? TRUE : FALSE;
 }
 
 BOOL CBlobProp::StoreObject(CObject& object)
@@ -382,15 +392,30 @@ CCryptAppProp::CCryptAppProp(CPropsProvider* provider, const wxString& name, Set
 
 wxString CCryptAppProp::FormatValue() const
 {
-    wxString scrambled = m_value.AsText();
-    ScrambleText(scrambled, m_key);
-    return scrambled;
+    const std::u16string units = ScrambleToUnits(m_value.AsText(), m_key);
+    std::vector<BYTE> bytes;
+    bytes.reserve(units.size() * 2);
+    for (char16_t unit : units) {
+        bytes.push_back(static_cast<BYTE>(unit & 0xFF));
+        bytes.push_back(static_cast<BYTE>(unit >> 8));
+    }
+    return EncodeBlobHex(bytes);
 }
 
 BOOL CCryptAppProp::ParseValue(const wxString& text)
 {
-    wxString plain = text;
-    ScrambleText(plain, m_key);
+    std::vector<BYTE> bytes;
+    wxString plain;
+    if (DecodeBlobHex(text, &bytes) && bytes.size() % 2 == 0) {
+        std::u16string units(bytes.size() / 2, u'\0');
+        for (size_t i = 0; i < units.size(); ++i)
+            units[i] = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+        plain = UnscrambleUnits(std::move(units), m_key);
+    } else {
+        // The scrambled text itself, as earlier versions wrote it.
+        plain = text;
+        ScrambleText(plain, m_key);
+    }
     StoreValueDirectly(CPropValue::Text(plain));
     return TRUE;
 }

@@ -135,7 +135,11 @@ private:
 
 // A text kept plain in memory and written scrambled with the given key (an
 // empty key means the scrambler's default). It hides a value from a casual
-// reader of the file; secrets never go through it.
+// reader of the file; secrets never go through it. The scrambled code units
+// (UTF-16, least significant byte first) are written in the hex form of a
+// byte block: scrambled, a text holds control characters that XML 1.0 does
+// not allow. A value that is not such a form is the scrambled text itself,
+// as earlier versions wrote it.
 class CCryptAppProp : public CAppProp {
 public:
     CCryptAppProp(CPropsProvider* provider, const wxString& name, SettingId id, const wxString& text,

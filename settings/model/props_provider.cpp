@@ -39,6 +39,8 @@ BOOL CPropsProvider::Open(const wxString& path, const wxString& rootName, const 
         m_version = ReplaceBlanks(version);
     if (!CreateProps())
         return FALSE;
+    // What a program killed during a save left beside the file.
+    settings_xml::RemoveStaleSaveFiles(path);
     if (!Load(path))
         Save(path, FALSE);
     return TRUE;

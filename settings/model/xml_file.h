@@ -12,7 +12,16 @@
 // Writes are atomic: the bytes go to a new file (mode 0600) in the same
 // folder, which is flushed to disk and then renamed over the target, so a
 // crash or a full disk never leaves half a settings file. A missing folder is
-// created with mode 0700. Any thread; one caller per file at a time.
+// created with mode 0700. A settings file that is a symbolic link (kept in a
+// repository of the user's, say) is written through it: the file it names
+// is replaced in its own folder and the link stays.
+//
+// The temporary file is named ".<name>.vantyra-save-XXXXXX", a form no
+// other file takes, and holds a lock for as long as its writer lives, so
+// the copy left by a program killed during a save is known for one and is
+// removed by RemoveStaleSaveFiles at the next start.
+//
+// Any thread; one caller per file at a time.
 
 #include <sys/types.h>
 
@@ -57,6 +66,11 @@ BOOL LoadDocument(pugi::xml_document& document, const wxString& path, CFileIdent
 BOOL ParseDocument(pugi::xml_document& document, const std::string& bytes);
 // The bytes the document is written as.
 std::string SerializeDocument(const pugi::xml_document& document);
+// The file a write to `path` replaces: the path itself, or, when it is a
+// symbolic link, the file the link names (after every further link; a link
+// to a missing file gives that file's path). The path itself when the links
+// go round in a loop.
+wxString ResolveLinks(const wxString& path);
 // Writes the bytes atomically (see above); FALSE when any step failed, the
 // target then being as it was and *error the errno value of the step. With
 // `written`, the identity of the file now at the path.
@@ -66,10 +80,21 @@ BOOL WriteFileAtomically(const wxString& path, const std::string& bytes, CFileId
 BOOL CreatePrivateFolder(const wxString& path);
 BOOL FileExists(const wxString& path);
 
+// Removes the temporary files that writes to `path` left behind when their
+// program was killed (see above): in the folder of the file the path names
+// and, for a link, in the link's own folder too. A temporary file whose
+// writer still runs is left alone. The number removed.
+int RemoveStaleSaveFiles(const wxString& path);
+
+constexpr int kMaxKeptAsideCopies = 1000;
+
 // Moves a file the program could not use out of its way, keeping it beside
-// the original under the first free name of "<name>.bad", "<name>.bad.1",
-// "<name>.bad.2" ..., so that no earlier copy is ever replaced. The new path;
-// empty when the file could not be moved.
+// the original (for a link: the file it names, beside that file) under the
+// first free name of "<name>.bad", "<name>.bad.1" ... "<name>.bad.999". When
+// every one of those is taken, the oldest copy is replaced: the newest
+// unusable file matters more than the thousandth old one, and a save must
+// never be blocked for good. The new path; empty when the file could not be
+// moved.
 wxString KeepFileAside(const wxString& path);
 
 }  // namespace settings_xml

@@ -14,6 +14,7 @@
 #include "foundation/common/path_spec.h"
 #include "platform/core/text.h"
 #include "platform/ipc/private_files.h"
+#include "settings/model/xml_file.h"
 #include "shell/app/app_folders.h"
 #include "shell/app/app_identity.h"
 #include "shell/taskbar/desktop_actions.h"
@@ -113,8 +114,11 @@ BOOL CJumpList::CommitAtExit()
     CTaskItemsArray tasks(m_productName, m_productVersion);
     const wxString& file = m_places.tasksFile;
     TasksFileRead read = TasksFileRead::kMissing;
-    if (!file.empty())
+    if (!file.empty()) {
+        // What a program killed while it wrote the tasks left beside them.
+        settings_xml::RemoveStaleSaveFiles(file);
         tasks.LoadFromFile(file, &read);
+    }
     if (read != TasksFileRead::kRead) {
         bool mayReplace = read == TasksFileRead::kMissing || read == TasksFileRead::kEmpty;
         if (!mayReplace) {

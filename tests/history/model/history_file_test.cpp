@@ -119,6 +119,20 @@ TEST_F(HistoryFileTest, ReadingIsLenient)
     EXPECT_EQ(ReadHistoryFile(FilePath(), kProduct, &read), HistoryFileState::kMissing);
 }
 
+// A History.xml that is a link to a file kept elsewhere is written through
+// the link, which stays.
+TEST_F(HistoryFileTest, ALinkedFileIsWrittenThroughItsLink)
+{
+    fs::create_directories(dir / "kept");
+    fs::create_symlink("kept/History.xml", dir / "History.xml");
+    ASSERT_TRUE(WriteHistoryFile(FilePath(), kProduct, kVersion, {wxS("/v/a.wmv")}));
+    EXPECT_TRUE(fs::is_symlink(dir / "History.xml"));
+    std::vector<wxString> read;
+    ASSERT_EQ(ReadHistoryFile(wxString::FromUTF8((dir / "kept/History.xml").string()), kProduct, &read),
+              HistoryFileState::kRead);
+    EXPECT_EQ(read, std::vector<wxString>{wxS("/v/a.wmv")});
+}
+
 TEST_F(HistoryFileTest, AnUnreadableFileIsKeptAsBadReplacingAnOlderOne)
 {
     WriteBytes(dir / "History.xml.bad", "older");

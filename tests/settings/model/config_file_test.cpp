@@ -1,15 +1,27 @@
 // The settings files as bytes: fresh files from the declared defaults,
 // hand-written files in any order and letter case, and when files are written.
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <map>
 
+#include "foundation/common/scramble.h"
 #include "settings/model/rec_settings_props.h"
 #include "settings/model/save_failure_notice.h"
 #include "settings/model/workspace_props.h"
+#include "settings/model/xml_file.h"
 #include "settings_test_support.h"
+#include "tests/support/wait_for.h"
 
 using namespace settings_test;
 
@@ -189,6 +201,238 @@ TEST_F(ConfigFileTest, AFailingSaveIsToldOnceUntilASaveSucceeds)
     EXPECT_EQ(notice.told.size(), 2u);
     fs::remove(dir / "Config.xml");
     config->SaveFinal();
+}
+
+// Every kind of setting is written and read back, the scrambled texts among
+// them, in files that other XML readers take: a scrambled text holds control
+// characters that XML 1.0 does not allow, so its code units go as hex.
+TEST_F(ConfigFileTest, EverySettingKindIsReadBackFromWellFormedXml)
+{
+    const wxString user = wxS("recorder \u00FC&<\"");
+    wxString scrambled = user;
+    ScrambleText(scrambled, wxString());
+    ASSERT_TRUE(std::any_of(scrambled.begin(), scrambled.end(), [](wxUniChar c) { return c < 0x20; }))
+        << "the user name must scramble to a control character to show the fault";
+
+    auto config = OpenConfig(dir / "Config.xml");
+    config->SetBool(SettingId::kShowWidget, FALSE);
+    config->SetCountdown(7);
+    config->SetRect(SettingId::kRecentRect, RECT{10, 20, 330, 260});
+    config->CycleOption(SettingId::kColorScheme);
+    const std::pair<SettingId, wxString> texts[] = {
+        {SettingId::kFileNameTemplate, wxS("Rec <%user> & \"%c\" \u00FC")},
+        {SettingId::kUploadUserName, user},
+        {SettingId::kUploadProxyServer, wxS("proxy.example:3128")},
+        {SettingId::kUploadProxyUserName, wxS("\u65E5\u672C")},
+    };
+    for (const auto& [id, value] : texts)
+        CPropRef(config->FindProp(id))->SetString(value);
+    config->SaveFinal();
+    {
+        CWorkspaceProps workspace;
+        ASSERT_TRUE(workspace.Open(W(dir / "Workspace.xml"), wxS("Korvel Vantyra"), wxS("3.4.0")));
+        workspace.DisableAsk(wxS("Really?"));
+        workspace.SetRect(SettingId::kOptionsWndPos, RECT{-5, 6, 700, 500});
+        workspace.SaveFinal();
+    }
+
+    for (const char* name : {"Config.xml", "Workspace.xml"}) {
+        const fs::path file = dir / name;
+        EXPECT_EQ(std::system(("xmllint --noout '" + file.string() + "'").c_str()), 0) << ReadBytes(file);
+    }
+    const auto allTexts = [](CPropsProvider& provider) {
+        std::map<SettingId, wxString> values;
+        provider.ForEachProp([&values](CAppProp* prop, void*) { values[prop->GetID()] = prop->FormatValue(); },
+                             nullptr, nullptr);
+        return values;
+    };
+    auto reread = OpenConfig(dir / "Config.xml");
+    EXPECT_EQ(allTexts(*reread), allTexts(*config));
+    for (const auto& [id, value] : texts)
+        EXPECT_EQ(CPropRef(reread->FindProp(id))->GetValue().AsText(), value);
+    reread->SaveFinal();
+    CWorkspaceProps workspace;
+    ASSERT_TRUE(workspace.Open(W(dir / "Workspace.xml"), wxS("Korvel Vantyra"), wxS("3.4.0")));
+    EXPECT_FALSE(workspace.IsAskEnabled(wxS("Really?")));
+    EXPECT_EQ(workspace.GetRect(SettingId::kOptionsWndPos, RECT{}), (RECT{-5, 6, 700, 500}));
+}
+
+// A Config.xml that an earlier version wrote, the scrambled text itself in
+// the value with its control characters as character references, is read,
+// and written again in the form other readers take.
+TEST_F(ConfigFileTest, ScrambledTextsOfEarlierVersionsAreStillRead)
+{
+    const wxString user = wxS("recorder \u00FC&<\"");
+    wxString scrambled = user;
+    ScrambleText(scrambled, wxString());
+    pugi::xml_document document;
+    pugi::xml_node root = document.append_child("Korvel_Vantyra");
+    root.append_attribute("Profile") = "Default profile";
+    pugi::xml_node profile = root.append_child("Profile");
+    profile.append_attribute("name") = "Default profile";
+    pugi::xml_node group = profile.append_child("Group");
+    group.append_attribute("name") = "YouTube";
+    pugi::xml_node param = group.append_child("Param");
+    param.append_attribute("name") = "yt:uname";
+    param.append_attribute("value") = scrambled.utf8_str().data();
+    const std::string earlier = settings_xml::SerializeDocument(document);
+    ASSERT_NE(earlier.find("&#"), std::string::npos) << earlier;
+    WriteBytes(dir / "Config.xml", earlier);
+
+    auto config = OpenConfig(dir / "Config.xml");
+    EXPECT_EQ(CPropRef(config->FindProp(SettingId::kUploadUserName))->GetValue().AsText(), user);
+    config->SetModified(TRUE);
+    config->SaveFinal();
+    EXPECT_EQ(std::system(("xmllint --noout '" + (dir / "Config.xml").string() + "'").c_str()), 0)
+        << ReadBytes(dir / "Config.xml");
+    auto reread = OpenConfig(dir / "Config.xml");
+    EXPECT_EQ(CPropRef(reread->FindProp(SettingId::kUploadUserName))->GetValue().AsText(), user);
+    reread->SaveFinal();
+}
+
+bool HasSaveFiles(const fs::path& folder)
+{
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().find(".vantyra-save-") != std::string::npos)
+            return true;
+    return false;
+}
+
+// Settings files that are symbolic links into a folder of the user's (a
+// repository of dotfiles) are saved through the link: the file it names is
+// replaced beside itself, the link stays, and a link to a file not yet
+// there makes that file.
+TEST_F(ConfigFileTest, SettingsFilesThatAreLinksAreSavedThroughThem)
+{
+    const fs::path data = dir / "data";
+    const fs::path kept = dir / "dotfiles";
+    fs::create_directories(data);
+    fs::create_directories(kept);
+    {
+        auto original = OpenConfig(kept / "Config.xml");
+        original->SetBool(SettingId::kShowWidget, FALSE);
+        original->SaveFinal();
+    }
+    fs::create_symlink("../dotfiles/Config.xml", data / "Config.xml");
+    fs::create_symlink(kept / "Workspace.xml", data / "Workspace.xml");
+
+    auto config = OpenConfig(data / "Config.xml");
+    EXPECT_FALSE(config->GetBool(SettingId::kShowWidget, TRUE)) << "read through the link";
+    config->SetBool(SettingId::kShowNotifications, FALSE);
+    config->SaveFinal();
+    CWorkspaceProps workspace;
+    ASSERT_TRUE(workspace.Open(W(data / "Workspace.xml"), wxS("Korvel Vantyra"), wxS("3.4.0")));
+    workspace.SetBool(SettingId::kOptionsShowSearch, TRUE);
+    workspace.SaveFinal();
+
+    for (const char* name : {"Config.xml", "Workspace.xml"}) {
+        EXPECT_TRUE(fs::is_symlink(data / name)) << name;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(kept / name))) << name;
+    }
+    EXPECT_NE(ReadBytes(kept / "Config.xml").find("name=\"Show Notification Messages\" value=\"No\""),
+              std::string::npos);
+    EXPECT_NE(ReadBytes(kept / "Config.xml").find("name=\"Show Widget\" value=\"No\""), std::string::npos);
+    EXPECT_NE(ReadBytes(kept / "Workspace.xml").find("name=\"ShowSearch\" value=\"Yes\""), std::string::npos);
+    EXPECT_EQ(Mode(kept / "Config.xml"), 0600u);
+    EXPECT_FALSE(HasSaveFiles(data));
+    EXPECT_FALSE(HasSaveFiles(kept));
+
+    // A linked file the program cannot use is kept aside beside itself.
+    WriteBytes(kept / "Config.xml", "<broken");
+    auto again = OpenConfig(data / "Config.xml");
+    again->SetBool(SettingId::kShowWidget, FALSE);
+    again->SaveFinal();
+    EXPECT_EQ(ReadBytes(kept / "Config.xml.bad"), "<broken");
+    EXPECT_TRUE(fs::is_symlink(data / "Config.xml"));
+    EXPECT_NE(ReadBytes(kept / "Config.xml").find("<Korvel_Vantyra"), std::string::npos);
+}
+
+// With every name for a kept copy taken, the oldest copy gives way: the
+// unusable file is still kept aside and the settings are saved.
+TEST_F(ConfigFileTest, AnUnusableFileIsKeptAsideWhenEveryCopyNameIsTaken)
+{
+    const fs::path file = dir / "Config.xml";
+    const auto copyName = [&file](int number) {
+        return fs::path(file.string() + ".bad" + (number == 0 ? std::string() : "." + std::to_string(number)));
+    };
+    const auto now = fs::file_time_type::clock::now();
+    constexpr int kOldest = 500;
+    for (int number = 0; number < settings_xml::kMaxKeptAsideCopies; ++number) {
+        WriteBytes(copyName(number), "copy " + std::to_string(number));
+        fs::last_write_time(copyName(number), now - std::chrono::hours(number == kOldest ? 5000 : 1 + number % 7));
+    }
+    WriteBytes(file, "<Korvel_Vantyra><Profile");
+
+    auto config = OpenConfig(file);
+    config->SetBool(SettingId::kShowWidget, FALSE);
+    config->SaveFinal();
+    EXPECT_NE(ReadBytes(file).find("name=\"Show Widget\" value=\"No\""), std::string::npos) << "the change is saved";
+    EXPECT_EQ(ReadBytes(copyName(kOldest)), "<Korvel_Vantyra><Profile");
+    for (int number : {0, 1, kOldest - 1, kOldest + 1, settings_xml::kMaxKeptAsideCopies - 1})
+        EXPECT_EQ(ReadBytes(copyName(number)), "copy " + std::to_string(number));
+    EXPECT_FALSE(fs::exists(copyName(settings_xml::kMaxKeptAsideCopies)));
+}
+
+// The temporary files of saves whose program was killed are removed when a
+// settings file is opened, and only they: not one a living program is
+// still writing, nor any file of the user's that merely looks alike.
+TEST_F(ConfigFileTest, LeftoversOfKilledSavesAreRemovedAtOpenAndNothingElse)
+{
+    const std::vector<std::string> stale = {".Config.xml.vantyra-save-Ab12Cd", ".Config.xml.vantyra-save-000000"};
+    const std::vector<std::string> others = {
+        "Config.xml.backup", "Config.xml.Ab12Cd", ".Config.xml.vantyra-save-Ab12", ".Config.xml.vantyra-save-Ab12Cd7",
+        ".Workspace.xml.vantyra-save-Ab12Cd", ".Config.xml.vantyra-save-Ab-2Cd"};
+    for (const std::string& name : stale)
+        WriteBytes(dir / name, "<Korvel_Vantyra>");
+    for (const std::string& name : others)
+        WriteBytes(dir / name, "mine");
+    // One that a save still writes holds its lock.
+    const fs::path live = dir / ".Config.xml.vantyra-save-LiVe01";
+    WriteBytes(live, "<Korv");
+    const int liveFd = ::open(live.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(liveFd, 0);
+    ASSERT_EQ(::flock(liveFd, LOCK_EX), 0);
+
+    auto config = OpenConfig(dir / "Config.xml");
+    for (const std::string& name : stale)
+        EXPECT_FALSE(fs::exists(dir / name)) << name;
+    for (const std::string& name : others)
+        EXPECT_EQ(ReadBytes(dir / name), "mine") << name;
+    EXPECT_TRUE(fs::exists(live));
+    ::close(liveFd);
+    config->SaveFinal();
+}
+
+// A program killed while it saves a large file (a long history) leaves its
+// temporary file behind; the next start's clean-up takes every one, and
+// the file itself is always whole.
+TEST_F(ConfigFileTest, AProgramKilledDuringSavesLeavesNothingTheNextStartKeeps)
+{
+    const fs::path file = dir / "History.xml";
+    const auto saving = [&] { return HasSaveFiles(dir); };
+    int leftovers = 0;
+    int allLeftovers = 0;
+    for (int round = 0; round < 8; ++round) {
+        const std::string size = std::to_string(770 * 1024);
+        const char* argv[] = {VANTYRA_SAVE_LOOP, file.c_str(), size.c_str(), nullptr};
+        pid_t pid = 0;
+        ASSERT_EQ(::posix_spawn(&pid, VANTYRA_SAVE_LOOP, nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+        // Killed while a save is under way, whichever save that is.
+        const bool midSave = testwait::WaitFor([&] { return fs::exists(file) && saving(); }, 20000, 1);
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(midSave) << "the helper never saved";
+        for (const auto& entry : fs::directory_iterator(dir))
+            leftovers += entry.path().filename().string().find(".vantyra-save-") != std::string::npos ? 1 : 0;
+        EXPECT_EQ(settings_xml::RemoveStaleSaveFiles(W(file)), leftovers) << "round " << round;
+        allLeftovers += leftovers;
+        leftovers = 0;
+        EXPECT_FALSE(HasSaveFiles(dir)) << "round " << round;
+        pugi::xml_document document;
+        EXPECT_TRUE(settings_xml::LoadDocument(document, W(file))) << "the file is whole, round " << round;
+    }
+    EXPECT_GT(allLeftovers, 0) << "no kill came during a save: the clean-up was not tried";
 }
 
 }  // namespace

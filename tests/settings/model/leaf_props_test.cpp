@@ -1,5 +1,7 @@
 // The general setting classes and the workspace's do-not-show lists.
 
+#include <cstdio>
+
 #include "foundation/common/crc32.h"
 #include "foundation/common/scramble.h"
 #include "settings/model/leaf_props.h"
@@ -152,18 +154,44 @@ TEST_F(LeafPropsTest, ARectangleWithoutTopKeepsItsTop)
     EXPECT_EQ(rect->GetRect(), (RECT{5, 6, 3, 4})) << "the numbers read are kept";
 }
 
+// The text form is the scrambled text's code units in the hex form of a
+// byte block (length, CRC-32, the units least significant byte first); the
+// scrambled text itself, as earlier versions wrote it, still reads.
 TEST_F(LeafPropsTest, ScrambledTextIsWrittenScrambledAndReadBackPlain)
 {
     CCryptAppProp* crypt = provider.Get<CCryptAppProp>(SettingId{7});
-    wxString expected = wxS("user name");
-    ScrambleText(expected, wxString());
-    EXPECT_EQ(crypt->FormatValue(), expected);
+    wxString scrambled = wxS("user name");
+    ScrambleText(scrambled, wxString());
+    std::vector<BYTE> bytes;
+    for (wxUniChar c : scrambled) {
+        bytes.push_back(static_cast<BYTE>(c.GetValue() & 0xFF));
+        bytes.push_back(static_cast<BYTE>(c.GetValue() >> 8));
+    }
+    const DWORD crc = Crc32(bytes.data(), static_cast<int>(bytes.size()));
+    std::string expected = "12000000";  // nine units, eighteen bytes
+    char digits[3];
+    for (int i = 0; i < 4; ++i) {
+        std::snprintf(digits, sizeof digits, "%02x", (crc >> (8 * i)) & 0xFF);
+        expected += digits;
+    }
+    for (BYTE b : bytes) {
+        std::snprintf(digits, sizeof digits, "%02x", b);
+        expected += digits;
+    }
+    EXPECT_EQ(crypt->FormatValue(), wxString::FromAscii(expected.c_str()));
     EXPECT_EQ(crypt->GetValue().AsText(), wxS("user name"));
+
     pugi::xml_document doc;
     provider.WriteProps(doc.append_child("G"));
     crypt->ParseValue(wxS("x"));
     provider.ReadProps(doc.child("G"));
     EXPECT_EQ(crypt->GetValue().AsText(), wxS("user name"));
+
+    crypt->ParseValue(scrambled);
+    EXPECT_EQ(crypt->GetValue().AsText(), wxS("user name")) << "the form earlier versions wrote";
+    crypt->ParseValue(wxString());
+    EXPECT_EQ(crypt->GetValue().AsText(), wxString());
+    EXPECT_EQ(crypt->FormatValue(), wxString());
 }
 
 class WorkspaceTest : public SettingsTest {};

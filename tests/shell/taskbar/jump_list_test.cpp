@@ -358,6 +358,24 @@ TEST_F(JumpListTest, AnUnusableTasksFileIsKeptAsideAndReplacedByTheDefaults)
     }
 }
 
+// A Tasks.xml kept in a folder of the user's and linked into the data
+// folder gets the default tasks through the link, which stays; a save's
+// leftover beside it from a killed program goes first.
+TEST_F(JumpListTest, ALinkedTasksFileIsWrittenThroughItsLink)
+{
+    const fs::path kept = m_dir / "dotfiles" / "Tasks.xml";
+    fs::create_directories(kept.parent_path());
+    fs::create_directories(TasksPath().parent_path());
+    fs::create_symlink(kept, TasksPath());
+    const fs::path leftover = kept.parent_path() / ".Tasks.xml.vantyra-save-Zq81xP";
+    WriteBytes(leftover, "<Korvel_Vantyra");
+
+    ASSERT_TRUE(Commit());
+    EXPECT_TRUE(fs::is_symlink(TasksPath()));
+    EXPECT_EQ(ReadBytes(kept), kDefaultTasksFile);
+    EXPECT_FALSE(fs::exists(leftover));
+}
+
 // The process's file-size limit, lowered for the test: a write past it fails
 // as on a full disk.
 class FileSizeLimit {
