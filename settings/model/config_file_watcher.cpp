@@ -31,10 +31,12 @@ void CConfigFileWatcher::ReportIfChanged()
     m_provider->PostReloadRequest();
 }
 
-BOOL CConfigFileWatcher::Watch(CSettingsProps* provider, const wxString& path, const settings_xml::CFileIdentity& known)
+BOOL CConfigFileWatcher::Watch(CSettingsProps* provider, const wxString& file, const settings_xml::CFileIdentity& known)
 {
     if (!IsRunning())
         m_errors.SetOwner(GetSettingsMainWindow());
+    // A file kept elsewhere and linked here is edited where it lies.
+    const wxString path = settings_xml::ResolveLinks(file);
     if (m_watching && path == m_path) {
         std::lock_guard<std::mutex> lock(m_lock);
         m_provider = provider;

@@ -13,7 +13,8 @@
 // a save it comes. Once a change is reported its identity becomes the known
 // one, so the several notices of one edit make one report.
 //
-// The folder is watched even while the file is absent.
+// The folder is watched even while the file is absent. For a file that is a
+// symbolic link, the folder of the file it names is watched.
 //
 // Threads: Watch, Detach and the destructor run on the UI thread;
 // OnFileChange runs on the watcher's thread. What they share is guarded by

@@ -80,8 +80,24 @@ BOOL CPropsProvider::AddProp(CAppProp* prop, CAppProp* parent)
 
 BOOL CPropsProvider::OnPropChanged(CAppProp*, BOOL)
 {
-    m_modified = TRUE;
+    MarkModified();
     return TRUE;
+}
+
+void CPropsProvider::MarkModified()
+{
+    m_modified = TRUE;
+    m_saveDue = TRUE;
+}
+
+void CPropsProvider::SetModified(BOOL modified)
+{
+    if (modified) {
+        MarkModified();
+    } else {
+        m_modified = FALSE;
+        m_saveDue = FALSE;
+    }
 }
 
 BOOL CPropsProvider::ReadProps(pugi::xml_node root)
@@ -135,7 +151,7 @@ BOOL CPropsProvider::Load(const wxString& path)
         SetAsideUnusableFile(path);
     }
     AfterLoad(TRUE);
-    m_modified = FALSE;
+    SetModified(FALSE);
     return result;
 }
 
@@ -171,6 +187,7 @@ void CPropsProvider::SaveFile(BOOL final)
 
 BOOL CPropsProvider::WriteIfModified(const pugi::xml_document& document, const wxString& path)
 {
+    m_saveDue = FALSE;
     if (!m_modified)
         return TRUE;
     int error = EEXIST;  // for a file that must not be written over

@@ -16,7 +16,9 @@
 //
 // Saving writes only while the provider is modified, atomically; a failed
 // write keeps the modified mark so that the next save tries again, and the
-// user is told once (save_failure_notice.h). A file that exists but cannot
+// user is told once (save_failure_notice.h). Every change marks a save due,
+// whoever made it, so the owner's idle save finds it without being told;
+// a save attempt, written or not, settles it until the next change. A file that exists but cannot
 // be used (not well-formed, nested too deeply, or without the program's
 // root) is never written over: it is kept aside under a numbered ".bad"
 // name first, and when that fails nothing is written to its path.
@@ -93,7 +95,9 @@ public:
     void ForEachProp(const PropCallback& callback, void* user, const SettingId* skip);
 
     BOOL IsModified() const { return m_modified; }
-    void SetModified(BOOL modified) { m_modified = modified; }
+    void SetModified(BOOL modified);
+    // A change was made since the last save attempt.
+    BOOL IsSaveDue() const { return m_saveDue; }
     const wxString& GetFilePath() const { return m_filePath; }
     const wxString& GetRootName() const { return m_rootName; }
     const wxString& GetVersionText() const { return m_version; }
@@ -112,6 +116,9 @@ protected:
     // before anything is written there (see above).
     void SetAsideUnusableFile(const wxString& path);
 
+    // Marks the provider modified and a save due.
+    void MarkModified();
+
     settings_xml::CFileIdentity m_fileIdentity;
     wxString m_filePath;
     wxString m_rootName = wxS("app");
@@ -120,6 +127,7 @@ protected:
     BOOL m_modified = FALSE;
 
 private:
+    BOOL m_saveDue = FALSE;
     // The path holds a file that could not be used nor kept aside: saves to it are refused.
     wxString m_protectedPath;
     BOOL m_saveFailureTold = FALSE;

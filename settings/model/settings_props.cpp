@@ -1,5 +1,6 @@
 #include "settings/model/settings_props.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/core/text.h"
@@ -14,6 +15,43 @@ IProfileNameDialog* g_nameDialog = nullptr;
 bool IsProfileElement(pugi::xml_node node)
 {
     return node.type() == pugi::node_element && EqualsNoCase(text::FromUtf8(node.name()), wxS("Profile"));
+}
+
+pugi::xml_node FindProfileIn(const pugi::xml_node& root, const wxString& exactName)
+{
+    const std::string name = text::ToUtf8(exactName);
+    for (pugi::xml_node node = root.first_child(); node; node = node.next_sibling())
+        if (IsProfileElement(node) && name == node.attribute("name").value())
+            return node;
+    return pugi::xml_node();
+}
+
+// The setting's element in `from` (a Profile element) replaces the one in
+// `to`, groups made where `to` lacks them. TRUE when `to` changed.
+bool CopySettingElement(CAppProp* prop, const pugi::xml_node& from, pugi::xml_node to)
+{
+    std::vector<CAppProp*> chain;  // the top-level group first
+    for (CAppProp* item = prop; item; item = item->GetParent())
+        chain.insert(chain.begin(), item);
+    pugi::xml_node source = from;
+    for (CAppProp* item : chain)
+        if (!(source = FindPropElement(source, item->GetXmlTag(), item->GetName())))
+            return false;  // not written to the file (a password, say)
+    for (size_t i = 0; i + 1 < chain.size(); ++i) {
+        pugi::xml_node next = FindPropElement(to, chain[i]->GetXmlTag(), chain[i]->GetName());
+        if (!next) {
+            next = to.append_child(text::ToUtf8(chain[i]->GetXmlTag()).c_str());
+            SetAttrText(next, "name", chain[i]->GetName());
+        }
+        to = next;
+    }
+    if (pugi::xml_node old = FindPropElement(to, prop->GetXmlTag(), prop->GetName())) {
+        to.insert_copy_after(source, old);
+        to.remove_child(old);
+    } else {
+        to.append_copy(source);
+    }
+    return true;
 }
 }  // namespace
 
@@ -41,11 +79,7 @@ int CSettingsProps::FindProfile(const wxString& name) const
 
 pugi::xml_node CSettingsProps::FindProfileElement(const wxString& exactName) const
 {
-    const std::string name = text::ToUtf8(exactName);
-    for (pugi::xml_node node = m_root.first_child(); node; node = node.next_sibling())
-        if (IsProfileElement(node) && name == node.attribute("name").value())
-            return node;
-    return pugi::xml_node();
+    return FindProfileIn(m_root, exactName);
 }
 
 void CSettingsProps::UpdateCurrentIndex() { m_currentIndex = FindProfile(m_currentName); }
@@ -88,22 +122,14 @@ BOOL CSettingsProps::Load(const wxString& path)
     m_fileIdentity = identity;
     m_profiles.clear();
     m_currentName.clear();
+    m_unsaved = CUnsavedChanges();
     BOOL cleaned = FALSE;
     if (usable) {
         m_document.reset(parsed);
         m_root = FindRoot(m_document);
         cleaned = CleanDocument(m_root);
         m_currentName = text::FromUtf8(m_root.attribute("Profile").value());
-        for (pugi::xml_node node = m_root.first_child(); node; node = node.next_sibling()) {
-            const wxString name = text::FromUtf8(node.attribute("name").value());
-            if (IsProfileElement(node) && !name.empty()) {
-                // The element carries the name as the list holds it: bytes
-                // that are not UTF-8 became U+FFFD, and the element must
-                // still be found by that name.
-                SetAttrText(node, "name", name);
-                m_profiles.push_back(name);
-            }
-        }
+        ReadProfileList();
         if (m_profiles.empty()) {
             // The root holds no profile (perhaps it names one it lacks): the
             // named one, or the default one, is made from the values in
@@ -115,20 +141,128 @@ BOOL CSettingsProps::Load(const wxString& path)
         }
     }
     if (!m_profiles.empty()) {
-        int index = FindProfile(m_currentName);
-        if (index < 0)
-            index = FindProfile(wxS("Default Profile"));
-        if (index < 0)
-            index = 0;
-        m_currentName = m_profiles[static_cast<size_t>(index)];
+        SettleCurrentProfile();
         LoadProfile(m_currentName);
     } else {
         BuildFreshDocument();
     }
     UpdateCurrentIndex();
     StartFileWatcher();
-    m_modified = cleaned;
+    SetModified(cleaned);
     return usable ? TRUE : FALSE;
+}
+
+void CSettingsProps::ReadProfileList()
+{
+    m_profiles.clear();
+    for (pugi::xml_node node = m_root.first_child(); node; node = node.next_sibling()) {
+        const wxString name = text::FromUtf8(node.attribute("name").value());
+        if (IsProfileElement(node) && !name.empty()) {
+            // The element carries the name as the list holds it: bytes that
+            // are not UTF-8 became U+FFFD, and the element must still be
+            // found by that name.
+            SetAttrText(node, "name", name);
+            m_profiles.push_back(name);
+        }
+    }
+}
+
+void CSettingsProps::SettleCurrentProfile()
+{
+    int index = FindProfile(m_currentName);
+    if (index < 0)
+        index = FindProfile(wxS("Default Profile"));
+    if (index < 0)
+        index = 0;
+    m_currentName = m_profiles[static_cast<size_t>(index)];
+}
+
+BOOL CSettingsProps::ReloadFile()
+{
+    // A change seen from now on may come after what is read here.
+    m_reloadRequested = false;
+    const wxString profile = m_currentName;
+    const CUnsavedChanges unsaved = m_unsaved;
+    pugi::xml_document ours;
+    if (!unsaved.empty()) {
+        StoreProfile(m_currentName);  // the tree's values into the document
+        ours.reset(m_document);
+    }
+    if (!Load(m_filePath))
+        return FALSE;
+    const BOOL cleaned = IsModified();
+    BOOL carried = FALSE;
+    if (!unsaved.empty()) {
+        carried = CarryOver(FindRoot(ours), unsaved);
+        m_unsaved = unsaved;  // still not written
+        ReadProfileList();
+        SettleCurrentProfile();
+        UpdateCurrentIndex();
+    }
+    if (!SelectProfile(profile, FALSE, TRUE))
+        SelectProfile(m_currentName, FALSE, TRUE);
+    // What was read needs no writing back; the program's changes carried
+    // over, or another current profile, do.
+    SetModified(cleaned || carried || m_currentName != text::FromUtf8(m_root.attribute("Profile").value()));
+    return TRUE;
+}
+
+BOOL CSettingsProps::CarryOver(const pugi::xml_node& ours, const CUnsavedChanges& unsaved)
+{
+    BOOL changed = FALSE;
+    for (const wxString& name : unsaved.removedProfiles) {
+        if (pugi::xml_node element = FindProfileElement(name)) {
+            m_root.remove_child(element);
+            changed = TRUE;
+        }
+    }
+    for (const wxString& name : unsaved.madeProfiles) {
+        if (pugi::xml_node element = FindProfileIn(ours, name)) {
+            PutProfile(element);
+            changed = TRUE;
+        }
+    }
+    for (const auto& [name, id] : unsaved.settings) {
+        const pugi::xml_node from = FindProfileIn(ours, name);
+        CPropRef prop(FindProp(id));
+        if (!from || !prop || std::find(unsaved.madeProfiles.begin(), unsaved.madeProfiles.end(), name) !=
+                                  unsaved.madeProfiles.end())
+            continue;
+        if (pugi::xml_node to = FindProfileElement(name)) {
+            changed = CopySettingElement(prop.get(), from, to) || changed;
+        } else {
+            // Deleted outside while it held a change of the program's: kept.
+            PutProfile(from);
+            changed = TRUE;
+        }
+    }
+    return changed;
+}
+
+void CSettingsProps::PutProfile(const pugi::xml_node& profile)
+{
+    const wxString name = text::FromUtf8(profile.attribute("name").value());
+    if (pugi::xml_node old = FindProfileElement(name)) {
+        m_root.insert_copy_after(profile, old);
+        m_root.remove_child(old);
+        return;
+    }
+    for (pugi::xml_node before = profile.previous_sibling(); before; before = before.previous_sibling()) {
+        if (!IsProfileElement(before))
+            continue;
+        if (pugi::xml_node after = FindProfileElement(text::FromUtf8(before.attribute("name").value()))) {
+            m_root.insert_copy_after(profile, after);
+            return;
+        }
+    }
+    // No profile before it is in the document: it goes first.
+    for (pugi::xml_node first = m_root.first_child(); first; first = first.next_sibling()) {
+        if (IsProfileElement(first)) {
+            m_root.insert_copy_before(profile, first);
+            return;
+        }
+    }
+    m_root.append_copy(profile);
 }
 
 BOOL CSettingsProps::Save(const wxString& path, BOOL final)
@@ -139,8 +273,10 @@ BOOL CSettingsProps::Save(const wxString& path, BOOL final)
     StoreProfile(m_currentName);
     // Every change, profile switch, rename and delete marks the provider
     // again, so a written file needs no second write until then.
-    if (WriteIfModified(m_document, path))
+    if (WriteIfModified(m_document, path)) {
         m_modified = FALSE;
+        m_unsaved = CUnsavedChanges();
+    }
     if (!final)
         StartFileWatcher();
     return TRUE;
@@ -201,10 +337,35 @@ void CSettingsProps::StopFileWatcher(BOOL deleteWatcher)
 
 BOOL CSettingsProps::PostReloadRequest()
 {
+    // The reload asked for already reads this change too.
+    if (m_reloadRequested.exchange(true))
+        return TRUE;
     const HWND window = GetSettingsMainWindow();
-    if (!window)
+    if (!window || !PostMessage(window, UWM_CONFIG_FILE_CHANGED, 0, 0)) {
+        m_reloadRequested = false;
         return FALSE;
-    return PostMessage(window, UWM_CONFIG_FILE_CHANGED, 0, 0);
+    }
+    return TRUE;
+}
+
+BOOL CSettingsProps::OnPropChanged(CAppProp* prop, BOOL userChange)
+{
+    if (userChange && prop && !m_currentName.empty()) {
+        const std::pair<wxString, SettingId> change(m_currentName, prop->GetID());
+        if (std::find(m_unsaved.settings.begin(), m_unsaved.settings.end(), change) == m_unsaved.settings.end())
+            m_unsaved.settings.push_back(change);
+    }
+    return CPropsProvider::OnPropChanged(prop, userChange);
+}
+
+void CSettingsProps::NoteMadeProfile(const wxString& name) { m_unsaved.madeProfiles.push_back(name); }
+
+void CSettingsProps::NoteRemovedProfile(const wxString& name)
+{
+    std::erase_if(m_unsaved.settings, [&name](const auto& change) { return change.first == name; });
+    // A profile the file never had is only forgotten.
+    if (std::erase(m_unsaved.madeProfiles, name) == 0)
+        m_unsaved.removedProfiles.push_back(name);
 }
 
 void CSettingsProps::FillList(IPropertyList* list, BOOL redraw, BOOL relayout, SettingId groupId)
@@ -255,6 +416,7 @@ BOOL CSettingsProps::CloneProfile(const wxString& requested)
         return FALSE;
     SetAttrText(copy, "name", name);
     m_profiles.insert(m_profiles.begin() + index + 1, name);
+    NoteMadeProfile(name);
     return SelectProfile(name, TRUE, FALSE);
 }
 
@@ -269,9 +431,13 @@ BOOL CSettingsProps::RenameProfile(const wxString& requested)
         return FALSE;
     SetAttrText(element, "name", name);
     m_profiles[static_cast<size_t>(index)] = name;
+    // Under the new name the profile is one the file does not have yet; a
+    // reload carries it over whole.
+    NoteRemovedProfile(m_currentName);
+    NoteMadeProfile(name);
     m_currentName = name;
     // The file must learn the new name at the next save.
-    m_modified = TRUE;
+    MarkModified();
     SendProfileMessages(FALSE);
     return TRUE;
 }
@@ -289,11 +455,12 @@ BOOL CSettingsProps::DeleteProfile()
     if (!m_root.remove_child(element))
         return FALSE;
     m_profiles.erase(m_profiles.begin() + index);
+    NoteRemovedProfile(m_currentName);
     if (!LoadProfile(successor))
         return FALSE;
     m_currentName = successor;
     UpdateCurrentIndex();
-    m_modified = TRUE;
+    MarkModified();
     SendProfileMessages(TRUE);
     return TRUE;
 }

@@ -17,9 +17,18 @@
 // Saving writes the file only when something changed since the last
 // successful write.
 //
+// Reloading after an outside change (ReloadFile) takes the file as it is
+// now, except for what the program changed and has not written yet: each
+// setting changed in a profile, and the profiles cloned, renamed or
+// deleted, are carried over onto what was read, so a reload never drops a
+// change made in the program. Any number of outside changes that arrive
+// before a reload runs ask for that one reload; a change that arrives while
+// it runs asks for one more.
+//
 // Threads: UI thread, except PostReloadRequest, which the watcher's thread
 // calls and which only posts.
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -38,13 +47,21 @@ public:
     BOOL Save(const wxString& path, BOOL final) override;
     BOOL CreateProps() override;
     wxString GetComment() override;
+    // Notes a change made in the program (userChange) for ReloadFile.
+    BOOL OnPropChanged(CAppProp* prop, BOOL userChange) override;
 
     virtual BOOL LoadProfile(const wxString& name);
     virtual BOOL StoreProfile(const wxString& name);
     virtual void StartFileWatcher();
     virtual void StopFileWatcher(BOOL deleteWatcher);
-    // Posts UWM_CONFIG_FILE_CHANGED to the main window (watcher thread).
+    // Posts UWM_CONFIG_FILE_CHANGED to the main window unless a reload is
+    // asked for already and has not begun (watcher thread).
     virtual BOOL PostReloadRequest();
+    // What the main window does on UWM_CONFIG_FILE_CHANGED: reads the file
+    // again, carries over the program's unwritten changes and selects the
+    // profile that was current (see above). FALSE when the file cannot be
+    // used now; nothing changes then.
+    BOOL ReloadFile();
 
     BOOL SelectProfile(const wxString& name, BOOL storeOld, BOOL force);
     BOOL CloneProfile(const wxString& requested);
@@ -66,13 +83,39 @@ protected:
     virtual BOOL CleanDocument(pugi::xml_node) { return FALSE; }
 
 private:
+    // What the program changed since the file last had its document: the
+    // settings by profile, and the profiles made and removed (by their
+    // stored names).
+    struct CUnsavedChanges {
+        std::vector<std::pair<wxString, SettingId>> settings;
+        std::vector<wxString> madeProfiles;
+        std::vector<wxString> removedProfiles;
+        bool empty() const { return settings.empty() && madeProfiles.empty() && removedProfiles.empty(); }
+    };
+
     int FindProfile(const wxString& name) const;  // case-insensitive, -1 when absent
     pugi::xml_node FindProfileElement(const wxString& exactName) const;
     void BuildFreshDocument();
+    // The profile list from the document's Profile elements.
+    void ReadProfileList();
+    // The current name becomes the listed profile it names, else "Default
+    // Profile", else the first.
+    void SettleCurrentProfile();
     void UpdateCurrentIndex();
     void SendProfileMessages(BOOL settingsApply);
+    void NoteMadeProfile(const wxString& name);
+    void NoteRemovedProfile(const wxString& name);
+    // Puts the changes noted in `unsaved`, as `ours` holds them, into the
+    // document; TRUE when that changed it.
+    BOOL CarryOver(const pugi::xml_node& ours, const CUnsavedChanges& unsaved);
+    // A copy of a profile element of another document in this one, in place
+    // of the one of that name or, when there is none, after the profile it
+    // follows there.
+    void PutProfile(const pugi::xml_node& profile);
 
     std::unique_ptr<CConfigFileWatcher> m_watcher;
+    std::atomic<bool> m_reloadRequested{false};
+    CUnsavedChanges m_unsaved;
     std::vector<wxString> m_profiles;
     int m_currentIndex = 0;
     wxString m_currentName;

@@ -172,7 +172,7 @@ void CWorkspaceProps::Disable(std::vector<DWORD>& list, const wxString& text, Se
     if (std::find(list.begin(), list.end(), hash) != list.end())
         return;
     list.push_back(hash);
-    m_modified = TRUE;
+    MarkModified();
     NotifyMainWnd(id);
 }
 

@@ -270,7 +270,10 @@ void CBaseMainWnd::SaveSettingsWhenIdle() { m_bSettingsDirty = TRUE; }
 void CBaseMainWnd::RunIdleSave()
 {
     process::ReapEndedChildren();
-    if (m_bSettingsDirty && !m_bSaving) {
+    // A setting changed in any window counts, announced to this one or not
+    // (a wizard's, a frame's own state).
+    const BOOL due = m_bSettingsDirty || m_app.GetConfig().IsSaveDue() || m_app.GetWorkspace().IsSaveDue();
+    if (due && !m_bSaving) {
         m_bSaving = TRUE;
         SaveBarState();
         m_app.GetConfig().SaveFile(FALSE);

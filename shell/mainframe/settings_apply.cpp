@@ -46,10 +46,7 @@ void CBaseMainWnd::MapSettingsMessages()
     });
     OnMessage(UWM_CONFIG_FILE_CHANGED, [this](WPARAM, LPARAM) {
         wxBusyCursor wait;
-        CRecSettingsProps& config = m_app.GetConfig();
-        const wxString profile = config.GetCurrentProfile();
-        config.Load(config.GetFilePath());
-        config.SelectProfile(profile, FALSE, TRUE);
+        m_app.GetConfig().ReloadFile();
         return LRESULT{0};
     });
     OnMessage(UWM_COMMAND_LINE, [this](WPARAM atom, LPARAM) {

@@ -8,6 +8,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -153,6 +155,18 @@ TEST(PublishAfterRecording, TheProgramsRecordingIsUploadedThroughTheWizard)
         << "the upload never came";
     EXPECT_TRUE(ClickUntil(session, "click Finish", kFinishFromRight, [&] { return WizardWindow(session).empty(); }))
         << "Finish did not close the wizard";
+    // What the wizard remembers is saved while the program runs, as any
+    // setting is: a program killed now keeps it.
+    const std::string keywords = "name=\"yt:lknown:keywords\" value=\"" +
+                                 TitleFromPath(wxString::FromUTF8(recording)).utf8_string() + "\"";
+    EXPECT_TRUE(testwait::WaitFor(
+        [&] {
+            std::ifstream in(session.DataFolder() + "/Config.xml", std::ios::binary);
+            const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            return saved.find(keywords) != std::string::npos;
+        },
+        20000))
+        << "the wizard's keywords did not reach Config.xml";
 
     const std::vector<testtls::Request> requests = server.Requests();
     ASSERT_EQ(requests.size(), 2u);

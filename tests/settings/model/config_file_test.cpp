@@ -203,6 +203,39 @@ TEST_F(ConfigFileTest, AFailingSaveIsToldOnceUntilASaveSucceeds)
     config->SaveFinal();
 }
 
+// Every change made through a setting, whoever made it, leaves a save due
+// until a save is tried; a save that fails is tried again at the next change.
+TEST_F(ConfigFileTest, EveryChangeLeavesASaveDueUntilASaveIsTried)
+{
+    auto config = OpenConfig(dir / "Config.xml");
+    EXPECT_FALSE(config->IsSaveDue()) << "opening changes nothing";
+    CPropRef(config->FindProp(SettingId::kUploadUserName))->SetString(wxS("someone"));
+    EXPECT_TRUE(config->IsSaveDue());
+    config->SaveFile(FALSE);
+    EXPECT_FALSE(config->IsSaveDue());
+
+    fs::rename(dir / "Config.xml", dir / "Config.saved");
+    fs::create_directories(dir / "Config.xml");  // the rename onto it fails
+    config->SetBool(SettingId::kShowWidget, FALSE);
+    config->SaveFile(FALSE);
+    EXPECT_FALSE(config->IsSaveDue()) << "a failed save is not tried at every idle moment";
+    EXPECT_TRUE(config->IsModified());
+    fs::remove(dir / "Config.xml");
+    config->SetBool(SettingId::kAutoPan, FALSE);
+    EXPECT_TRUE(config->IsSaveDue());
+    config->SaveFinal();
+
+    // A frame's own state, stored without a setter, counts too.
+    CWorkspaceProps workspace;
+    ASSERT_TRUE(workspace.Open(W(dir / "Workspace.xml"), wxS("Korvel Vantyra"), wxS("3.4.0")));
+    workspace.DisableAsk(wxS("Really?"));
+    EXPECT_TRUE(workspace.IsSaveDue());
+    workspace.SaveFinal();
+    workspace.SetModified(TRUE);
+    EXPECT_TRUE(workspace.IsSaveDue());
+    workspace.SaveFinal();
+}
+
 // Every kind of setting is written and read back, the scrambled texts among
 // them, in files that other XML readers take: a scrambled text holds control
 // characters that XML 1.0 does not allow, so its code units go as hex.

@@ -390,4 +390,111 @@ TEST_F(ProfilesTest, AFileNamedOnTheCommandLineTakesOverAndOnlyItIsWrittenAfterw
     EXPECT_NE(ReadBytes(dir / "Other.xml").find("name=\"Show Notification Messages\" value=\"No\""), std::string::npos);
 }
 
+// The value attribute of a setting of a profile as the file holds it
+// (empty when the profile has no element for it), and the profiles' names.
+class SavedProfiles {
+public:
+    explicit SavedProfiles(const fs::path& file) { m_document.load_file(file.c_str()); }
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        for (pugi::xml_node profile : m_document.first_child().children("Profile"))
+            names.push_back(profile.attribute("name").value());
+        return names;
+    }
+    std::string Value(const std::string& profile, const char* setting) const
+    {
+        for (pugi::xml_node element : m_document.first_child().children("Profile"))
+            if (profile == element.attribute("name").value())
+                for (pugi::xml_node group : element.children())
+                    for (pugi::xml_node param : group.children())
+                        if (std::string(setting) == param.attribute("name").value())
+                            return param.attribute("value").value();
+        return std::string();
+    }
+
+private:
+    pugi::xml_document m_document;
+};
+
+// The two profiles as someone else edits them while the program runs: the
+// widget shown in "Work", the accent Teal in "Default profile", and a
+// profile of their own.
+std::string OutsideEdit(const char* current)
+{
+    std::string text = kTwoProfiles;
+    text.replace(text.find("%s"), 2, current);
+    const auto replace = [&text](const std::string& from, const std::string& to) {
+        text.replace(text.find(from), from.size(), to);
+    };
+    replace("value=\"No\"", "value=\"Yes\"");
+    replace("value=\"Red\"", "value=\"Teal\"");
+    text.insert(text.find("</Korvel_Vantyra>"), "\t<Profile name=\"Outside\" />\n");
+    return text;
+}
+
+// What the program changed and has not written yet survives a reload of an
+// outside edit (a save that failed, or an edit that came in the same moment):
+// a setting changed in each of two profiles and a clone; everything else is
+// what the file holds now.
+TEST_F(ProfilesTest, AReloadKeepsTheSettingsAndProfilesTheProgramHasNotWritten)
+{
+    auto props = Open("Work");
+    props->SetBool(SettingId::kShowNotifications, FALSE);
+    ASSERT_TRUE(props->SelectProfile(wxS("Default profile"), TRUE, FALSE));
+    props->SetBool(SettingId::kAutoPan, FALSE);
+    ASSERT_TRUE(props->CloneProfile(wxS("Copy")));
+
+    WriteBytes(file(), OutsideEdit("Work"));
+    ASSERT_TRUE(props->ReloadFile());
+    EXPECT_EQ(props->GetCurrentProfile(), wxS("Copy"));
+    EXPECT_FALSE(props->GetBool(SettingId::kAutoPan, TRUE));
+    EXPECT_TRUE(props->IsSaveDue()) << "the carried changes are still to be written";
+    props->SaveFinal();
+
+    // Each element the program stored holds the whole tree as it was then
+    // (a setting a profile lacks keeps the value it had before the switch);
+    // the file's own elements are as they were edited.
+    const SavedProfiles saved(file());
+    EXPECT_EQ(saved.Names(), (std::vector<std::string>{"Work", "Default profile", "Copy", "Outside"}));
+    struct Expected {
+        const char* profile;
+        const char* showWidget;
+        const char* showNotifications;
+        const char* autoPan;
+        const char* accent;
+    };
+    for (const Expected& e : {Expected{"Work", "Yes", "No", "", ""}, Expected{"Default profile", "Yes", "", "No", "Teal"},
+                              Expected{"Copy", "Yes", "No", "No", "Red"}}) {
+        EXPECT_EQ(saved.Value(e.profile, "Show Widget"), e.showWidget) << e.profile;
+        EXPECT_EQ(saved.Value(e.profile, "Show Notification Messages"), e.showNotifications) << e.profile;
+        EXPECT_EQ(saved.Value(e.profile, "Auto-Pan"), e.autoPan) << e.profile;
+        EXPECT_EQ(saved.Value(e.profile, "UI Accent Color"), e.accent) << e.profile;
+    }
+}
+
+// A rename and a delete made in the program hold too: the renamed profile
+// comes back whole under its new name, the deleted one stays gone.
+TEST_F(ProfilesTest, AReloadKeepsARenameAndADeleteTheProgramHasNotWritten)
+{
+    auto props = Open("Work");
+    props->SetBool(SettingId::kShowNotifications, FALSE);
+    ASSERT_TRUE(props->RenameProfile(wxS("Job")));
+    ASSERT_TRUE(props->SelectProfile(wxS("Default profile"), TRUE, FALSE));
+    ASSERT_TRUE(props->DeleteProfile());
+    ASSERT_EQ(props->GetCurrentProfile(), wxS("Job"));
+
+    WriteBytes(file(), OutsideEdit("Default profile"));
+    ASSERT_TRUE(props->ReloadFile());
+    EXPECT_EQ(props->GetProfiles(), (std::vector<wxString>{wxS("Job"), wxS("Outside")}));
+    EXPECT_EQ(props->GetCurrentProfile(), wxS("Job"));
+    EXPECT_FALSE(props->GetBool(SettingId::kShowWidget, TRUE)) << "the renamed profile is the program's";
+    EXPECT_FALSE(props->GetBool(SettingId::kShowNotifications, TRUE));
+    props->SaveFinal();
+    const std::string saved = ReadBytes(file());
+    EXPECT_NE(saved.find("Profile=\"Job\""), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("name=\"Work\""), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("name=\"Default profile\""), std::string::npos) << saved;
+}
+
 }  // namespace

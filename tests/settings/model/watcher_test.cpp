@@ -6,6 +6,7 @@
 #include "settings/model/config_file_watcher.h"
 #include "settings/model/rec_settings_props.h"
 #include "settings_test_support.h"
+#include "tests/support/wait_for.h"
 
 using namespace settings_test;
 
@@ -53,12 +54,7 @@ protected:
         return bytes;
     }
     // What the main window does with the message.
-    void Reload()
-    {
-        const wxString current = props->GetCurrentProfile();
-        ASSERT_TRUE(props->Load(props->GetFilePath()));
-        ASSERT_TRUE(props->SelectProfile(current, FALSE, TRUE));
-    }
+    void Reload() { ASSERT_TRUE(props->ReloadFile()); }
 
     std::unique_ptr<CRecSettingsProps> props;
     std::string original;
@@ -103,12 +99,60 @@ TEST_F(WatcherTest, AnEditInPlaceIsReported)
     // An edit noticed half written may be reported again once whole; the
     // reload of the whole file is what counts.
     ASSERT_TRUE(msgloop::RunUntil(
-        [&] {
-            const wxString current = props->GetCurrentProfile();
-            return props->Load(props->GetFilePath()) && props->SelectProfile(current, FALSE, TRUE) &&
-                   props->GetBool(SettingId::kShowWidget, FALSE);
-        },
-        10000));
+        [&] { return props->ReloadFile() && props->GetBool(SettingId::kShowWidget, FALSE); }, 10000));
+}
+
+// A burst of outside edits (a sync tool, a script) asks for one reload,
+// which reads the last of them and writes nothing back; an edit after the
+// reload has begun asks for one more.
+TEST_F(WatcherTest, ABurstOfOutsideEditsAsksForOneReload)
+{
+    constexpr int kEdits = 1000;
+    for (int i = 0; i < kEdits; ++i)
+        EditByRename(EditedConfig(i % 2 == 1 ? "Yes" : "No"));
+    // Once the watcher knows the last edit's file it has examined them all.
+    const settings_xml::CFileIdentity last = settings_xml::IdentifyFile(W(file()));
+    ASSERT_TRUE(testwait::WaitFor([&] { return props->GetWatcher()->GetKnownFile() == last; }, 30000));
+    msgloop::DispatchPending();
+    EXPECT_EQ(sink->configChanged, 1) << "reload requests queued for " << kEdits << " edits";
+    Reload();
+    EXPECT_TRUE(props->GetBool(SettingId::kShowWidget, FALSE)) << "the last edit is read";
+    EXPECT_FALSE(props->IsSaveDue()) << "what was just read needs no writing back";
+    EXPECT_EQ(settings_xml::IdentifyFile(W(file())), last);
+
+    EditByRename(EditedConfig("No"));
+    ASSERT_TRUE(WaitForMessages(2));
+    msgloop::DispatchPending();
+    EXPECT_EQ(sink->configChanged, 2);
+    Reload();
+    EXPECT_FALSE(props->GetBool(SettingId::kShowWidget, TRUE));
+}
+
+// A settings file kept elsewhere and linked into the data folder: edits
+// where it lies are someone else's, and the program's saves go through the
+// link without being reported.
+TEST_F(WatcherTest, ALinkedFileIsWatchedWhereItLies)
+{
+    props->SaveFinal();
+    props.reset();
+    const fs::path kept = dir / "dotfiles" / "Config.xml";
+    fs::create_directories(kept.parent_path());
+    fs::rename(file(), kept);
+    fs::create_symlink("dotfiles/Config.xml", file());
+    props = std::make_unique<CRecSettingsProps>();
+    props->SetFolders(W(dir), wxString());
+    ASSERT_TRUE(props->Open(W(file()), wxS("Korvel Vantyra"), wxS("3.4.0")));
+    props->SetBool(SettingId::kShowNotifications, FALSE);
+    props->SaveFile(FALSE);
+    EXPECT_TRUE(fs::is_symlink(file()));
+
+    WriteBytes(dir / "dotfiles" / ".edit", EditedConfig("Yes"));
+    fs::rename(dir / "dotfiles" / ".edit", kept);
+    ASSERT_TRUE(WaitForMessages(1));
+    Reload();
+    EXPECT_TRUE(props->GetBool(SettingId::kShowWidget, FALSE));
+    msgloop::DispatchPending();
+    EXPECT_EQ(sink->configChanged, 1) << "the program's own save through the link was reported";
 }
 
 // Each test's last change is a marker that must be reported: the watcher
@@ -142,7 +186,7 @@ TEST_F(WatcherTest, ABrokenOutsideEditLeavesTheLoadedSettingsUntouched)
 {
     EditByRename("<Korvel_Vantyra version=\"3.4.0\" Profile=\"Default profile\"><Profile");
     ASSERT_TRUE(WaitForMessages(1));
-    EXPECT_FALSE(props->Load(props->GetFilePath()));
+    EXPECT_FALSE(props->ReloadFile());
     EXPECT_FALSE(props->GetBool(SettingId::kShowWidget, TRUE));
     EXPECT_EQ(props->GetProfiles().size(), 1u);
     EXPECT_FALSE(fs::exists(dir / "Config.xml.bad")) << "only a file broken at start is set aside";
