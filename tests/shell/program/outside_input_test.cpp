@@ -7,8 +7,6 @@
 #include <signal.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -24,18 +22,6 @@ namespace {
 constexpr const char* kMainWindowClass = "F679709C-EDAB-4F01-B841-2B6F3DEA3293";
 // What a value above U+10FFFF (four bytes) becomes: four U+FFFD.
 constexpr const char* kFourReplacements = "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD";
-
-std::string ReadText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteText(const fs::path& path, const std::string& text)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 bool WidgetShown(CProgramSession& session)
 {
@@ -57,7 +43,7 @@ void ExpectResponsive(CProgramSession& session, const char* showMessages)
     const std::string wanted = std::string("name=\"Show Notification Messages\" value=\"") +
                                (std::string(showMessages) == "yes" ? "Yes" : "No") + "\"";
     EXPECT_TRUE(testwait::WaitFor(
-        [&] { return ReadText(session.DataFolder() + "/Config.xml").find(wanted) != std::string::npos; }, 20000))
+        [&] { return ReadFileText(session.DataFolder() + "/Config.xml").find(wanted) != std::string::npos; }, 20000))
         << "the program no longer takes command lines";
 }
 
@@ -75,8 +61,8 @@ TEST(ProgramInput, AFolderAboveUnicodeFromASecondStartArrivesAsReplacementCharac
     EXPECT_EQ(session.RunSecondStart({"-dir", "/videos/x\xf4\x9f\x8e\xa5y"}), 0);
     const std::string folder = std::string("/videos/x") + kFourReplacements + "y";
     EXPECT_TRUE(testwait::WaitFor(
-        [&] { return ReadText(session.DataFolder() + "/Config.xml").find(folder) != std::string::npos; }, 20000))
-        << ReadText(session.DataFolder() + "/Config.xml");
+        [&] { return ReadFileText(session.DataFolder() + "/Config.xml").find(folder) != std::string::npos; }, 20000))
+        << ReadFileText(session.DataFolder() + "/Config.xml");
     ExpectResponsive(session, "no");
     EXPECT_EQ(session.RunSecondStart({"-exit"}), 0);
     ExpectEnds(session, first, 0);
@@ -86,14 +72,14 @@ TEST(ProgramInput, ConfigXmlTextAboveUnicodeIsSavedAgainAndSigtermEndsTheProgram
 {
     CProgramSession session;
     // Raw bytes and a character reference, both for values above U+10FFFF.
-    WriteText(session.DataFolder() + "/Config.xml",
+    WriteFileText(session.DataFolder() + "/Config.xml",
               "<?xml version=\"1.0\"?>\n<Korvel_Vantyra version=\"3.4.0\" Profile=\"Default profile\">\n"
               "\t<Profile name=\"Default profile\">\n\t\t<Group name=\"Output\">\n"
               "\t\t\t<Param name=\"File Name Template\" value=\"a\xf4\x90\x80\x80"
               "b&#x110000;c\" />\n\t\t</Group>\n\t</Profile>\n</Korvel_Vantyra>\n");
     const pid_t first = StartQuietly(session);
     ExpectResponsive(session, "no");
-    const std::string config = ReadText(session.DataFolder() + "/Config.xml");
+    const std::string config = ReadFileText(session.DataFolder() + "/Config.xml");
     EXPECT_NE(config.find(std::string("value=\"a") + kFourReplacements + "b" + kFourReplacements + "c\""),
               std::string::npos)
         << config;
@@ -104,7 +90,7 @@ TEST(ProgramInput, ConfigXmlTextAboveUnicodeIsSavedAgainAndSigtermEndsTheProgram
 TEST(ProgramInput, ATaskTitleAboveUnicodeStillLeavesTheDesktopEntryAtExit)
 {
     CProgramSession session;
-    WriteText(session.DataFolder() + "/Tasks.xml",
+    WriteFileText(session.DataFolder() + "/Tasks.xml",
               "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<Korvel_Vantyra version=\"3.4.0\">\n"
               "\t<Tasks>\n\t\t<Task title=\"Rec\xf4\x90\x80\x80ord\" icon_idx=\"1\" arguments=\"-start\" />\n"
               "\t\t<Task title=\"Go&#x110000;\" icon_idx=\"2\" arguments=\"-screen\" />\n\t</Tasks>\n"
@@ -112,7 +98,7 @@ TEST(ProgramInput, ATaskTitleAboveUnicodeStillLeavesTheDesktopEntryAtExit)
     const pid_t first = StartQuietly(session);
     EXPECT_EQ(session.RunSecondStart({"-exit"}), 0);
     ExpectEnds(session, first, 0);
-    const std::string entry = ReadText(session.Home() + "/.local/share/applications/Korvel.Vantyra.x64.desktop");
+    const std::string entry = ReadFileText(session.Home() + "/.local/share/applications/Korvel.Vantyra.x64.desktop");
     EXPECT_NE(entry.find(std::string("\nName=Rec") + kFourReplacements + "ord\n"), std::string::npos) << entry;
     EXPECT_NE(entry.find(std::string("\nName=Go") + kFourReplacements + "\n"), std::string::npos) << entry;
 }
@@ -132,12 +118,12 @@ TEST(ProgramInput, SwitchesTypedWithEqualsSignsReachTheSettings)
                           Case{{"-initdelay", "99999"}, "99"}}) {
         EXPECT_EQ(session.RunSecondStart(c.arguments), 0) << c.countdown;
         const std::string wanted = std::string("name=\"Duration of the Countdown\" value=\"") + c.countdown + "\"";
-        EXPECT_TRUE(testwait::WaitFor([&] { return ReadText(config).find(wanted) != std::string::npos; }, 20000))
-            << c.countdown << "\n" << ReadText(config);
+        EXPECT_TRUE(testwait::WaitFor([&] { return ReadFileText(config).find(wanted) != std::string::npos; }, 20000))
+            << c.countdown << "\n" << ReadFileText(config);
     }
     EXPECT_EQ(session.RunSecondStart({"-showmsg=No"}), 0);
     EXPECT_TRUE(testwait::WaitFor(
-        [&] { return ReadText(config).find("name=\"Show Notification Messages\" value=\"No\"") != std::string::npos; },
+        [&] { return ReadFileText(config).find("name=\"Show Notification Messages\" value=\"No\"") != std::string::npos; },
         20000));
     EXPECT_EQ(session.RunSecondStart({"-exit"}), 0);
     ExpectEnds(session, first, 0);
@@ -190,7 +176,7 @@ TEST(ProgramInput, ARefusedCommandLineIsPrintedAndEndsTheStartWithStatus2)
         [&] { return session.WaitForExit(first, 10000, &code); });
     ASSERT_TRUE(ended) << "the start went on after the warning";
     EXPECT_EQ(code, 2);
-    ExpectRefusalText(ReadText(errors), "BOGUS is not a valid switch");
+    ExpectRefusalText(ReadFileText(errors), "BOGUS is not a valid switch");
     EXPECT_TRUE(session.SearchWindows({"--onlyvisible", "--classname", kMainWindowClass}).empty())
         << "no widget after a refused start";
 

@@ -34,6 +34,18 @@ namespace fs = std::filesystem;
 
 std::string ProgramPath() { return VANTYRA_BINARY_DIR "/shell/app/vantyra"; }
 
+std::string ReadFileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFileText(const std::string& path, const std::string& text)
+{
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
 CProgramSession::CProgramSession()
 {
     char pattern[] = "/tmp/vantyra-program-XXXXXX";

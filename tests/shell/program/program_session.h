@@ -118,3 +118,8 @@ private:
 
 // The program under test.
 std::string ProgramPath();
+
+// A whole file's bytes (empty when it cannot be read), and a file written
+// whole, its folders made first.
+std::string ReadFileText(const std::string& path);
+void WriteFileText(const std::string& path, const std::string& text);

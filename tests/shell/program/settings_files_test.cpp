@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -21,18 +20,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kMainWindowClass = "F679709C-EDAB-4F01-B841-2B6F3DEA3293";
-
-std::string ReadText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteText(const fs::path& path, const std::string& text)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 pid_t StartQuietly(CProgramSession& session)
 {
@@ -77,19 +64,19 @@ TEST(ProgramSettingsFiles, ABurstOfOutsideEditsLeavesTheProgramResponsive)
 {
     CProgramSession session;
     const fs::path config = session.DataFolder() + "/Config.xml";
-    WriteText(config, SettingsWithTemplate("Start"));
+    WriteFileText(config, SettingsWithTemplate("Start"));
     const pid_t program = StartQuietly(session);
     const long before = ResidentKiB(program);
 
     const fs::path edit = session.DataFolder() + "/.Config.xml.sync";
     for (int i = 0; i < 1000; ++i) {
-        WriteText(edit, SettingsWithTemplate("Burst " + std::to_string(i)));
+        WriteFileText(edit, SettingsWithTemplate("Burst " + std::to_string(i)));
         fs::rename(edit, config);
     }
     EXPECT_EQ(session.RunSecondStart({"-showmsg", "no"}), 0);
     EXPECT_TRUE(testwait::WaitFor(
         [&] {
-            return ReadText(config).find("name=\"Show Notification Messages\" value=\"No\"") != std::string::npos;
+            return ReadFileText(config).find("name=\"Show Notification Messages\" value=\"No\"") != std::string::npos;
         },
         30000))
         << "the change handed over never reached Config.xml";
@@ -120,14 +107,14 @@ TEST(ProgramSettingsFiles, SettingsFilesStayWhereTheUserKeepsThem)
     CProgramSession session;
     const fs::path data = session.DataFolder();
     const fs::path dotfiles = session.Home() + "/dotfiles/vantyra";
-    WriteText(dotfiles / "Config.xml", SettingsWithTemplate("Linked"));
-    WriteText(dotfiles / "Workspace.xml", "<Korvel_Vantyra><Group");
+    WriteFileText(dotfiles / "Config.xml", SettingsWithTemplate("Linked"));
+    WriteFileText(dotfiles / "Workspace.xml", "<Korvel_Vantyra><Group");
     const auto copyName = [&](int number) {
         return dotfiles / ("Workspace.xml.bad" + (number == 0 ? std::string() : "." + std::to_string(number)));
     };
     const auto now = fs::file_time_type::clock::now();
     for (int number = 0; number < 1000; ++number) {
-        WriteText(copyName(number), "copy " + std::to_string(number));
+        WriteFileText(copyName(number), "copy " + std::to_string(number));
         fs::last_write_time(copyName(number), now - std::chrono::hours(number == 7 ? 9000 : 1));
     }
     fs::create_directories(data);
@@ -136,16 +123,16 @@ TEST(ProgramSettingsFiles, SettingsFilesStayWhereTheUserKeepsThem)
     const std::vector<fs::path> leftovers = {data / ".History.xml.vantyra-save-Q2w9Rk",
                                              dotfiles / ".Config.xml.vantyra-save-h7Yt0P"};
     for (const fs::path& leftover : leftovers)
-        WriteText(leftover, std::string(770 * 1024, 'x'));
+        WriteFileText(leftover, std::string(770 * 1024, 'x'));
     const std::vector<fs::path> mine = {data / "History.xml.backup", dotfiles / "Config.xml.Ab12Cd"};
     for (const fs::path& file : mine)
-        WriteText(file, "mine");
+        WriteFileText(file, "mine");
 
     const pid_t program = StartQuietly(session);
     EXPECT_EQ(session.RunSecondStart({"-showmsg", "no"}), 0);
     EXPECT_TRUE(testwait::WaitFor(
         [&] {
-            return ReadText(dotfiles / "Config.xml").find("name=\"Show Notification Messages\" value=\"No\"") !=
+            return ReadFileText(dotfiles / "Config.xml").find("name=\"Show Notification Messages\" value=\"No\"") !=
                    std::string::npos;
         },
         30000))
@@ -157,15 +144,15 @@ TEST(ProgramSettingsFiles, SettingsFilesStayWhereTheUserKeepsThem)
 
     for (const char* name : {"Config.xml", "Workspace.xml"})
         EXPECT_TRUE(fs::is_symlink(data / name)) << name << " is no longer a link";
-    EXPECT_NE(ReadText(dotfiles / "Config.xml").find("value=\"Linked\""), std::string::npos);
-    EXPECT_NE(ReadText(dotfiles / "Workspace.xml").find("<Korvel_Vantyra version="), std::string::npos)
+    EXPECT_NE(ReadFileText(dotfiles / "Config.xml").find("value=\"Linked\""), std::string::npos);
+    EXPECT_NE(ReadFileText(dotfiles / "Workspace.xml").find("<Korvel_Vantyra version="), std::string::npos)
         << "the workspace was not saved";
-    EXPECT_EQ(ReadText(copyName(7)), "<Korvel_Vantyra><Group") << "the oldest copy gives way";
-    EXPECT_EQ(ReadText(copyName(8)), "copy 8");
+    EXPECT_EQ(ReadFileText(copyName(7)), "<Korvel_Vantyra><Group") << "the oldest copy gives way";
+    EXPECT_EQ(ReadFileText(copyName(8)), "copy 8");
     for (const fs::path& leftover : leftovers)
         EXPECT_FALSE(fs::exists(leftover)) << leftover;
     for (const fs::path& file : mine)
-        EXPECT_EQ(ReadText(file), "mine") << file;
+        EXPECT_EQ(ReadFileText(file), "mine") << file;
     EXPECT_FALSE(HasSaveFiles(data));
     EXPECT_FALSE(HasSaveFiles(dotfiles));
 }
