@@ -2,6 +2,7 @@
 
 #include <portaudio.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cstdlib>
 #include <mutex>
@@ -214,8 +215,6 @@ BOOL CAudioDeviceEnumerator::EnumerateDevices()
         const PaDeviceInfo* info = Pa_GetDeviceInfo(global);
         if (info && info->name && std::string(info->name) == "pulse") {
             pluginIndex = global;
-            m_pluginLowLatency = info->defaultLowInputLatency;
-            m_pluginHighLatency = info->defaultHighInputLatency;
             m_pluginHighOutputLatency = info->defaultHighOutputLatency;
         }
     }
@@ -361,6 +360,12 @@ double PluginOutputLatency(double highDefault)
     return latency;
 }
 
+// Capture needs room, not a short delay: a busy machine can hold the
+// capture thread up for a second or two (descheduled, stopped, paging), and
+// what the device's buffer cannot take meanwhile is lost. The callbacks
+// still come once per period, so the deep buffer delays nothing.
+constexpr double kCaptureBufferSeconds = 2.0;
+
 }  // namespace
 
 BOOL CAudioDeviceEnumerator::GetOpenInfo(int index, CAudioDeviceOpenInfo* info) const
@@ -376,7 +381,7 @@ BOOL CAudioDeviceEnumerator::GetOpenInfo(int index, CAudioDeviceOpenInfo* info) 
         info->defaultRate = f.defaultRate;
         info->maxInputChannels = f.channels > 0 ? f.channels : 2;
         info->maxOutputChannels = f.playbackDevice.empty() ? 0 : info->maxInputChannels;
-        info->inputLatency = (m_pluginLowLatency + m_pluginHighLatency) / 2;
+        info->inputLatency = kCaptureBufferSeconds;
         info->outputLatency = PluginOutputLatency(m_pluginHighOutputLatency);
         info->direction = f.direction;
         return TRUE;
@@ -388,7 +393,7 @@ BOOL CAudioDeviceEnumerator::GetOpenInfo(int index, CAudioDeviceOpenInfo* info) 
     info->defaultRate = pa->defaultSampleRate;
     info->maxInputChannels = pa->maxInputChannels;
     info->maxOutputChannels = pa->maxOutputChannels;
-    info->inputLatency = (pa->defaultLowInputLatency + pa->defaultHighInputLatency) / 2;
+    info->inputLatency = std::max(kCaptureBufferSeconds, pa->defaultHighInputLatency);
     info->outputLatency = (pa->defaultLowOutputLatency + pa->defaultHighOutputLatency) / 2;
     info->direction = GetDeviceDirection(e.name);
     return TRUE;

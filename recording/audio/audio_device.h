@@ -81,7 +81,7 @@ struct CAudioDeviceOpenInfo {
     double defaultRate = 0;
     int maxInputChannels = 0;
     int maxOutputChannels = 0;
-    double inputLatency = 0;        // (default low + default high) / 2
+    double inputLatency = 0;        // deep: seconds of room (see GetOpenInfo)
     double outputLatency = 0;       // the same, or for the sound server's plugin see GetOpenInfo
     int direction = kAudioDirectionNone;
 };
@@ -142,8 +142,6 @@ private:
     int m_hostApiIndex = -1;
     int m_defaultInput = -1;
     int m_defaultOutput = -1;
-    double m_pluginLowLatency = 0.01;
-    double m_pluginHighLatency = 0.04;
     double m_pluginHighOutputLatency = 0.04;
     std::vector<Entry> m_devices;                        // index order
     std::unordered_map<std::u16string, int> m_nameTable; // upper-cased name -> index

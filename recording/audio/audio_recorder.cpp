@@ -7,6 +7,7 @@
 
 #include <wx/filefn.h>
 
+#include "foundation/common/program_log.h"
 #include "platform/core/text.h"
 #include "platform/core/thread_name.h"
 #include "platform/messages/messages.h"
@@ -17,17 +18,26 @@ constexpr char kStartFailedText[] = "Unable to start The Sound Recorder!";
 constexpr char kWriteFailedText[] = "Unable to write audio data!";
 
 // An input whose frames lie further than this from the mix's time is moved
-// there at once (silence before it, or its early frames left out); nearer,
-// its rate is nudged until it is in place.
-constexpr LONGLONG kSpliceUs = 30000;
+// there at once, at the block's start (silence before it, or its early
+// frames left out): such a distance comes from a real loss or a new
+// estimate of where the device's frames lie, and a splice mends it where it
+// happened. Nearer, its rate is nudged until it is in place.
+constexpr LONGLONG kSpliceUs = 15000;
 // How strongly the rate follows the distance (per second of distance), and
-// how far it may go from the device's own.
-constexpr double kRateGainPerSecond = 0.5;
-constexpr double kLargestRateAdjustment = 0.01;
+// how far it may go from the device's own: a device's clock is off by a few
+// hundred millionths at most, and a larger change is heard as a change of
+// pitch (0.1 % is under 2 cents).
+constexpr double kRateGainPerSecond = 0.05;
+constexpr double kLargestRateAdjustment = 0.001;
 // A device that has delivered nothing for this long holds the mix back no
-// more: it has stalled. (What it delivers may have been taken much earlier:
-// a sound server can keep a steady backlog.)
-constexpr LONGLONG kStallUs = 500000;
+// more: it has stalled. Longer than its buffer holds (audio_device.cpp): a
+// capture thread held up for less comes back with everything it missed.
+// (What it delivers may have been taken much earlier: a sound server can
+// keep a steady backlog.)
+constexpr LONGLONG kStallUs = 3000000;
+// Each input's ring: room for what a device delivers while the mixer (or
+// whatever it hands the sound to) is held up for a few seconds.
+constexpr double kInputRingSeconds = 4;
 // With every device gone, silence is made up to this long before now, so a
 // device that comes back finds its first frames after it.
 constexpr LONGLONG kSilenceMarginUs = 100000;
@@ -152,6 +162,7 @@ BOOL CAudioRecorder::StartRunning(AudioDataCallback callback, void* user)
     m_bytesPerOutputFrame = AudioBytesPerSample(m_outputSampleFormat) * m_channels;
     m_blockSize = GetBlockSize();
     m_paused = false;
+    m_pauseAtUs = 0;
     m_stopping = false;
     m_cursorKnown = false;
     m_cursorFrames = 0;
@@ -243,7 +254,8 @@ BOOL CAudioRecorder::OpenInput(const wxString& name)
     if (input && input->HasVanished())
         input.reset();  // a device that came back is a new stream
     if (!input) {
-        input.reset(new (std::nothrow) CAudioRecorderInput(GetBlockSize(), m_channels, m_sampleRate,
+        const auto ringBytes = static_cast<DWORD>(kInputRingSeconds * m_sampleRate) * 4 * DWORD(m_channels);
+        input.reset(new (std::nothrow) CAudioRecorderInput(ringBytes, m_channels, m_sampleRate,
                                                            m_framesPerBuffer, *m_clock));
         if (!input)
             return FALSE;
@@ -358,12 +370,11 @@ int CAudioRecorder::ReopenReturnedInputs()
     return opened;
 }
 
-void CAudioRecorder::StopStreamsAndDrain()
+void CAudioRecorder::WaitForSoundUpTo(LONGLONG requestUs)
 {
-    // What was taken up to now is still on its way from the devices (the
-    // sound server's latency): wait until each device that delivers has
-    // delivered it, or has stalled, before stopping it.
-    const LONGLONG requestUs = m_clock->NowUs();
+    // What was taken up to the request is still on its way from the devices
+    // (the sound server's latency): wait until each device that delivers has
+    // delivered it, or has stalled.
     const ULONGLONG deadline = GetTickCount64Ms() + kLongestStopWaitMs;
     for (;;) {
         bool waiting = false;
@@ -382,12 +393,10 @@ void CAudioRecorder::StopStreamsAndDrain()
             break;
         SleepMs(5);
     }
-    {
-        CSingleLock lock(m_inputLock);
-        for (auto& e : m_inputs)
-            if (e.second && e.second->IsActive())
-                e.second->Stop();
-    }
+}
+
+void CAudioRecorder::DrainMixer()
+{
     if (!m_mixerThread.joinable())
         return;
     // Everything the devices delivered is mixed before this returns; a
@@ -396,13 +405,34 @@ void CAudioRecorder::StopStreamsAndDrain()
     WaitForAnyEvent({&m_drainDone, &m_mixerEnded}, INFINITE);
 }
 
+void CAudioRecorder::StopStreamsAndDrain()
+{
+    WaitForSoundUpTo(m_clock->NowUs());
+    {
+        CSingleLock lock(m_inputLock);
+        for (auto& e : m_inputs)
+            if (e.second && e.second->IsActive())
+                e.second->Stop();
+    }
+    DrainMixer();
+}
+
+// The devices go on running through a pause: a stream started anew at the
+// resume would take a moment before its first frame, a hole in the sound.
+// What they take meanwhile is left out.
 BOOL CAudioRecorder::Pause()
 {
     m_ownerThread.Check(__func__);
     if (m_paused)
         return TRUE;
-    m_paused = true;
-    StopStreamsAndDrain();
+    const LONGLONG requestUs = m_clock->NowUs();
+    m_pauseAtUs = requestUs;
+    WaitForSoundUpTo(requestUs);
+    DrainMixer();
+    {
+        CSingleLock lock(m_inputLock);
+        m_paused = true;
+    }
     // The time until the resume is not recorded: the next sound starts a run.
     m_newRun = true;
     return TRUE;
@@ -419,8 +449,9 @@ BOOL CAudioRecorder::Resume()
         if (e.second && !e.second->HasVanished() && !e.second->IsActive())
             e.second->Start();
     // Cleared only now, under the lock the mixer reads it under: a pass that
-    // found the flag clear while the streams were still stopped would take
-    // them for gone and make up silence.
+    // found the flag clear while a reopened stream was still stopped would
+    // take it for gone and make up silence.
+    m_pauseAtUs = 0;
     m_paused = false;
     return TRUE;
 }
@@ -456,6 +487,7 @@ BOOL CAudioRecorder::Stop(AudioStop how)
     m_outputConverter.reset();
     m_running = false;
     m_paused = false;
+    m_pauseAtUs = 0;
     return TRUE;
 }
 
@@ -619,8 +651,22 @@ void CAudioRecorder::DrainInputs()
 
 LONGLONG CAudioRecorder::CursorUs() const { return m_cursorOriginUs + AudioDurationUs(double(m_cursorFrames), m_sampleRate); }
 
+void CAudioRecorder::DiscardFramesBefore(LONGLONG startUs)
+{
+    CSingleLock lock(m_inputLock);
+    for (auto& e : m_inputs) {
+        CAudioRecorderInput* input = e.second.get();
+        if (!input || !input->HasRing())
+            continue;
+        CAudioRecorderInput::Timing t = input->GetTiming();
+        if (t.known && t.headUs < startUs)
+            input->DiscardFrames(FramesIn(startUs - t.headUs, m_sampleRate));
+        input->m_leadFrames = 0;
+    }
+}
+
 // Without a consumer the devices' sound is kept only for a short while, for
-// the consumer that comes next.
+// the consumer that comes next (or the run after a pause).
 void CAudioRecorder::KeepOnlyRecentFrames(LONGLONG nowUs)
 {
     CSingleLock lock(m_inputLock);
@@ -643,12 +689,18 @@ bool CAudioRecorder::MixInputs(MixPass pass)
     // Before anything is read: a removal noted meanwhile must not let the
     // other source's sound through.
     SilenceRemovedSources();
-    if (!m_dataFile && !m_callback) {
+    // Without a consumer, and through a pause, the devices' sound is kept
+    // only for a short while.
+    if ((!m_dataFile && !m_callback) || m_paused) {
         KeepOnlyRecentFrames(nowUs);
         return false;
     }
-    if (m_newRun.exchange(false))
+    if (m_newRun.exchange(false)) {
+        // A run after a pause begins at the resume.
         m_cursorKnown = false;
+        DiscardFramesBefore(m_runStartUs);
+    }
+    const LONGLONG pauseAtUs = m_pauseAtUs;
     const double rate = m_sampleRate;
     const DWORD blockFrames = m_blockSize / m_bytesPerFloatFrame;
     std::fill(m_mixBuffer.begin(), m_mixBuffer.end(), 0.0f);
@@ -660,6 +712,9 @@ bool CAudioRecorder::MixInputs(MixPass pass)
     };
     // The devices of one pass (a recording chooses a few; more are not mixed).
     Contribution contributions[32];
+    // Sound the devices lost since the last pass: told to the log.
+    std::pair<wxString, DWORD> losses[4];
+    size_t lossCount = 0;
     size_t contributionCount = 0;
     DWORD amount = 0;
     bool deliver = false;
@@ -674,6 +729,8 @@ bool CAudioRecorder::MixInputs(MixPass pass)
             CAudioRecorderInput* input = e.second.get();
             if (!input || !input->HasRing())
                 continue;
+            if (const DWORD lost = input->TakeLostFrames(); lost > 0 && lossCount < std::size(losses))
+                losses[lossCount++] = {e.first, lost};
             Contribution c{input, 0, input->GetTiming()};
             if (!c.timing.known) {
                 starting = starting || (input->IsActive() && !input->HasVanished());
@@ -744,6 +801,9 @@ bool CAudioRecorder::MixInputs(MixPass pass)
             else
                 amount = longest;
             amount = std::min({amount, longest, blockFrames});
+            // A pause asked for ends the run where it was asked for.
+            if (pauseAtUs != 0)
+                amount = std::min(amount, FramesIn(pauseAtUs - cursorUs, rate));
             deliver = amount > 0;
         } else if (!drain && !paused && (!m_stopping || tableEmpty) && (m_running || tableEmpty) && !starting &&
                    !anyAlive) {
@@ -774,6 +834,9 @@ bool CAudioRecorder::MixInputs(MixPass pass)
                 m_mixBuffer[offset + s] = std::clamp(m_mixBuffer[offset + s] + m_workBuffer[s], -1.0f, 1.0f);
         }
     }
+    for (size_t i = 0; i < lossCount; ++i)
+        WriteProgramLog(wxString::Format("Sound lost on %s: %.3f s, recorded as silence", losses[i].first,
+                                         double(losses[i].second) / rate));
     if (!deliver)
         return false;
     m_blockTimeUs = CursorUs();

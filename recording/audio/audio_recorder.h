@@ -21,9 +21,12 @@
 // the data callback when its block's first frame was taken. A pause and its
 // resume start a new run: the time between them is not in the stream.
 //
-// A pause and a stop that keeps the sound (AudioStop::AfterLastMix) stop the
-// devices and mix everything they delivered before they return; nothing
-// captured is dropped. A stop with AudioStop::Now drops what waits.
+// A pause and a stop that keeps the sound (AudioStop::AfterLastMix) wait
+// (a second at most) until the devices have delivered what they took up to
+// the request, and mix it before they return; nothing captured before the
+// request is dropped. A stop with AudioStop::Now drops what waits. The
+// devices run on through a pause (a stream started anew would begin with a
+// hole); what they take meanwhile is left out.
 //
 // Threads: the owner's thread (the one that created the recorder; debug
 // builds check it) calls Start, Prepare, RecordToFile, Pause, Resume, Stop,
@@ -166,6 +169,11 @@ private:
     BOOL WasRemovedSince(const wxString& name, size_t since, LONGLONG* atUs);
     void SilenceInput(const wxString& name, CAudioRecorderInput* input, LONGLONG sinceUs);
     void SilenceRemovedSources();
+    // Owner's thread: waits (a second at most) until every device that
+    // delivers has delivered what it took up to the time.
+    void WaitForSoundUpTo(LONGLONG requestUs);
+    // Owner's thread: has the mixer mix all the devices delivered.
+    void DrainMixer();
     // Owner's thread: stops every input's stream, then has the mixer mix
     // all they delivered.
     void StopStreamsAndDrain();
@@ -176,6 +184,7 @@ private:
     bool MixInputs(MixPass pass);
     void DrainInputs();
     void KeepOnlyRecentFrames(LONGLONG nowUs);
+    void DiscardFramesBefore(LONGLONG startUs);
     void Deliver(const float* mix, DWORD frames);
     LONGLONG CursorUs() const;
     InputTable::iterator FindInput(const wxString& name);
@@ -217,6 +226,8 @@ private:
     // writes, mixer reads). A pause ends the run (m_newRun).
     std::atomic<LONGLONG> m_runStartUs{0};
     std::atomic<bool> m_newRun{false};
+    // Where a pause that was asked for ends the run (0: none).
+    std::atomic<LONGLONG> m_pauseAtUs{0};
 
     // Sources the sound server removed during this run, in order, with when
     // they went: appended on the watcher's thread, read by the mixer (which

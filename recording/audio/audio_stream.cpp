@@ -29,6 +29,11 @@ struct CAudioStream::Parameters {
     }
 };
 
+namespace {
+// How many periods ALSA's host makes of a buffer unless told otherwise.
+constexpr int kAlsaDefaultPeriods = 4;
+}  // namespace
+
 // PortAudio calls these on the audio host's thread; no exception may cross
 // back into it.
 struct CAudioStreamCallbacks {
@@ -220,9 +225,21 @@ BOOL CAudioStream::Open()
     unsigned long deviceFrames = m_framesPerBuffer;
     if (m_outputParameters && !m_outputParameters->deviceString.empty())
         deviceFrames = paFramesPerBufferUnspecified;
+    // ALSA's host cuts a buffer into four periods, and a deep capture buffer
+    // (audio_device.cpp) would then come in periods of a third of a second:
+    // the sound server would hold that much back from every read, and from
+    // the last one before a stop. Capture keeps its periods at the frames
+    // per buffer, as many as the buffer holds. The setting is the host's
+    // own, for every stream opened after it; streams open on one thread.
+    const bool manyPeriods = m_inputParameters && m_framesPerBuffer > 0;
+    if (manyPeriods)
+        PaAlsa_SetNumPeriods(std::max(
+            kAlsaDefaultPeriods, int(m_inputParameters->pa.suggestedLatency * m_deviceRate / m_framesPerBuffer)));
     PaError result = Pa_OpenStream(&m_stream, m_inputParameters ? &m_inputParameters->pa : nullptr,
                                    m_outputParameters ? &m_outputParameters->pa : nullptr, m_deviceRate,
                                    deviceFrames, m_streamFlags, CAudioStreamCallbacks::Stream, this);
+    if (manyPeriods)
+        PaAlsa_SetNumPeriods(kAlsaDefaultPeriods);
     SetError(result);
     if (result != paNoError) {
         m_stream = nullptr;

@@ -31,35 +31,45 @@ void CCaptureClock::Report(LONGLONG arrivalUs, double framesBefore, double buffe
         sample.ageOriginUs = arrivalUs - static_cast<LONGLONG>(std::llround(ageSeconds * 1e6)) - framesUs;
     if (!m_known) {
         m_known = true;
-        m_originUs = sample.boundUs;
+        m_originUs = m_boundOriginUs = sample.boundUs;
+        m_boundAtUs = arrivalUs;
     }
     m_overflowSeen = m_overflowSeen || overflow;
 
-    // Lost frames: arrivals that stay late against the earliest bound.
-    LONGLONG earliestBound = sample.boundUs;
-    for (size_t i = 0; i < m_count; ++i) {
-        const Sample& r = m_reports[(m_first + i) % m_reports.size()];
-        if (m_lateReports == 0 || r.atUs < m_lateSinceUs)
-            earliestBound = std::min(earliestBound, r.boundUs);
-    }
-    if (m_count > 0 && sample.boundUs > earliestBound + kGapThresholdUs) {
+    // Lost frames: arrivals that stay late against the estimate. Late is
+    // measured against what the arrivals alone say, not the host's ages
+    // (those can lie far below every arrival bound), and against the
+    // estimate, not the reports of a window: a capture thread held up for
+    // longer than the window comes back to find it empty. A held-up thread
+    // comes back with a backlog that it reads faster than it was taken, so
+    // the arrivals' lateness shrinks report by report; only lateness that
+    // stays is a gap.
+    if (sample.boundUs > m_boundOriginUs + kGapThresholdUs) {
         if (m_lateReports == 0) {
             m_lateSinceUs = arrivalUs;
             m_lateEarliestUs = sample.boundUs;
         }
+        if (m_steadyLateReports == 0 || sample.boundUs < m_lateEarliestUs - kDrainStepUs) {
+            m_steadyLateReports = 0;
+            m_steadyLateSinceUs = arrivalUs;
+        }
         ++m_lateReports;
+        ++m_steadyLateReports;
         m_lateEarliestUs = std::min(m_lateEarliestUs, sample.boundUs);
-        const bool certain = m_overflowSeen ? m_lateReports >= 2
-                                            : m_lateReports >= kGapReports && arrivalUs - m_lateSinceUs >= kGapSpanUs;
+        const bool certain = m_overflowSeen ? m_steadyLateReports >= 2
+                                            : m_steadyLateReports >= kGapReports &&
+                                                  arrivalUs - m_steadyLateSinceUs >= kGapSpanUs;
         if (certain) {
             // The time before the gap no longer tells where frames lie.
             Forget(m_lateSinceUs);
+            m_boundOriginUs = m_lateEarliestUs;
+            m_boundAtUs = arrivalUs;
             ++m_gaps;
-            m_lateReports = 0;
+            m_lateReports = m_steadyLateReports = 0;
             m_overflowSeen = false;
         }
     } else {
-        m_lateReports = 0;
+        m_lateReports = m_steadyLateReports = 0;
         m_overflowSeen = overflow;
     }
 
@@ -101,7 +111,15 @@ LONGLONG CCaptureClock::Estimate()
             late.Add(r);
     }
     if (!anyBound)
-        return m_originUs;
+        return m_originUs;  // every recent report is part of a late run
+    // Later arrivals let the estimate move later only as fast as a device's
+    // clock can run slow: on a busy machine every callback of a window can
+    // come late, which says nothing about the frames.
+    bound = std::min(bound, m_boundOriginUs + LONGLONG(double(latestUs - m_boundAtUs) * kLargestSkew));
+    m_boundOriginUs = bound;
+    m_boundAtUs = latestUs;
+    if (!anyRecent)
+        recentBound = bound;
     m_usingAges = false;
     LONGLONG age = 0;
     if (soon.IsSteady(latestUs, kSoonSpanUs) && soon.Middle() >= recentBound - kNearBoundUs)

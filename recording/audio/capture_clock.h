@@ -23,10 +23,13 @@
 //    long latency); and it is never later than the arrival bound.
 // A device that lost frames (its buffer overran, the sound server dropped
 // them) falls behind for good: when reports keep lying later than the
-// estimate by more than the gap threshold for a while (or twice in a row
-// after the host told of an overflow), the estimate moves there. The
-// frames that follow are then placed later than their count says; the
-// recorder fills the gap with silence.
+// estimate by more than the gap threshold, no less late from one report to
+// the next, for a while (or twice in a row after the host told of an
+// overflow), the estimate moves there. The frames that follow are then
+// placed later than their count says; the recorder fills the gap with
+// silence. A capture thread that was held up (a stopped or descheduled
+// program) loses nothing that the device's buffer held: its backlog comes
+// late but less late with every report, and keeps the estimate.
 // One thread updates the clock (the capture callback's); readers get copies
 // under their owner's lock.
 
@@ -39,9 +42,17 @@ class CCaptureClock {
 public:
     // Reports later than the estimate by more than this are a gap once
     // kGapReports of them in a row span kGapSpanUs (two after an overflow).
+    // The span is long: a busy machine can keep every callback late for a
+    // second or two, and with a deep device buffer the server's own drops
+    // are the only losses nobody reports.
     static constexpr LONGLONG kGapThresholdUs = 30000;
     static constexpr int kGapReports = 8;
-    static constexpr LONGLONG kGapSpanUs = 250000;
+    static constexpr LONGLONG kGapSpanUs = 3000000;
+    // How much slower than its rate says a device's clock may run.
+    static constexpr double kLargestSkew = 0.002;
+    // A report this much less late than the run's least late one is a
+    // backlog being read: the run starts again from it.
+    static constexpr LONGLONG kDrainStepUs = 5000;
     // How long an early arrival bound holds the estimate.
     static constexpr LONGLONG kWindowUs = 1000000;
     // The host's ages count when the origins they gave in the last span
@@ -98,6 +109,8 @@ private:
     bool m_known = false;
     bool m_usingAges = false;
     LONGLONG m_originUs = 0;
+    LONGLONG m_boundOriginUs = 0;  // what the arrivals alone say
+    LONGLONG m_boundAtUs = 0;      // as of this report
     int m_gaps = 0;
     // The reports of the last window, oldest first (a ring).
     std::array<Sample, 512> m_reports{};
@@ -107,5 +120,8 @@ private:
     int m_lateReports = 0;
     LONGLONG m_lateSinceUs = 0;
     LONGLONG m_lateEarliestUs = 0;
+    // Its last part in which the lateness has not shrunk.
+    int m_steadyLateReports = 0;
+    LONGLONG m_steadyLateSinceUs = 0;
     bool m_overflowSeen = false;
 };

@@ -80,6 +80,20 @@ void CAudioRecorderInput::AddSilence(DWORD frames)
     ++m_silenceCount;
 }
 
+void CAudioRecorderInput::AddLostFrames(DWORD frames)
+{
+    AddSilence(frames);
+    m_lostFrames += frames;
+}
+
+DWORD CAudioRecorderInput::TakeLostFrames()
+{
+    CSingleLock lock(m_inputLock);
+    const DWORD lost = m_lostFrames;
+    m_lostFrames = 0;
+    return lost;
+}
+
 DWORD CAudioRecorderInput::TakeFrames(float* destination, DWORD frames)
 {
     const DWORD bytesPerFrame = m_bytesPerFrame;
@@ -183,7 +197,7 @@ int CAudioRecorderInput::OnInputData(const void* samples, int frames)
     if (!m_timeKnown)
         m_ringEndUs = takenUs;
     else if (takenUs - m_ringEndUs > kGapAsSilenceUs)
-        AddSilence(static_cast<DWORD>(std::llround(double(takenUs - m_ringEndUs) * framesPerUs)));
+        AddLostFrames(static_cast<DWORD>(std::llround(double(takenUs - m_ringEndUs) * framesPerUs)));
     else
         m_ringEndUs = takenUs;
     if (m_ring && bytesPerFrame > 0) {
@@ -191,7 +205,7 @@ int CAudioRecorderInput::OnInputData(const void* samples, int frames)
         // in for them.
         const DWORD written = m_ring->Write(samples, static_cast<DWORD>(frames) * bytesPerFrame) / bytesPerFrame;
         m_framesWritten += written;
-        AddSilence(static_cast<DWORD>(frames) - written);
+        AddLostFrames(static_cast<DWORD>(frames) - written);
     }
     m_endPosition += double(frames) / m_ratio;
     m_endRatio = m_ratio;

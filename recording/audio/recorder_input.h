@@ -48,6 +48,8 @@ public:
     DWORD DiscardFrames(DWORD frames);
     BOOL HasRing() const { return m_ring != nullptr; }
     void Flush();
+    // Frames the device lost (silence stands in for them) since the last call.
+    DWORD TakeLostFrames();
 
     // How many times more frames the device should give than the rates say,
     // so that it keeps to the recorder's clock (mixer thread; taken by the
@@ -74,6 +76,8 @@ private:
     // Under the input lock: silence of `frames` frames after what the ring
     // holds now, before what is written next.
     void AddSilence(DWORD frames);
+    // The same, for frames the device lost, which the recorder logs.
+    void AddLostFrames(DWORD frames);
     // Under the input lock: takes up to `frames` waiting frames, ring and
     // silence in their order, into the destination (or nowhere).
     DWORD TakeFrames(float* destination, DWORD frames);
@@ -104,6 +108,7 @@ private:
     size_t m_silenceFirst = 0;
     size_t m_silenceCount = 0;
     DWORD m_silenceFrames = 0;   // in all marks
+    DWORD m_lostFrames = 0;      // not yet taken by TakeLostFrames
     ULONGLONG m_framesWritten = 0;
     ULONGLONG m_framesRead = 0;
     double m_endPosition = 0;    // device position of the frame after the last queued one

@@ -155,7 +155,7 @@ void CRecEngine::OnSoundDeviceBack()
 
 // --- the sound in the file ---------------------------------------------------
 
-void CRecEngine::PadAudioToVideo(ULONGLONG time)
+void CRecEngine::PadAudioToVideo(ULONGLONG time, SoundPadding padding)
 {
     const bool video = m_bVideo;
     bool queued = false;
@@ -168,6 +168,8 @@ void CRecEngine::PadAudioToVideo(ULONGLONG time)
     // sound is then padded up to that frame too.
     if (AudioTimeNow() > m_nLastVideoTime)
         WriteVideoFrame(AudioTimeNow(), media::WM_SF_CLEANPOINT, FramePurpose::Padding, &queued);
+    if (padding == SoundPadding::None)
+        return;
     ULONGLONG gap = 0;
     {
         CSingleLock lock(m_csWriter);

@@ -191,7 +191,9 @@ private:
     void RecordingThreadProc();
     void RunRecordingLoop();
     ULONGLONG RecordingTimeAt(DWORD tick) const;
-    void WaitOutPause();
+    // Returns how far (ms) the picture runs ahead of the clock after the
+    // resume: the next frame waits that much longer.
+    DWORD WaitOutPause();
     bool CheckForFailure();
     void TakeFailure();
     // Waits for the work thread's acknowledgement; false when the thread
@@ -204,7 +206,8 @@ private:
     void DrawCursorOverlays(gfx::CCanvas& canvas, const RECT& rect, CMonitorDC* source,
                             const x11::CursorImage* grabbed);
     void WriteQueuedFrame(CCaptureBuffer* frame, ULONGLONG time, DWORD flags);
-    void PadAudioToVideo(ULONGLONG time);
+    enum class SoundPadding { UpToPicture, None };
+    void PadAudioToVideo(ULONGLONG time, SoundPadding padding = SoundPadding::UpToPicture);
     ULONGLONG AudioTimeNow();
     void WriteSilence(ULONGLONG gapBytes);
     BOOL HandleAudioData(const void* data, DWORD bytes);

@@ -34,6 +34,9 @@ constexpr ULONGLONG kMinFreeBytes = 1024 * 1024;
 constexpr UINT_PTR kTopmostTimerId = 1000;
 constexpr UINT kTopmostPeriodMs = 1000;
 constexpr DWORD kMinSleepMs = 10;
+// A pause joins the sound after it to the sound before it when the sound
+// ends no further than this (100 ns) short of the picture.
+constexpr ULONGLONG kLongestPauseJoinShift = 10000000;
 // How long a start waits at most for a compositing manager to show the
 // screen without the windows its owner has just hidden.
 constexpr unsigned kScreenSettleMs = 100;
@@ -567,21 +570,38 @@ ULONGLONG CRecEngine::RecordingTimeAt(DWORD tick) const
 // with the picture, the UI thread is told, and the thread waits for the
 // resume. The pause's last frame may lie up to a frame interval after the
 // moment of the pause (a frame never follows the one before it sooner, see
-// WriteVideoFrame), and the sound is padded up to it: the clock goes on
-// from there, so that picture and sound stay together after the pause.
-void CRecEngine::WaitOutPause()
+// WriteVideoFrame). The recorder has already ended the sound where the
+// pause was asked for; silence up to that frame would be a hole in the
+// sound at every pause, so the clock goes on from where the sound ends and
+// the picture's next frame waits until it is due after the pause's own.
+// Sound that is far short of the picture (a device that never delivered)
+// is padded with silence as at the end.
+DWORD CRecEngine::WaitOutPause()
 {
     m_nPauseStart = GetTickCount32();
     const ULONGLONG pausedAt = RecordingTimeAt(m_nPauseStart);
-    PadAudioToVideo(pausedAt);
-    const ULONGLONG padded = std::max(m_nLastVideoTime.load(), pausedAt);
-    const DWORD paddedMs = DWORD((padded - pausedAt) / 10000);
+    ULONGLONG resumeAt = pausedAt;
+    if (m_bVideo && m_bAudio) {
+        PadAudioToVideo(pausedAt, SoundPadding::None);
+        const ULONGLONG soundEnd = AudioTimeNow();
+        if (soundEnd + kLongestPauseJoinShift >= m_nLastVideoTime)
+            resumeAt = soundEnd;
+        else
+            PadAudioToVideo(pausedAt);
+    } else {
+        PadAudioToVideo(pausedAt);
+    }
+    if (m_bVideo)
+        resumeAt = std::min<ULONGLONG>(resumeAt, std::max(m_nLastVideoTime.load(), pausedAt));
+    const ULONGLONG pictureEnd = m_bVideo ? std::max(m_nLastVideoTime.load(), pausedAt) : resumeAt;
+    const LONG shiftMs = LONG((LONGLONG(resumeAt) - LONGLONG(pausedAt)) / 10000);
     m_evResume.Reset();  // before the acknowledgement: a resume right after it is kept
     m_evAcknowledge.Set();
     m_evResume.Wait(INFINITE);
-    m_nTotalPaused += GetTickCount32() - m_nPauseStart - paddedMs;
+    m_nTotalPaused += DWORD(LONG(GetTickCount32() - m_nPauseStart) - shiftMs);
     m_nPauseStart = 0;
     m_evAcknowledge.Set();
+    return DWORD((pictureEnd - resumeAt) / 10000);
 }
 
 void CRecEngine::RunRecordingLoop()
@@ -619,11 +639,11 @@ void CRecEngine::RunRecordingLoop()
                 break;
             }
             if (m_bPaused) {
-                WaitOutPause();
+                const DWORD pictureAheadMs = WaitOutPause();
                 first = true;
                 // The first frame after the pause comes one interval after the pause's own.
                 if (video)
-                    m_evEnding.Wait(m_nFrameInterval);
+                    m_evEnding.Wait(m_nFrameInterval + pictureAheadMs);
                 nextPass = GetTickCount32();
             }
             if (!m_bRecording)

@@ -258,6 +258,55 @@ private:
     std::atomic<int> reads_{0};
 };
 
+// The system's steady clock, which can hold up every other thread that
+// reads it for a while, as a stopped or descheduled process is held up:
+// the recorder's capture callbacks and its mixer read it once per buffer
+// and per pass, so Freeze stalls the whole capture path against the real
+// sound server. The thread that made the clock (the recorder's owner) is
+// never held.
+class FreezingClock : public IAudioClock {
+public:
+    LONGLONG NowUs() override
+    {
+        LONGLONG now = system_.NowUs();
+        const LONGLONG until = frozenUntilUs_.load();
+        if (now < until && std::this_thread::get_id() != owner_) {
+            std::this_thread::sleep_for(std::chrono::microseconds(until - now));
+            now = system_.NowUs();
+        }
+        return now;
+    }
+    void Freeze(unsigned ms) { frozenUntilUs_ = system_.NowUs() + LONGLONG(ms) * 1000; }
+
+private:
+    CSystemAudioClock system_;
+    const std::thread::id owner_ = std::this_thread::get_id();
+    std::atomic<LONGLONG> frozenUntilUs_{0};
+};
+
+// A tone made inside the sound server (module-sine) into a sink, from
+// construction until destroyed: unlike a player's, it never breaks.
+class ServerSine {
+public:
+    ServerSine(const std::string& sink, int frequency)
+    {
+        const std::string out = Run("pactl load-module module-sine sink=" + sink +
+                                    " frequency=" + std::to_string(frequency));
+        module_ = out.empty() ? -1 : std::atoi(out.c_str());
+    }
+    ~ServerSine()
+    {
+        if (module_ >= 0)
+            Run("pactl unload-module " + std::to_string(module_));
+    }
+    ServerSine(const ServerSine&) = delete;
+    ServerSine& operator=(const ServerSine&) = delete;
+    bool Loaded() const { return module_ >= 0; }
+
+private:
+    int module_ = -1;
+};
+
 // A window that keeps every UWM_THREAD_ERROR it receives (UI thread).
 class ThreadErrorWindow : public CMessageTarget {
 public:

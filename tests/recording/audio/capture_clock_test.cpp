@@ -94,7 +94,7 @@ TEST(CaptureClock, AgesThatAreStillSettlingAreNotBelieved)
 
 TEST(CaptureClock, FollowsADeviceClockThatRunsFastOrSlow)
 {
-    for (double skew : {+0.001, -0.001, +0.005, -0.005}) {
+    for (double skew : {+0.0003, -0.0003, +0.0015, -0.0015}) {
         for (bool tellsAge : {false, true}) {
             SimulatedDevice device;
             device.skew = skew;
@@ -127,7 +127,9 @@ TEST(CaptureClock, FramesLostBeforeAReportMoveTheRestLater)
                 device.Deliver(clock, i % 3 == 0 ? 0 : 3000, tellsAge);
             device.lostFrames += 0.2 * kRate;  // 200 ms never delivered
             device.Deliver(clock, 0, tellsAge, 0, overflowTold);
-            for (int i = 0; i < 20; ++i)
+            // Untold, the gap is certain once it has lasted its span.
+            const int reports = overflowTold ? 20 : int(1.2 * CCaptureClock::kGapSpanUs / kBufferUs);
+            for (int i = 0; i < reports; ++i)
                 device.Deliver(clock, i % 3 == 0 ? 0 : 3000, tellsAge);
             const char* how = overflowTold ? "overflow told" : "overflow not told";
             EXPECT_LT(std::fabs(ErrorUs(clock, device)), 1000) << how << (tellsAge ? ", ages" : ", no ages");
@@ -139,23 +141,56 @@ TEST(CaptureClock, FramesLostBeforeAReportMoveTheRestLater)
     }
 }
 
-// A machine that stalls for 300 ms and then gets the waiting buffers all at
-// once: the first of them come late, but no frame was lost.
-TEST(CaptureClock, ABurstAfterAStallIsNoGap)
+// A machine that stalls (a descheduled or stopped program) and then reads
+// the waiting buffers all at once: the first of them come late, but no
+// frame was lost, and each of them, the backlog's too, lies where it was
+// taken. A stall longer than the estimate's window leaves no report of its
+// own to compare with.
+TEST(CaptureClock, ABacklogAfterAStallIsNoGap)
+{
+    for (double stallUs : {300000.0, 1000000.0, 2000000.0}) {
+        for (bool tellsAge : {false, true}) {
+            SimulatedDevice device;
+            CCaptureClock clock(kRate);
+            for (int i = 0; i < 200; ++i)
+                device.Deliver(clock, i % 3 == 0 ? 0 : 3000, tellsAge);
+            // Buffer k of the backlog was ready k buffers into the stall and
+            // comes at its end, a few hundred microseconds after the one before.
+            double worstUs = 0;
+            for (int k = 0; k < int(stallUs / kBufferUs); ++k) {
+                device.Deliver(clock, stallUs - k * kBufferUs + k * 300, tellsAge);
+                worstUs = std::max(worstUs, std::fabs(ErrorUs(clock, device)));
+            }
+            for (int i = 0; i < 200; ++i) {
+                device.Deliver(clock, i % 3 == 0 ? 0 : 3000, tellsAge);
+                worstUs = std::max(worstUs, std::fabs(ErrorUs(clock, device)));
+            }
+            EXPECT_EQ(clock.GetGapCount(), 0) << "a stall of " << stallUs / 1e6 << " s";
+            EXPECT_LT(worstUs, 1000) << "a stall of " << stallUs / 1e6 << " s" << (tellsAge ? ", ages" : "");
+        }
+    }
+}
+
+// A busy machine: for two seconds every callback comes 25 to 45 ms late
+// (no early one in a whole window). The frames were taken when they were:
+// where they lie moves no more than a device's clock could drift, and no
+// gap is found.
+TEST(CaptureClock, AWhileOfLateCallbacksDoesNotMoveTheFrames)
 {
     SimulatedDevice device;
     CCaptureClock clock(kRate);
-    for (int i = 0; i < 100; ++i)
-        device.Deliver(clock, 0, false);
-    const double stallUs = 300000;
-    // Buffer k of the backlog was ready k buffers into the stall and comes
-    // at its end, a few hundred microseconds after the one before.
-    for (int k = 0; k < int(stallUs / kBufferUs); ++k)
-        device.Deliver(clock, stallUs - k * kBufferUs + k * 300, false);
-    for (int i = 0; i < 100; ++i)
-        device.Deliver(clock, 0, false);
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> late(25000, 45000);
+    double worstUs = 0;
+    for (int i = 0; i < int(8 * kRate / kBuffer); ++i) {
+        const double seconds = i * kBufferUs / 1e6;
+        const bool busy = seconds > 3 && seconds < 5;
+        device.Deliver(clock, busy ? late(random) : (i % 3 == 0 ? 0 : 3000), false);
+        if (seconds > 1)
+            worstUs = std::max(worstUs, std::fabs(ErrorUs(clock, device)));
+    }
+    EXPECT_LT(worstUs, 2000 + 2e6 * CCaptureClock::kLargestSkew);
     EXPECT_EQ(clock.GetGapCount(), 0);
-    EXPECT_LT(std::fabs(ErrorUs(clock, device)), 1000);
 }
 
 }  // namespace

@@ -11,9 +11,16 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include <wx/filefn.h>
 #include <mutex>
 #include <vector>
 
+#include "foundation/common/program_log.h"
+#include "foundation/common/temp_folder.h"
 #include "platform/core/sync.h"
 #include "platform/messages/message_loop.h"
 #include "platform/messages/messages.h"
@@ -21,6 +28,7 @@
 #include "recording/audio/audio_recorder.h"
 #include "tests/recording/audio/audio_test_util.h"
 #include "tests/recording/audio/marked_tone.h"
+#include "tests/recording/audio/tone_analysis.h"
 
 namespace {
 
@@ -177,20 +185,24 @@ TEST(AudioTimeline, APauseAndAStopKeepTheSoundTakenUpToThem)
     }
 }
 
-// The recorder's clock runs 0.6 % fast against the device, as a device's
-// clock can run slow against the system's: the sound follows the clock (a
-// device taken for 30 s fills 30.18 s of it), resampled a little.
-TEST(AudioTimeline, ASoundFollowsTheClockWhenTheDeviceRunsSlowAgainstIt)
+// The recorder's clock runs 0.3 % fast against the device, far more than a
+// device's clock is ever off: the sound follows the clock all the same (a
+// device taken for 30 s fills 30.09 s of it), but its rate is changed by
+// no more than 0.1 %, which nobody hears (a steady tone keeps its pitch
+// within 2 cents); the rest is made up where it builds up.
+TEST(AudioTimeline, ASoundFollowsTheClockWithoutAnAudibleChangeOfPitch)
 {
     REQUIRE_SOUND_SERVER();
-    ScopedNullSink sink("vantyra_test_drift", 48000, "Drift");
+    ScopedNullSink sink("vantyra_test_drift", 44100, "Drift");
     ASSERT_TRUE(sink.Loaded());
-    TonePlayer tone("vantyra_test_drift", 440, 0.4);
-    audiotest::PacedClock fast(1.006);
+    audiotest::ServerSine sine("vantyra_test_drift", 1000);
+    ASSERT_TRUE(sine.Loaded());
+    audiotest::PacedClock fast(1.003);
     RecorderSetup s(&fast);
     s.recorder.AddInput("vantyra_test_drift.monitor");
     ASSERT_TRUE(s.recorder.Start(&Timeline::Callback, &s.timeline));
     ASSERT_TRUE(WaitFor([&] { return s.timeline.Frames() > 2 * kRate; }, 15000));
+    const size_t fromFrame = s.timeline.Frames();
     const LONGLONG from = s.timeline.Blocks().back().arrivedUs;
     ASSERT_TRUE(WaitFor([&] { return s.timeline.Blocks().back().arrivedUs > from + 30000000; }, 45000));
     s.recorder.Stop(AudioStop::Now);
@@ -200,7 +212,7 @@ TEST(AudioTimeline, ASoundFollowsTheClockWhenTheDeviceRunsSlowAgainstIt)
     // by its frames. The least of a few seconds is the sound's own latency
     // (a busy machine only adds to it): it stays the same from the first
     // seconds to the last when the sound keeps to the clock, and grows by
-    // 6 ms a second when it keeps to the device.
+    // 3 ms a second when it keeps to the device.
     const std::vector<Timeline::Block> blocks = s.timeline.Blocks();
     const LONGLONG originUs = blocks.front().takenUs;
     auto leastBehind = [&](LONGLONG fromUs, LONGLONG toUs) {
@@ -213,11 +225,12 @@ TEST(AudioTimeline, ASoundFollowsTheClockWhenTheDeviceRunsSlowAgainstIt)
     const LONGLONG early = leastBehind(from, from + 5000000);
     const LONGLONG late = leastBehind(from + 25000000, from + 30000000);
     EXPECT_NEAR(double(late - early) / 1e3, 0, 40) << "over 25 s the sound fell behind the clock by so many ms";
-    // On the fast clock the tone is 0.6 % lower: so it was resampled.
-    const size_t end = s.timeline.Frames();
-    EXPECT_GT(s.timeline.Amplitude(end - 44100, 44100, 440 / 1.006), 2 * s.timeline.Amplitude(end - 44100, 44100, 440))
-        << "the tone kept the device's pitch, or was broken up (the player's longest wait between writes: "
-        << tone.LongestWriteGapMs() << " ms)";
+    // The tone's pitch in the recording: the server's 1 kHz, changed by the
+    // resampling alone (windows with a splice in them are off by more).
+    const std::vector<float> sound = s.timeline.Part(fromFrame, s.timeline.Frames() - fromFrame);
+    const audiotest::PitchSpread pitch = audiotest::SpreadOf(audiotest::PitchPerWindow(sound, 2, kRate, 1000), 5);
+    EXPECT_LT(std::fabs(1200 * std::log2(pitch.medianHz / 1000)), 2.0)
+        << "the tone is at " << pitch.medianHz << " Hz: its rate was changed by so much";
 }
 
 // Tone bursts in the recording: runs of loud frames with at least 50 ms of
@@ -248,67 +261,142 @@ std::vector<RecordedBurst> RecordedBursts(Timeline& t, size_t from)
     return bursts;
 }
 
-// The mixer is held up for 2.5 s, longer than a device's ring holds: what
-// found no room is lost, and silence of its length stands in its place, so
-// the tone bursts played after it are still where they were played.
-TEST(AudioTimeline, FramesLostToAStalledMixerBecomeSilenceOfTheirLength)
+// The mixer (or what it hands its blocks to) is held up: for two seconds,
+// which a device's ring holds, nothing is lost; for seven, longer than the
+// ring holds, what found no room is lost and silence of its length stands
+// in its place. Either way the tone bursts played after it are still where
+// they were played.
+TEST(AudioTimeline, AStalledMixerLosesOnlyWhatItsRingCouldNotHold)
 {
     REQUIRE_SOUND_SERVER();
     ScopedNullSink sink("vantyra_test_lost", 44100, "Lost");
     ASSERT_TRUE(sink.Loaded());
     audiotest::MarkedTone tone("vantyra_test_lost");
     ASSERT_TRUE(tone.Ok()) << tone.Error();
-    RecorderSetup s;
-    s.recorder.AddInput("vantyra_test_lost.monitor");
-    ASSERT_TRUE(s.recorder.Start(&Timeline::Callback, &s.timeline));
-    ASSERT_TRUE(WaitFor([&] { return s.timeline.Frames() > 2 * kRate; }, 15000));
-    // A burst every 300 ms, before, during and after the stall.
-    std::vector<LONGLONG> played;
-    const size_t before = s.timeline.Frames();
-    for (int i = 0; i < 20; ++i) {
-        if (i == 3)
-            s.timeline.stallOnceMs = 2500;
-        const auto due = tone.Burst(100);
-        played.push_back(std::chrono::duration_cast<std::chrono::microseconds>(due.time_since_epoch()).count());
-        SleepMs(300);
-    }
-    ASSERT_TRUE(WaitFor([&] { return EndUs(s.timeline) > played.back() + 300000; }, 10000));
-    s.recorder.Stop(AudioStop::Now);
-    s.timeline.ExpectWhole("after the stall");
+    const struct {
+        int stallMs;
+        double lostSeconds;  // at least (none: 0)
+    } cases[] = {{7000, 1.0}, {2000, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("a stall of " + std::to_string(c.stallMs) + " ms");
+        const wxString logPath = GetPrivateTempFolder() + wxString::Format("/lost-%d.log", int(getpid()));
+        ::wxRemoveFile(logPath);
+        ASSERT_TRUE(OpenProgramLog(logPath));
+        RecorderSetup s;
+        s.recorder.AddInput("vantyra_test_lost.monitor");
+        ASSERT_TRUE(s.recorder.Start(&Timeline::Callback, &s.timeline));
+        ASSERT_TRUE(WaitFor([&] { return s.timeline.Frames() > 2 * kRate; }, 15000));
+        // A burst every 300 ms, before, during and after the stall.
+        std::vector<LONGLONG> played;
+        const size_t before = s.timeline.Frames();
+        const int bursts = 7 + c.stallMs / 300;
+        for (int i = 0; i < bursts; ++i) {
+            if (i == 3)
+                s.timeline.stallOnceMs = c.stallMs;
+            const auto due = tone.Burst(100);
+            played.push_back(std::chrono::duration_cast<std::chrono::microseconds>(due.time_since_epoch()).count());
+            SleepMs(300);
+        }
+        ASSERT_TRUE(WaitFor([&] { return EndUs(s.timeline) > played.back() + 300000; }, 15000));
+        s.recorder.Stop(AudioStop::Now);
+        s.timeline.ExpectWhole("after the stall");
 
-    // A run of silence where the ring overflowed: more than a second.
-    size_t silentFrames = 0, longest = 0;
-    const size_t window = 441;  // 10 ms
-    for (size_t f = before; f + window < s.timeline.Frames(); f += window) {
-        silentFrames = audiotest::Peak(s.timeline.Part(f, window)) == 0.0 ? silentFrames + window : 0;
-        longest = std::max(longest, silentFrames);
+        // The longest run of silence: the quiet between bursts is not
+        // silence (the player's own is a stream of zeros, but the
+        // recorder's lost frames are longer than the quiet between two).
+        const std::vector<RecordedBurst> recorded = RecordedBursts(s.timeline, before);
+        ASSERT_FALSE(recorded.empty());
+        size_t silentFrames = 0, longest = 0;
+        const size_t window = 441;  // 10 ms
+        for (size_t f = before; f + window < recorded.back().end; f += window) {
+            silentFrames = audiotest::Peak(s.timeline.Part(f, window)) == 0.0 ? silentFrames + window : 0;
+            longest = std::max(longest, silentFrames);
+        }
+        if (c.lostSeconds > 0) {
+            EXPECT_GT(longest / kRate, c.lostSeconds) << "no silence stands in for the lost frames";
+            // The log tells how much was lost, near what the silence says.
+            CloseProgramLog();
+            std::ifstream in(logPath.ToStdString());
+            std::string line, lost;
+            while (std::getline(in, line))
+                if (line.find("Sound lost on vantyra_test_lost.monitor: ") != std::string::npos)
+                    lost = line;
+            ASSERT_FALSE(lost.empty()) << "the loss was not logged";
+            const double loggedSeconds = std::atof(lost.substr(lost.find("monitor: ") + 9).c_str());
+            EXPECT_NEAR(loggedSeconds, double(longest) / kRate, 0.25) << lost;
+        } else {
+            EXPECT_LT(longest / kRate, 0.3) << "sound was lost though the ring held it";
+        }
+        // Every burst recorded lies where it was played: none moved up into
+        // the time that was lost. The mixer can come back in the middle of a
+        // burst; then only its end was kept, and the end is what must lie
+        // where it was played.
+        constexpr LONGLONG kBurstUs = 100000;
+        const auto msOff = [&](size_t frame, LONGLONG playedOffsetUs) {
+            const LONGLONG taken = s.timeline.TakenUs(frame);
+            LONGLONG nearest = played[0] + playedOffsetUs;
+            for (LONGLONG p : played)
+                if (std::llabs(p + playedOffsetUs - taken) < std::llabs(nearest - taken))
+                    nearest = p + playedOffsetUs;
+            return double(taken - nearest) / 1e3;
+        };
+        int found = 0;
+        for (const RecordedBurst& burst : recorded) {
+            const double onsetOff = msOff(burst.first, 0);
+            const double endOff = msOff(burst.end, kBurstUs);
+            const bool headCut = double(burst.end - burst.first) / kRate * 1e6 < kBurstUs * 0.9 &&
+                                 std::fabs(onsetOff) > audiotest::kPlacementToleranceMs;
+            EXPECT_NEAR(headCut ? endOff : onsetOff, 0, audiotest::kPlacementToleranceMs)
+                << "a burst does not lie where it was played (ms off; onset " << onsetOff << " ms, end " << endOff
+                << " ms; the player's longest wait between writes " << tone.LongestBurstWriteGapMs() << " ms)";
+            ++found;
+        }
+        // Every burst, when nothing was lost.
+        EXPECT_GE(found, c.lostSeconds > 0 ? bursts / 2 : bursts) << "too few bursts were recorded";
+        CloseProgramLog();
+        ::wxRemoveFile(logPath);
     }
-    EXPECT_GT(longest / kRate, 1.0) << "no silence stands in for the lost frames";
-    // Every burst recorded lies where it was played: none moved up into
-    // the time that was lost. The mixer can come back in the middle of a
-    // burst; then only its end was kept, and the end is what must lie where
-    // it was played.
-    constexpr LONGLONG kBurstUs = 100000;
-    const auto msOff = [&](size_t frame, LONGLONG playedOffsetUs) {
-        const LONGLONG taken = s.timeline.TakenUs(frame);
-        LONGLONG nearest = played[0] + playedOffsetUs;
-        for (LONGLONG p : played)
-            if (std::llabs(p + playedOffsetUs - taken) < std::llabs(nearest - taken))
-                nearest = p + playedOffsetUs;
-        return double(taken - nearest) / 1e3;
-    };
-    int found = 0;
-    for (const RecordedBurst& burst : RecordedBursts(s.timeline, before)) {
-        const double onsetOff = msOff(burst.first, 0);
-        const double endOff = msOff(burst.end, kBurstUs);
-        const bool headCut = double(burst.end - burst.first) / kRate * 1e6 < kBurstUs * 0.9 &&
-                             std::fabs(onsetOff) > audiotest::kPlacementToleranceMs;
-        EXPECT_NEAR(headCut ? endOff : onsetOff, 0, audiotest::kPlacementToleranceMs)
-            << "a burst does not lie where it was played (ms off; onset " << onsetOff << " ms, end " << endOff
-            << " ms)";
-        ++found;
+}
+
+// The capture path (the devices' callbacks and the mixer) is held up for
+// half a second and for two seconds, as a stopped or descheduled program
+// is: the sound server and the device's buffer keep what came meanwhile,
+// and it is all in the recording afterwards, in its place. A tone made
+// inside the server never breaks, so the recording of it has no silence
+// and keeps its pitch in every 100 ms window.
+TEST(AudioTimeline, ARecorderHeldUpForSecondsLosesNoSoundAndKeepsThePitch)
+{
+    REQUIRE_SOUND_SERVER();
+    ScopedNullSink sink("vantyra_test_held", 44100, "Held");
+    ASSERT_TRUE(sink.Loaded());
+    audiotest::ServerSine sine("vantyra_test_held", 1000);
+    ASSERT_TRUE(sine.Loaded());
+    audiotest::FreezingClock clock;
+    RecorderSetup s(&clock);
+    s.recorder.AddInput("vantyra_test_held.monitor");
+    ASSERT_TRUE(s.recorder.Start(&Timeline::Callback, &s.timeline));
+    ASSERT_TRUE(WaitFor([&] { return s.timeline.Amplitude(s.timeline.Frames() - 4410, 4410, 1000) > 0.05; }, 15000));
+    const size_t from = s.timeline.Frames();
+    for (unsigned stallMs : {500u, 2000u}) {
+        const size_t before = s.timeline.Frames();
+        clock.Freeze(stallMs);
+        ASSERT_TRUE(WaitFor([&] { return s.timeline.Frames() > before + size_t(3 * kRate); }, 20000));
     }
-    EXPECT_GE(found, 10) << "too few bursts were recorded";
+    const LONGLONG stopAt = s.systemClock.NowUs();
+    ASSERT_TRUE(s.recorder.Stop(AudioStop::AfterLastMix));
+    s.timeline.ExpectWhole("a held-up recorder");
+
+    const std::vector<float> sound = s.timeline.Part(from, s.timeline.Frames() - from);
+    const auto silence = audiotest::SilenceStretches(sound, 2, kRate);
+    std::string where;
+    for (const auto& stretch : silence)
+        where += std::to_string(stretch.seconds) + " s at " + std::to_string(stretch.startSeconds) + " s; ";
+    EXPECT_TRUE(silence.empty()) << "silence in the recording: " << where;
+    const audiotest::PitchSpread pitch = audiotest::SpreadOf(audiotest::PitchPerWindow(sound, 2, kRate, 1000), 5);
+    EXPECT_EQ(pitch.off, 0) << "windows more than 5 cents off the tone's " << pitch.medianHz << " Hz: " << pitch.offText;
+    // The tail up to the stop is there too.
+    EXPECT_GE(EndUs(s.timeline), stopAt - 30000) << "the sound ends " << (stopAt - EndUs(s.timeline)) / 1000
+                                                 << " ms before the stop";
 }
 
 // A window that counts the recorder's device messages.

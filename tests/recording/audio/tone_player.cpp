@@ -19,6 +19,7 @@
 // played into. The end of standard input ends the program.
 
 #include <poll.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <pulse/error.h>
@@ -81,6 +82,13 @@ int main(int argc, char** argv)
     const float amplitude = static_cast<float>(std::atof(argv[3]));
     const long long leadMs = std::atoll(argv[4]);
     unsetenv("PULSE_LATENCY_MSEC");
+    // The marks must be heard when the player says: on a machine loaded by
+    // other programs a player held up for longer than its lead breaks its
+    // bursts. Real-time where allowed (as root, in the test session);
+    // otherwise it runs as it is.
+    sched_param realTime{};
+    realTime.sched_priority = 10;
+    sched_setscheduler(0, SCHED_FIFO, &realTime);
     pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, kRate, 2};
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<uint32_t>(-1);

@@ -23,6 +23,7 @@
 
 #include "tests/recording/audio/audio_test_util.h"
 #include "tests/recording/audio/marked_tone.h"
+#include "tests/recording/audio/tone_analysis.h"
 #include "tests/recording/engine/engine_fixture.h"
 
 VANTYRA_TEST_STARTUP(ENGINE_TEST_STARTUPS);
@@ -315,6 +316,52 @@ TEST_F(EngineSound, TheSoundGoesOnUpToAPauseAndUpToTheStop)
     const double stopAt = EarliestFileTime(m_stopCalled) - Between(UWM_REC_PAUSED, UWM_REC_RESUMED);
     const double lastLoud = sound.LastLoudBefore(double(sound.Frames()) / sound.rate);
     EXPECT_GT(lastLoud, stopAt - 0.03 - kRequestDelay) << "the tone ends " << stopAt - lastLoud << " s before the stop";
+}
+
+// A tone made inside the sound server plays without a break through a
+// pause and up to the stop: the file holds it whole, with no hole where
+// the pause was taken out and nothing missing before the stop (the sound
+// server still held the last of it when the stop came).
+TEST_F(EngineSound, AServerToneIsWholeAcrossAPauseAndUpToTheStop)
+{
+    audiotest::ScopedNullSink sink("vantyra_engine_whole", 44100, "Engine_Whole");
+    ASSERT_TRUE(sink.Loaded());
+    audiotest::ServerSine sine("vantyra_engine_whole", 1000);
+    ASSERT_TRUE(sine.Loaded());
+    const std::string path = Output("whole_tone.wmv");
+    ASSERT_TRUE(StartWithSound(RECT{0, 0, 320, 240}, path, true, {"vantyra_engine_whole.monitor"}))
+        << m_engine.GetLastErrorText();
+    ASSERT_TRUE(WaitUntilHeard());
+    RecordFor(700);
+    WaitIntoAMixingPeriod();
+    m_engine.PauseRecording();
+    ASSERT_TRUE(PumpUntil([&] { return m_owner.Has(UWM_REC_PAUSED); }));
+    PumpFor(500);
+    m_engine.ResumeRecording();
+    ASSERT_TRUE(PumpUntil([&] { return m_owner.Has(UWM_REC_RESUMED); }));
+    RecordFor(700);
+    WaitIntoAMixingPeriod();
+    StopAndWait();
+    ASSERT_TRUE(m_owner.Has(UWM_REC_FINISHED)) << m_engine.GetLastErrorText();
+
+    DecodedSound sound;
+    ASSERT_TRUE(sound.Decode(path));
+    std::vector<float> samples(sound.samples.size());
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = sound.samples[i] / 32768.0f;
+    const std::vector<double> onsets = sound.Onsets();
+    ASSERT_FALSE(onsets.empty()) << "the tone was not recorded";
+    // From the tone's first moment up to the stop (in the file's time: the
+    // pause is not in it), less what the stop request itself may take.
+    const double stopAt = EarliestFileTime(m_stopCalled) - Between(UWM_REC_PAUSED, UWM_REC_RESUMED) - kRequestDelay;
+    std::string holes;
+    for (const auto& s : audiotest::SilenceStretches(samples, sound.channels, sound.rate))
+        if (s.startSeconds > onsets.front() && s.startSeconds < stopAt - 0.01)
+            holes += std::to_string(int(std::lround(s.seconds * 1000))) + " ms at " + std::to_string(s.startSeconds) +
+                     " s; ";
+    EXPECT_TRUE(holes.empty()) << "holes in the tone (the stop came at " << stopAt << " s): " << holes;
+    const double lastLoud = sound.LastLoudBefore(double(sound.Frames()) / sound.rate);
+    EXPECT_GT(lastLoud, stopAt - 0.01) << "the tone ends " << stopAt - lastLoud << " s before the stop";
 }
 
 // A recorded device goes away: the owner is told its name, and the sound

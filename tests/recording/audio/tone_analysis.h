@@ -1,0 +1,129 @@
+#pragma once
+// What a recording of a steady tone tells about the recorder: stretches of
+// silence (sound that was lost, or made up), and the tone's pitch per
+// 100 ms window (a resampler that bends the rate, or a splice inside a
+// window, moves it). The tests and the sound benchmark read recordings with
+// these. A sine that never glitches comes from the sound server itself
+// (module-sine), so whatever is wrong in the recording is the recorder's.
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace audiotest {
+
+// Runs of at least `shortestMs` where the first channel stays below
+// `level` (a sine at 0.1 and above crosses zero in microseconds).
+struct SilenceStretch {
+    double startSeconds;
+    double seconds;
+};
+inline std::vector<SilenceStretch> SilenceStretches(const std::vector<float>& interleaved, int channels, double rate,
+                                                    double shortestMs = 5, float level = 0.001f)
+{
+    std::vector<SilenceStretch> stretches;
+    const size_t frames = interleaved.size() / size_t(channels);
+    const size_t shortest = size_t(shortestMs * rate / 1000);
+    size_t runStart = 0, run = 0;
+    for (size_t f = 0; f <= frames; ++f) {
+        if (f < frames && std::fabs(interleaved[f * size_t(channels)]) < level) {
+            if (run++ == 0)
+                runStart = f;
+            continue;
+        }
+        if (run >= shortest && run > 0)
+            stretches.push_back(SilenceStretch{double(runStart) / rate, double(run) / rate});
+        run = 0;
+    }
+    return stretches;
+}
+
+inline double TotalSeconds(const std::vector<SilenceStretch>& stretches)
+{
+    double total = 0;
+    for (const SilenceStretch& s : stretches)
+        total += s.seconds;
+    return total;
+}
+
+// The tone's frequency in each 100 ms window (first channel), from the
+// phase it advances between the window's halves; 0 for a window where the
+// tone is too weak to tell (silence). `nominal` must lie within 10 Hz of it.
+inline std::vector<double> PitchPerWindow(const std::vector<float>& interleaved, int channels, double rate,
+                                          double nominal, double windowSeconds = 0.1)
+{
+    const size_t frames = interleaved.size() / size_t(channels);
+    const size_t window = size_t(windowSeconds * rate);
+    const size_t half = window / 2;
+    // The complex amplitude at the nominal frequency over one half, under a
+    // Hann window, with the phase counted from the frame `from`.
+    auto phasor = [&](size_t from) {
+        std::complex<double> sum = 0;
+        double weights = 0;
+        for (size_t i = 0; i < half; ++i) {
+            const double w = 0.5 - 0.5 * std::cos(2 * M_PI * (double(i) + 0.5) / double(half));
+            const double x = interleaved[(from + i) * size_t(channels)];
+            sum += w * x * std::polar(1.0, -2 * M_PI * nominal * double(i) / rate);
+            weights += w;
+        }
+        return sum / weights;
+    };
+    std::vector<double> pitch;
+    for (size_t start = 0; start + window <= frames; start += window) {
+        const std::complex<double> a = phasor(start), b = phasor(start + half);
+        if (std::abs(a) < 0.01 || std::abs(b) < 0.01) {
+            pitch.push_back(0);
+            continue;
+        }
+        // Both halves' phases are counted from their own first frame: what
+        // the nominal tone advances over a half cancels out, the rest is the
+        // difference in frequency.
+        const double nominalAdvance = 2 * M_PI * nominal * double(half) / rate;
+        double extra = std::arg(b / a) - std::remainder(nominalAdvance, 2 * M_PI);
+        extra = std::remainder(extra, 2 * M_PI);
+        pitch.push_back(nominal + extra * rate / (2 * M_PI * double(half)));
+    }
+    return pitch;
+}
+
+// How the pitch of the windows with a tone keeps to their median.
+struct PitchSpread {
+    double medianHz = 0;
+    int windows = 0;        // with a tone
+    int off = 0;            // more than the limit from the median
+    double worstCents = 0;
+    std::string offText;    // "at 15.3 s: +7.1 cents; ..." for a failure's message
+};
+inline PitchSpread SpreadOf(const std::vector<double>& pitch, double limitCents, double windowSeconds = 0.1)
+{
+    PitchSpread spread;
+    std::vector<double> toned;
+    for (double p : pitch)
+        if (p > 0)
+            toned.push_back(p);
+    if (toned.empty())
+        return spread;
+    std::nth_element(toned.begin(), toned.begin() + long(toned.size() / 2), toned.end());
+    spread.medianHz = toned[toned.size() / 2];
+    spread.windows = int(toned.size());
+    for (size_t i = 0; i < pitch.size(); ++i) {
+        if (pitch[i] <= 0)
+            continue;
+        const double cents = 1200 * std::log2(pitch[i] / spread.medianHz);
+        spread.worstCents = std::max(spread.worstCents, std::fabs(cents));
+        if (std::fabs(cents) > limitCents) {
+            ++spread.off;
+            if (spread.offText.size() < 600) {
+                char one[64];
+                std::snprintf(one, sizeof one, "at %.1f s: %+.1f cents; ", double(i) * windowSeconds, cents);
+                spread.offText += one;
+            }
+        }
+    }
+    return spread;
+}
+
+}  // namespace audiotest
