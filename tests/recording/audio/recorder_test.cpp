@@ -28,7 +28,6 @@
 #include "recording/audio/audio_player.h"
 #include "recording/audio/audio_recorder.h"
 #include "tests/recording/audio/audio_test_util.h"
-#include "tests/support/scoped_env.h"
 
 
 namespace {
@@ -349,8 +348,8 @@ TEST(AudioRecorder, AnEmptyDeviceTableGivesSilenceAtTheRealTimeRate)
     size_t mark = received.Size();
     EXPECT_TRUE(WaitFor([&] { return received.Size() >= mark + 44100 * bytesPerFrame; }, 15000))
         << "the recording stopped delivering when its only device was removed";
-    // A sink's monitor may run ahead of the clock by its latency (30 ms
-    // here), and the silence only makes up what the device fell behind.
+    // A sink's monitor may run ahead of the clock by its latency, and the
+    // silence only makes up what the device fell behind.
     atMostRealTime(received, startedAt, 44100 / 4);
     EXPECT_TRUE(recorder.IsRunning());
     recorder.Stop(AudioStop::Now);
@@ -586,11 +585,6 @@ TEST(AudioRecorder, RecordsToAFileThatThePlayerPlaysToTheDefaultOutput)
     // comes up short) break the sine and lower the level a quarter second
     // hears; a quarter second is short enough not to hear the recorder's
     // small rate nudges, which the file keeps, as a lower level.
-    // The player and the listener run with the buffers a user's machine gives
-    // them: the test session's 30 ms cap on every stream is for prompt
-    // capture starts, and on a busy machine such a short buffer runs dry
-    // where the player's own default does not. No stream is open here.
-    ScopedEnv defaultLatency("PULSE_LATENCY_MSEC", nullptr);
     CPersistentAudioRecorder listener(44100);
     CAudioDeviceEnumerator* e = GetAudioDeviceEnumerator();
     ASSERT_NE(e, nullptr);
