@@ -43,7 +43,6 @@
 
 // Last: Xlib's macros would clash with the program's names.
 #include "bench/bench_window.h"
-#include <X11/extensions/XTest.h>
 
 using namespace bench;
 
@@ -52,109 +51,16 @@ namespace {
 constexpr int kWidth = 640, kHeight = 480;
 const char kSink[] = "vantyra_bench_av";
 
-// The flashing window, in a process of its own: it reads from the pipe the
-// steady-clock microsecond of each flash, and shows white from then on for
-// 300 ms.
-[[noreturn]] void Flasher(int commands)
-{
-    Display* dpy = XOpenDisplay(nullptr);
-    if (!dpy)
-        _exit(1);
-    const int screen = DefaultScreen(dpy);
-    Window window = OpenCoveringWindow(dpy, kWidth, kHeight, 0);
-    XTestFakeMotionEvent(dpy, screen, 1900, 1060, CurrentTime);  // the pointer out of the picture
-    GC gc = XCreateGC(dpy, window, 0, nullptr);
-    XSync(dpy, False);
-    long long at = 0;
-    while (read(commands, &at, sizeof at) == sizeof at) {
-        std::this_thread::sleep_until(Clock::time_point(std::chrono::microseconds(at)));
-        XSetForeground(dpy, gc, 0xFFFFFF);
-        XFillRectangle(dpy, window, gc, 0, 0, kWidth, kHeight);
-        XSync(dpy, False);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        XSetForeground(dpy, gc, 0);
-        XFillRectangle(dpy, window, gc, 0, 0, kWidth, kHeight);
-        XSync(dpy, False);
-    }
-    _exit(0);
-}
+using Offset = AvOffset;
 
-// Plays bursts and asks for a flash at each, every 1 to 3 s, until stopped.
-class Markers {
-public:
-    Markers(audiotest::MarkedTone& player, int flasher) : m_player(player), m_flasher(flasher) {}
-    void Start()
-    {
-        m_stop = false;
-        m_thread = std::thread([this] {
-            std::mt19937 random(12345);
-            std::uniform_int_distribution<int> pause(1000, 3000);
-            while (!m_stop) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
-                if (m_stop)
-                    break;
-                const long long at =
-                    std::chrono::duration_cast<std::chrono::microseconds>(m_player.Burst(120).time_since_epoch())
-                        .count();
-                if (write(m_flasher, &at, sizeof at) != sizeof at)
-                    break;
-            }
-        });
-    }
-    void Stop()
-    {
-        m_stop = true;
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-
-private:
-    audiotest::MarkedTone& m_player;
-    int m_flasher;
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-};
-
-struct Offset {
-    double at;       // file time of the flash
-    double ms;       // burst minus flash
-    double halfMs;   // half the frame interval around the flash
-};
-
-// Pairs each flash of the file with the burst nearest to it.
 std::vector<Offset> MeasureOffsets(const std::string& path)
 {
-    std::vector<Offset> offsets;
-    std::vector<std::pair<double, double>> flashes;  // (last frame without, first frame with)
-    double previousTime = -1;
-    bool previousWhite = false;
-    DecodeVideo(path, [&](double t, const uint8_t* rgb, int width, int height, int stride) {
-        long sum = 0, count = 0;
-        for (int y = height / 3; y < 2 * height / 3; y += 4)
-            for (int x = width / 3; x < 2 * width / 3; x += 4, ++count)
-                sum += rgb[size_t(y) * stride + size_t(x) * 3 + 1];
-        const bool white = count && sum / count > 128;
-        if (white && !previousWhite && previousTime >= 0)
-            flashes.emplace_back(previousTime, t);
-        previousWhite = white;
-        previousTime = t;
-    });
     std::vector<float> samples;
     int rate = 0, channels = 0;
     double start = 0;
     if (!DecodeSound(path, &samples, &rate, &channels, &start))
-        return offsets;
-    const std::vector<double> onsets = BurstOnsets(samples, rate, channels, start);
-    for (const auto& [before, after] : flashes) {
-        const double flash = (before + after) / 2;
-        double best = 1e9;
-        for (double onset : onsets)
-            if (std::fabs(onset - flash) < std::fabs(best - flash))
-                best = onset;
-        if (std::fabs(best - flash) < 0.4)
-            offsets.push_back(Offset{flash, (best - flash) * 1000, (after - before) * 500});
-    }
-    return offsets;
+        return {};
+    return PairFlashesWithBursts(path, BurstOnsets(samples, rate, channels, start));
 }
 
 struct Stats {
@@ -297,7 +203,7 @@ int main(int argc, char** argv)
         close(pipeEnds[1]);
         if (CPU_COUNT(&others))
             sched_setaffinity(0, sizeof others, &others);
-        Flasher(pipeEnds[0]);
+        Flasher(pipeEnds[0], kWidth, kHeight);
     }
     close(pipeEnds[0]);
     sched_setaffinity(0, sizeof cores, &cores);
@@ -310,7 +216,7 @@ int main(int argc, char** argv)
             return 1;
         }
         std::this_thread::sleep_for(std::chrono::seconds(3));  // the sink and the player settle
-        Markers markers(player, pipeEnds[1]);
+        Markers markers([&player] { return player.Burst(120); }, pipeEnds[1]);
         const std::string dir = std::filesystem::temp_directory_path().string();
         const std::string ours = dir + "/av_sync_bench.wmv", theirs = dir + "/av_sync_bench.asf";
         std::printf("Flash and tone burst every 1 to 3 s, %dx%d with stereo sound, %d s, held to cores %s\n\n",

@@ -14,6 +14,7 @@ extern "C" {
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <sstream>
 #include <thread>
 
@@ -218,6 +219,60 @@ std::vector<double> BurstOnsets(const std::vector<float>& samples, int rate, int
         }
     }
     return onsets;
+}
+
+std::vector<AvOffset> PairFlashesWithBursts(const std::string& path, const std::vector<double>& onsets)
+{
+    std::vector<AvOffset> offsets;
+    std::vector<std::pair<double, double>> flashes;  // (last frame without, first frame with)
+    double previousTime = -1;
+    bool previousWhite = false;
+    DecodeVideo(path, [&](double t, const uint8_t* rgb, int width, int height, int stride) {
+        long sum = 0, count = 0;
+        for (int y = height / 3; y < 2 * height / 3; y += 4)
+            for (int x = width / 3; x < 2 * width / 3; x += 4, ++count)
+                sum += rgb[size_t(y) * stride + size_t(x) * 3 + 1];
+        const bool white = count && sum / count > 128;
+        if (white && !previousWhite && previousTime >= 0)
+            flashes.emplace_back(previousTime, t);
+        previousWhite = white;
+        previousTime = t;
+    });
+    for (const auto& [before, after] : flashes) {
+        const double flash = (before + after) / 2;
+        double best = 1e9;
+        for (double onset : onsets)
+            if (std::fabs(onset - flash) < std::fabs(best - flash))
+                best = onset;
+        if (std::fabs(best - flash) < 0.4)
+            offsets.push_back(AvOffset{flash, (best - flash) * 1000, (after - before) * 500});
+    }
+    return offsets;
+}
+
+void Markers::Start()
+{
+    m_stop = false;
+    m_thread = std::thread([this] {
+        std::mt19937 random(12345);
+        std::uniform_int_distribution<int> pause(1000, 3000);
+        while (!m_stop) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
+            if (m_stop)
+                break;
+            const long long at =
+                std::chrono::duration_cast<std::chrono::microseconds>(m_burst().time_since_epoch()).count();
+            if (write(m_flasher, &at, sizeof at) != sizeof at)
+                break;
+        }
+    });
+}
+
+void Markers::Stop()
+{
+    m_stop = true;
+    if (m_thread.joinable())
+        m_thread.join();
 }
 
 void SetUpEngine(CRecEngine& engine, const RECT& rect, int areaKind, const std::string& path, const std::string& sink)

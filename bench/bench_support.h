@@ -8,8 +8,10 @@
 #include <sched.h>
 #include <sys/types.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <thread>
 #include <functional>
 #include <string>
 #include <vector>
@@ -51,6 +53,35 @@ bool DecodeSound(const std::string& path, std::vector<float>* samples, int* rate
 // threshold after at least 50 ms below it (one channel).
 std::vector<double> BurstOnsets(const std::vector<float>& samples, int rate, int channels, double startSeconds,
                                 float threshold = 0.25f);
+
+// A flash of the A/V benchmarks' window paired with the tone burst played
+// at its moment: where the flash lies in the file (between the last frame
+// without it and the first with it), and the burst's offset from it.
+struct AvOffset {
+    double at;       // file time of the flash
+    double ms;       // burst minus flash (sound later: positive)
+    double halfMs;   // half the frame interval around the flash
+};
+// Pairs each flash of the file with the burst nearest to it; `onsets` are
+// the bursts' file times.
+std::vector<AvOffset> PairFlashesWithBursts(const std::string& path, const std::vector<double>& onsets);
+
+// Plays bursts and asks the flasher (bench_window.h) for a flash at each,
+// every 1 to 3 s, until stopped. `burst` plays one and returns the moment
+// it is heard.
+class Markers {
+public:
+    Markers(std::function<Clock::time_point()> burst, int flasher) : m_burst(std::move(burst)), m_flasher(flasher) {}
+    ~Markers() { Stop(); }
+    void Start();
+    void Stop();
+
+private:
+    std::function<Clock::time_point()> m_burst;
+    int m_flasher;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
 
 // Sets the engine up to record the rectangle with picture and stereo sound
 // from the monitor of the sink.

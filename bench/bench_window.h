@@ -3,7 +3,13 @@
 // outside the window manager's care (so nothing covers it), filled with one
 // colour. Include it last: Xlib's macros clash with the program's names.
 
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 namespace bench {
 
@@ -18,6 +24,33 @@ inline Window OpenCoveringWindow(Display* dpy, int width, int height, unsigned l
                                   CWOverrideRedirect | CWBackPixel, &attributes);
     XMapRaised(dpy, window);
     return window;
+}
+
+// The flashing window of the A/V benchmarks, in a process of its own: it
+// reads from the pipe the steady-clock microsecond of each flash, and
+// shows white from then on for 300 ms (black otherwise).
+[[noreturn]] inline void Flasher(int commands, int width, int height)
+{
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy)
+        _exit(1);
+    const int screen = DefaultScreen(dpy);
+    Window window = OpenCoveringWindow(dpy, width, height, 0);
+    XTestFakeMotionEvent(dpy, screen, 1900, 1060, CurrentTime);  // the pointer out of the picture
+    GC gc = XCreateGC(dpy, window, 0, nullptr);
+    XSync(dpy, False);
+    long long at = 0;
+    while (read(commands, &at, sizeof at) == sizeof at) {
+        std::this_thread::sleep_until(std::chrono::steady_clock::time_point(std::chrono::microseconds(at)));
+        XSetForeground(dpy, gc, 0xFFFFFF);
+        XFillRectangle(dpy, window, gc, 0, 0, unsigned(width), unsigned(height));
+        XSync(dpy, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        XSetForeground(dpy, gc, 0);
+        XFillRectangle(dpy, window, gc, 0, 0, unsigned(width), unsigned(height));
+        XSync(dpy, False);
+    }
+    _exit(0);
 }
 
 }  // namespace bench

@@ -641,8 +641,8 @@ void CAudioRecorder::RunMixer()
     }
 }
 
-// Mixes everything the inputs hold; a few blocks at most, as the rings
-// hold less than two seconds each.
+// Mixes everything the inputs hold: a few blocks at most, as the rings
+// hold a few seconds each.
 void CAudioRecorder::DrainInputs()
 {
     for (int blocks = 0; blocks < kMostDrainBlocks && MixInputs(MixPass::Drain); ++blocks) {
@@ -815,7 +815,9 @@ bool CAudioRecorder::MixInputs(MixPass pass)
                 m_cursorFrames = 0;
                 m_cursorKnown = true;
             }
-            const LONGLONG target = tableEmpty ? nowUs : nowUs - kSilenceMarginUs;
+            LONGLONG target = tableEmpty ? nowUs : nowUs - kSilenceMarginUs;
+            if (pauseAtUs != 0)
+                target = std::min(target, pauseAtUs);
             amount = std::min(FramesIn(target - CursorUs(), rate), blockFrames);
             deliver = amount > 0;
         }

@@ -1,0 +1,279 @@
+// Sound under load: the recording engine and ffmpeg's PulseAudio input
+// record the same steady tone side by side, with busy loops beside them
+// and both held still (SIGSTOP) for a while in the middle, as a loaded or
+// stalled desktop does. The tone is made inside the sound server
+// (module-sine), so it never breaks: whatever silence or change of pitch
+// a file holds, its recorder made. For each it prints the seconds of
+// silence, the 100 ms windows whose pitch is more than 5 cents off the
+// tone's median, the worst window, and the A/V offset (a flash of the
+// screen and a burst of a higher tone played at the same moment, found in
+// the file).
+//
+// Run inside the test session: tools/test-env build/bench/sound_load_bench
+//   --busy N       busy loops beside the recorders (default: twice the cores)
+//   --seconds N    length of the recordings (default 40)
+//   --stall-at N   when both recorders are held still (default 15 s)
+//   --stall MS     for how long (default 1000 ms; 0: not at all)
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "platform/messages/message_loop.h"
+#include "recording/engine/rec_engine.h"
+#include "tests/recording/audio/tone_analysis.h"
+#include "tests/recording/audio/tone_player_process.h"
+
+// Last: Xlib's macros would clash with the program's names.
+#include "bench/bench_window.h"
+
+using namespace bench;
+
+namespace {
+
+constexpr int kWidth = 320, kHeight = 240;
+const char kSink[] = "vantyra_bench_sound";
+constexpr double kTone = 1000;       // the server's steady tone
+constexpr double kMarkTone = 3000;   // the bursts that mark the flashes
+
+// The busy loops: processes that spin until killed.
+class BusyLoops {
+public:
+    explicit BusyLoops(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            const pid_t pid = fork();
+            if (pid == 0) {
+                for (volatile unsigned long n = 0;; n = n + 1) {
+                }
+            }
+            if (pid > 0)
+                m_pids.push_back(pid);
+        }
+    }
+    ~BusyLoops()
+    {
+        for (pid_t pid : m_pids)
+            kill(pid, SIGKILL);
+        for (pid_t pid : m_pids)
+            waitpid(pid, nullptr, 0);
+    }
+
+private:
+    std::vector<pid_t> m_pids;
+};
+
+// Holds this process and another still for a while, from a child that
+// only sends signals and sleeps (all it may do after a fork here).
+pid_t HoldStill(pid_t other, unsigned ms)
+{
+    const pid_t self = getpid();
+    const pid_t holder = fork();
+    if (holder == 0) {
+        kill(other, SIGSTOP);
+        kill(self, SIGSTOP);
+        timespec t{time_t(ms / 1000), long(ms % 1000) * 1000000};
+        nanosleep(&t, nullptr);
+        kill(other, SIGCONT);
+        kill(self, SIGCONT);
+        _exit(0);
+    }
+    return holder;
+}
+
+// File times where bursts of the mark tone begin: its level over 5 ms steps
+// rises past half the bursts' after at least 100 ms below it.
+std::vector<double> MarkOnsets(const std::vector<float>& samples, int rate, int channels, double start)
+{
+    std::vector<double> onsets;
+    const size_t step = size_t(rate / 200);
+    const size_t frames = samples.size() / size_t(channels);
+    size_t quietSteps = 0;
+    for (size_t f = 0; f + step <= frames; f += step) {
+        std::vector<float> part(samples.begin() + long(f * channels), samples.begin() + long((f + step) * channels));
+        const bool loud = audiotest::ToneAmplitude(part, channels, 0, rate, kMarkTone) > 0.1;
+        if (loud && quietSteps >= 20)
+            onsets.push_back(start + double(f) / rate);
+        quietSteps = loud ? 0 : quietSteps + 1;
+    }
+    return onsets;
+}
+
+struct Figures {
+    bool read = false;
+    double silenceSeconds = 0;
+    int stretches = 0;
+    int windows = 0, off = 0;
+    double worstCents = 0;
+    double avMeanMs = 0, avFirstMs = 0, avLastMs = 0;
+    int marks = 0;
+};
+
+Figures Measure(const std::string& path)
+{
+    Figures f;
+    std::vector<float> samples;
+    int rate = 0, channels = 0;
+    double start = 0;
+    if (!DecodeSound(path, &samples, &rate, &channels, &start) || channels == 0)
+        return f;
+    f.read = true;
+    // From the tone's first sound to its last: the ends of a recording are
+    // not the recorder's to fill.
+    size_t first = 0, last = samples.size() / size_t(channels);
+    while (first < last && std::fabs(samples[first * size_t(channels)]) < 0.01f)
+        ++first;
+    while (last > first && std::fabs(samples[(last - 1) * size_t(channels)]) < 0.01f)
+        --last;
+    const std::vector<float> tone(samples.begin() + long(first * channels), samples.begin() + long(last * channels));
+    for (const audiotest::SilenceStretch& s : audiotest::SilenceStretches(tone, channels, rate)) {
+        f.silenceSeconds += s.seconds;
+        ++f.stretches;
+    }
+    const audiotest::PitchSpread pitch = audiotest::SpreadOf(audiotest::PitchPerWindow(tone, channels, rate, kTone), 5);
+    f.windows = pitch.windows;
+    f.off = pitch.off;
+    f.worstCents = pitch.worstCents;
+    const std::vector<AvOffset> offsets = PairFlashesWithBursts(path, MarkOnsets(samples, rate, channels, start));
+    f.marks = int(offsets.size());
+    if (!offsets.empty()) {
+        double sum = 0;
+        for (const AvOffset& o : offsets)
+            sum += o.ms;
+        f.avMeanMs = sum / double(offsets.size());
+        const size_t n = std::min<size_t>(3, offsets.size());
+        for (size_t i = 0; i < n; ++i) {
+            f.avFirstMs += offsets[i].ms / double(n);
+            f.avLastMs += offsets[offsets.size() - 1 - i].ms / double(n);
+        }
+    }
+    return f;
+}
+
+void Print(const char* who, const Figures& f)
+{
+    if (!f.read) {
+        std::printf("%-8s no sound could be read from the file\n", who);
+        return;
+    }
+    std::printf("%-8s silence %.3f s in %d stretches; %d of %d windows more than 5 cents off, worst %.1f cents; "
+                "A/V %+.1f ms (first %+.1f, last %+.1f; %d marks)\n",
+                who, f.silenceSeconds, f.stretches, f.off, f.windows, f.worstCents, f.avMeanMs, f.avFirstMs,
+                f.avLastMs, f.marks);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const int cores = int(std::thread::hardware_concurrency());
+    int busy = 2 * cores, seconds = 40, stallAt = 15, stallMs = 1000;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string a = argv[i];
+        const int v = std::atoi(argv[i + 1]);
+        if (a == "--busy")
+            busy = std::max(0, v);
+        else if (a == "--seconds")
+            seconds = std::max(10, v);
+        else if (a == "--stall-at")
+            stallAt = std::max(1, v);
+        else if (a == "--stall")
+            stallMs = std::max(0, v);
+    }
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return 1;
+    // The flashing window first, before this process has threads.
+    const pid_t flasher = fork();
+    if (flasher == 0) {
+        close(pipeEnds[1]);
+        Flasher(pipeEnds[0], kWidth, kHeight);
+    }
+    close(pipeEnds[0]);
+    const std::string load = Run("cat /proc/loadavg");
+    const NullSink sink(kSink);
+    const std::string sine = Run(std::string("pactl load-module module-sine sink=") + kSink + " frequency=1000");
+    Figures ours, theirs;
+    {
+        audiotest::TonePlayerProcess marks(kSink, kMarkTone, 0.3, 100);
+        if (!marks.Ok()) {
+            std::printf("%s\n", marks.Error().c_str());
+            return 1;
+        }
+        marks.Ask("burst 1", "due ");
+        std::this_thread::sleep_for(std::chrono::seconds(3));  // the sink and the player settle
+        Markers markers(
+            [&marks] {
+                const std::string due = marks.Ask("burst 120", "due ");
+                return Clock::time_point(std::chrono::nanoseconds(std::atoll(due.c_str())));
+            },
+            pipeEnds[1]);
+        const std::string dir = std::filesystem::temp_directory_path().string();
+        const std::string ourPath = dir + "/sound_load_bench.wmv", theirPath = dir + "/sound_load_bench.asf";
+        std::printf("A 1 kHz tone made in the sound server, %d s, %d busy loops on %d cores, both recorders held "
+                    "still for %d ms at %d s; load before: %s",
+                    seconds, busy, cores, stallMs, stallAt, load.c_str());
+        {
+            const EngineProcess process;
+            EngineOwner owner;
+            CRecEngine engine;
+            if (!engine.Create(owner.Hwnd()))
+                return 1;
+            SetUpEngine(engine, RECT{0, 0, kWidth, kHeight}, kCaptureAreaRectangle, ourPath, kSink);
+            const BusyLoops loops(busy);
+            if (!engine.StartRecording()) {
+                std::printf("the engine's start failed: %s\n", engine.GetLastErrorText().utf8_str().data());
+                return 1;
+            }
+            const char* display = std::getenv("DISPLAY");
+            const pid_t ffmpeg =
+                Spawn({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "x11grab", "-framerate", "20",
+                       "-video_size", std::to_string(kWidth) + "x" + std::to_string(kHeight), "-i",
+                       std::string(display ? display : ":0") + "+0,0", "-f", "pulse", "-i", std::string(kSink) + ".monitor",
+                       "-c:v", "wmv2", "-q:v", "4", "-c:a", "pcm_s16le", "-ar", "44100", "-ac", "2", "-f", "asf",
+                       theirPath},
+                      nullptr);
+            markers.Start();
+            const Clock::time_point began = Clock::now();
+            pid_t holder = -1;
+            msgloop::RunUntil(
+                [&] {
+                    if (holder < 0 && stallMs > 0 && Clock::now() >= began + std::chrono::seconds(stallAt))
+                        holder = HoldStill(ffmpeg, unsigned(stallMs));
+                    return Clock::now() >= began + std::chrono::seconds(seconds) || owner.ended;
+                },
+                INFINITE);
+            if (holder > 0)
+                waitpid(holder, nullptr, 0);
+            markers.Stop();
+            msgloop::RunUntil([] { return false; }, 500);  // the last flash ends
+            engine.StopRecording();
+            msgloop::RunUntil([&] { return owner.ended; }, 60000);
+            InterruptAndWait(ffmpeg);
+            if (owner.failed)
+                std::printf("the engine's recording failed: %s\n", engine.GetLastErrorText().utf8_str().data());
+        }
+        std::printf("load after: %s", Run("cat /proc/loadavg").c_str());
+        ours = Measure(ourPath);
+        theirs = Measure(theirPath);
+        std::remove(ourPath.c_str());
+        std::remove(theirPath.c_str());
+    }
+    if (!sine.empty())
+        Run("pactl unload-module " + std::to_string(std::atoi(sine.c_str())));
+    close(pipeEnds[1]);
+    waitpid(flasher, nullptr, 0);
+    Print("Engine", ours);
+    Print("ffmpeg", theirs);
+    return ours.read && theirs.read ? 0 : 1;
+}
