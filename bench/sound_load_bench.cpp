@@ -15,6 +15,7 @@
 //   --stall-at N   when both recorders are held still (default 15 s)
 //   --stall MS     for how long (default 1000 ms; 0: not at all)
 
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -197,6 +198,10 @@ int main(int argc, char** argv)
     const pid_t flasher = fork();
     if (flasher == 0) {
         close(pipeEnds[1]);
+        // Its flashes mark moments: the busy loops must not hold it up.
+        sched_param realTime{};
+        realTime.sched_priority = 10;
+        sched_setscheduler(0, SCHED_FIFO, &realTime);
         Flasher(pipeEnds[0], kWidth, kHeight);
     }
     close(pipeEnds[0]);

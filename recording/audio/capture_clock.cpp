@@ -110,8 +110,12 @@ LONGLONG CCaptureClock::Estimate()
         if (r.atUs >= latestUs - kSteadySpanUs)
             late.Add(r);
     }
-    if (!anyBound)
-        return m_originUs;  // every recent report is part of a late run
+    if (!anyBound) {
+        // Every recent report is part of a late run: the estimate stays, and
+        // the time does not count for a later move.
+        m_boundAtUs = latestUs;
+        return m_originUs;
+    }
     // Later arrivals let the estimate move later only as fast as a device's
     // clock can run slow: on a busy machine every callback of a window can
     // come late, which says nothing about the frames.

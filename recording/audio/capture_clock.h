@@ -42,12 +42,12 @@ class CCaptureClock {
 public:
     // Reports later than the estimate by more than this are a gap once
     // kGapReports of them in a row span kGapSpanUs (two after an overflow).
-    // The span is long: a busy machine can keep every callback late for a
-    // second or two, and with a deep device buffer the server's own drops
-    // are the only losses nobody reports.
+    // The span is long: a loaded machine can keep every callback late for
+    // seconds, and with a deep device buffer hardly anything is lost that
+    // the host does not report.
     static constexpr LONGLONG kGapThresholdUs = 30000;
     static constexpr int kGapReports = 8;
-    static constexpr LONGLONG kGapSpanUs = 3000000;
+    static constexpr LONGLONG kGapSpanUs = 10000000;
     // How much slower than its rate says a device's clock may run.
     static constexpr double kLargestSkew = 0.002;
     // A report this much less late than the run's least late one is a

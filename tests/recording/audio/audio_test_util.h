@@ -17,6 +17,7 @@
 #include "platform/messages/thread_error.h"
 #include "recording/audio/audio_clock.h"
 #include "recording/audio/audio_device.h"
+#include "tests/recording/audio/tone_analysis.h"
 #include "tests/recording/audio/tone_player_process.h"
 #include "tests/support/wait_for.h"
 
@@ -182,23 +183,6 @@ public:
 private:
     TonePlayerProcess player_;
 };
-
-// Amplitude of the frequency in one channel of interleaved samples (Goertzel).
-inline double ToneAmplitude(const std::vector<float>& interleaved, int channels, int channel, double rate,
-                            double frequency)
-{
-    size_t n = interleaved.size() / channels;
-    if (n == 0)
-        return 0;
-    double k = 2 * std::cos(2 * M_PI * frequency / rate), s1 = 0, s2 = 0;
-    for (size_t i = 0; i < n; ++i) {
-        double s = interleaved[i * channels + channel] + k * s1 - s2;
-        s2 = s1;
-        s1 = s;
-    }
-    double power = s1 * s1 + s2 * s2 - k * s1 * s2;
-    return 2 * std::sqrt(std::max(power, 0.0)) / n;
-}
 
 // Holds the shared audio system for a scope, so that streams created one
 // after another do not each start it anew (which takes seconds under the

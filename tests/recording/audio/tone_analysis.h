@@ -15,6 +15,23 @@
 
 namespace audiotest {
 
+// Amplitude of the frequency in one channel of interleaved samples (Goertzel).
+inline double ToneAmplitude(const std::vector<float>& interleaved, int channels, int channel, double rate,
+                            double frequency)
+{
+    size_t n = interleaved.size() / channels;
+    if (n == 0)
+        return 0;
+    double k = 2 * std::cos(2 * M_PI * frequency / rate), s1 = 0, s2 = 0;
+    for (size_t i = 0; i < n; ++i) {
+        double s = interleaved[i * channels + channel] + k * s1 - s2;
+        s2 = s1;
+        s1 = s;
+    }
+    double power = s1 * s1 + s2 * s2 - k * s1 * s2;
+    return 2 * std::sqrt(std::max(power, 0.0)) / n;
+}
+
 // Runs of at least `shortestMs` where the first channel stays below
 // `level` (a sine at 0.1 and above crosses zero in microseconds).
 struct SilenceStretch {
