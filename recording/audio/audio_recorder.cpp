@@ -651,6 +651,8 @@ void CAudioRecorder::DrainInputs()
 
 LONGLONG CAudioRecorder::CursorUs() const { return m_cursorOriginUs + AudioDurationUs(double(m_cursorFrames), m_sampleRate); }
 
+// Leaves out what the devices took before the time (all a device holds
+// before it has told when it took its frames).
 void CAudioRecorder::DiscardFramesBefore(LONGLONG startUs)
 {
     CSingleLock lock(m_inputLock);
@@ -661,26 +663,15 @@ void CAudioRecorder::DiscardFramesBefore(LONGLONG startUs)
         CAudioRecorderInput::Timing t = input->GetTiming();
         if (t.known && t.headUs < startUs)
             input->DiscardFrames(FramesIn(startUs - t.headUs, m_sampleRate));
+        else if (!t.known)
+            input->Flush();
         input->m_leadFrames = 0;
     }
 }
 
 // Without a consumer the devices' sound is kept only for a short while, for
 // the consumer that comes next (or the run after a pause).
-void CAudioRecorder::KeepOnlyRecentFrames(LONGLONG nowUs)
-{
-    CSingleLock lock(m_inputLock);
-    for (auto& e : m_inputs) {
-        CAudioRecorderInput* input = e.second.get();
-        if (!input || !input->HasRing())
-            continue;
-        CAudioRecorderInput::Timing t = input->GetTiming();
-        if (t.known && t.headUs < nowUs - kPreparedKeepUs)
-            input->DiscardFrames(FramesIn(nowUs - kPreparedKeepUs - t.headUs, m_sampleRate));
-        else if (!t.known)
-            input->Flush();
-    }
-}
+void CAudioRecorder::KeepOnlyRecentFrames(LONGLONG nowUs) { DiscardFramesBefore(nowUs - kPreparedKeepUs); }
 
 bool CAudioRecorder::MixInputs(MixPass pass)
 {
