@@ -10,6 +10,7 @@
 #include <atomic>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -280,7 +281,7 @@ TEST(AudioTimeline, AStalledMixerLosesOnlyWhatItsRingCouldNotHold)
     for (const auto& c : cases) {
         SCOPED_TRACE("a stall of " + std::to_string(c.stallMs) + " ms");
         const wxString logPath = GetPrivateTempFolder() + wxString::Format("/lost-%d.log", int(getpid()));
-        ::wxRemoveFile(logPath);
+        std::remove(logPath.utf8_str());
         ASSERT_TRUE(OpenProgramLog(logPath));
         RecorderSetup s;
         s.recorder.AddInput("vantyra_test_lost.monitor");
@@ -312,20 +313,23 @@ TEST(AudioTimeline, AStalledMixerLosesOnlyWhatItsRingCouldNotHold)
             silentFrames = audiotest::Peak(s.timeline.Part(f, window)) == 0.0 ? silentFrames + window : 0;
             longest = std::max(longest, silentFrames);
         }
+        // The log tells how much was lost, near what the silence says; with
+        // nothing lost it tells nothing. (The quiet between the bursts is no
+        // measure of that: a test thread held up on a busy machine plays
+        // them further apart.)
+        CloseProgramLog();
+        std::ifstream in(logPath.ToStdString());
+        std::string line, lost;
+        while (std::getline(in, line))
+            if (line.find("Sound lost on vantyra_test_lost.monitor: ") != std::string::npos)
+                lost = line;
         if (c.lostSeconds > 0) {
             EXPECT_GT(longest / kRate, c.lostSeconds) << "no silence stands in for the lost frames";
-            // The log tells how much was lost, near what the silence says.
-            CloseProgramLog();
-            std::ifstream in(logPath.ToStdString());
-            std::string line, lost;
-            while (std::getline(in, line))
-                if (line.find("Sound lost on vantyra_test_lost.monitor: ") != std::string::npos)
-                    lost = line;
             ASSERT_FALSE(lost.empty()) << "the loss was not logged";
             const double loggedSeconds = std::atof(lost.substr(lost.find("monitor: ") + 9).c_str());
             EXPECT_NEAR(loggedSeconds, double(longest) / kRate, 0.25) << lost;
         } else {
-            EXPECT_LT(longest / kRate, 0.3) << "sound was lost though the ring held it";
+            EXPECT_TRUE(lost.empty()) << "sound was lost though the ring held it: " << lost;
         }
         // Every burst recorded lies where it was played: none moved up into
         // the time that was lost. The mixer can come back in the middle of a
@@ -354,7 +358,7 @@ TEST(AudioTimeline, AStalledMixerLosesOnlyWhatItsRingCouldNotHold)
         // Every burst, when nothing was lost.
         EXPECT_GE(found, c.lostSeconds > 0 ? bursts / 2 : bursts) << "too few bursts were recorded";
         CloseProgramLog();
-        ::wxRemoveFile(logPath);
+        std::remove(logPath.utf8_str());
     }
 }
 
