@@ -16,7 +16,6 @@
 #include <string>
 #include <unistd.h>
 
-#include <wx/filefn.h>
 #include <mutex>
 #include <vector>
 
