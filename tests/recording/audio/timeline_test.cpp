@@ -318,14 +318,17 @@ TEST(AudioTimeline, AStalledMixerLosesOnlyWhatItsRingCouldNotHold)
         // them further apart.)
         CloseProgramLog();
         std::ifstream in(logPath.ToStdString());
+        // A loss that goes on while the mixer catches up is told in parts.
         std::string line, lost;
+        double loggedSeconds = 0;
         while (std::getline(in, line))
-            if (line.find("Sound lost on vantyra_test_lost.monitor: ") != std::string::npos)
-                lost = line;
+            if (line.find("Sound lost on vantyra_test_lost.monitor: ") != std::string::npos) {
+                lost += line + "; ";
+                loggedSeconds += std::atof(line.substr(line.find("monitor: ") + 9).c_str());
+            }
         if (c.lostSeconds > 0) {
             EXPECT_GT(longest / kRate, c.lostSeconds) << "no silence stands in for the lost frames";
             ASSERT_FALSE(lost.empty()) << "the loss was not logged";
-            const double loggedSeconds = std::atof(lost.substr(lost.find("monitor: ") + 9).c_str());
             EXPECT_NEAR(loggedSeconds, double(longest) / kRate, 0.25) << lost;
         } else {
             EXPECT_TRUE(lost.empty()) << "sound was lost though the ring held it: " << lost;
