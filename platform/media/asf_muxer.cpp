@@ -48,6 +48,8 @@ int CAsfMuxer::WriteCallback(void* opaque, uint8_t* buffer, int size)
     // Called from inside the media library: nothing may be thrown through it.
     try {
         written = self->m_file.Write(buffer, size_t(size));
+        if (written && self->m_afterWrite)
+            self->m_afterWrite();
     } catch (...) {
         self->m_file.MarkFailed();
         if (self->m_errors)

@@ -8,6 +8,7 @@
 // callbacks run inside the muxer's calls on that thread and catch at their
 // top: an exception there fails the file and reaches the error report.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,6 +60,9 @@ public:
     void Flush();
     // Whether a write into the file has failed.
     bool OutputFailed() const;
+    // Runs after each block of bytes the muxer has put into the file, inside
+    // the call that wrote it; none to stop. It must not throw.
+    void SetAfterWrite(std::function<void()> afterWrite) { m_afterWrite = std::move(afterWrite); }
 
 private:
     static int WriteCallback(void* opaque, uint8_t* buffer, int size);
@@ -68,6 +72,7 @@ private:
     CThreadErrorReport* m_errors;
     av::OutputFormatPtr m_format;  // with its I/O context
     std::vector<int64_t> m_lastPacketTime;  // per stream index
+    std::function<void()> m_afterWrite;
 };
 
 }  // namespace media

@@ -52,6 +52,7 @@ HRESULT CAsfOutputFile::CreateTemporary(const std::string& path)
 {
     Close();
     m_failed = false;
+    m_bytesWritten = 0;
     SplitPath parts = Split(path);
     if (parts.name.size() > kMaxTemporaryBaseBytes)
         parts.name.resize(kMaxTemporaryBaseBytes);
@@ -133,6 +134,7 @@ bool CAsfOutputFile::Write(const uint8_t* data, size_t size)
         }
         data += n;
         size -= size_t(n);
+        m_bytesWritten += uint64_t(n);
     }
     return true;
 }

@@ -47,6 +47,8 @@ public:
     // Writes all bytes at the current position. A failed or short write
     // marks the file failed, and nothing more is written from then on.
     bool Write(const uint8_t* data, size_t size);
+    // The bytes Write has put into the file so far.
+    uint64_t BytesWritten() const { return m_bytesWritten; }
     // lseek, or the file's size for whence == AVSEEK_SIZE; a negative
     // library error code on failure.
     int64_t Seek(int64_t offset, int whence);
@@ -65,6 +67,7 @@ private:
     std::string m_tempPath;  // while unpublished
     int m_fd = -1;
     bool m_failed = false;
+    uint64_t m_bytesWritten = 0;
 };
 
 }  // namespace media

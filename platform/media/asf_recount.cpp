@@ -136,7 +136,7 @@ HRESULT RecountFromDisk(int fd, ULONGLONG fileSize, ULONGLONG headerSize, Object
     return S_OK;
 }
 
-HRESULT RefreshCounts(int fd)
+HRESULT RefreshCounts(int fd, RefreshSync sync, ULONGLONG* describedSize)
 {
     Header header;
     HRESULT hr = ReadHeader(fd, header);
@@ -169,8 +169,11 @@ HRESULT RefreshCounts(int fd)
     const ULONGLONG packets = CountPacketsOnDisk(fd, header.fileSize, dataStart, packetSize, &endMs);
     SetCounts(*properties, dataOpening, dataStart, packets, packetSize, endMs);
     if (!WriteAt(fd, properties->bytes.data(), properties->bytes.size(), off_t(propertiesAt)) ||
-        !WriteAt(fd, dataOpening.data(), dataOpening.size(), off_t(header.Size())) || ::fdatasync(fd) != 0)
+        !WriteAt(fd, dataOpening.data(), dataOpening.size(), off_t(header.Size())) ||
+        (sync == RefreshSync::kToDisk && ::fdatasync(fd) != 0))
         return NS_E_FILE_WRITE;
+    if (describedSize)
+        *describedSize = dataStart + packets * packetSize;
     return S_OK;
 }
 

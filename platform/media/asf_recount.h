@@ -16,11 +16,17 @@ namespace media::asf {
 // muxer never writes, NS_E_FILE_WRITE when the file cannot be cut.
 HRESULT RecountFromDisk(int fd, ULONGLONG fileSize, ULONGLONG headerSize, Object& properties, Bytes& dataOpening);
 
+// Whether a refresh of the counts waits until the file is on the disk
+// (for a machine that stops), or only makes the header agree with what the
+// file holds now (for a writer that is killed).
+enum class RefreshSync { kFileOnly, kToDisk };
+
 // While the file is written: sets the header's sizes, packet count and
-// durations to the whole packets on disk now, in place (fixed-size fields
-// only), and flushes the file to the disk. Bytes after the last whole packet
-// stay. NS_E_INVALID_DATA when the header is not as the muxer writes it,
-// NS_E_FILE_WRITE when the file cannot be written.
-HRESULT RefreshCounts(int fd);
+// durations to the whole packets in the file now, in place (fixed-size
+// fields only), and with kToDisk flushes the file to the disk. Bytes after
+// the last whole packet stay. describedSize (optional) gets the file size
+// the header now gives. NS_E_INVALID_DATA when the header is not as the
+// muxer writes it, NS_E_FILE_WRITE when the file cannot be written.
+HRESULT RefreshCounts(int fd, RefreshSync sync, ULONGLONG* describedSize = nullptr);
 
 }  // namespace media::asf

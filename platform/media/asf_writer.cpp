@@ -27,9 +27,14 @@ namespace {
 const char16_t kReserveName[] = u"Vantyra/HeaderReserve";
 // A descriptor's value is at most 65535 bytes of UTF-16 text.
 constexpr size_t kMaxReserveBytes = 65000;
-// How often the header's counts are brought up to date while writing, in
-// sample time (100 ns).
+// How often the header's counts are brought up to date and the file
+// flushed to the disk while writing, in sample time (100 ns).
 constexpr ULONGLONG kHeaderRefreshPeriod = 2ull * 10000000;
+// Readers trust the header's length only while its file size is within a
+// twentieth of the file's real one; the sizes are refreshed as soon as the
+// file has grown past them by a fortieth, which leaves room for the one
+// block of bytes being written at any moment.
+constexpr ULONGLONG kSizeLagDivisor = 40;
 // How an exception inside the writer is named in its report.
 constexpr const char* kWriterName = "media writer";
 
@@ -94,10 +99,12 @@ struct CAsfWriter::Impl {
     std::unique_ptr<CAsfMuxer> muxer;
     asf::HeaderFix headerFix;
     ULONGLONG nextHeaderRefresh = kHeaderRefreshPeriod;  // sample time, 100 ns
+    ULONGLONG describedSize = 0;  // the file size the header gives now
     bool sinkFailureReported = false;
 
     HRESULT StartWriting();
     void RefreshHeaderWhenDue(ULONGLONG time);
+    void RefreshSizesWhenBehind();
     HRESULT CreateEncoder(StreamSlot& slot, AVStream* stream);
     HRESULT FinishStreams();
     HRESULT FinishFile(HRESULT finished);
@@ -241,15 +248,18 @@ HRESULT CAsfWriter::Impl::StartWriting()
     if (FAILED(hr))
         return hr;
     // The muxer's first header leaves the file's size at 0.
-    hr = asf::RefreshCounts(file.Descriptor());
-    return FAILED(hr) ? hr : S_OK;
+    hr = asf::RefreshCounts(file.Descriptor(), asf::RefreshSync::kToDisk, &describedSize);
+    if (FAILED(hr))
+        return hr;
+    muxer->SetAfterWrite([this] { RefreshSizesWhenBehind(); });
+    return S_OK;
 }
 
-// Every kHeaderRefreshPeriod of sample time the header's sizes, packet count
-// and durations are brought up to what is on disk, so that a file whose
-// writer is killed, or whose machine stops, tells its length to within that
-// period. A refresh that fails is tried again at the next period; it never
-// fails the recording.
+// Every kHeaderRefreshPeriod of sample time what the muxer holds goes into
+// the file, the header's sizes, packet count and durations are brought up
+// to it and the file is flushed to the disk, so that a file whose machine
+// stops tells its length to within that period. A refresh that fails is
+// tried again at the next period; it never fails the recording.
 void CAsfWriter::Impl::RefreshHeaderWhenDue(ULONGLONG time)
 {
     if (time < nextHeaderRefresh || file.HasFailed())
@@ -258,7 +268,21 @@ void CAsfWriter::Impl::RefreshHeaderWhenDue(ULONGLONG time)
     muxer->Flush();
     if (file.HasFailed())
         return;
-    Guarded([&] { return asf::RefreshCounts(file.Descriptor()); });
+    Guarded([&] { return asf::RefreshCounts(file.Descriptor(), asf::RefreshSync::kToDisk, &describedSize); });
+}
+
+// After each block the muxer writes: a writer killed between two timed
+// refreshes leaves a file that has grown past the header's sizes, by up to
+// two seconds of recording; readers then take the length from the bit rate
+// instead. So the sizes (and with them the counts and durations) follow the
+// file as it grows, without waiting for the disk.
+void CAsfWriter::Impl::RefreshSizesWhenBehind()
+{
+    // Up to the trailer the muxer only appends.
+    const ULONGLONG inFile = file.BytesWritten();
+    if (file.HasFailed() || inFile <= describedSize + describedSize / kSizeLagDivisor)
+        return;
+    Guarded([&] { return asf::RefreshCounts(file.Descriptor(), asf::RefreshSync::kFileOnly, &describedSize); });
 }
 
 HRESULT CAsfWriter::Impl::FinishStreams()
@@ -271,6 +295,8 @@ HRESULT CAsfWriter::Impl::FinishStreams()
                 result = hr;
         }
     }
+    // The trailer rewrites the header: no refresh may read it half written.
+    muxer->SetAfterWrite(nullptr);
     if (FAILED(muxer->WriteTrailer()) && SUCCEEDED(result))
         result = E_FAIL;
     if (!file.HasFailed())

@@ -24,9 +24,11 @@
 // its name only when the caller publishes it (once the recording really
 // runs): a writer ended before that leaves no file behind and never
 // replaces an existing one. From BeginWriting on the file is a whole ASF
-// file at any moment: its header is complete at once and its sizes, packet
-// count and durations are brought up to date every two seconds of sample
-// time, so a writer that is killed leaves a file that tells its length.
+// file at any moment: its header is complete at once, its sizes, packet
+// count and durations follow the file as it grows (never more than a
+// fortieth behind it), and every two seconds of sample time they are brought
+// up to date and the file flushed to the disk, so a writer that is killed,
+// or whose machine stops, leaves a file that tells its length.
 
 #include <atomic>
 #include <cstdint>

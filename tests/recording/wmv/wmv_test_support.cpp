@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include <unistd.h>
 
@@ -174,7 +175,11 @@ OpenedFile::~OpenedFile()
 HeaderCounts ReadHeaderCounts(const std::string& path)
 {
     HeaderCounts counts;
-    const std::vector<char> bytes = ReadAll(path);
+    // The header and the data object's opening are all it reads.
+    std::ifstream f(path, std::ios::binary);
+    std::vector<char> bytes(30);
+    f.read(bytes.data(), std::streamsize(bytes.size()));
+    bytes.resize(size_t(f.gcount()));
     auto le = [&](size_t at, int n) {
         uint64_t v = 0;
         for (int i = n - 1; i >= 0; --i)
@@ -186,7 +191,11 @@ HeaderCounts ReadHeaderCounts(const std::string& path)
     static const unsigned char kFileProperties[16] = {0xA1, 0xDC, 0xAB, 0x8C, 0x47, 0xA9, 0xCF, 0x11,
                                                       0x8E, 0xE4, 0x00, 0xC0, 0x0C, 0x20, 0x53, 0x65};
     counts.headerSize = le(16, 8);
-    if (counts.headerSize + 50 > bytes.size())
+    if (counts.headerSize < 30 || counts.headerSize > (1u << 24))
+        return counts;
+    bytes.resize(size_t(counts.headerSize) + 50);
+    f.read(bytes.data() + 30, std::streamsize(bytes.size() - 30));
+    if (size_t(f.gcount()) != bytes.size() - 30)
         return counts;
     for (size_t at = 30; at + 24 <= counts.headerSize;) {
         const uint64_t size = le(at + 16, 8);
@@ -551,8 +560,13 @@ std::map<int, std::u16string> ReadStreamNames(const std::string& path, std::map<
 
 std::vector<char> ReadAll(const std::string& path)
 {
+    // In one copy, not byte by byte: the tests read whole recordings often,
+    // also in the sanitizer builds.
     std::ifstream f(path, std::ios::binary);
-    return std::vector<char>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::ostringstream bytes;
+    bytes << f.rdbuf();
+    const std::string text = std::move(bytes).str();
+    return std::vector<char>(text.begin(), text.end());
 }
 
 void WriteAll(const std::string& path, const std::vector<char>& bytes)

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 
 #include "platform/media/asf_header.h"
 #include "platform/media/asf_writer.h"
@@ -455,6 +456,52 @@ TEST(WmvWriter, AFileStillBeingWrittenTellsItsLength)
             EXPECT_NEAR(times.back(), length, 2.0 + 0.1) << "the pictures that can be read";
         }
     }
+}
+
+// Readers trust the header's length only while its file size lies within
+// a twentieth of the file's real size (libavformat's rule; past it they
+// guess the length from the bit rate, far too short). So a writer killed at
+// any moment leaves a header whose sizes describe the bytes on disk, and a
+// length that readers take and that lies within the two seconds between
+// refreshes of the last picture they can read.
+TEST(WmvWriter, AFileKilledAtAnyMomentHasAHeaderReadersTrust)
+{
+    TempDir dir;
+    const std::string path = dir.File("live.wmv");
+    RecordingSpec spec;
+    spec.width = 320;
+    spec.height = 240;
+    spec.channels = 2;
+    spec.frames = 241;
+    int written = 0, read = 0;
+    std::vector<std::string> faults;
+    // Between two samples the file is what a writer killed then leaves:
+    // after every frame its sizes, after every half second what readers take.
+    spec.afterFrame = [&] {
+        ++written;
+        const double onDisk = double(std::filesystem::file_size(path));
+        const HeaderCounts counts = ReadHeaderCounts(path);
+        std::ostringstream moment;
+        moment << "after " << written << " frames: " << onDisk << " bytes on disk, the header says "
+               << counts.fileSize << " (data object " << counts.dataObjectSize << ")";
+        if (!counts.ok || std::abs(onDisk - double(counts.fileSize)) >= std::min(onDisk, double(counts.fileSize)) / 20 ||
+            counts.dataObjectSize != counts.fileSize - counts.headerSize) {
+            faults.push_back(moment.str());
+            return;
+        }
+        if (written % 10 != 0)
+            return;
+        ++read;
+        const std::vector<double> times = VideoPacketTimes(path);
+        const double length = Probe(path).durationSeconds;
+        if (times.empty() || std::abs(length - times.back()) > 2.1) {
+            moment << ", length " << length << " s, last picture at " << (times.empty() ? -1 : times.back()) << " s";
+            faults.push_back(moment.str());
+        }
+    };
+    ASSERT_EQ(WriteRecording(path, spec), "");
+    EXPECT_EQ(read, 24);
+    EXPECT_TRUE(faults.empty()) << faults.size() << " moments, the first: " << faults.front();
 }
 
 // After a failed finish the sizes are rebuilt from the packets on disk. The

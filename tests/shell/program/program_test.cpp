@@ -653,18 +653,22 @@ TEST(Program, AFileThatAppearsUnderTheChosenNameDuringTheCountdownIsKept)
     ExitThroughASecondStart(session, first);
 }
 
-// A recording killed outright (kill -9) leaves a whole file whose header
-// tells its length to within the two seconds between the header's
-// refreshes, and the pictures up to there can be read.
+// A recording killed outright (kill -9) between two of the header's timed
+// refreshes leaves a whole file whose header tells its length to within
+// the two seconds between them, and the length players take (ffprobe's)
+// is that one: the header's sizes describe the bytes on disk, which
+// readers check before they trust its length.
 TEST(Program, ARecordingKilledOutrightTellsItsLength)
 {
+    ASSERT_TRUE(wmvtest::ToolAvailable("ffprobe"));
     CProgramSession session;
     const pid_t first = session.Start(Quiet({"-screen"}));
     ASSERT_GT(first, 0);
+    ASSERT_TRUE(testwait::WaitFor([&] { return session.Recordings().size() == 1; }, 30000, 10));
+    const auto appeared = std::chrono::steady_clock::now();
     ASSERT_TRUE(testwait::WaitFor([&] { return RecordingUnderWay(session); }, 30000));
-    // The length recorded: the header of the running recording tells it
-    // (a busy machine takes longer to get there, not less far).
-    ASSERT_TRUE(HeaderTellsAtLeast(session, 10 - 2 - 0.5)) << "the header never told the length recorded";
+    // The moment of the kill is the point of the test, not a wait for an event.
+    std::this_thread::sleep_until(appeared + std::chrono::seconds(11));
     ASSERT_EQ(kill(first, SIGKILL), 0);
     ASSERT_TRUE(session.WaitForExit(first, 30000, nullptr));
 
@@ -674,8 +678,14 @@ TEST(Program, ARecordingKilledOutrightTellsItsLength)
     ASSERT_TRUE(counts.ok);
     const std::vector<double> times = wmvtest::VideoPacketTimes(files[0]);
     ASSERT_FALSE(times.empty());
-    EXPECT_GE(counts.Seconds(), 10 - 2 - 0.5) << "the header's length";
+    EXPECT_GT(times.back(), 6.0) << "the recording never got far";
     EXPECT_NEAR(counts.Seconds(), times.back(), 2.1) << "the header's length beside the pictures that can be read";
+    int status = -1;
+    const std::string told = wmvtest::RunCommand(
+        "ffprobe -v error -show_entries format=duration -of default=noprint_wrappers=1:nokey=1 '" + files[0] + "'",
+        &status);
+    ASSERT_EQ(status, 0) << told;
+    EXPECT_NEAR(std::atof(told.c_str()), times.back(), 2.0) << "the length ffprobe reads: " << told;
 }
 
 // The X server going away during a recording: the program ends, leaving
