@@ -52,6 +52,7 @@ HRESULT CAsfOutputFile::CreateTemporary(const std::string& path)
 {
     Close();
     m_failed = false;
+    m_failureError = 0;
     m_bytesWritten = 0;
     SplitPath parts = Split(path);
     if (parts.name.size() > kMaxTemporaryBaseBytes)
@@ -129,6 +130,7 @@ bool CAsfOutputFile::Write(const uint8_t* data, size_t size)
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
+            m_failureError = n < 0 ? errno : 0;
             m_failed = true;
             return false;
         }
@@ -143,8 +145,10 @@ int64_t CAsfOutputFile::Seek(int64_t offset, int whence) { return SeekDescriptor
 
 bool CAsfOutputFile::Sync()
 {
-    if (!m_failed && ::fsync(m_fd) != 0)
+    if (!m_failed && ::fsync(m_fd) != 0) {
+        m_failureError = errno;
         m_failed = true;
+    }
     return !m_failed;
 }
 

@@ -57,6 +57,9 @@ public:
 
     void MarkFailed() { m_failed = true; }
     bool HasFailed() const { return m_failed; }
+    // The system's error number of the write or flush that failed the
+    // file; 0 when it has not failed or failed for another reason.
+    int FailureError() const { return m_failureError; }
     int Descriptor() const { return m_fd; }
 
     // Closes the descriptor; a temporary file that was never published is removed.
@@ -67,6 +70,7 @@ private:
     std::string m_tempPath;  // while unpublished
     int m_fd = -1;
     bool m_failed = false;
+    int m_failureError = 0;
     uint64_t m_bytesWritten = 0;
 };
 

@@ -548,4 +548,6 @@ HRESULT CAsfWriter::EndWriting()
 
 BOOL CAsfWriter::IsWriting() const { return m->state == Impl::State::Writing; }
 
+int CAsfWriter::GetFileError() const { return m->file.FailureError(); }
+
 }  // namespace media

@@ -143,6 +143,9 @@ public:
     BOOL IsPublished() const;
 
     BOOL IsWriting() const;
+    // The system's error number (errno) of the file write that failed,
+    // 0 while none has or when the failure has no such number.
+    int GetFileError() const;
 
 private:
     struct Impl;

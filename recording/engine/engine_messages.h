@@ -21,6 +21,10 @@
 //   UWM_REC_FINISHED       wParam = global atom of the output path (the
 //                          receiver reads and deletes it; 0 when it could not be made)
 //   UWM_REC_ERROR          the recording ended with a failure: the engine's last error text
+//                          says why; wParam = global atom of the path of the
+//                          finished file that keeps what was recorded until
+//                          then (the receiver reads and deletes it; 0 when no
+//                          file was kept)
 //   UWM_REC_CANCELED       a discarded recording was deleted and the engine cleaned up
 // A recording begins with STARTED and ends with STOPPED followed by exactly
 // one of FINISHED, ERROR and CANCELED; a start that fails posts nothing.

@@ -508,7 +508,9 @@ void CRecEngine::EndRecording(EndKind kind)
             ::unlink(text::ToUtf8(m_strRecordingPath).c_str());
         m_strTempSoundFile.clear();
     } else if (m_hLastError != S_OK) {
-        PostToOwner(UWM_REC_ERROR);
+        // What was recorded until the failure is a finished file, which the
+        // owner lists and names to the user.
+        PostToOwner(UWM_REC_ERROR, m_hOwner && !m_strRecordingPath.empty() ? GlobalAddAtom(m_strRecordingPath) : 0);
     } else {
         // The whole path travels, however long.
         PostToOwner(UWM_REC_FINISHED, m_hOwner ? GlobalAddAtom(m_strRecordingPath) : 0);

@@ -86,8 +86,22 @@ HRESULT CWmvContainer::OnStatus(DWORD status, HRESULT hr, void*)
     // The code first: it needs no memory, so the recording ends even when
     // the text cannot be kept.
     m_hr = hr;
-    RunReportingErrors(m_threadErrors, kStatusCallbackName, [&] { SetError(hr, StatusErrorText(hr)); });
+    RunReportingErrors(m_threadErrors, kStatusCallbackName, [&] {
+        wxString text = StatusErrorText(hr);
+        if (hr == NS_E_FILE_WRITE)
+            text << '\n' << DescribeFileFailure();
+        SetError(hr, text);
+    });
     return S_OK;
+}
+
+// Under the writer's own text the user learns why the file could not be
+// written (a full disk, a medium that went away) and which file it is.
+wxString CWmvContainer::DescribeFileFailure() const
+{
+    const int error = m_pWriter ? m_pWriter->GetFileError() : 0;
+    const wxString path = wxS("\"") + m_outputPath + wxS("\"");
+    return error ? wxString::FromUTF8(std::strerror(error)) + wxS(": ") + path : path;
 }
 
 void CWmvContainer::SetError(HRESULT hr, const wxString& text)
@@ -118,6 +132,7 @@ BOOL CWmvContainer::InitWriter(const BITMAPINFOHEADER* firstFrame, const wxStrin
     Close();
     m_threadErrors.Reset();
     m_compressAudio = compressAudio;
+    m_outputPath = outputPath;
 
     if (firstFrame) {
         if (firstFrame->biWidth <= 0 || firstFrame->biHeight == 0 || firstFrame->biBitCount == 0) {
@@ -444,7 +459,10 @@ HRESULT CWmvContainer::PublishOutputFile(const wxString& path, media::OutputName
 {
     if (!m_pWriter || !m_pWriter->IsWriting())
         return media::NS_E_INVALID_REQUEST;
-    return m_pWriter->PublishOutput(path, clash);
+    const HRESULT hr = m_pWriter->PublishOutput(path, clash);
+    if (SUCCEEDED(hr))
+        m_outputPath = path;
+    return hr;
 }
 
 void CWmvContainer::Close()

@@ -9,12 +9,13 @@
 // only as its status callback, withdrawn at Close). It owns the writer, the
 // profile and both input descriptions.
 //
-// Threads: every call except OnStatus comes under the engine's writer lock
-// (UI thread for set-up and Close, work thread for frames, mixer thread for
-// sound). The writer starts no thread of its own. OnStatus may come on any
-// thread and only stores a code and a text; the code is atomic and the text
-// has its own lock, so the work thread can poll GetHResult without the
-// writer lock. An exception inside the writer or inside OnStatus is caught
+// Threads: every call comes under the engine's writer lock (UI thread for
+// set-up and Close, work thread for frames, mixer thread for sound); the
+// writer starts no thread of its own, and OnStatus comes inside its calls.
+// OnStatus stores a code and a text (a failed file write's with the
+// system's reason and the file's name); the code is atomic and the text has
+// its own lock, so the work thread can poll GetHResult without the writer
+// lock. An exception inside the writer or inside OnStatus is caught
 // where it happens and reaches the error owner given at construction once,
 // as UWM_THREAD_ERROR with a code and a text; the recording then ends with
 // the writer's error as any failure does.
@@ -99,6 +100,7 @@ private:
     enum class SinkAdvice { Advise, Unadvise };
     HRESULT AdviseWriterSinks(SinkAdvice advice);
     BOOL Fail(HRESULT hr, const wxString& text);
+    wxString DescribeFileFailure() const;
 
     // Declared before the writer: it reports into them until it is gone.
     CThreadErrorReport m_threadErrors;
@@ -112,6 +114,7 @@ private:
     std::unique_ptr<CMediaInput> m_pAudioInput;
     BOOL m_compressAudio = FALSE;
     BOOL m_audioCompressed = FALSE;
+    wxString m_outputPath;  // the file's name: as given, then as published
     DWORD m_videoWidth = 0;
     DWORD m_videoHeight = 0;
     DWORD m_videoBits = 0;

@@ -253,16 +253,25 @@ void CRecordingController::OnFinished(const wxString& path)
     RunAfterRecordingSwitches(path);
 }
 
-void CRecordingController::OnError()
+void CRecordingController::OnError(const wxString& keptPath)
 {
     m_stopping = FALSE;
     RestoreWidgetAfterRecording();
     m_user.RefreshState();
+    // What was recorded until the failure is a recording like any other:
+    // listed before the box, which waits for the user, and named in it.
+    if (!keptPath.empty())
+        m_user.AddToHistory(keptPath);
     // The engine's own text says what went wrong (a full disk, a device).
     wxString text = wxS("An unexpected internal error was detected!");
     const wxString reason = m_engine.GetLastErrorText();
     if (!reason.empty())
         text << wxS("\n\n") << reason;
+    if (!keptPath.empty())
+        text << wxS("\n\n")
+             << wxString::Format(wxS("What was recorded before the error is kept in \"%s\" and listed in the "
+                                     "Capture History."),
+                                 keptPath);
     m_user.ShowError(text);
     RunAfterRecordingSwitches(wxString());
 }

@@ -69,7 +69,9 @@ public:
     void OnResumed();
     // The file is complete; `path` may be empty when its name was lost.
     void OnFinished(const wxString& path);
-    void OnError();
+    // keptPath: the finished file that keeps what was recorded until the
+    // failure; empty when none was kept.
+    void OnError(const wxString& keptPath);
     void OnCanceled();
     // Some chosen sound devices cannot be recorded (names as chosen).
     void OnSoundDevicesFailed(const std::vector<wxString>& names);

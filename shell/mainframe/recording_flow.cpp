@@ -15,6 +15,21 @@
 #include "shell/mainframe/base_main_wnd.h"
 #include "shell/selection/getting_area_wnd.h"
 
+namespace {
+
+// The text of a global atom that came with a report, which the receiver
+// deletes; empty for 0.
+wxString TakeAtomText(WPARAM atom)
+{
+    if (!atom)
+        return wxString();
+    const wxString text = GlobalGetAtomName(static_cast<ATOM>(atom));
+    GlobalDeleteAtom(static_cast<ATOM>(atom));
+    return text;
+}
+
+}  // namespace
+
 void CBaseMainWnd::MapRecordingFlow()
 {
     OnMessage(UWM_AREA_SELECTED, [this](WPARAM, LPARAM) {
@@ -46,30 +61,21 @@ void CBaseMainWnd::MapRecordingFlow()
         return LRESULT{0};
     });
     OnMessage(UWM_REC_FINISHED, [this](WPARAM atom, LPARAM) {
-        wxString path;
-        if (atom) {
-            path = GlobalGetAtomName(static_cast<ATOM>(atom));
-            GlobalDeleteAtom(static_cast<ATOM>(atom));
-        }
-        m_controller->OnFinished(path);
+        m_controller->OnFinished(TakeAtomText(atom));
         // A tray that went during the recording left a widget hidden in it out of reach.
         FollowTrayPresence();
         return LRESULT{0};
     });
-    OnMessage(UWM_REC_ERROR, [this](WPARAM, LPARAM) {
-        m_controller->OnError();
+    OnMessage(UWM_REC_ERROR, [this](WPARAM atom, LPARAM) {
+        m_controller->OnError(TakeAtomText(atom));
         FollowTrayPresence();
         return LRESULT{0};
     });
     OnMessage(UWM_REC_SOUND_DEVICES_FAILED, [this](WPARAM atom, LPARAM) {
         std::vector<wxString> names;
-        if (atom) {
-            const wxString text = GlobalGetAtomName(static_cast<ATOM>(atom));
-            GlobalDeleteAtom(static_cast<ATOM>(atom));
-            for (const wxString& name : wxSplit(text, '\n', '\0'))
-                if (!name.empty())
-                    names.push_back(name);
-        }
+        for (const wxString& name : wxSplit(TakeAtomText(atom), '\n', '\0'))
+            if (!name.empty())
+                names.push_back(name);
         m_controller->OnSoundDevicesFailed(names);
         return LRESULT{0};
     });

@@ -141,10 +141,11 @@ TEST_F(EngineFailures, AStartThatFailsLateKeepsTheFileTheUserChoseToOverwrite)
 }
 
 // The disk fills up during the recording: the recording ends with STOPPED
-// and ERROR and the writer's text, which the program's log keeps with its
-// time; what was written stays. Pause and resume requests keep coming
-// meanwhile: one that meets a work thread that has already ended must not
-// wait for it.
+// and ERROR and the writer's text with the system's reason and the file,
+// which the program's log keeps with its time; what was written stays, a
+// finished file that plays, and ERROR names it. Pause and resume requests
+// keep coming meanwhile: one that meets a work thread that has already
+// ended must not wait for it.
 TEST_F(EngineFailures, AFullDiskEndsTheRecordingWithAnError)
 {
     const std::string logFile = m_dir.File("Vantyra.log");
@@ -177,13 +178,18 @@ TEST_F(EngineFailures, AFullDiskEndsTheRecordingWithAnError)
             ends.push_back(r.message);
     EXPECT_EQ(ends, (std::vector<UINT>{UWM_REC_STOPPED, UWM_REC_ERROR}));
     EXPECT_EQ(m_engine.GetLastHResult(), kFileWriteFailed);
-    EXPECT_EQ(m_engine.GetLastErrorText(), "WMRiter: Error writing to a file!");
-    EXPECT_TRUE(fs::exists(path));
+    const std::string text = "WMRiter: Error writing to a file!\nNo space left on device: \"" + path + "\"";
+    EXPECT_EQ(m_engine.GetLastErrorText().utf8_string(), text);
+    EXPECT_EQ(m_owner.First(UWM_REC_ERROR)->atomText, path);
+    const Recording kept = ReadRecording(path);
+    EXPECT_EQ(kept.width, 1920);
+    EXPECT_GT(kept.videoTimes.size(), 1u);
+    EXPECT_NEAR(kept.durationSeconds, kept.VideoEnd(), 0.5) << "the kept part's header tells its length";
     EXPECT_FALSE(m_engine.IsRecording());
     EXPECT_FALSE(m_engine.IsPaused());
     CloseProgramLog();
     const std::string log = ReadText(logFile);
-    EXPECT_NE(log.find(" Recording error 0xC00D0018: WMRiter: Error writing to a file!\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(" Recording error 0xC00D0018: " + text + "\n"), std::string::npos) << log;
 }
 
 TEST_F(EngineFailures, SettersFollowTheirRules)

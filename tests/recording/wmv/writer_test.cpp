@@ -624,7 +624,8 @@ TEST(AsfWriter, HeaderRoomFitsLongStreamNames)
 
 // A small file system that fills up: at the start the output is refused and
 // nothing is left or replaced; during a recording the failure is reported
-// with the writer's text and the part already written stays readable.
+// with the writer's text, the system's reason and the file, and the part
+// already written stays readable.
 class FullDiskTest : public testing::Test {
 protected:
     void SetUp() override
@@ -687,7 +688,8 @@ TEST_F(FullDiskTest, DiskFillingUpDuringARecording)
     spec.frames = 3000;
     spec.channels = 2;
     HRESULT hr = 0;
-    EXPECT_EQ(WriteRecording(path, spec, &hr), "WMRiter: Error writing to a file!");
+    // Under the writer's text: why, from the system, and which file.
+    EXPECT_EQ(WriteRecording(path, spec, &hr), "WMRiter: Error writing to a file!\nNo space left on device: \"" + path + "\"");
     EXPECT_EQ(hr, media::NS_E_FILE_WRITE);
     ASSERT_TRUE(FileExists(path));
     FileInfo info = Probe(path);

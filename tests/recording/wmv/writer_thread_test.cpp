@@ -2,7 +2,9 @@
 
 #include <sys/resource.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <thread>
@@ -102,7 +104,7 @@ TEST(WmvWriterThreads, AnExceptionOnTheWritersThreadReachesItsOwnerOnce)
     engineThread.join();
 
     EXPECT_EQ(hr, media::NS_E_FILE_WRITE);
-    EXPECT_EQ(text, "WMRiter: Error writing to a file!");
+    EXPECT_EQ(text, "WMRiter: Error writing to a file!\n" + std::string(std::strerror(EFBIG)) + ": \"" + path + "\"");
     ASSERT_TRUE(msgloop::RunUntil([&] { return !owner.errors.empty(); }, 10000));
     msgloop::DispatchPending();
     ASSERT_EQ(owner.errors.size(), 1u);

@@ -238,7 +238,8 @@ struct World {
         Run([&] { controller->OnStopped(); });
     }
     void Finished(const char* path) { Run([&] { controller->OnFinished(wxString::FromUTF8(path)); }); }
-    void Failed() { Run([&] { controller->OnError(); }); }
+    // keptPath: the file that keeps what was recorded until the failure.
+    void Failed(const char* keptPath = "") { Run([&] { controller->OnError(wxString::FromUTF8(keptPath)); }); }
     // The engine's report of a discarded recording (after its stop).
     void Discarded() { Run([&] { controller->OnCanceled(); }); }
     // The countdown's own ends: the count ran out, or Escape.
@@ -593,12 +594,28 @@ TEST_F(RecordingControllerTest, FailuresDuringARecordingAndTheWidgetHiddenForIt)
                  {"an engine failure during the recording says the engine's own text", Nothing,
                   [](World& w) {
                       w.StartRecording();
-                      w.engine.lastErrorText = wxS("WMRiter: Error writing to a file!");
+                      w.engine.lastErrorText = wxS("Unable to start The Sound Recorder!");
                       w.Stopped();
                       w.Failed();
                   },
                   {"user.ShowRecordingEnded",
-                   "error: An unexpected internal error was detected!\n\nWMRiter: Error writing to a file!"}},
+                   "error: An unexpected internal error was detected!\n\nUnable to start The Sound Recorder!"}},
+                 // What was recorded until then is a recording like any other,
+                 // listed before the box (which waits for the user) names it;
+                 // the other actions after a recording are not for it.
+                 {"a full disk: the part recorded before is listed and named", Nothing,
+                  [](World& w) {
+                      w.config.SetBool(SettingId::kPlayRecording, TRUE);
+                      w.StartRecording();
+                      w.engine.lastErrorText =
+                          wxS("WMRiter: Error writing to a file!\nNo space left on device: \"/videos/rec.wmv\"");
+                      w.Stopped();
+                      w.Failed("/videos/rec.wmv");
+                  },
+                  {"user.ShowRecordingEnded", "user.AddToHistory /videos/rec.wmv",
+                   "error: An unexpected internal error was detected!\n\nWMRiter: Error writing to a file!\nNo space "
+                   "left on device: \"/videos/rec.wmv\"\n\nWhat was recorded before the error is kept in "
+                   "\"/videos/rec.wmv\" and listed in the Capture History."}},
                  {"hidden for the recording, back after it", hiding,
                   [](World& w) {
                       RecordFullScreen(w);

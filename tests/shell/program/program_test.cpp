@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/inotify.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -1504,4 +1505,67 @@ TEST(Program, AFinishedRecordingIsListedAndShownCopiedAndOpenedInItsFolderAsTheS
 
     ExitThroughASecondStart(session, first);
     EXPECT_NE(ReadText(session.DataFolder() + "/History.xml").find("file_path=\"" + recording + "\""), std::string::npos);
+}
+
+// The disk fills up during a recording: the box keeps the program's text
+// and says under it why and where, and names the file that keeps what was
+// recorded before; that file plays and is listed in the Capture History.
+TEST(Program, AFullDiskIsExplainedAndThePartRecordedBeforeIsKeptAndListed)
+{
+    CProgramSession session;
+    const std::string folder = session.RecordingsFolder();
+    fs::create_directories(folder);
+    // The tests run as root: a small file system of the test's own fills up.
+    ASSERT_EQ(::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=3m"), 0)
+        << "cannot mount a tmpfs on " << folder << " (needs root): " << std::strerror(errno);
+    struct Unmount {
+        std::string folder;
+        ~Unmount() { ::umount2(folder.c_str(), MNT_DETACH); }
+    } unmount{folder};
+    {
+        // A little more than a start needs is left.
+        std::ofstream filler(folder + "/filler", std::ios::binary);
+        const std::vector<char> block(64 * 1024, 'x');
+        while (fs::space(folder).available > 1200 * 1024)
+            filler.write(block.data(), std::streamsize(block.size())).flush();
+    }
+
+    // Not quiet: the box is shown.
+    const pid_t first = session.Start({"-initdelay", "0", "-preview", "no", "-nosplash", "-screen"});
+    ASSERT_GT(first, 0);
+    const std::string box = session.WaitForWindow({"--name", "64-bit"}, 60000);
+    ASSERT_FALSE(box.empty()) << "no box after the disk filled up";
+    const auto files = session.Recordings();
+    ASSERT_EQ(files.size(), 1u);
+    const std::string kept = files[0];
+    std::string copied;
+    // The box copies itself with Ctrl+C once it has the keyboard.
+    testretry::RepeatUntil(
+        "copy the box with Ctrl+C", 5,
+        [&](int) {
+            session.RunTool({"xdotool", "windowactivate", "--sync", box});
+            session.RunTool({"xdotool", "key", "ctrl+c"});
+        },
+        [&] {
+            copied = ReadClipboard();
+            return copied.find("WMRiter") != std::string::npos;
+        });
+    EXPECT_NE(copied.find("\nAn unexpected internal error was detected!\n\nWMRiter: Error writing to a file!\n"
+                          "No space left on device: \"" + kept + "\"\n\n"
+                          "What was recorded before the error is kept in \"" + kept +
+                          "\" and listed in the Capture History.\n"),
+              std::string::npos)
+        << copied;
+    session.RunTool({"xdotool", "windowactivate", "--sync", box});
+    session.RunTool({"xdotool", "key", "Return"});
+
+    const wmvtest::FileInfo info = wmvtest::Probe(kept);
+    ASSERT_TRUE(info.opened);
+    EXPECT_GT(info.videoPackets, 0);
+    EXPECT_GT(info.durationSeconds, 0);
+    ExitThroughASecondStart(session, first);
+    EXPECT_NE(ReadText(session.DataFolder() + "/History.xml").find("file_path=\"" + kept + "\""), std::string::npos)
+        << ReadText(session.DataFolder() + "/History.xml");
+    EXPECT_NE(ReadText(session.LogFile()).find("No space left on device: \"" + kept + "\""), std::string::npos)
+        << ReadText(session.LogFile());
 }
