@@ -40,22 +40,30 @@ BOOL EnsureValidFolder(wxWindow* parent, wxString* folder, CDirSpec* directory)
 BOOL EnsureFolderExists(wxWindow* parent, wxString* folder, CDirSpec* directory)
 {
     while (!directory->Exists()) {
-        const int answer = AppYesNoCancelBox(
-            parent, FALSE, IDYES, "The specified directory \"(%s)\" does not exist.  Do you want to create it?",
-            *folder);
-        if (answer == IDCANCEL)
-            return FALSE;
-        if (answer == IDYES) {
-            const BOOL created = directory->CreateDirectoryTree();
-            const int error = errno;
-            if (directory->Exists())
-                break;
-            // Before the folder chooser asks for another folder, the user
-            // learns why this one could not be made.
-            if (!created)
-                AppErrorBox(CCheckedFormat<wxString, wxString>(
-                                "Unable to create the folder \"%s\":\n%s.\nPlease choose a different folder."),
-                            *folder, wxString::FromUTF8(std::strerror(error)));
+        if (CPathSpec(directory->GetPath()).Exists()) {
+            // Something that is no folder has the name: no missing folder
+            // that could be created.
+            if (AppOkCancelBox(FALSE, "The specified folder \"%s\" is a file.\nPlease choose a different folder.",
+                               *folder) != IDOK)
+                return FALSE;
+        } else {
+            const int answer = AppYesNoCancelBox(
+                parent, FALSE, IDYES,
+                "The specified directory \"(%s)\" does not exist.  Do you want to create it?", *folder);
+            if (answer == IDCANCEL)
+                return FALSE;
+            if (answer == IDYES) {
+                const BOOL created = directory->CreateDirectoryTree();
+                const int error = errno;
+                if (directory->Exists())
+                    break;
+                // Before the folder chooser asks for another folder, the user
+                // learns why this one could not be made.
+                if (!created)
+                    AppErrorBox(CCheckedFormat<wxString, wxString>(
+                                    "Unable to create the folder \"%s\":\n%s.\nPlease choose a different folder."),
+                                *folder, wxString::FromUTF8(std::strerror(error)));
+            }
         }
         if (!BrowseForFolder(*directory, parent))
             return FALSE;

@@ -1,6 +1,7 @@
 // The output-file choice with its boxes answered in quiet mode (OK, Yes,
-// Yes) and the desktop's choosers driven by keys: numbering, the fallback
-// title, a missing folder created, an invalid folder and a folder that
+// Yes), or read and answered as the user would, and the desktop's choosers
+// driven by keys: numbering, the fallback title, a missing folder created,
+// an invalid folder, a file where the folder should be and a folder that
 // refuses new files sending the user to a chooser, the folder remembered.
 
 #include <sys/stat.h>
@@ -59,6 +60,22 @@ protected:
         return names;
     }
     wxString W(const std::string& text) const { return wxString::FromUTF8(text); }
+
+    // The program's message box that has the keyboard now, if any.
+    static CAppMessageBox* OpenBox()
+    {
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* box = dynamic_cast<CAppMessageBox*>(w);
+                box && box->IsModal() && IsWindowViewable(box) && box->IsActive())
+                return box;
+        return nullptr;
+    }
+    static void Click(CXInput& input, CAppMessageBox* box, int id)
+    {
+        for (wxButton* button : box->GetButtons())
+            if (button->GetId() == id)
+                input.ClickWindow(button);
+    }
 
     std::string root;
     wxFrame* main = nullptr;
@@ -150,18 +167,8 @@ TEST_F(OutputFileChoiceTest, AFolderThatCannotBeCreatedIsExplainedBeforeTheChoos
     g_bQuietMode = FALSE;
     Touch(root + "/plain file");
     const std::string missing = root + "/plain file/Vantyra Videos";
-    const auto openBox = []() -> CAppMessageBox* {
-        for (wxWindow* w : wxTopLevelWindows)
-            if (auto* box = dynamic_cast<CAppMessageBox*>(w); box && box->IsModal() && IsWindowViewable(box) &&
-                                                               box->IsActive())
-                return box;
-        return nullptr;
-    };
-    const auto click = [](CXInput& input, CAppMessageBox* box, int id) {
-        for (wxButton* button : box->GetButtons())
-            if (button->GetId() == id)
-                input.ClickWindow(button);
-    };
+    const auto openBox = &OpenBox;
+    const auto click = &Click;
     CXInput input;
     wxString explanation;
     bool chooserBeforeExplanation = false;
@@ -182,6 +189,32 @@ TEST_F(OutputFileChoiceTest, AFolderThatCannotBeCreatedIsExplainedBeforeTheChoos
     EXPECT_FALSE(chooserBeforeExplanation);
     EXPECT_TRUE(explanation.Contains(W("Unable to create the folder \"" + missing + "\""))) << explanation;
     EXPECT_TRUE(explanation.Contains(wxString::FromUTF8(std::strerror(ENOTDIR)))) << explanation;
+}
+
+// A folder setting that names a file is no missing folder to create: the
+// box says it is a file, and OK leads to the folder chooser.
+TEST_F(OutputFileChoiceTest, AFolderThatIsAFileIsCalledAFile)
+{
+    g_bQuietMode = FALSE;
+    const std::string file = root + "/Vantyra Videos";
+    Touch(file);
+    CXInput input;
+    wxString text;
+    CUiScript script;
+    script.Then("box", [&] { return OpenBox() != nullptr; },
+                [&] {
+                    text = OpenBox()->GetClipboardText();
+                    Click(input, OpenBox(), IDOK);
+                })
+        .Then("chooser up", IsFileChooserReady, [&] { input.Key("Escape"); });
+    script.Start();
+    wxString path, folder = W(file), title = "Clip";
+    EXPECT_FALSE(PrepareOutputFile(main, TRUE, &path, FALSE, &folder, &title, "wmv", wxString(), nullptr));
+    EXPECT_EQ(script.Failure(), "");
+    EXPECT_TRUE(text.Contains(W("The specified folder \"" + file + "\" is a file.\nPlease choose a different folder.")))
+        << text;
+    EXPECT_FALSE(text.Contains("does not exist")) << text;
+    EXPECT_TRUE(fs::is_regular_file(file));
 }
 
 }  // namespace
