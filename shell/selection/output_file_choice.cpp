@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "foundation/common/path_spec.h"
+#include "foundation/common/program_log.h"
 #include "foundation/common/text_routines.h"
 #include "foundation/ui/file_dialog.h"
 #include "foundation/ui/message_box_wrappers.h"
@@ -72,6 +73,16 @@ BOOL EnsureFolderExists(wxWindow* parent, wxString* folder, CDirSpec* directory)
     return TRUE;
 }
 
+// Why the probe found that the recording's file cannot be created there.
+wxString ProbeFailureReason(ProbeResult result, int error)
+{
+    switch (result) {
+    case ProbeResult::kExists: return wxString::FromUTF8(std::strerror(EEXIST));
+    case ProbeResult::kNotAFile: return wxS("A folder, a link or a device has that name");
+    default: return wxString::FromUTF8(std::strerror(error));
+    }
+}
+
 BOOL ChooseOutputFile(wxWindow* parent, BOOL keepFolder, wxString* fullPath, BOOL ask, wxString* folder,
                       wxString* title, const wxString& defaultExtension, const wxString& dialogTitle,
                       CPropsProvider* config)
@@ -115,11 +126,16 @@ BOOL ChooseOutputFile(wxWindow* parent, BOOL keepFolder, wxString* fullPath, BOO
             AppWarningBox(TRUE, "The file name is too long for the file system, so it was shortened to \"%s\".",
                           *title + "." + extension);
 
-        if (ProbeOutputFile(*fullPath, ask ? OutputNaming::kAskedUser : OutputNaming::kAutomatic) ==
-            ProbeResult::kCreatable)
+        int error = 0;
+        const ProbeResult probe =
+            ProbeOutputFile(*fullPath, ask ? OutputNaming::kAskedUser : OutputNaming::kAutomatic, &error);
+        if (probe == ProbeResult::kCreatable)
             return TRUE;
-        if (AppWarningYesNoBox(FALSE, "Unable to create the \"%s\"!\nPlease choose a different location.",
-                               *fullPath) != IDYES) {
+        // The system's reason goes under the question, and into the log for later.
+        const wxString reason = ProbeFailureReason(probe, error);
+        WriteProgramLog(wxString::Format(wxS("Unable to create the recording's file %s: %s"), *fullPath, reason));
+        if (AppWarningYesNoBox(FALSE, "Unable to create the \"%s\"!\nPlease choose a different location.\n\n%s.",
+                               *fullPath, reason) != IDYES) {
             fullPath->clear();
             return FALSE;
         }

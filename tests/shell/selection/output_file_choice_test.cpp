@@ -2,8 +2,10 @@
 // Yes), or read and answered as the user would, and the desktop's choosers
 // driven by keys: numbering, the fallback title, a missing folder created,
 // an invalid folder, a file where the folder should be and a folder that
-// refuses new files sending the user to a chooser, the folder remembered.
+// refuses new files sending the user to a chooser with the reason, the
+// folder remembered.
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +19,7 @@
 #include <wx/button.h>
 #include <wx/frame.h>
 
+#include "foundation/common/program_log.h"
 #include "foundation/ui/dialog_ids.h"
 #include "foundation/ui/message_box.h"
 #include "foundation/ui/ui_host.h"
@@ -215,6 +218,48 @@ TEST_F(OutputFileChoiceTest, AFolderThatIsAFileIsCalledAFile)
         << text;
     EXPECT_FALSE(text.Contains("does not exist")) << text;
     EXPECT_TRUE(fs::is_regular_file(file));
+}
+
+// A folder where no file can be created (here a read-only file system; the
+// tests run as root, whom permissions do not stop): the box says why under
+// its own text, the log keeps it, and No gives up.
+TEST_F(OutputFileChoiceTest, AFolderThatTakesNoFileSaysWhyAndLogsIt)
+{
+    g_bQuietMode = FALSE;
+    const std::string folder = root + "/read-only";
+    fs::create_directories(folder);
+    ASSERT_EQ(::mount("tmpfs", folder.c_str(), "tmpfs", MS_RDONLY, "size=1m"), 0)
+        << "cannot mount a read-only tmpfs on " << folder << " (needs root): " << std::strerror(errno);
+    struct Unmount {
+        std::string folder;
+        ~Unmount() { ::umount2(folder.c_str(), MNT_DETACH); }
+    } unmount{folder};
+    const std::string logFile = root + "/Vantyra.log";
+    ASSERT_TRUE(OpenProgramLog(W(logFile)));
+
+    CXInput input;
+    wxString text;
+    CUiScript script;
+    script.Then("box", [&] { return OpenBox() != nullptr; },
+                [&] {
+                    text = OpenBox()->GetClipboardText();
+                    Click(input, OpenBox(), IDNO);
+                });
+    script.Start();
+    wxString path, folderText = W(folder), title = "Clip";
+    EXPECT_FALSE(PrepareOutputFile(main, TRUE, &path, FALSE, &folderText, &title, "wmv", wxString(), nullptr));
+    CloseProgramLog();
+    EXPECT_EQ(script.Failure(), "");
+    EXPECT_TRUE(path.empty());
+    const std::string reason = std::strerror(EROFS);
+    EXPECT_TRUE(text.Contains(W("Unable to create the \"" + folder + "/Clip.wmv\"!\nPlease choose a different "
+                                "location.\n\n" + reason + ".")))
+        << text;
+    std::ifstream log(logFile);
+    const std::string logged((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(logged.find(" Unable to create the recording's file " + folder + "/Clip.wmv: " + reason + "\n"),
+              std::string::npos)
+        << logged;
 }
 
 }  // namespace
