@@ -83,15 +83,18 @@ HRESULT CWmvContainer::OnStatus(DWORD status, HRESULT hr, void*)
 {
     if (status != WMT_ERROR)
         return S_OK;
-    // The code first: it needs no memory, so the recording ends even when
-    // the text cannot be kept.
-    m_hr = hr;
-    RunReportingErrors(m_threadErrors, kStatusCallbackName, [&] {
+    // The code and its text together: the work thread, which polls the
+    // code without the lock, reads the text once it sees the code. Should
+    // the text not be made (no memory), the code alone still ends the
+    // recording.
+    const BOOL kept = RunReportingErrors(m_threadErrors, kStatusCallbackName, [&] {
         wxString text = StatusErrorText(hr);
         if (hr == NS_E_FILE_WRITE)
             text << '\n' << DescribeFileFailure();
         SetError(hr, text);
     });
+    if (!kept)
+        m_hr = hr;
     return S_OK;
 }
 
@@ -107,8 +110,8 @@ wxString CWmvContainer::DescribeFileFailure() const
 void CWmvContainer::SetError(HRESULT hr, const wxString& text)
 {
     std::lock_guard<std::mutex> lock(m_textLock);
-    m_hr = hr;
     m_text = text;
+    m_hr = hr;
 }
 
 wxString CWmvContainer::GetErrorText() const
