@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 
 #include "foundation/desktop/hooks.h"
@@ -56,7 +57,7 @@ BOOL CRecEngine::WriteVideoFrame(ULONGLONG time, DWORD flags, FramePurpose purpo
     // frames closer than that land on the same step of a player's clock.
     if (purpose == FramePurpose::Padding && m_bFrameTaken)
         time = std::max<ULONGLONG>(time, m_nLastVideoTime + ULONGLONG(m_nFrameInterval) * 10000);
-    CCaptureBuffer* frame = GrabFrame(GetCaptureRect(), m_pCapture.get());
+    CCaptureBuffer* frame = GrabFrame(m_pCapture.get());
     if (!frame)
         return TRUE;
     m_nLastVideoTime = time;  // the last frame attempted, also when its write fails
@@ -81,16 +82,23 @@ void CRecEngine::WriteQueuedFrame(CCaptureBuffer* frame, ULONGLONG time, DWORD f
         ++m_nFramesWritten;
 }
 
-CCaptureBuffer* CRecEngine::GrabFrame(const RECT& rect, CMonitorDC* source)
+CCaptureBuffer* CRecEngine::GrabFrame(CMonitorDC* source)
 {
-    if (!source || !m_pPool || rect.IsEmpty())
+    if (!source || !m_pPool)
         return nullptr;
-    // The output size is the recording's, fixed at its start.
-    LONG outWidth = rect.Width(), outHeight = rect.Height();
+    // The output size is the recording's, fixed at its start (the first
+    // frame's, grabbed before the writer exists, is the rectangle's).
+    LONG outWidth = 0, outHeight = 0;
     if (m_pWriter && m_pWriter->GetVideoWidth() && m_pWriter->GetVideoHeight()) {
         outWidth = LONG(m_pWriter->GetVideoWidth());
         outHeight = LONG(m_pWriter->GetVideoHeight());
+    } else {
+        const RECT start = GetCaptureRect();
+        outWidth = start.Width();
+        outHeight = start.Height();
     }
+    if (outWidth <= 0 || outHeight <= 0)
+        return nullptr;
     // A buffer nobody else still reads.
     const int buffersBefore = m_pPool->GetCount();
     CCaptureBuffer* buffer = m_pPool->Acquire(outWidth, outHeight);
@@ -98,6 +106,12 @@ CCaptureBuffer* CRecEngine::GrabFrame(const RECT& rect, CMonitorDC* source)
         return nullptr;
     if (m_pPool->GetCount() > buffersBefore)
         PrefaultBuffer(buffer);
+    // The rectangle as it is now, copied from the screen before the frame
+    // window can move into it.
+    std::unique_lock<std::mutex> screen(m_screenLock);
+    const RECT rect = GetCaptureRect();
+    if (rect.IsEmpty())
+        return nullptr;
     // Straight into the capture's shared memory where the server allows,
     // else into the grab surface, which grows with the rectangle and is
     // never shrunk.
@@ -117,6 +131,7 @@ CCaptureBuffer* CRecEngine::GrabFrame(const RECT& rect, CMonitorDC* source)
             return nullptr;
         pixels = m_scratch.data();
     }
+    screen.unlock();
     grabTimer.reset();
     // The overlays at capture resolution, before any scaling.
     {

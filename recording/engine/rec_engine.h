@@ -17,13 +17,17 @@
 //   - the capture-area animation thread (capture_area_thread.h);
 //   - the sound recorder's mixer thread, which calls OnAudioData.
 // The locks are those of CBaseEngine; the frame lock also guards the
-// painters and the highlight settings. The work thread never waits for the
-// UI thread except while paused; the UI thread waits for the work thread at
-// a pause, a resume and the end, and never for a work thread that has ended.
+// painters and the highlight settings. One more, the screen lock, keeps the
+// frame window out of the grabs; the frame lock may be taken inside it,
+// never the other way round. The work thread never waits for the UI thread
+// except while paused and while the frame window moves; the UI thread waits
+// for the work thread at a pause, a resume, the end and while a grab runs,
+// and never for a work thread that has ended.
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -202,7 +206,8 @@ private:
 
     enum class FramePurpose { Regular, Padding };
     BOOL WriteVideoFrame(ULONGLONG time, DWORD flags, FramePurpose purpose, bool* queued);
-    CCaptureBuffer* GrabFrame(const RECT& rect, CMonitorDC* source);
+    // One frame of the capture rectangle as it is now; null when none can be made.
+    CCaptureBuffer* GrabFrame(CMonitorDC* source);
     void DrawCursorOverlays(gfx::CCanvas& canvas, const RECT& rect, CMonitorDC* source,
                             const x11::CursorImage* grabbed);
     void WriteQueuedFrame(CCaptureBuffer* frame, ULONGLONG time, DWORD flags);
@@ -276,6 +281,11 @@ private:
     std::vector<BYTE> m_silence;
     ULONGLONG m_nLastLevelTick = 0;    // mixer thread
 
+    // Held from reading the capture rectangle until the server has copied
+    // it (work thread), and while the frame window takes a new place or
+    // shape and the rectangle changes with it (UI thread): a grab never
+    // catches the frame moved into the rectangle it copies.
+    std::mutex m_screenLock;
     // Capture frame, zoom, auto-pan and dragging (UI thread).
     x11::CFrameWindow m_frameWindow;
     std::atomic<BOOL> m_bFollowMouse{FALSE};

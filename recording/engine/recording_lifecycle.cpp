@@ -191,7 +191,7 @@ std::optional<CRecEngine::StartFailure> CRecEngine::PrepareVideo(CCaptureBuffer*
     m_pCapture = m_monitor.CreateDC();
     if (m_pCapture)
         m_pCapture->WaitForScreenToSettle([] { gtkwin::SyncDisplay(); }, kScreenSettleMs);
-    *firstFrame = m_pCapture ? GrabFrame(rect, m_pCapture.get()) : nullptr;
+    *firstFrame = m_pCapture ? GrabFrame(m_pCapture.get()) : nullptr;
     if (!*firstFrame)
         return StartFailure::Frames;
     m_pCapture->HandOver();

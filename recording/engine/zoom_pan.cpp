@@ -63,26 +63,32 @@ void CRecEngine::OnCaptureRectAnimated()
 RECT CRecEngine::UpdateFrameWindow(RECT n, BOOL force, BOOL paint)
 {
     n.Normalize();
-    RECT window{n.left - m_nBandWidth, n.top - m_nBandHeight, n.right + m_nBandWidth, n.bottom + m_nBandHeight};
     const RECT capture = GetCaptureRect();
     const bool wholeMonitor = n == m_rcMonitor;
-    if (n.Width() != capture.Width() || n.Height() != capture.Height() || force) {
+    // A whole-monitor capture shows no frame.
+    const RECT window = wholeMonitor ? RECT{}
+                                     : RECT{n.left - m_nBandWidth, n.top - m_nBandHeight, n.right + m_nBandWidth,
+                                            n.bottom + m_nBandHeight};
+    const bool resized = n.Width() != capture.Width() || n.Height() != capture.Height() || force;
+    if (resized) {
         const LPARAM sizes = LPARAM((LONG(n.Width()) & 0xFFFF) << 16 | (m_zoomLimits.maximum.cx & 0xFFFF));
         if (m_bHoldZoomReport)
             m_nHeldZoomReport = sizes;
         else
             PostToOwner(UWM_REC_ZOOM_CHANGED, 0, sizes);
-        if (wholeMonitor) {
-            m_frameWindow.SetShape({});
-            window = RECT{};
-        } else {
-            auto dashes = FrameDashRects(window.Width(), window.Height(), m_nBandWidth, m_nBandHeight);
-            m_frameWindow.SetShape(dashes);
-        }
     }
     if (n != capture || force) {
+        // The frame takes its new shape and place and the rectangle changes
+        // between two grabs: a grab of the old rectangle with the frame
+        // already moved into it would show the frame.
+        std::lock_guard<std::mutex> screen(m_screenLock);
+        if (resized) {
+            if (wholeMonitor)
+                m_frameWindow.SetShape({});
+            else
+                m_frameWindow.SetShape(FrameDashRects(window.Width(), window.Height(), m_nBandWidth, m_nBandHeight));
+        }
         if (wholeMonitor) {
-            // A whole-monitor capture shows no frame.
             if (m_frameWindow.IsShown())
                 m_frameWindow.Hide();
         } else {

@@ -558,4 +558,46 @@ TEST_F(EngineRecording, DraggingTheFrameMovesTheCaptureArea)
     StopAndWait();
 }
 
+// The frame round the capture area never shows in a picture, also while
+// auto-pan moves it with every move of the pointer: frame and area move
+// together between two grabs.
+TEST_F(EngineRecording, TheFrameStaysOutOfThePicturesWhileTheAreaMoves)
+{
+    // In the picture's lower half, where nothing is red; a large area, whose
+    // frames take a while to make.
+    const RECT start{0, 600, 1200, 1000};
+    m_pointer.MoveTo(600, 800);
+    m_engine.SetFollowMouse(TRUE);
+    const std::string path = Output("moving_frame.wmv");
+    ASSERT_TRUE(Start(start, path)) << m_engine.GetLastErrorText();
+    // Right to the monitor's edge and back, a few pixels a move.
+    for (int sweep = 0; sweep < 4; ++sweep)
+        for (int i = 0; i < 36; ++i) {
+            m_pointer.MoveBy(sweep % 2 ? -40 : 40, 0);
+            PumpFor(15);
+        }
+    ASSERT_TRUE(WaitPostsHandled());
+    EXPECT_NE(m_engine.GetCaptureRect(), start) << "the area never moved";
+    StopAndWait();
+    ASSERT_TRUE(m_owner.Has(UWM_REC_FINISHED)) << m_engine.GetLastErrorText();
+
+    int frames = 0;
+    std::vector<double> framed;
+    DecodeFrames(path, [&](double t, const std::vector<BYTE>& rgb, int w, int h) {
+        ++frames;
+        int red = 0;
+        for (size_t i = 0; i < size_t(w) * size_t(h); ++i)
+            red += rgb[i * 3] > 220 && rgb[i * 3 + 1] < 60 && rgb[i * 3 + 2] < 60;
+        if (red > 0) {
+            if (framed.empty())
+                SaveForLook("frame_in_picture", rgb, w, h);
+            framed.push_back(t);
+        }
+        return true;
+    });
+    EXPECT_GT(frames, 20);
+    EXPECT_TRUE(framed.empty()) << "the frame shows in " << framed.size() << " pictures, the first at " << framed[0]
+                                << " s";
+}
+
 }  // namespace
