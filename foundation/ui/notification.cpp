@@ -7,6 +7,7 @@
 #include <wx/weakref.h>
 
 #include "foundation/common/do_not_show.h"
+#include "foundation/desktop/monitors.h"
 #include "foundation/ui/kit_images.h"
 #include "foundation/ui/kit_startup.h"
 #include "foundation/ui/ui_host.h"
@@ -33,6 +34,8 @@ constexpr unsigned char kAlpha = 200;
 const char* const kLinkText = "Don't show this message again";
 
 wxWeakRef<CNotificationPopup> g_pCurrentNotification;
+// What a running recording takes of the screen; empty when none runs.
+RECT g_recordedArea{};
 
 int Width() { return ScaleToSystemDpi(kWidthAt96); }
 int CaptionHeight() { return ScaleToSystemDpi(kCaptionHeightAt96); }
@@ -47,6 +50,37 @@ wxFont LinkFont(bool underlined)
     wxFont font = TextFont();
     font.SetUnderlined(underlined);
     return font;
+}
+
+bool IsRecorded(const wxRect& place)
+{
+    RECT common;
+    return IntersectRect(&common, g_recordedArea, RECT{place.x, place.y, place.x + place.width, place.y + place.height});
+}
+
+wxPoint BottomRightCorner(const wxRect& work, const wxSize& size)
+{
+    return wxPoint(work.GetRight() + 1 - size.x, work.GetBottom() + 1 - size.y);
+}
+
+// The preferred place when no part of it is recorded, else the first
+// monitor's corner that is clear: a two-monitor recording of one monitor
+// still shows its news on the other.
+std::optional<wxPoint> ClearOfTheRecording(const wxPoint& preferred, const wxSize& size)
+{
+    if (!IsRecorded(wxRect(preferred, size)))
+        return preferred;
+    const CMonitors monitors;
+    for (int i = 0; i < monitors.GetCount(); ++i) {
+        RECT monitor;
+        if (!monitors.GetMonitor(i).GetMonitorRect(&monitor))
+            continue;
+        const POINT centre{(monitor.left + monitor.right) / 2, (monitor.top + monitor.bottom) / 2};
+        const wxPoint corner = BottomRightCorner(GetKitWorkArea(centre), size);
+        if (!IsRecorded(wxRect(corner, size)))
+            return corner;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -95,19 +129,24 @@ wxRect CNotificationPopup::GetLinkRect() const
     return wxRect(wxPoint(x, y), size);
 }
 
-wxPoint CNotificationPopup::OnBeforeShow()
+std::optional<wxPoint> CNotificationPopup::OnBeforeShow()
 {
-    g_pCurrentNotification = this;
     const RECT stored = GetUiHost().GetNotificationPosition();
-    if (stored.left != 0 || stored.top != 0 || stored.right != 0 || stored.bottom != 0)
-        return wxPoint(stored.left, stored.top);
-    const wxRect work = GetKitWorkArea(POINT{-1, -1});
-    return wxPoint(work.GetRight() + 1 - m_fullSize.x, work.GetBottom() + 1 - m_fullSize.y);
+    const bool dropped = stored.left != 0 || stored.top != 0 || stored.right != 0 || stored.bottom != 0;
+    const wxPoint preferred =
+        dropped ? wxPoint(stored.left, stored.top) : BottomRightCorner(GetKitWorkArea(POINT{-1, -1}), m_fullSize);
+    const std::optional<wxPoint> place = ClearOfTheRecording(preferred, m_fullSize);
+    if (place)
+        g_pCurrentNotification = this;
+    return place;
 }
 
-void CNotificationPopup::ShowPopup()
+bool CNotificationPopup::ShowPopup()
 {
-    m_finalPosition = OnBeforeShow();
+    const std::optional<wxPoint> place = OnBeforeShow();
+    if (!place)
+        return false;
+    m_finalPosition = *place;
     gtkwin::SetWindowOpacity(this, kAlpha);
     if (m_animate) {
         m_slideStep = 1;
@@ -121,6 +160,12 @@ void CNotificationPopup::ShowPopup()
     Raise();
     m_raiseTimer.Start(kRaiseMs);
     m_closeTimer.StartOnce(kAutoCloseMs);
+    return true;
+}
+
+wxRect CNotificationPopup::GetPlace() const
+{
+    return m_slideTimer.IsRunning() ? GetFinalRect() : GetScreenRect();
 }
 
 void CNotificationPopup::OnSlideStep()
@@ -140,8 +185,7 @@ void CNotificationPopup::OnAutoClose()
     // close button would land on whatever lies below); soon after the
     // pointer has left it. The pointer is asked where it is now: the popup
     // may have appeared under a pointer that has not moved since.
-    const wxRect place = m_slideTimer.IsRunning() ? wxRect(m_finalPosition, m_fullSize) : GetScreenRect();
-    if (m_moving || place.Contains(wxGetMousePosition())) {
+    if (m_moving || GetPlace().Contains(wxGetMousePosition())) {
         m_closeTimer.StartOnce(kCloseRetryMs);
         ++m_closeHeld;
         return;
@@ -320,7 +364,9 @@ int ShowNotificationText(const wxString& key, const wxString& text)
         popup->SetAnimation(false);
         old->ClosePopup();
     }
-    popup->ShowPopup();
+    // Where every place it may take is recorded, the news is left out.
+    if (!popup->ShowPopup())
+        popup->ClosePopup();
     return 1;
 }
 
@@ -328,4 +374,16 @@ void CloseNotification()
 {
     if (CNotificationPopup* current = GetCurrentNotification())
         current->ClosePopup();
+}
+
+void KeepNotificationsOutOf(const RECT& area)
+{
+    g_recordedArea = area;
+    CNotificationPopup* current = GetCurrentNotification();
+    if (!current || !IsRecorded(current->GetPlace()))
+        return;
+    current->ClosePopup();
+    // The frames are grabbed on another connection: the popup must be off
+    // the screen before the next one is.
+    gtkwin::SyncDisplay();
 }

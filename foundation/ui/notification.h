@@ -10,12 +10,15 @@
 // Nothing is shown in quiet mode (g_bQuietNotifications), while the
 // capture-area selection is open, when the "Show Notification Messages"
 // setting is off, or when the user switched the message's format off with
-// the link. A double-click posts UWM_TRAY_NOTIFY to the main window (which
-// shows the record widget); the popup can be dragged, and where it is
-// dropped the next one appears.
+// the link. While a recording runs, notifications keep out of the area it
+// records (KeepNotificationsOutOf). A double-click posts UWM_TRAY_NOTIFY to
+// the main window (which shows the record widget); the popup can be
+// dragged, and where it is dropped the next one appears.
 //
 // The popup deletes itself when it closes; GetCurrentNotification forgets
 // it then. Without a compositor it is opaque. UI thread only.
+
+#include <optional>
 
 #include <wx/popupwin.h>
 #include <wx/timer.h>
@@ -30,8 +33,9 @@ public:
     CNotificationPopup(wxWindow* owner, const wxString& key, const wxString& text);
 
     // Places the popup (OnBeforeShow) and shows it, sliding in unless the
-    // animation was switched off.
-    void ShowPopup();
+    // animation was switched off. False, and nothing shown, when every place
+    // it may take lies in the recorded area.
+    bool ShowPopup();
     void SetAnimation(bool animate) { m_animate = animate; }
     const wxString& GetKey() const { return m_key; }
     // Closes the popup: hidden at once, deleted later.
@@ -42,6 +46,8 @@ public:
     wxRect GetLinkRect() const;
     // Where the popup stands once it has slid in, in screen coordinates.
     wxRect GetFinalRect() const { return wxRect(m_finalPosition, m_fullSize); }
+    // Where it stands now, or will once it has slid in (screen coordinates).
+    wxRect GetPlace() const;
     // How often its time ran out while the pointer held it open.
     int GetHeldCloseCount() const { return m_closeHeld; }
 
@@ -50,8 +56,10 @@ public:
 
 protected:
     // The position just before showing: the remembered drop place, else the
-    // bottom-right corner of the work area under the pointer.
-    virtual wxPoint OnBeforeShow();
+    // bottom-right corner of the work area under the pointer; when that lies
+    // in the recorded area, the bottom-right corner of the first monitor's
+    // work area that does not. None when every one does.
+    virtual std::optional<wxPoint> OnBeforeShow();
     // A link's command: 100 switches the message off and closes the popup.
     virtual void ProcessCommand(int id);
 
@@ -110,3 +118,10 @@ int ShowNotification(const T& text)
 // Hides the notification being shown, if any, without activating anything,
 // and closes it.
 void CloseNotification();
+
+// The area a recording takes now (empty: none). The screen copy takes
+// whatever lies on the screen, so notifications keep out of it: one shown
+// later goes where no part of it is recorded, or is not shown; one open
+// over the new area is off the screen when this returns, before a frame of
+// the area is taken.
+void KeepNotificationsOutOf(const RECT& area);

@@ -122,6 +122,7 @@ BOOL CRecEngine::Reset()
 
 BOOL CRecEngine::Cleanup()
 {
+    AnnounceCaptureArea(RECT{});
     m_frameWindow.Hide();
     {
         CSingleLock lock(m_csFrame);
@@ -133,6 +134,15 @@ BOOL CRecEngine::Cleanup()
     m_pPool.reset();
     m_pCapture.reset();
     return CBaseEngine::Cleanup();
+}
+
+void CRecEngine::AnnounceCaptureArea(const RECT& area)
+{
+    if (area.IsEmpty() && !m_bAreaAnnounced)
+        return;
+    m_bAreaAnnounced = !area.IsEmpty();
+    if (m_captureAreaListener)
+        m_captureAreaListener(area);
 }
 
 void CRecEngine::FreeScratch()

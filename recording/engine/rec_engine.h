@@ -26,6 +26,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -69,6 +70,15 @@ public:
     CHighlightSetting GetHighlightSetting(SettingId settingId);
     // The sound devices to mix, in order (written only when not recording).
     BOOL SetRecordingDevices(const std::vector<wxString>& deviceNames);
+    // Told on the UI thread of every area the recording takes, before a
+    // frame of it is grabbed: at the start and at each zoom, pan or drag;
+    // then of an empty area once no recording runs. The owner keeps its own
+    // passing windows out of it, as the frames show whatever lies on the
+    // screen. Set before a recording starts.
+    void SetCaptureAreaListener(std::function<void(const RECT&)> listener)
+    {
+        m_captureAreaListener = std::move(listener);
+    }
     // Opens the chosen sound devices now and lets them run, so that the next
     // StartRecording finds them delivering: the owner calls it when a
     // countdown begins, after setting the sound options. The devices are let
@@ -222,6 +232,7 @@ private:
     POINT CurrentCursorPos() const;
     CHighlightSetting* FindSetting(SettingId settingId);
     void FreeScratch();
+    void AnnounceCaptureArea(const RECT& area);
 
     // Sound. The prepared recorder (PrepareSound) waits for the start, with
     // the options it was made for.
@@ -287,6 +298,8 @@ private:
     // catches the frame moved into the rectangle it copies.
     std::mutex m_screenLock;
     // Capture frame, zoom, auto-pan and dragging (UI thread).
+    std::function<void(const RECT&)> m_captureAreaListener;
+    bool m_bAreaAnnounced = false;  // the listener holds a non-empty area
     x11::CFrameWindow m_frameWindow;
     std::atomic<BOOL> m_bFollowMouse{FALSE};
     BOOL m_bDragging = FALSE;

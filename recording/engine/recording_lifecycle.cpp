@@ -187,7 +187,9 @@ std::optional<CRecEngine::StartFailure> CRecEngine::PrepareVideo(CCaptureBuffer*
         return StartFailure::Frames;
     // Grabbed through the connection the work thread takes over, once what
     // the owner had on the screen until now (the area selection, the
-    // countdown) is gone from it: no frame shows them.
+    // countdown, a notice over the area) is gone from it: no frame shows
+    // them.
+    AnnounceCaptureArea(rect);
     m_pCapture = m_monitor.CreateDC();
     if (m_pCapture)
         m_pCapture->WaitForScreenToSettle([] { gtkwin::SyncDisplay(); }, kScreenSettleMs);

@@ -78,6 +78,7 @@ RECT CRecEngine::UpdateFrameWindow(RECT n, BOOL force, BOOL paint)
             PostToOwner(UWM_REC_ZOOM_CHANGED, 0, sizes);
     }
     if (n != capture || force) {
+        AnnounceCaptureArea(n);
         // The frame takes its new shape and place and the rectangle changes
         // between two grabs: a grab of the old rectangle with the frame
         // already moved into it would show the frame.

@@ -2,6 +2,7 @@
 
 #include <wx/menu.h>
 
+#include "foundation/ui/notification.h"
 #include "recording/engine/engine_messages.h"
 #include "recording/engine/rec_engine.h"
 #include "settings/model/hotkey_prop.h"
@@ -20,6 +21,8 @@ std::unique_ptr<CBaseEngine> CRecMainWnd::CreateEngine()
     auto engine = std::make_unique<CRecEngine>();
     if (!engine->Create(m_hWnd))
         return nullptr;
+    // The program's notices must not end up in its own recordings.
+    engine->SetCaptureAreaListener([](const RECT& area) { KeepNotificationsOutOf(area); });
     return engine;
 }
 

@@ -1,3 +1,6 @@
+#include <cstdlib>
+#include <string>
+
 #include <wx/frame.h>
 #include <wx/weakref.h>
 
@@ -7,6 +10,10 @@
 #include "platform/core/sync.h"
 #include "platform/messages/msg_wnd.h"
 #include "tests/foundation/ui/ui_test_support.h"
+
+// X headers last: their macros clash with the test framework's names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 using namespace uitest;
 
@@ -69,6 +76,51 @@ protected:
 };
 
 wxPoint BodyPoint(CNotificationPopup* popup) { return popup->ClientToScreen(wxPoint(60, 30)); }
+
+// The colour of a pixel of the screen as a program other than this one
+// reads it, over a connection of its own (the recording engine grabs so).
+wxColour PixelSeenElsewhere(wxPoint at)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return wxColour();
+    wxColour colour;
+    if (XImage* image = XGetImage(display, DefaultRootWindow(display), at.x, at.y, 1, 1, AllPlanes, ZPixmap)) {
+        const unsigned long p = XGetPixel(image, 0, 0);
+        colour = wxColour((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+        XDestroyImage(image);
+    }
+    XCloseDisplay(display);
+    return colour;
+}
+
+// The notifications' caption strip (the Blue accent).
+const wxColour kCaption(43, 87, 154);
+
+// Two monitors side by side (the test session's tool), one again afterwards.
+class NotificationOnTwoMonitorsTest : public NotificationTest {
+protected:
+    void SetUp() override
+    {
+        NotificationTest::SetUp();
+        ASSERT_EQ(SplitScreen(2), 0);
+        m_split = true;
+    }
+    void TearDown() override
+    {
+        KeepNotificationsOutOf(RECT{});
+        NotificationTest::TearDown();
+        if (m_split)
+            SplitScreen(1);
+    }
+    static int SplitScreen(int monitors)
+    {
+        const std::string command =
+            std::string(VANTYRA_SOURCE_DIR) + "/tools/test-env-monitors " + std::to_string(monitors) + " >/dev/null 2>&1";
+        return std::system(command.c_str());
+    }
+    bool m_split = false;
+};
 
 }  // namespace
 
@@ -229,6 +281,74 @@ TEST_F(NotificationTest, DroppedPlaceIsRememberedAndKeptInside)
     input.Release();
     ASSERT_TRUE(input.WaitHandled());
     EXPECT_LE(next->GetScreenRect().GetRight(), work.GetRight());
+}
+
+// While a recording takes part of the screen, a notification goes where no
+// part of it is recorded: its own place when that is clear, else the corner
+// of the first monitor whose corner is, else nowhere. The pointer rests on
+// the left monitor, whose corner is a notification's own place.
+TEST_F(NotificationOnTwoMonitorsTest, GoesWhereNothingIsRecorded)
+{
+    CXInput input;
+    input.MoveTo(wxPoint(300, 200));
+    ASSERT_TRUE(input.WaitHandled());
+    enum class Where { LeftCorner, RightCorner, Dropped, Nowhere };
+    struct Case {
+        const char* what;
+        RECT recorded;
+        RECT dropped;  // the place the user dropped one (none: 0,0,0,0)
+        Where where;
+    };
+    const Case cases[] = {
+        {"nothing recorded", {}, {}, Where::LeftCorner},
+        {"a rectangle away from the corner", {100, 100, 800, 600}, {}, Where::LeftCorner},
+        {"the left monitor", {0, 0, 960, 1080}, {}, Where::RightCorner},
+        {"the dropped place recorded", {0, 0, 600, 600}, {100, 100, 0, 0}, Where::LeftCorner},
+        {"the dropped place clear", {0, 0, 960, 1080}, {1100, 100, 0, 0}, Where::Dropped},
+        {"both monitors", {0, 0, 1920, 1080}, {}, Where::Nowhere},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KeepNotificationsOutOf(c.recorded);
+        TestHost().notificationPosition = c.dropped;
+        ASSERT_EQ(ShowNotificationText("k", "The recording has been started"), 1);
+        CNotificationPopup* popup = GetCurrentNotification();
+        if (c.where == Where::Nowhere) {
+            EXPECT_EQ(popup, nullptr);
+            continue;
+        }
+        ASSERT_NE(popup, nullptr);
+        ASSERT_TRUE(WaitSlidIn(popup));
+        const wxSize size = popup->GetSize();
+        const wxRect work = GetKitWorkArea(c.where == Where::RightCorner ? POINT{1440, 540} : POINT{480, 540});
+        const wxPoint expected = c.where == Where::Dropped
+                                     ? wxPoint(c.dropped.left, c.dropped.top)
+                                     : wxPoint(work.GetRight() + 1 - size.x, work.GetBottom() + 1 - size.y);
+        EXPECT_EQ(ServerRectOf(popup), wxRect(expected, size));
+        CloseNotification();
+        ASSERT_TRUE(WaitPostsHandled());
+    }
+}
+
+// A notification open where a recording's area comes (a zoom, a pan, the
+// frame dragged over it) is off the screen before a frame of that area can
+// be grabbed: as soon as the engine has said so. One clear of the area stays.
+TEST_F(NotificationTest, AnOpenOneLeavesTheScreenWhenTheRecordedAreaComesOverIt)
+{
+    CNotificationPopup* popup = ShowAndWait("The recording has been resumed");
+    ASSERT_NE(popup, nullptr);
+    const wxPoint caption = popup->GetScreenRect().GetPosition() + wxPoint(5, 5);
+    ASSERT_EQ(PixelSeenElsewhere(caption), kCaption);
+
+    KeepNotificationsOutOf(RECT{0, 0, 200, 200});
+    EXPECT_EQ(GetCurrentNotification(), popup) << "closed though clear of the area";
+
+    const wxRect place = popup->GetScreenRect();
+    KeepNotificationsOutOf(RECT{place.x + 10, place.y + 10, place.x + 100, place.y + 60});
+    // Read at once, without a pass of the toolkit's loop in between.
+    EXPECT_NE(PixelSeenElsewhere(caption), kCaption) << "still on the screen";
+    EXPECT_EQ(GetCurrentNotification(), nullptr);
+    KeepNotificationsOutOf(RECT{});
 }
 
 TEST_F(NotificationTest, DoubleClickShowsTheWidget)

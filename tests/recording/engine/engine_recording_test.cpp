@@ -560,9 +560,12 @@ TEST_F(EngineRecording, DraggingTheFrameMovesTheCaptureArea)
 
 // The frame round the capture area never shows in a picture, also while
 // auto-pan moves it with every move of the pointer: frame and area move
-// together between two grabs.
+// together between two grabs. The owner hears of each area the recording
+// takes, and of none once it has ended.
 TEST_F(EngineRecording, TheFrameStaysOutOfThePicturesWhileTheAreaMoves)
 {
+    std::vector<RECT> told;
+    m_engine.SetCaptureAreaListener([&](const RECT& area) { told.push_back(area); });
     // In the picture's lower half, where nothing is red; a large area, whose
     // frames take a while to make.
     const RECT start{0, 600, 1200, 1000};
@@ -570,6 +573,8 @@ TEST_F(EngineRecording, TheFrameStaysOutOfThePicturesWhileTheAreaMoves)
     m_engine.SetFollowMouse(TRUE);
     const std::string path = Output("moving_frame.wmv");
     ASSERT_TRUE(Start(start, path)) << m_engine.GetLastErrorText();
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.front(), start);
     // Right to the monitor's edge and back, a few pixels a move.
     for (int sweep = 0; sweep < 4; ++sweep)
         for (int i = 0; i < 36; ++i) {
@@ -577,9 +582,13 @@ TEST_F(EngineRecording, TheFrameStaysOutOfThePicturesWhileTheAreaMoves)
             PumpFor(15);
         }
     ASSERT_TRUE(WaitPostsHandled());
-    EXPECT_NE(m_engine.GetCaptureRect(), start) << "the area never moved";
+    const RECT last = m_engine.GetCaptureRect();
+    EXPECT_GT(told.size(), 40u) << "the area hardly moved";
     StopAndWait();
     ASSERT_TRUE(m_owner.Has(UWM_REC_FINISHED)) << m_engine.GetLastErrorText();
+    ASSERT_GE(told.size(), 2u);
+    EXPECT_EQ(told[told.size() - 2], last);
+    EXPECT_EQ(told.back(), RECT{});
 
     int frames = 0;
     std::vector<double> framed;

@@ -484,6 +484,160 @@ TEST(Program, ARectangleRecordingBeginsWithTheScreenNotTheSelectionOrTheCountdow
     }
 }
 
+// --- Recordings without the program's own windows --------------------------------
+
+namespace {
+
+// The screen split into monitors side by side for a test (the test
+// session's tool), one monitor again when the object goes.
+class CMonitorSplit {
+public:
+    explicit CMonitorSplit(CProgramSession& session) : m_session(session) {}
+    ~CMonitorSplit()
+    {
+        if (m_split)
+            Split(1);
+    }
+    bool Split(int monitors)
+    {
+        m_split = monitors != 1;
+        const std::string tool = std::string(VANTYRA_SOURCE_DIR) + "/tools/test-env-monitors";
+        return m_session.RunTool({tool, std::to_string(monitors)}) == 0;
+    }
+
+private:
+    CProgramSession& m_session;
+    bool m_split = false;
+};
+
+// Whether a channel value lies near the colour's: the codec blurs a flat
+// colour by a few steps at most.
+bool NearColour(const BYTE* rgb, unsigned long colour)
+{
+    return std::abs(int(rgb[0]) - int(colour >> 16 & 0xFF)) < 24 && std::abs(int(rgb[1]) - int(colour >> 8 & 0xFF)) < 24 &&
+           std::abs(int(rgb[2]) - int(colour & 0xFF)) < 24;
+}
+
+// How many pixels of the screen's rectangle show something other than the colour.
+int ScreenPixelsOtherThan(const ScreenRect& rect, unsigned long colour)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return -1;
+    int other = -1;
+    if (XImage* image = XGetImage(display, DefaultRootWindow(display), rect.x, rect.y, unsigned(rect.width),
+                                  unsigned(rect.height), AllPlanes, ZPixmap)) {
+        other = 0;
+        for (int y = 0; y < rect.height; ++y)
+            for (int x = 0; x < rect.width; ++x) {
+                const unsigned long p = XGetPixel(image, x, y);
+                const BYTE rgb[3] = {BYTE(p >> 16), BYTE(p >> 8), BYTE(p)};
+                other += !NearColour(rgb, colour);
+            }
+        XDestroyImage(image);
+    }
+    XCloseDisplay(display);
+    return other;
+}
+
+// How many pixels of a decoded frame's rectangle show something other than the colour.
+int FramePixelsOtherThan(const std::vector<BYTE>& rgb, int width, const ScreenRect& rect, unsigned long colour)
+{
+    int other = 0;
+    for (int y = rect.y; y < rect.y + rect.height; ++y)
+        for (int x = rect.x; x < rect.x + rect.width; ++x)
+            other += !NearColour(&rgb[(size_t(y) * size_t(width) + size_t(x)) * 3], colour);
+    return other;
+}
+
+}  // namespace
+
+// A recording shows the screen without the program's notices: they keep
+// out of the recorded area (on another monitor when one is free, else they
+// are not shown while it records), and the capture frame lies outside a
+// rectangle's frames. The screen is one colour (a window over the desktop);
+// every picture of the first second must show it where the notices appear,
+// at the work area's bottom-right corner, and a rectangle's whole picture
+// must show it to its edges.
+TEST(Program, TheProgramsNoticesAndFrameStayOutOfItsRecordings)
+{
+    constexpr unsigned long kColour = 0x2040C0;
+    struct Case {
+        const char* what;
+        int monitors;
+        bool rectangle;
+        // Where the notice of the recording's start must show up on the
+        // screen, if anywhere: outside what is recorded.
+        ScreenRect notice;
+    };
+    const Case cases[] = {
+        {"one monitor, recorded whole", 1, false, {}},
+        {"two monitors, the left one recorded", 2, false, {1440, 780, 480, 270}},
+        {"a rectangle away from the notices' corner", 1, true, {1440, 780, 480, 270}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CProgramSession session;
+        CMonitorSplit split(session);
+        if (c.monitors > 1) {
+            ASSERT_TRUE(split.Split(c.monitors));
+        }
+        CColourWindow cover(0, 0, 1920, 1080, kColour);
+        ASSERT_TRUE(cover.Ok());
+        // The pointer on the recorded monitor, where the notices appear
+        // unless told otherwise, and off the rectangle to be dragged.
+        ASSERT_EQ(session.RunTool({"xdotool", "mousemove", "300", "950"}), 0);
+        const pid_t first = session.Start(
+            {"-initdelay", "0", "-preview", "no", "-nosplash", "-cursor", "no", c.rectangle ? "-rect" : "-screen"});
+        ASSERT_GT(first, 0);
+        if (c.rectangle) {
+            ASSERT_TRUE(testwait::WaitFor([&] { return SelectionReady(session); }, 30000)) << "no selection window";
+            // The window takes a press only where it has seen the pointer arrive.
+            ASSERT_EQ(session.RunTool({"xdotool", "mousemove", "190", "140"}), 0);
+            ASSERT_TRUE(testwait::WaitFor([&] { return SelectionReady(session); }, 10000));
+            ASSERT_EQ(session.RunTool({"xdotool", "mousemove", "200", "150"}), 0);
+            ASSERT_EQ(session.RunTool({"xdotool", "mousedown", "1"}), 0);
+            ASSERT_EQ(session.RunTool({"xdotool", "mousemove", "600", "400"}), 0);
+            ASSERT_EQ(session.RunTool({"xdotool", "mousemove", "1000", "650"}), 0);
+            ASSERT_EQ(session.RunTool({"xdotool", "mouseup", "1"}), 0);
+            ASSERT_EQ(session.RunTool({"xdotool", "key", "Return"}), 0);
+            ASSERT_EQ(session.RunTool({"xdotool", "mousemove", "300", "950"}), 0);
+        }
+        // The notice of the start shows where nothing is recorded.
+        bool noticeSeen = false;
+        ASSERT_TRUE(testwait::WaitFor(
+            [&] {
+                if (c.notice.width > 0 && !noticeSeen)
+                    noticeSeen = ScreenPixelsOtherThan(c.notice, kColour) > 5000;
+                const auto files = session.Recordings();
+                if (files.size() != 1)
+                    return false;
+                const wmvtest::HeaderCounts counts = wmvtest::ReadHeaderCounts(files[0]);
+                return counts.ok && counts.Seconds() >= 1.5;
+            },
+            60000, 50));
+        EXPECT_EQ(noticeSeen, c.notice.width > 0) << "the notice of the start was not where it belongs";
+        EXPECT_EQ(session.RunSecondStart({"-stop"}), 0);
+        const auto files = session.Recordings();
+        ASSERT_EQ(files.size(), 1u);
+        ASSERT_TRUE(testwait::WaitFor([&] { return RecordingFinished(files[0]); }, 30000));
+
+        for (int tenth = 0; tenth <= 10; ++tenth) {
+            std::vector<BYTE> rgb;
+            int width = 0, height = 0;
+            ASSERT_TRUE(wmvtest::DecodeFrameAt(files[0], tenth / 10.0, &rgb, &width, &height));
+            ASSERT_GT(width * height, 0);
+            // A whole monitor's picture holds the widget too, in the middle
+            // of the monitor: its bottom-right quarter is where the notices go.
+            const ScreenRect compared = c.rectangle ? ScreenRect{0, 0, width, height}
+                                                    : ScreenRect{width / 2, height * 3 / 4, width / 2, height / 4};
+            EXPECT_EQ(FramePixelsOtherThan(rgb, width, compared, kColour), 0)
+                << "the picture at " << tenth / 10.0 << " s shows more than the screen";
+        }
+        ExitThroughASecondStart(session, first);
+    }
+}
+
 TEST(Program, ExitWhileRecordingInQuietModeDiscardsTheRecordingAndEnds)
 {
     CProgramSession session;
