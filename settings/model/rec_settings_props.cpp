@@ -140,7 +140,6 @@ BOOL CRecSettingsProps::CreateProps()
 
         CAppPropGroup* source = new CAppPropGroup(this, wxS("Source"), SettingId::kSourceGroup, GroupText("Source"));
         CMonitorProp* display = new CMonitorProp(this, wxS("Display"), wxS("The display to record in full-screen recordings."));
-        display->SetVisible(CountMonitors() > 1);
         AddProp(display, source);
         AddProp(new CRecSourceProp(this, wxS("Recording Area"),
                                    wxS("What the Record command records: the whole display or a rectangle you select.")),

@@ -31,7 +31,6 @@ long long DistanceSquared(const RECT& r, POINT p)
 
 void SetMonitorList(IMonitorList* list) { g_monitorList = list; }
 IMonitorList* GetMonitorList() { return g_monitorList; }
-int CountMonitors() { return static_cast<int>(Monitors().size()); }
 
 CMonitorProp::CMonitorProp(CPropsProvider* provider, const wxString& name, const wxString& description)
     : CAppProp(provider, name, SettingId::kDisplay, CPropValue::Text(wxString()), description)
@@ -52,16 +51,22 @@ wxString CMonitorProp::PrimaryOption(const std::vector<SettingsMonitor>& monitor
 void CMonitorProp::RefreshDisplays(BOOL adjustLayout)
 {
     const std::vector<SettingsMonitor> monitors = Monitors();
+    const wxString chosen = FormatValue();
     RemoveAllOptions();
     AddOption(wxS("Under the Mouse Cursor"));
     for (size_t i = 0; i < monitors.size(); ++i)
         AddOption(wxString::Format(wxS("Display%d (%dx%d)"), static_cast<int>(i + 1), monitors[i].rect.Width(),
                                    monitors[i].rect.Height()));
-    wxString value = PrimaryOption(monitors);
-    if (value.empty())
-        value = GetOption(0);
-    StoreValueDirectly(CPropValue::Text(value));
-    Show(GetOptionCount() > 1);
+    // A monitor coming or going elsewhere leaves the user's display chosen;
+    // one that is gone (or changed its size) gives way to the primary one.
+    if (FindOption(chosen) < 0) {
+        wxString value = PrimaryOption(monitors);
+        if (value.empty())
+            value = GetOption(0);
+        StoreValueDirectly(CPropValue::Text(value));
+    }
+    // The row is offered while there is more than one display to choose from.
+    Show(monitors.size() > 1);
     if (adjustLayout && GetView())
         GetView()->RecalcLayout();
 }

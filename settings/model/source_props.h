@@ -32,13 +32,15 @@ public:
 // Installed by the application (not owned); null: no monitor is known.
 void SetMonitorList(IMonitorList* list);
 IMonitorList* GetMonitorList();
-int CountMonitors();
 
 class CMonitorProp : public CAppProp {
 public:
     CMonitorProp(CPropsProvider* provider, const wxString& name, const wxString& description);
     // Rebuilds the options ("Under the Mouse Cursor", then "Display%d (%dx%d)"
-    // per monitor) and sets the value to the primary monitor's option.
+    // per monitor) from the monitors there are now; a value that is no longer
+    // among them becomes the primary monitor's option, without a change
+    // notification. The row is shown only with more than one monitor. The
+    // main window calls it whenever the monitors change.
     void RefreshDisplays(BOOL adjustLayout);
     // A text that matches no option (ignoring case) becomes the primary's option.
     BOOL ParseValue(const wxString& text) override;

@@ -11,6 +11,7 @@
 #include "foundation/ui/kit_startup.h"
 #include "foundation/ui/notification.h"
 #include "foundation/ui/owner_modal_loop.h"
+#include "platform/gtk/monitor_watch.h"
 #include "platform/gtk/window_bridge.h"
 #include "platform/core/atoms.h"
 #include "platform/messages/message_loop.h"
@@ -91,6 +92,7 @@ BOOL CBaseMainWnd::Create()
             m_taskbar.reset();
     }
 
+    m_monitorWatch = std::make_unique<gtkwin::CMonitorChangeWatch>([this] { OnMonitorsChanged(); });
     Bind(wxEVT_CLOSE_WINDOW, &CBaseMainWnd::OnClose, this);
     Bind(wxEVT_CONTEXT_MENU, &CBaseMainWnd::OnWidgetContextMenu, this);
     m_idleCookie = msgloop::AddIdleHandler([this] { RunIdleSave(); });
@@ -118,6 +120,7 @@ void CBaseMainWnd::MapMessages()
         m_idleCookie = 0;
         if (GetSettingsMainWindow() == m_hWnd)
             SetSettingsMainWindow(nullptr);
+        m_monitorWatch.reset();
         if (m_tray) {
             m_tray->RemoveIcon();
             m_tray.reset();

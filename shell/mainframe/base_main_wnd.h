@@ -49,6 +49,9 @@ class CAppProp;
 class CTrayIcon;
 class wxContextMenuEvent;
 class wxMenu;
+namespace gtkwin {
+class CMonitorChangeWatch;
+}
 
 // Posted to the main window when the desktop session ends (a termination
 // signal): a running recording is stopped and kept, then the program exits.
@@ -204,6 +207,8 @@ private:
     void MapCommands();
     void MapRecordingFlow();
     void MapSettingsMessages();
+    // The monitors changed: the Display setting lists the ones there are now.
+    void OnMonitorsChanged();
     LRESULT OnHotKey(SettingId hotKeySetting);
     LRESULT OnTrayNotify(LPARAM mouseMessage);
     void ShowTrayMenu();
@@ -235,6 +240,7 @@ private:
     std::unique_ptr<CRecordingController> m_controller;
     std::unique_ptr<CTrayIcon> m_tray;
     std::unique_ptr<CWin7TaskbarSupport> m_taskbar;
+    std::unique_ptr<gtkwin::CMonitorChangeWatch> m_monitorWatch;
     BOOL m_bTaskbarTasksEnabled = TRUE;
     wxString m_trayTip;
     CHotKeyDebounce m_hotKeyDebounce;

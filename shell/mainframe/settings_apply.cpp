@@ -11,6 +11,7 @@
 #include "recording/engine/base_engine.h"
 #include "settings/model/rec_settings_props.h"
 #include "settings/model/settings_messages.h"
+#include "settings/model/source_props.h"
 #include "shell/app/command_ids.h"
 #include "shell/app/rec_app_cmd_line.h"
 #include "shell/app/shell_messages.h"
@@ -130,6 +131,13 @@ void CBaseMainWnd::OnPropertyChanged(CAppProp* prop)
     case SettingId::kShowNotifications: CloseNotification(); break;
     default: break;
     }
+}
+
+void CBaseMainWnd::OnMonitorsChanged()
+{
+    CPropRef display(m_app.GetConfig().FindProp(SettingId::kDisplay));
+    if (auto* displays = dynamic_cast<CMonitorProp*>(display.get()))
+        displays->RefreshDisplays(TRUE);
 }
 
 void CBaseMainWnd::ApplyCommandLine(BOOL force)

@@ -18,6 +18,7 @@
 #include "foundation/common/scramble.h"
 #include "settings/model/rec_settings_props.h"
 #include "settings/model/save_failure_notice.h"
+#include "settings/model/source_props.h"
 #include "settings/model/workspace_props.h"
 #include "settings/model/xml_file.h"
 #include "settings_test_support.h"
@@ -87,10 +88,59 @@ TEST_F(ConfigFileTest, TheDisplayRowIsShownOnlyWithTwoMonitors)
         auto config = OpenConfig(dir / ("c" + std::to_string(count) + ".xml"));
         CAppProp* display = config->FindProp(SettingId::kDisplay);
         ASSERT_NE(display, nullptr);
-        EXPECT_EQ(display->IsVisible() != FALSE, count == 2);
+        EXPECT_EQ(display->IsShown() != FALSE, count == 2);
         EXPECT_EQ(display->FormatValue(), wxS("Display1 (1920x1080)"));
         EXPECT_EQ(display->GetOptionCount(), count + 1);
         display->Release();
+    }
+}
+
+// Monitors that come and go while the program runs: the row lists the ones
+// there are, is shown while there are two or more, and keeps the display
+// the user chose while that display is still there.
+TEST_F(ConfigFileTest, TheDisplayRowFollowsTheMonitors)
+{
+    monitors.monitors = {FakeMonitors::Monitor(0, 0, 1920, 1080, true)};
+    auto config = OpenConfig(dir / "Config.xml");
+    CPropRef prop(config->FindProp(SettingId::kDisplay));
+    auto* display = dynamic_cast<CMonitorProp*>(prop.get());
+    ASSERT_NE(display, nullptr);
+    struct Step {
+        std::vector<SettingsMonitor> monitors;
+        const char* chosen;  // chosen before the change, if anything
+        std::vector<wxString> options;
+        const char* value;
+    };
+    const Step steps[] = {
+        {{FakeMonitors::Monitor(0, 0, 1920, 1080, true), FakeMonitors::Monitor(1920, 0, 1280, 1024, false)},
+         nullptr,
+         {wxS("Under the Mouse Cursor"), wxS("Display1 (1920x1080)"), wxS("Display2 (1280x1024)")},
+         "Display1 (1920x1080)"},
+        {{FakeMonitors::Monitor(0, 0, 1920, 1080, true), FakeMonitors::Monitor(1920, 0, 1280, 1024, false),
+          FakeMonitors::Monitor(3200, 0, 800, 600, false)},
+         "Display2 (1280x1024)",
+         {wxS("Under the Mouse Cursor"), wxS("Display1 (1920x1080)"), wxS("Display2 (1280x1024)"),
+          wxS("Display3 (800x600)")},
+         "Display2 (1280x1024)"},
+        {{FakeMonitors::Monitor(0, 0, 1920, 1080, true), FakeMonitors::Monitor(1920, 0, 800, 600, false)},
+         "Display2 (1280x1024)",
+         {wxS("Under the Mouse Cursor"), wxS("Display1 (1920x1080)"), wxS("Display2 (800x600)")},
+         "Display1 (1920x1080)"},
+        {{FakeMonitors::Monitor(0, 0, 1920, 1080, true)},
+         "Under the Mouse Cursor",
+         {wxS("Under the Mouse Cursor"), wxS("Display1 (1920x1080)")},
+         "Under the Mouse Cursor"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.options.back());
+        if (step.chosen) {
+            ASSERT_TRUE(display->SetString(wxString::FromUTF8(step.chosen)));
+        }
+        monitors.monitors = step.monitors;
+        display->RefreshDisplays(TRUE);
+        EXPECT_EQ(display->GetOptions(), step.options);
+        EXPECT_EQ(display->FormatValue(), wxString::FromUTF8(step.value));
+        EXPECT_EQ(display->IsShown() != FALSE, step.monitors.size() > 1);
     }
 }
 

@@ -1505,6 +1505,63 @@ TEST(Program, TheOptionsSwitchOpensTheOptionsWindowWhereAChoiceReachesConfigXml)
     ExitThroughASecondStart(session, first);
 }
 
+// The Display row of the Options window follows the monitors while the
+// program runs: offered once there is a second monitor, listing the monitors
+// there are now, gone again with one. Its choices are read in the window
+// itself: the first or last choice of the Source page's first row, taken
+// with the keys, reaches Config.xml.
+TEST(Program, TheOptionsDisplayRowFollowsTheMonitorsWhileTheProgramRuns)
+{
+    CProgramSession session;
+    CMonitorSplit split(session);
+    const pid_t first = session.Start(Quiet({"-options"}));
+    ASSERT_GT(first, 0);
+    const std::string frame = session.WaitForWindow({"--name", "^Options - Korvel Vantyra$"});
+    ASSERT_FALSE(frame.empty()) << "the Options window never showed";
+    ASSERT_TRUE(testwait::WaitFor(
+        [&] { return session.ToolOutput({"xdotool", "getwindowfocus"}) == frame + "\n"; }, 10000))
+        << "the Options window never took the keyboard";
+    // From the profile button to the page list, down to the Source page and into its list.
+    ASSERT_EQ(session.RunTool({"xdotool", "key", "alt+p", "Tab", "Down", "Down", "Tab"}), 0);
+    int width = 0, height = 0;
+    ASSERT_TRUE(SettledSize(session, frame, &width, &height));
+    const std::string config = session.DataFolder() + "/Config.xml";
+
+    struct Step {
+        int monitors;
+        const char* key;  // to the first choice (Up) or the last (Down)
+        const char* stored;
+    };
+    const Step steps[] = {
+        {1, "Down", "name=\"Recording Area\" value=\"Rectangular Area\""},  // the layout at the start: no Display row
+        {2, "Down", "name=\"Display\" value=\"Display2 (960x1080)\""},
+        {3, "Down", "name=\"Display\" value=\"Display3 (640x1080)\""},
+        {1, "Up", "name=\"Recording Area\" value=\"Full Screen\""},  // the Display row gone again
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        const Step& step = steps[i];
+        SCOPED_TRACE(std::to_string(step.monitors) + " monitors");
+        if (i > 0) {
+            ASSERT_TRUE(split.Split(step.monitors));
+        }
+        // The first row's drop-down button sits at the right end of the
+        // row; on a busy machine the first click can come before the row's
+        // editor is in place.
+        const auto clickDropDown = [&] {
+            session.RunTool({"xdotool", "mousemove", "--window", frame, std::to_string(width - 23), "82", "click", "1"});
+        };
+        ASSERT_TRUE(RepeatUntil("click the first row's drop-down", 3, 4000, clickDropDown,
+                                [&] { return !ShownPopups(session).empty(); }))
+            << "the drop-down never opened";
+        ASSERT_EQ(session.RunTool({"xdotool", "key", "--delay", "100", step.key, step.key, step.key, step.key,
+                                   step.key, "Return"}),
+                  0);
+        EXPECT_TRUE(testwait::WaitFor([&] { return ReadText(config).find(step.stored) != std::string::npos; }, 20000))
+            << "Config.xml never said " << step.stored;
+    }
+    ExitThroughASecondStart(session, first);
+}
+
 // --- The Capture History ------------------------------------------------------------
 
 namespace {
