@@ -166,6 +166,14 @@ CLocalSocket CLocalSocket::Connect(const wxString& path, Deadline deadline, int*
     }
 }
 
+void CLocalSocket::RemoveSocketFile(const wxString& path)
+{
+    const std::string bytes = text::ToUtf8(path);
+    struct stat st {};
+    if (::lstat(bytes.c_str(), &st) == 0 && S_ISSOCK(st.st_mode))
+        ::unlink(bytes.c_str());
+}
+
 CLocalSocket CLocalSocket::Accept(int* error) const
 {
     for (;;) {
@@ -244,6 +252,8 @@ bool CLocalSocket::ReceiveExact(void* data, size_t size, Deadline deadline, int*
     SetError(error, 0);
     return true;
 }
+
+void CLocalSocket::ShutDownReceiving() const { ::shutdown(m_fd, SHUT_RD); }
 
 CLocalSocket::ReceiveResult CLocalSocket::ReceiveAvailable(void* data, size_t size, size_t* received) const
 {

@@ -50,6 +50,10 @@ public:
     // another user's process.
     static CLocalSocket Connect(const wxString& path, Deadline deadline, int* error);
 
+    // Removes the socket file at `path` (nothing else that stands there): for
+    // the listener that made it, once it no longer listens.
+    static void RemoveSocketFile(const wxString& path);
+
     // One waiting connection of a listening socket, or a closed socket when
     // none waits (error EAGAIN) or accepting failed.
     CLocalSocket Accept(int* error) const;
@@ -62,6 +66,12 @@ public:
     // Receives exactly `size` bytes before the deadline; false when the peer
     // closed first (error 0), on time-out (ETIMEDOUT) or on an error.
     bool ReceiveExact(void* data, size_t size, Deadline deadline, int* error) const;
+
+    // Takes nothing more from the peer: its sends fail from now on (EPIPE),
+    // while what it sent before can still be received. A peer's send either
+    // lands before this or fails, never both, so the two ends agree on
+    // whether a byte got through.
+    void ShutDownReceiving() const;
 
     enum class ReceiveResult { kReceived, kNothingYet, kClosed, kFailed };
     // What has arrived, up to `size` bytes, without waiting (for a socket

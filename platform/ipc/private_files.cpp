@@ -28,11 +28,22 @@ int WriteAll(int fd, const std::string& bytes)
 
 }  // namespace
 
-bool IsOwnPrivateFolder(const wxString& path)
+bool IsOwnPrivateFolder(const wxString& path) { return CheckOwnPrivateFolder(path) == FolderFault::kNone; }
+
+FolderFault CheckOwnPrivateFolder(const wxString& path, struct stat* status)
 {
     struct stat st {};
-    return ::lstat(text::ToUtf8(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
-           (st.st_mode & 077) == 0;
+    if (::lstat(text::ToUtf8(path).c_str(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? FolderFault::kMissing : FolderFault::kUnreachable;
+    if (status)
+        *status = st;
+    if (S_ISLNK(st.st_mode))
+        return FolderFault::kSymbolicLink;
+    if (!S_ISDIR(st.st_mode))
+        return FolderFault::kNotAFolder;
+    if (st.st_uid != ::geteuid())
+        return FolderFault::kOtherOwner;
+    return (st.st_mode & 077) == 0 ? FolderFault::kNone : FolderFault::kOpenToOthers;
 }
 
 bool ClearWayForOwnFile(const wxString& path)

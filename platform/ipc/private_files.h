@@ -20,6 +20,11 @@
 // process's user and closed to group and others.
 bool IsOwnPrivateFolder(const wxString& path);
 
+// Why a path is not such a folder (kNone when it is one). With `status`,
+// what stands there (when something does).
+enum class FolderFault { kNone, kMissing, kUnreachable, kSymbolicLink, kNotAFolder, kOtherOwner, kOpenToOthers };
+FolderFault CheckOwnPrivateFolder(const wxString& path, struct stat* status = nullptr);
+
 // Removes what stands at `path` where a file of the caller's should be: a
 // symbolic link, an empty folder, a socket or FIFO. Only for paths in a folder
 // of the caller's own. TRUE when nothing but a regular file (or nothing) is
