@@ -73,7 +73,11 @@ CUserEnvironment ReadUserEnvironment()
     environment.stateHome = AbsoluteEnvironmentPath("XDG_STATE_HOME");
     if (environment.stateHome.empty() && !environment.home.empty())
         environment.stateHome = environment.home + "/.local/state";
+    environment.cacheHome = AbsoluteEnvironmentPath("XDG_CACHE_HOME");
+    if (environment.cacheHome.empty() && !environment.home.empty())
+        environment.cacheHome = environment.home + "/.cache";
     environment.configHome = WithoutTrailingSlash(environment.configHome);
+    environment.cacheHome = WithoutTrailingSlash(environment.cacheHome);
     environment.stateHome = WithoutTrailingSlash(environment.stateHome);
     environment.dataHome = WithoutTrailingSlash(environment.dataHome);
     if (const char* display = std::getenv("DISPLAY"))
@@ -106,6 +110,7 @@ CAppFolders LocateAppFolders(const CUserEnvironment& environment, const wxString
     folders.dataFolder = environment.configHome + subfolders;
     folders.localDataFolder = environment.dataHome + subfolders;
     folders.logFile = environment.stateHome + subfolders + "/" + internalName + ".log";
+    folders.cacheFolder = environment.cacheHome + subfolders;
 
     wxString base = ReadUserDirectory(environment, "VIDEOS");
     if (base.empty())

@@ -9,6 +9,8 @@
 //   desktop folder     the user's desktop folder (never created)
 //   log file           Vantyra.log in $XDG_STATE_HOME/Korvel/Vantyra (its
 //                      folder made when the log is opened)
+//   cache folder       $XDG_CACHE_HOME/Korvel/Vantyra (the instance key
+//                      where no other folder will do; made only then)
 // The environment is read once into a CUserEnvironment so that tests can give
 // their own. Plain values and functions; thread-safe.
 
@@ -20,6 +22,7 @@ struct CUserEnvironment {
     wxString dataHome;    // $XDG_DATA_HOME when absolute, else ~/.local/share
     wxString display;     // $DISPLAY: the display the program opened
     wxString stateHome;   // $XDG_STATE_HOME when absolute, else ~/.local/state
+    wxString cacheHome;   // $XDG_CACHE_HOME when absolute, else ~/.cache
 };
 
 CUserEnvironment ReadUserEnvironment();
@@ -31,6 +34,7 @@ struct CAppFolders {
     wxString favoritesFolder;
     wxString desktopFolder;
     wxString logFile;
+    wxString cacheFolder;
 };
 
 // The user's special folder named by `key` ("VIDEOS", "DOCUMENTS", "DESKTOP")

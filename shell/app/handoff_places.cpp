@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
+
 #include "platform/core/text.h"
 #include "platform/ipc/private_files.h"
 #include "shell/app/app_identity.h"
@@ -49,7 +51,8 @@ wxString DisplayKeyName(const wxString& display)
     return name.Left(32);  // the socket's address has little room
 }
 
-std::vector<CKeyFolderCandidate> KeyFolderCandidates(uid_t user, const wxString& dataFolder)
+std::vector<CKeyFolderCandidate> KeyFolderCandidates(uid_t user, const wxString& dataFolder,
+                                                     const wxString& cacheFolder)
 {
     const wxString id = wxString::Format("%lu", static_cast<unsigned long>(user));
     std::vector<CKeyFolderCandidate> candidates = {
@@ -58,16 +61,49 @@ std::vector<CKeyFolderCandidate> KeyFolderCandidates(uid_t user, const wxString&
     };
     if (!dataFolder.empty())
         candidates.push_back({dataFolder, false});
+    // The program's own folder, where another user can never have been first.
+    if (!cacheFolder.empty())
+        candidates.push_back({cacheFolder, true});
     return candidates;
 }
 
-wxString ChooseKeyFolder(const std::vector<CKeyFolderCandidate>& candidates)
+wxString ChooseKeyFolder(const std::vector<CKeyFolderCandidate>& candidates, wxString* faults)
 {
     for (const CKeyFolderCandidate& candidate : candidates) {
-        if (candidate.createWhenMissing)
-            ::mkdir(text::ToUtf8(candidate.path).c_str(), 0700);  // an existing one is judged below
-        if (IsOwnPrivateFolder(candidate.path))
+        const int made = candidate.createWhenMissing ? CreatePrivateFolderChain(candidate.path) : 0;
+        struct stat status {};
+        const FolderFault fault = CheckOwnPrivateFolder(candidate.path, &status);
+        if (fault == FolderFault::kNone) {
+            if (faults)
+                faults->clear();
             return candidate.path;
+        }
+        if (!faults)
+            continue;
+        wxString why;
+        switch (fault) {
+        case FolderFault::kMissing:
+            why = made != 0 ? "cannot be made (" + text::FromUtf8(std::strerror(made)) + ")" : wxString("does not exist");
+            break;
+        case FolderFault::kUnreachable:
+            why = "cannot be reached";
+            break;
+        case FolderFault::kSymbolicLink:
+            why = "is a symbolic link";
+            break;
+        case FolderFault::kNotAFolder:
+            why = "is not a folder";
+            break;
+        case FolderFault::kOtherOwner:
+            why = wxString::Format("belongs to another user (user id %lu)", static_cast<unsigned long>(status.st_uid));
+            break;
+        case FolderFault::kOpenToOthers:
+            why = wxString::Format("is open to other users (mode %04o)", static_cast<unsigned>(status.st_mode & 07777));
+            break;
+        case FolderFault::kNone:
+            break;
+        }
+        *faults += (faults->empty() ? "" : "; ") + candidate.path + " " + why;
     }
     return wxString();
 }
@@ -76,7 +112,8 @@ CHandOverPlaces MakeHandOverPlaces(const CUserEnvironment& environment, const CA
 {
     CHandOverPlaces places;
     places.dataFolder = folders.dataFolder;
-    places.keyFolder = ChooseKeyFolder(KeyFolderCandidates(::geteuid(), folders.dataFolder));
+    places.keyFolder = ChooseKeyFolder(KeyFolderCandidates(::geteuid(), folders.dataFolder, folders.cacheFolder),
+                                       &places.keyFolderFaults);
     places.displayKey = DisplayKeyName(environment.display);
     return places;
 }

@@ -1,23 +1,15 @@
 #pragma once
-// The program's process-wide objects, built by one owner in a stated order
-// when the application starts and taken down in reverse when it ends; no
-// static initialiser runs code and nothing is left to static destruction.
-//
-// Order of construction (destruction is the reverse):
-//   1. the message layer and its own messages (CMessageLayerStartup);
-//   2. the foundation's objects: the list of open modal windows, the hooks'
-//      observer lists and their messages (their startup object goes here);
-//   3. the recording core's messages, the shared highlight images holder and
-//      the audio notifications (their startup object goes here);
-//   4. the settings' providers and messages (their startup object goes here);
-//   5. the shell's messages (CShellStartup);
-//   6. the shell's own state (CShellGlobals).
-// The libraries of steps 2 to 4 add their startup objects as members in that
-// place when they provide them.
+// The program's process-wide objects of its own: the message layer and its
+// messages (CMessageLayerStartup), then the shell's messages (CShellStartup)
+// and the shell's state (CShellGlobals), built in that order and taken down
+// in reverse. The program builds this first; the libraries' startup objects
+// follow it in the one order stated in
+// platform/messages/message_layer_startup.h. No static initialiser runs code
+// and nothing is left to static destruction.
 //
 // Threads: built and destroyed on the thread that becomes the UI thread,
-// before any other thread starts and after the others have ended. One at a
-// time.
+// before any thread that posts messages starts and after those have ended.
+// One at a time.
 
 #include "platform/core/types.h"
 #include "platform/messages/message_layer_startup.h"

@@ -1,7 +1,6 @@
 #include "shell/program/rec_app.h"
 
 
-#include <cstdio>
 #include <cstring>
 
 #include <wx/filefn.h>
@@ -26,31 +25,12 @@
 #include "settings/model/sound_devices_prop.h"
 #include "settings/model/source_props.h"
 #include "settings/row_editors/register_row_editors.h"
-#include "shell/app/cmd_line_join.h"
-#include "shell/app/handoff_places.h"
 #include "shell/app/process_globals.h"
 #include "shell/app/shell_messages.h"
 #include "shell/mainframe/main_resources.h"
 #include "shell/options/options_view.h"
 #include "shell/selection/getting_area_wnd.h"
 #include "shell/taskbar/jump_list.h"
-
-namespace {
-
-// What the terminal that started the program is told (a refused command
-// line); the program's windows show their own texts.
-void PrintToStandardError(const wxString& text)
-{
-    wxString lines = text;
-    lines.Replace(wxS("\r\n"), wxS("\n"));
-    if (!lines.EndsWith(wxS("\n")))
-        lines += wxS("\n");
-    const std::string bytes = text::ToUtf8(lines);
-    std::fwrite(bytes.data(), 1, bytes.size(), stderr);
-    std::fflush(stderr);
-}
-
-}  // namespace
 
 CRecApp::CRecApp() = default;
 
@@ -63,45 +43,16 @@ void CRecApp::ReportStartFailure()
     m_exitCode = 1;
 }
 
-BOOL CRecApp::InitInstance(int argc, const char* const* argv)
+BOOL CRecApp::InitInstance(const CProgramStart& start, CSessionEndWatch& sessionEnd)
 {
-    if (!LoadAppIdentity(&m_identity)) {
-        m_exitCode = 1;
-        return FALSE;
-    }
+    m_identity = start.identity;
     SetUiHost(this);
+    m_environment = start.environment;
+    m_folders = start.folders;
+    m_instance = start.instance;
+    const wxString& commandLine = start.commandLine;
 
-    m_environment = ReadUserEnvironment();
-    m_folders = LocateAppFolders(m_environment, m_identity.internalName);
-    CreateAppFolders(m_folders);
-
-    wxString commandLine, unusable;
-    if (!JoinArgumentsForParser(ArgumentsFromArgv(argc, argv), &commandLine, &unusable)) {
-        PrintToStandardError(wxString::Format(
-            wxS("vantyra: the argument %s holds a blank or '=' together with both kinds of quote, which the command "
-                "line cannot carry."),
-            unusable));
-        m_exitCode = kExitRefusedCommandLine;
-        return FALSE;
-    }
-    // A refused command line is told on the terminal by whichever start got
-    // it; the warning box comes from the instance that acts on the line.
-    wxString refusal;
-    const bool refused = !IsCommandLineAccepted(commandLine, &refusal);
-    if (refused)
-        PrintToStandardError(refusal);
-    m_instance = std::make_unique<CSingleInstance>(MakeHandOverPlaces(m_environment, m_folders));
-    if (m_instance->ClaimOrHandOver(commandLine) == InstanceRole::kSecondStart) {
-        const HandOverResult handOver = m_instance->GetHandOverResult();
-        if (refused)
-            m_exitCode = kExitRefusedCommandLine;
-        else if (handOver == HandOverResult::kFailed || handOver == HandOverResult::kNotTaken) {
-            PrintToStandardError(wxS("vantyra: the running program did not take the command line."));
-            m_exitCode = 1;
-        }
-        return FALSE;
-    }
-    // Only the running instance keeps the log; a second start hands over and ends.
+    // Only the running instance keeps the log (a second start never loads the program).
     OpenProgramLog(m_folders.logFile);
 
     SetSaveFailureNotice(this);
@@ -178,18 +129,28 @@ BOOL CRecApp::InitInstance(int argc, const char* const* argv)
         m_mainWnd->ShowRecordWidget(FALSE);
 
     const HWND window = m_mainWnd->GetSafeHwnd();
-    m_instance->StartReceiving(window);
-    m_sessionEnd.Start(window);
+    sessionEnd.SetWindow(window);
+    // The start's own line first, then those that second starts handed over
+    // meanwhile, in their order.
     if (!commandLine.empty())
         PostMessage(window, UWM_COMMAND_LINE, 0, 0);
+    m_lineSink = std::make_unique<CWindowLineSink>(window);
+    m_instance->DeliverTo(m_lineSink.get());
+    m_handOverFiles = std::make_unique<CHandOverFileReceiver>(start.places);
+    m_handOverFiles->Start(window);
     return TRUE;
 }
 
 int CRecApp::ExitInstance()
 {
-    m_sessionEnd.Stop();
-    if (m_instance)
-        m_instance->StopReceiving();
+    // A line that comes from now on is told it was not taken: the program
+    // ends and would not carry it out.
+    if (m_instance) {
+        m_instance->StopTaking();
+        m_instance->DeliverTo(nullptr);
+    }
+    m_handOverFiles.reset();
+    m_lineSink.reset();
     if (m_bLeaveJumpList)
         LeaveJumpList();
     if (m_settingsOpen) {
@@ -209,7 +170,6 @@ int CRecApp::ExitInstance()
     // Everything that needs the libraries goes before they stop.
     m_config.reset();
     m_workspace.reset();
-    m_instance.reset();
     CloseProgramLog();
     return m_exitCode;
 }

@@ -1,9 +1,9 @@
 #pragma once
 // CRecApp: the program's application object. It knows who the program is
 // and where its folders are, keeps the parsed command line and the two
-// settings providers, makes sure only one instance runs (a second start
-// hands its command line over and ends), starts the main window, and saves
-// everything when the program ends.
+// settings providers, takes the command lines of second starts from the
+// instance that the program's start claimed, starts the main window, and
+// saves everything when the program ends.
 //
 // It is also the UI kit's host (message box captions, the main window for
 // modal windows and notifications) and the main window's IAppServices.
@@ -28,14 +28,13 @@
 #include "settings/row_editors/profile_name_dlg.h"
 #include "shell/app/app_folders.h"
 #include "shell/app/app_identity.h"
+#include "shell/app/handoff_receiver.h"
 #include "shell/app/rec_app_cmd_line.h"
-#include "shell/app/single_instance.h"
+#include "shell/app/running_instance.h"
 #include "shell/mainframe/app_services.h"
 #include "shell/mainframe/rec_main_wnd.h"
+#include "shell/program/program_start.h"
 #include "shell/program/session_end_watch.h"
-
-// The exit status of a start whose command line was refused.
-constexpr int kExitRefusedCommandLine = 2;
 
 class CRecApp : public wxApp, public IAppServices, public IUiHost, public ISaveFailureNotice {
 public:
@@ -44,12 +43,11 @@ public:
 
     bool OnInit() override { return true; }
 
-    // Start-up with main's arguments (the program's name first).
-    // FALSE for a second start (its line was handed over; exit code 1 when
-    // the running instance did not take it), for a failed start (reported,
-    // exit code 1) and for a refused command line (told on standard error
-    // and, by the instance that acts on it, in the warning box; exit code 2).
-    BOOL InitInstance(int argc, const char* const* argv);
+    // Start-up with what the program's start found. Once the main window
+    // exists the session's end signals reach it. FALSE for a failed start
+    // (reported, exit code 1) and for a refused command line (shown in the
+    // warning box; exit code 2).
+    BOOL InitInstance(const CProgramStart& start, CSessionEndWatch& sessionEnd);
     // Shut-down: the settings' final save. Returns the exit code.
     int ExitInstance();
     int GetExitCode() const { return m_exitCode; }
@@ -94,7 +92,11 @@ private:
     CAppIdentity m_identity;
     CUserEnvironment m_environment;
     CAppFolders m_folders;
-    std::unique_ptr<CSingleInstance> m_instance;
+    // Claimed by the program's start; its lines reach the main window
+    // through the sink, the hand-over files' through the file receiver.
+    IRunningInstance* m_instance = nullptr;
+    std::unique_ptr<CWindowLineSink> m_lineSink;
+    std::unique_ptr<CHandOverFileReceiver> m_handOverFiles;
     CRecAppCmdLineOptions m_options;
     // Made by InitInstance, once the message layer runs.
     std::unique_ptr<CRecSettingsProps> m_config;
@@ -107,7 +109,6 @@ private:
     // The editors the Options window runs for settings not typed into their row.
     CRowEditorRegistry m_rowEditors;
     wxWeakRef<CRecMainWnd> m_mainWnd;
-    CSessionEndWatch m_sessionEnd;
     BOOL m_bFirstRun = FALSE;
     // Set once the main window exists: only a program that ran leaves its
     // jump list (never a second start or a failed start).

@@ -2,41 +2,43 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include "platform/core/thread_name.h"
 #include "platform/messages/messages.h"
+#include "shell/app/session_signals.h"
 #include "shell/mainframe/base_main_wnd.h"
 
 namespace {
 
-sigset_t SessionEndSignals()
+// Ends the process as the signal's own default action does.
+[[noreturn]] void EndBySignal(int signal)
 {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGTERM);
-    sigaddset(&set, SIGHUP);
-    // Ctrl+C in the terminal that started the program ends it the same way.
-    sigaddset(&set, SIGINT);
-    return set;
+    ::signal(signal, SIG_DFL);
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, signal);
+    pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+    ::raise(signal);
+    ::_exit(128 + signal);
 }
 
 }  // namespace
 
-void BlockSessionEndSignals()
+void CSessionEndWatch::Start(std::function<void()> beforeEnd)
 {
-    const sigset_t set = SessionEndSignals();
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
-}
-
-void CSessionEndWatch::Start(HWND window)
-{
-    m_errors.SetOwner(window);
-    m_window = window;
+    m_beforeEnd = std::move(beforeEnd);
     m_stopping = false;
     m_thread = std::thread([this] {
         SetCurrentThreadName("vantyra-session");
         RunReportingErrors(m_errors, "session end watch", [this] { Run(); });
     });
+}
+
+void CSessionEndWatch::SetWindow(HWND window)
+{
+    m_errors.SetOwner(window);
+    m_window = window;
 }
 
 void CSessionEndWatch::Run()
@@ -48,7 +50,14 @@ void CSessionEndWatch::Run()
             continue;
         if (m_stopping)
             return;
-        PostMessage(m_window.load(), UWM_SESSION_ENDING, 0, 0);
+        const HWND window = m_window.load();
+        if (window) {
+            PostMessage(window, UWM_SESSION_ENDING, 0, 0);
+            continue;
+        }
+        if (m_beforeEnd)
+            m_beforeEnd();
+        EndBySignal(signal);
     }
 }
 

@@ -1,94 +1,115 @@
-// The program's entry: the toolkit, the process globals in their order, the
-// application object's start-up, the message loop and the shut-down.
+// The program's start: who the program is, its folders and command line, and
+// the instance check with the hand-over, before anything else is loaded. A
+// second start ends here; a first start loads the program module and runs
+// it (program_start.h).
 
-#include <cstdio>
+#include <dlfcn.h>
+#include <limits.h>
+#include <unistd.h>
+
 #include <string>
 
-#include <wx/app.h>
-#include <wx/init.h>
-
-#include "foundation/common/foundation_startup.h"
-#include "foundation/common/program_log.h"
-#include "foundation/desktop/desktop_startup.h"
-#include "foundation/ui/kit_startup.h"
-#include "platform/gtk/window_bridge.h"
-#include "platform/messages/wx_pump.h"
-#include "platform/net/http_transfer.h"
-#include "recording/audio/audio_library_startup.h"
-#include "recording/engine/engine_messages.h"
-#include "settings/model/settings_messages.h"
+#include "platform/core/text.h"
+#include "shell/app/app_folders.h"
 #include "shell/app/app_identity.h"
-#include "shell/app/process_globals.h"
-#include "shell/program/rec_app.h"
-#include "shell/program/session_end_watch.h"
+#include "shell/app/cmd_line_join.h"
+#include "shell/app/handoff_places.h"
+#include "shell/app/rec_app_cmd_line.h"
+#include "shell/app/session_signals.h"
+#include "shell/app/single_instance.h"
+#include "shell/app/standard_error.h"
+#include "shell/program/program_start.h"
 
 namespace {
 
-// A toolkit assertion never opens its dialog in the program: that dialog is
-// modal, stops the UI thread and does not end on SIGTERM. It goes to the
-// program's log instead, and the toolkit carries on as it does after an
-// assertion that was dismissed.
-void LogToolkitAssertion(const wxString& file, int line, const wxString& function, const wxString& condition,
-                         const wxString& message)
+std::string OwnFolder()
 {
-    // An assertion while writing one (the log's own text conversion) is dropped.
-    static thread_local bool writing = false;
-    if (writing)
-        return;
-    writing = true;
-    WriteProgramLog(wxString::Format(wxS("toolkit assertion \"%s\" failed in %s (%s:%d): %s"), condition, function,
-                                     file, line, message));
-    writing = false;
+    char buffer[PATH_MAX + 1];
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, PATH_MAX);
+    const std::string path = n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+// The module beside the start (the build), else where an installation puts it.
+int RunProgramModule(const CProgramStart& start)
+{
+    const std::string folder = OwnFolder();
+    void* module = nullptr;
+    std::string tried;
+    for (const std::string& path : {folder + "/" + kProgramModuleName, folder + "/../lib/vantyra/" + kProgramModuleName}) {
+        module = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
+        if (module)
+            break;
+        tried += std::string("\n  ") + ::dlerror();
+    }
+    const auto entry = module ? reinterpret_cast<ProgramEntry>(::dlsym(module, kProgramEntryName)) : nullptr;
+    if (!entry) {
+        PrintToStandardError("vantyra: the program module cannot be loaded:" + text::FromUtf8(tried));
+        return 1;
+    }
+    // The module stays loaded until the process ends: its objects' last
+    // destructors run at exit.
+    return entry(start);
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    wxSetAssertHandler(&LogToolkitAssertion);
-    // Before any thread starts, so every thread inherits the mask.
-    BlockSessionEndSignals();
-
-    // Launchers match the program's windows to its desktop entry by the
-    // WM_CLASS the toolkit gives them: the desktop id, as StartupWMClass says.
-    // The toolkit takes the program's name from the first argument it sees
-    // and the class from the application's display name, window by window.
-    CAppIdentity identity;
-    const bool identified = LoadAppIdentity(&identity);
-    const std::string desktopId = identified ? std::string(identity.appUserModelId.utf8_str()) : std::string(argv[0]);
-
-    auto* app = new CRecApp;
-    wxApp::SetInstance(app);
-    // The toolkit sees no arguments: the program's own parser reads them.
-    int toolkitArgc = 1;
-    char* toolkitArgv[] = {const_cast<char*>(desktopId.c_str()), nullptr};
-    if (!wxEntryStart(toolkitArgc, toolkitArgv)) {
-        std::fprintf(stderr, "vantyra: cannot open the X display\n");
+    CProgramStart start;
+    start.programName = argv[0];
+    if (!LoadAppIdentity(&start.identity)) {
+        PrintToStandardError("vantyra: the program carries no version information and cannot run.");
         return 1;
     }
-    if (identified) {
-        app->SetAppDisplayName(identity.appUserModelId);
-        gtkwin::SetProgramIdentity(desktopId.c_str(), identity.productName.utf8_str());
+    start.environment = ReadUserEnvironment();
+    start.folders = LocateAppFolders(start.environment, start.identity.internalName);
+    CreateAppFolders(start.folders);
+
+    wxString unusable;
+    if (!JoinArgumentsForParser(ArgumentsFromArgv(argc, argv), &start.commandLine, &unusable)) {
+        PrintToStandardError(wxString::Format(
+            wxS("vantyra: the argument %s holds a blank or '=' together with both kinds of quote, which the command "
+                "line cannot carry."),
+            unusable));
+        return kExitRefusedCommandLine;
     }
-    int exitCode = 0;
-    {
-        // The message layer and the shell's state first; then the libraries
-        // in their order (platform/messages/message_layer_startup.h).
-        CProcessGlobals globals;
-        CFoundationStartup foundation;
-        CDesktopStartup desktop;
-        CAudioLibraryStartup audio;
-        CUiKitStartup kit;
-        CSettingsStartup settings;
-        CRecordingEngineStartup engine;
-        net::CNetworkStartup network;
-        app->CallOnInit();
-        InstallWxMessagePump();
-        if (app->InitInstance(argc, argv))
-            app->OnRun();
-        exitCode = app->ExitInstance();
-        RemoveWxMessagePump();
+    // A refused command line is told on the terminal by whichever start got
+    // it; the warning box comes from the instance that acts on the line.
+    wxString refusal;
+    start.refused = !IsCommandLineAccepted(start.commandLine, &refusal);
+    if (start.refused)
+        PrintToStandardError(refusal);
+
+    start.places = MakeHandOverPlaces(start.environment, start.folders);
+    CSingleInstance instance(start.places);
+    // A start that will not run tells second starts so, rather than taking
+    // lines it would never carry out.
+    switch (instance.ClaimOrHandOver(start.commandLine, start.refused ? LineIntake::kRefuse : LineIntake::kTake)) {
+    case InstanceRole::kSecondStart: {
+        if (start.refused)
+            return kExitRefusedCommandLine;
+        const HandOverResult handOver = instance.GetHandOverResult();
+        if (handOver == HandOverResult::kFailed || handOver == HandOverResult::kNotTaken) {
+            PrintToStandardError(wxS("vantyra: the running program did not take the command line."));
+            return 1;
+        }
+        return 0;
     }
-    wxEntryCleanup();
+    case InstanceRole::kNoKey:
+        // Without the key a second program could run beside this one.
+        PrintToStandardError("vantyra: " + instance.GetKeyFault() +
+                             ". The program does not start without it, so that it never runs twice.");
+        return 1;
+    case InstanceRole::kFirstInstance:
+        break;
+    }
+    // Before the module's libraries load (they may start threads), so that
+    // every later thread inherits the mask.
+    BlockSessionEndSignals();
+    start.instance = &instance;
+    const int exitCode = RunProgramModule(start);
+    instance.Release();
     return exitCode;
 }

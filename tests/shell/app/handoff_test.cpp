@@ -30,6 +30,7 @@
 #include "platform/messages/msg_wnd.h"
 #include "shell/app/handoff_files.h"
 #include "shell/app/handoff_format.h"
+#include "shell/app/handoff_listener.h"
 #include "shell/app/handoff_receiver.h"
 #include "shell/app/handoff_sender.h"
 #include "shell/app/rec_app_cmd_line.h"
@@ -45,6 +46,7 @@ namespace fs = std::filesystem;
 constexpr int kExitDelivered = 10 + static_cast<int>(HandOverResult::kDelivered);
 constexpr int kExitNotTaken = 10 + static_cast<int>(HandOverResult::kNotTaken);
 constexpr int kExitFailed = 10 + static_cast<int>(HandOverResult::kFailed);
+constexpr int kExitFirst = 2;
 constexpr uid_t kNobody = 65534;
 constexpr gid_t kNoGroup = 65534;
 
@@ -123,16 +125,42 @@ protected:
     static std::string text(const wxString& s) { return s.utf8_string(); }
 
     enum class Channels { kFilesOnly, kSocketAndFiles };
-    // A receiver at the fixture's places, delivering to the window.
-    std::unique_ptr<CCommandLineReceiver> StartReceiver(Channels channels)
-    {
-        auto receiver = std::make_unique<CCommandLineReceiver>(m_places);
-        if (channels == Channels::kSocketAndFiles) {
-            EXPECT_TRUE(receiver->Listen());
+    // The running instance's ends at the fixture's places, delivering to the
+    // window: the socket's listener (when asked for) and the files' watch.
+    struct Receiver {
+        Receiver(const CHandOverPlaces& places, HWND window, Channels channels)
+            : sink(window), listener(places), files(places)
+        {
+            if (channels == Channels::kSocketAndFiles) {
+                EXPECT_TRUE(listener.Listen());
+                EXPECT_TRUE(listener.Start(LineIntake::kTake));
+                listener.DeliverTo(&sink);
+            }
+            EXPECT_TRUE(files.Start(window));
         }
-        EXPECT_TRUE(receiver->Start(m_window.GetSafeHwnd()));
-        return receiver;
+        void Stop()
+        {
+            listener.Stop();
+            files.Stop();
+        }
+        CWindowLineSink sink;
+        CCommandLineListener listener;
+        CHandOverFileReceiver files;
+    };
+    std::unique_ptr<Receiver> StartReceiver(Channels channels)
+    {
+        return std::make_unique<Receiver>(m_places, m_window.GetSafeHwnd(), channels);
     }
+    // The instance's lines, and the files', to the window.
+    struct InstanceReceiver {
+        InstanceReceiver(CSingleInstance& instance, HWND window) : sink(window), files(instance.GetPlaces())
+        {
+            instance.DeliverTo(&sink);
+            EXPECT_TRUE(files.Start(window));
+        }
+        CWindowLineSink sink;
+        CHandOverFileReceiver files;
+    };
 
     // Hands a good line over and expects it to be the only line the window
     // got: the receiver deals with hand-overs in order, so whatever came
@@ -161,7 +189,7 @@ TEST_F(HandOverTest, ASecondStartHandsALongDirectoryOverWhole)
 {
     CSingleInstance instance(m_places);
     ASSERT_EQ(instance.ClaimOrHandOver("-nosplash"), InstanceRole::kFirstInstance);
-    ASSERT_TRUE(instance.StartReceiving(m_window.GetSafeHwnd()));
+    InstanceReceiver receiver(instance, m_window.GetSafeHwnd());
 
     std::string dir = "/home/user/Recordings/a=b c/it's \xc3\xa4 here  two blanks/";
     while (dir.size() < 300)
@@ -183,7 +211,7 @@ TEST_F(HandOverTest, TwoSecondStartsAtOnceBothArrive)
 {
     CSingleInstance instance(m_places);
     ASSERT_EQ(instance.ClaimOrHandOver(""), InstanceRole::kFirstInstance);
-    ASSERT_TRUE(instance.StartReceiving(m_window.GetSafeHwnd()));
+    InstanceReceiver receiver(instance, m_window.GetSafeHwnd());
 
     const pid_t first = StartHelper("second-start", {"-stop"});
     const pid_t second = StartHelper("second-start", {});
@@ -293,7 +321,7 @@ TEST_F(HandOverTest, LinksAndFoldersInTheKeysPlaceAreCleared)
         c.plant();
         CSingleInstance instance(m_places);
         ASSERT_EQ(instance.ClaimOrHandOver(""), InstanceRole::kFirstInstance);
-        ASSERT_TRUE(instance.StartReceiving(m_window.GetSafeHwnd()));
+        InstanceReceiver receiver(instance, m_window.GetSafeHwnd());
         EXPECT_EQ(RunHelper("second-start", {"-stop"}), kExitDelivered);
         ASSERT_TRUE(m_window.WaitForLines(1));
         EXPECT_EQ(m_window.lines, std::vector<wxString>{"-stop"});
@@ -469,7 +497,7 @@ TEST_F(HandOverTest, TheKeyIsHeldUntilTheInstanceEnds)
 {
     auto first = std::make_unique<CSingleInstance>(m_places);
     ASSERT_EQ(first->ClaimOrHandOver(""), InstanceRole::kFirstInstance);
-    ASSERT_TRUE(first->StartReceiving(m_window.GetSafeHwnd()));
+    auto receiver = std::make_unique<InstanceReceiver>(*first, m_window.GetSafeHwnd());
 
     CSingleInstance second(m_places);
     EXPECT_EQ(second.ClaimOrHandOver("-history"), InstanceRole::kSecondStart);
@@ -478,7 +506,24 @@ TEST_F(HandOverTest, TheKeyIsHeldUntilTheInstanceEnds)
     EXPECT_EQ(m_window.lines, std::vector<wxString>{"-history"});
 
     first.reset();
-    EXPECT_EQ(RunHelper("second-start", {"-stop"}), 2) << "after the instance ended the next start is the first";
+    receiver.reset();
+    EXPECT_FALSE(fs::exists(text(m_places.LockPath()))) << "the key's files go with the instance";
+    EXPECT_FALSE(fs::exists(text(m_places.SocketPath())));
+    EXPECT_EQ(RunHelper("second-start", {"-stop"}), kExitFirst) << "after the instance ended the next start is the first";
+}
+
+// Instances that end remove the key's files while still holding the key,
+// and starts race for it all the while: never are two of them the instance
+// at once.
+TEST_F(HandOverTest, StartsRacingWithInstancesThatEndAreNeverTwoInstancesAtOnce)
+{
+    std::vector<pid_t> contenders;
+    for (int i = 0; i < 6; ++i)
+        contenders.push_back(StartHelper("contend", {m_data.path, "150"}));
+    for (pid_t pid : contenders)
+        EXPECT_EQ(WaitForHelper(pid), 0) << "two instances at once";
+    EXPECT_FALSE(fs::exists(text(m_places.LockPath())));
+    EXPECT_FALSE(fs::exists(text(m_places.SocketPath())));
 }
 
 TEST_F(HandOverTest, ASocketLeftByACrashIsReplacedAndOtherFilesAreKept)
@@ -495,20 +540,21 @@ TEST_F(HandOverTest, ASocketLeftByACrashIsReplacedAndOtherFilesAreKept)
     const std::string socketPath = text(m_places.SocketPath());
     fs::remove(socketPath);
     std::ofstream(socketPath) << "not a socket";
-    CCommandLineReceiver blocked(m_places);
+    CCommandLineListener blocked(m_places);
     EXPECT_FALSE(blocked.Listen());
     EXPECT_EQ(blocked.GetListenError(), EEXIST);
     EXPECT_TRUE(fs::is_regular_file(socketPath));
 }
 
-TEST_F(HandOverTest, APostToAWindowThatIsGoneIsNotTakenAndItsAtomFreed)
+TEST_F(HandOverTest, ALineForAWindowThatIsGoneIsNotTakenAndNoAtomIsLeft)
 {
-    CCommandLineReceiver receiver(m_places);
-    ASSERT_TRUE(receiver.Listen());
+    CCommandLineListener listener(m_places);
+    ASSERT_TRUE(listener.Listen());
+    ASSERT_TRUE(listener.Start(LineIntake::kTake));
     CommandLineWindow gone;
-    const HWND stale = gone.GetSafeHwnd();
+    CWindowLineSink sink(gone.GetSafeHwnd());
     gone.DestroyHandle();
-    ASSERT_TRUE(receiver.Start(stale));
+    listener.DeliverTo(&sink);
     EXPECT_EQ(HandOverCommandLine(m_places, "-unique-line-xyz"), HandOverResult::kNotTaken);
     EXPECT_EQ(GlobalFindAtom("-unique-line-xyz"), 0);
 }

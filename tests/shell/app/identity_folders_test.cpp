@@ -76,7 +76,8 @@ TEST(AppIdentity, HelpFileTakesTheDigitsOutOfTheFileNameOnly)
 TEST(AppFolders, FollowTheDesktopsFolderSettings)
 {
     TempFolder config;
-    CUserEnvironment environment{"/home/ann", config.Text(), "/home/ann/.local/share", "", "/home/ann/.local/state"};
+    CUserEnvironment environment{"/home/ann", config.Text(), "/home/ann/.local/share", "", "/home/ann/.local/state",
+                                 "/home/ann/.cache"};
 
     CAppFolders folders = LocateAppFolders(environment, "Vantyra");
     EXPECT_EQ(folders.dataFolder, config.Text("/Korvel/Vantyra"));
@@ -121,22 +122,27 @@ TEST(AppFolders, EnvironmentDefaultsFollowTheXdgRules)
     ScopedEnv dataHome("XDG_DATA_HOME", nullptr);
     ScopedEnv display("DISPLAY", ":7.0");
     ScopedEnv stateHome("XDG_STATE_HOME", nullptr);
+    ScopedEnv cacheHome("XDG_CACHE_HOME", nullptr);
     CUserEnvironment environment = ReadUserEnvironment();
     EXPECT_EQ(environment.home, "/home/bob");
     EXPECT_EQ(environment.configHome, "/home/bob/.config") << "a relative value is ignored";
     EXPECT_EQ(environment.dataHome, "/home/bob/.local/share");
     EXPECT_EQ(environment.display, ":7.0");
     EXPECT_EQ(environment.stateHome, "/home/bob/.local/state");
+    EXPECT_EQ(environment.cacheHome, "/home/bob/.cache");
+    EXPECT_EQ(LocateAppFolders(environment, "Vantyra").cacheFolder, "/home/bob/.cache/Korvel/Vantyra");
 
     ::setenv("XDG_CONFIG_HOME", "/cfg", 1);
     ::setenv("XDG_DATA_HOME", "/dat", 1);
     ::unsetenv("DISPLAY");
     ::setenv("XDG_STATE_HOME", "/state/", 1);
+    ::setenv("XDG_CACHE_HOME", "/cache", 1);
     environment = ReadUserEnvironment();
     EXPECT_EQ(environment.configHome, "/cfg");
     EXPECT_EQ(environment.dataHome, "/dat");
     EXPECT_EQ(environment.display, "");
     EXPECT_EQ(environment.stateHome, "/state");
+    EXPECT_EQ(environment.cacheHome, "/cache");
 }
 
 TEST(AppFolders, AreCreatedOwnerOnlyAndExistingOnesKeepTheirMode)
@@ -144,7 +150,8 @@ TEST(AppFolders, AreCreatedOwnerOnlyAndExistingOnesKeepTheirMode)
     TempFolder home;
     fs::create_directory(home.path + "/.local");
     ::chmod((home.path + "/.local").c_str(), 0755);
-    CUserEnvironment environment{home.Text(), home.Text("/.config"), home.Text("/.local/share"), "", home.Text("/.local/state")};
+    CUserEnvironment environment{home.Text(), home.Text("/.config"), home.Text("/.local/share"), "",
+                                 home.Text("/.local/state"), home.Text("/.cache")};
     const CAppFolders folders = LocateAppFolders(environment, "Vantyra");
     CreateAppFolders(folders);
 
@@ -162,15 +169,19 @@ TEST(HandOverPlaces, TheKeyBelongsToTheUserAndTheDisplayNotToTheEnvironment)
 {
     CAppFolders folders;
     folders.dataFolder = "/home/ann/.config/Korvel/Vantyra";
+    folders.cacheFolder = "/home/ann/.cache/Korvel/Vantyra";
     CUserEnvironment environment;
     environment.display = ":50.0";
     const CHandOverPlaces places = MakeHandOverPlaces(environment, folders);
     const wxString id = wxString::Format("%lu", static_cast<unsigned long>(::geteuid()));
-    const std::vector<CKeyFolderCandidate> candidates = KeyFolderCandidates(::geteuid(), folders.dataFolder);
-    ASSERT_EQ(candidates.size(), 3u);
+    const std::vector<CKeyFolderCandidate> candidates =
+        KeyFolderCandidates(::geteuid(), folders.dataFolder, folders.cacheFolder);
+    ASSERT_EQ(candidates.size(), 4u);
     EXPECT_EQ(candidates[0].path, "/run/user/" + id);
     EXPECT_EQ(candidates[1].path, "/tmp/Korvel-" + id);
     EXPECT_EQ(candidates[2].path, folders.dataFolder);
+    EXPECT_EQ(candidates[3].path, folders.cacheFolder);
+    EXPECT_TRUE(candidates[3].createWhenMissing);
     EXPECT_EQ(places.keyFolder, ChooseKeyFolder(candidates));
     EXPECT_FALSE(places.keyFolder.empty());
     EXPECT_EQ(places.LockPath(), places.keyFolder + "/F679709C-EDAB-4F01-B841-2B6F3DEA3293-50.lock");
@@ -215,6 +226,40 @@ TEST(HandOverPlaces, OnlyAPrivateFolderOfTheUsersOwnTakesTheKey)
         EXPECT_EQ(choose({{wxString::FromUTF8(foreign), true}, {wxString::FromUTF8(real), false}}),
                   wxString::FromUTF8(real));
     }
+}
+
+// Where no folder will do, the start says which folders it tried and what
+// is wrong with each, so that the user can put it right.
+TEST(HandOverPlaces, WithoutAPrivateFolderEachFolderIsNamedWithItsFault)
+{
+    TempFolder base;
+    const std::string open = base.path + "/open", link = base.path + "/link", file = base.path + "/file",
+                      foreign = base.path + "/foreign";
+    fs::create_directory(open);
+    ::chmod(open.c_str(), 0750);
+    fs::create_directory_symlink(open, link);
+    std::ofstream(file) << "x";
+    std::vector<CKeyFolderCandidate> candidates = {{wxString::FromUTF8(base.path + "/missing"), false},
+                                                   {wxString::FromUTF8(open), false},
+                                                   {wxString::FromUTF8(link), false},
+                                                   {wxString::FromUTF8(file + "/made"), true}};
+    std::string expected = base.path + "/missing does not exist; " + open + " is open to other users (mode 0750); " +
+                           link + " is a symbolic link; " + file + "/made cannot be made (Not a directory)";
+    if (::geteuid() == 0) {
+        fs::create_directory(foreign);
+        ::chmod(foreign.c_str(), 0700);
+        ASSERT_EQ(::chown(foreign.c_str(), 65534, 65534), 0);
+        candidates.push_back({wxString::FromUTF8(foreign), true});
+        expected += "; " + foreign + " belongs to another user (user id 65534)";
+    }
+    wxString faults;
+    EXPECT_EQ(ChooseKeyFolder(candidates, &faults), wxString());
+    EXPECT_EQ(faults, wxString::FromUTF8(expected));
+
+    // The program's own folder, made where another user never was first.
+    candidates.push_back({wxString::FromUTF8(base.path + "/cache/Korvel/Vantyra"), true});
+    EXPECT_EQ(ChooseKeyFolder(candidates, &faults), wxString::FromUTF8(base.path + "/cache/Korvel/Vantyra"));
+    EXPECT_EQ(Mode(base.path + "/cache/Korvel/Vantyra"), 0700u);
 }
 
 }  // namespace
