@@ -19,22 +19,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kMainWindowClass = "F679709C-EDAB-4F01-B841-2B6F3DEA3293";
 // What a value above U+10FFFF (four bytes) becomes: four U+FFFD.
 constexpr const char* kFourReplacements = "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD";
-
-bool WidgetShown(CProgramSession& session)
-{
-    return !session.SearchWindows({"--onlyvisible", "--classname", kMainWindowClass}).empty();
-}
-
-pid_t StartQuietly(CProgramSession& session)
-{
-    const pid_t pid = session.Start({"-quiet", "yes", "-nosplash"});
-    EXPECT_GT(pid, 0);
-    EXPECT_TRUE(testwait::WaitFor([&] { return WidgetShown(session); }, 30000)) << "the widget never showed";
-    return pid;
-}
 
 // The program still answers: a setting handed over reaches Config.xml.
 void ExpectResponsive(CProgramSession& session, const char* showMessages)
@@ -57,7 +43,7 @@ void ExpectEnds(CProgramSession& session, pid_t pid, int expected)
 TEST(ProgramInput, AFolderAboveUnicodeFromASecondStartArrivesAsReplacementCharacters)
 {
     CProgramSession session;
-    const pid_t first = StartQuietly(session);
+    const pid_t first = session.StartQuietly();
     EXPECT_EQ(session.RunSecondStart({"-dir", "/videos/x\xf4\x9f\x8e\xa5y"}), 0);
     const std::string folder = std::string("/videos/x") + kFourReplacements + "y";
     EXPECT_TRUE(testwait::WaitFor(
@@ -77,7 +63,7 @@ TEST(ProgramInput, ConfigXmlTextAboveUnicodeIsSavedAgainAndSigtermEndsTheProgram
               "\t<Profile name=\"Default profile\">\n\t\t<Group name=\"Output\">\n"
               "\t\t\t<Param name=\"File Name Template\" value=\"a\xf4\x90\x80\x80"
               "b&#x110000;c\" />\n\t\t</Group>\n\t</Profile>\n</Korvel_Vantyra>\n");
-    const pid_t first = StartQuietly(session);
+    const pid_t first = session.StartQuietly();
     ExpectResponsive(session, "no");
     const std::string config = ReadFileText(session.DataFolder() + "/Config.xml");
     EXPECT_NE(config.find(std::string("value=\"a") + kFourReplacements + "b" + kFourReplacements + "c\""),
@@ -95,7 +81,7 @@ TEST(ProgramInput, ATaskTitleAboveUnicodeStillLeavesTheDesktopEntryAtExit)
               "\t<Tasks>\n\t\t<Task title=\"Rec\xf4\x90\x80\x80ord\" icon_idx=\"1\" arguments=\"-start\" />\n"
               "\t\t<Task title=\"Go&#x110000;\" icon_idx=\"2\" arguments=\"-screen\" />\n\t</Tasks>\n"
               "</Korvel_Vantyra>\n");
-    const pid_t first = StartQuietly(session);
+    const pid_t first = session.StartQuietly();
     EXPECT_EQ(session.RunSecondStart({"-exit"}), 0);
     ExpectEnds(session, first, 0);
     const std::string entry = ReadFileText(session.Home() + "/.local/share/applications/Korvel.Vantyra.x64.desktop");
@@ -108,7 +94,7 @@ TEST(ProgramInput, ATaskTitleAboveUnicodeStillLeavesTheDesktopEntryAtExit)
 TEST(ProgramInput, SwitchesTypedWithEqualsSignsReachTheSettings)
 {
     CProgramSession session;
-    const pid_t first = StartQuietly(session);
+    const pid_t first = session.StartQuietly();
     const std::string config = session.DataFolder() + "/Config.xml";
     struct Case {
         std::vector<std::string> arguments;
@@ -134,7 +120,7 @@ TEST(ProgramInput, SwitchesTypedWithEqualsSignsReachTheSettings)
 TEST(ProgramInput, SecondStartsWithAnotherEnvironmentMeetTheRunningProgram)
 {
     CProgramSession session;
-    const pid_t first = StartQuietly(session);
+    const pid_t first = session.StartQuietly();
     fs::create_directories(session.Home() + "/other-run");
     fs::permissions(session.Home() + "/other-run", fs::perms::owner_all);
     EXPECT_EQ(session.RunSecondStart({"-showmsg", "no"}, 15000, {"XDG_RUNTIME_DIR"}), 0);
@@ -177,11 +163,10 @@ TEST(ProgramInput, ARefusedCommandLineIsPrintedAndEndsTheStartWithStatus2)
     ASSERT_TRUE(ended) << "the start went on after the warning";
     EXPECT_EQ(code, 2);
     ExpectRefusalText(ReadFileText(errors), "BOGUS is not a valid switch");
-    EXPECT_TRUE(session.SearchWindows({"--onlyvisible", "--classname", kMainWindowClass}).empty())
-        << "no widget after a refused start";
+    EXPECT_FALSE(session.WidgetShown()) << "no widget after a refused start";
 
     // Second starts: their own terminal is told too.
-    const pid_t running = StartQuietly(session);
+    const pid_t running = session.StartQuietly();
     for (auto [argument, message] : {std::pair{"--help", "-HELP is not a valid switch"},
                                      std::pair{"-h", "H is not a valid switch"}}) {
         std::string text;

@@ -224,6 +224,19 @@ int CProgramSession::RunSecondStart(const std::vector<std::string>& arguments, u
     return code;
 }
 
+bool CProgramSession::WidgetShown()
+{
+    return !SearchWindows({"--onlyvisible", "--classname", "F679709C-EDAB-4F01-B841-2B6F3DEA3293"}).empty();
+}
+
+pid_t CProgramSession::StartQuietly()
+{
+    const pid_t pid = Start({"-quiet", "yes", "-nosplash"});
+    EXPECT_GT(pid, 0);
+    EXPECT_TRUE(testwait::WaitFor([&] { return WidgetShown(); }, 30000)) << "the widget never showed";
+    return pid;
+}
+
 int CProgramSession::RunTool(const std::vector<std::string>& argv)
 {
     const pid_t pid = Spawn(argv, true);

@@ -50,6 +50,11 @@ public:
     // ({"--name", "^Options"}), once there is one; empty when none came
     // within the time.
     std::string WaitForWindow(const std::vector<std::string>& criteria, unsigned timeoutMs = 30000);
+    // Whether the program's record widget is on the screen.
+    bool WidgetShown();
+    // Starts the program without questions, notices or splash and waits for
+    // its widget; returns its process id.
+    pid_t StartQuietly();
     // A stand-in for a program of the desktop in the session's own bin
     // folder (to be put first in PATH): it writes its arguments, one a
     // line, to `log` and ends with `status`. Returns the folder.

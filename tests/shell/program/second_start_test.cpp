@@ -39,19 +39,6 @@ std::string ReadText(const fs::path& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-bool WidgetShown(CProgramSession& session)
-{
-    return !session.SearchWindows({"--onlyvisible", "--classname", kMainWindowClass}).empty();
-}
-
-pid_t StartQuietly(CProgramSession& session)
-{
-    const pid_t pid = session.Start({"-quiet", "yes", "-nosplash"});
-    EXPECT_GT(pid, 0);
-    EXPECT_TRUE(testwait::WaitFor([&] { return WidgetShown(session); }, 30000)) << "the widget never showed";
-    return pid;
-}
-
 bool ConfigHas(CProgramSession& session, const std::string& text)
 {
     return ReadText(session.DataFolder() + "/Config.xml").find(text) != std::string::npos;
@@ -105,7 +92,7 @@ TEST(SecondStart, ALineHandedOverWhileStartUpIsHeldUpIsTakenAtOnceAndCarriedOut)
     ASSERT_FALSE(box.empty()) << "no message box during start-up";
 
     EXPECT_EQ(session.RunSecondStart({"-showmsg", "no"}), 0) << "the second start was not told the truth";
-    EXPECT_FALSE(WidgetShown(session)) << "start-up was no longer held up by the box";
+    EXPECT_FALSE(session.WidgetShown()) << "start-up was no longer held up by the box";
 
     const bool closed = testretry::RepeatUntil(
         "close the message box with Return", 3,
@@ -113,7 +100,7 @@ TEST(SecondStart, ALineHandedOverWhileStartUpIsHeldUpIsTakenAtOnceAndCarriedOut)
             session.RunTool({"xdotool", "windowactivate", "--sync", box});
             session.RunTool({"xdotool", "key", "Return"});
         },
-        [&] { return testwait::WaitFor([&] { return WidgetShown(session); }, 10000); });
+        [&] { return testwait::WaitFor([&] { return session.WidgetShown(); }, 10000); });
     ASSERT_TRUE(closed) << "start-up did not go on after the box";
     EXPECT_TRUE(testwait::WaitFor([&] { return ConfigHas(session, kNoNotifications); }, 20000))
         << "the line taken during start-up was not carried out";
@@ -127,7 +114,7 @@ TEST(SecondStart, ALineHandedOverWhileStartUpIsHeldUpIsTakenAtOnceAndCarriedOut)
 TEST(SecondStart, ALineThatWasNotAnsweredInTimeIsNeverCarriedOut)
 {
     CProgramSession session;
-    const pid_t first = StartQuietly(session);
+    const pid_t first = session.StartQuietly();
     const std::string elsewhere = session.Home() + "/never-chosen";
     ASSERT_EQ(::kill(first, SIGSTOP), 0);
     EXPECT_EQ(session.RunSecondStart({"-dir", elsewhere}, 30000), 1);
@@ -150,7 +137,7 @@ TEST(SecondStart, HandsItsLineOverWithoutReachingTheXServer)
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root for the namespaces";
     CProgramSession session;
-    const pid_t first = StartQuietly(session);
+    const pid_t first = session.StartQuietly();
     const auto withoutX = [&](std::vector<std::string> command) {
         std::vector<std::string> argv = {"--mount", "--net", "--", "sh", "-c",
                                          "mount -t tmpfs tmpfs /tmp/.X11-unix && exec \"$0\" \"$@\""};
@@ -229,7 +216,7 @@ TEST(SecondStart, WhereTheSharedKeyFoldersWillNotDoTheKeyGoesToAFolderOfTheProgr
         return session.StartProgram("setpriv", argv, asUser, errorFile);
     };
     const pid_t first = start({"-quiet", "yes", "-nosplash"});
-    ASSERT_TRUE(testwait::WaitFor([&] { return WidgetShown(session); }, 30000)) << "the widget never showed";
+    ASSERT_TRUE(testwait::WaitFor([&] { return session.WidgetShown(); }, 30000)) << "the widget never showed";
     const pid_t second = start({"-exit"});
     int code = -1;
     ASSERT_TRUE(session.WaitForExit(second, 15000, &code)) << "the second start ran as a program of its own";
@@ -258,7 +245,7 @@ TEST(SecondStart, WhereTheSharedKeyFoldersWillNotDoTheKeyGoesToAFolderOfTheProgr
 TEST(SecondStart, TheKeysFilesGoWithTheProgramAndThoseOfEndedInstancesAtTheNextStart)
 {
     CProgramSession session;
-    const pid_t first = StartQuietly(session);
+    const pid_t first = session.StartQuietly();
     const KeyFiles key(session);
     ASSERT_TRUE(fs::exists(key.Lock())) << key.Lock();
     EXPECT_TRUE(fs::exists(key.Socket()));
@@ -278,7 +265,7 @@ TEST(SecondStart, TheKeysFilesGoWithTheProgramAndThoseOfEndedInstancesAtTheNextS
     CLocalSocket livingSocket = CLocalSocket::Listen(wxString::FromUTF8(key.File(living, ".sock")), nullptr);
     ASSERT_TRUE(livingSocket.IsOpen());
 
-    const pid_t next = StartQuietly(session);
+    const pid_t next = session.StartQuietly();
     EXPECT_FALSE(fs::exists(key.File(ended, ".lock")));
     EXPECT_FALSE(fs::exists(key.File(ended, ".sock")));
     EXPECT_TRUE(fs::exists(key.File(living, ".lock")));
