@@ -110,7 +110,11 @@ void CAudioMeterCtrl::RedrawBar(int channel) { RefreshRect(m_bars.bars[channel])
 
 void CAudioMeterCtrl::Draw(wxDC& dc) const
 {
+    // A meter not yet laid out, or a picture of it at that size, has no
+    // pixels: the toolkit's drawing would fail on such a context.
     const wxSize size = GetClientSize();
+    if (!dc.IsOk() || size.x <= 0 || size.y <= 0)
+        return;
     const wxRect r(0, 0, size.x, size.y);
     dc.GradientFillLinear(r, m_gap > 2 ? kBackgroundTop : kWellTop, *wxWHITE, wxSOUTH);
     dc.SetBrush(*wxTRANSPARENT_BRUSH);

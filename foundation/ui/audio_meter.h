@@ -53,7 +53,8 @@ public:
     double GetLevel(int channel) const;
     const CMeterBars& GetBars() const { return m_bars; }
 
-    // Draws the whole control, as on the screen.
+    // Draws the whole control, as on the screen; nothing while it has no size
+    // or on a context with nothing to draw on.
     void Draw(wxDC& dc) const;
 
 protected:

@@ -36,7 +36,7 @@ wxColour DeviceMeterGreen(int index)
 
 void DrawDeviceMeter(wxDC& dc, const wxRect& meter, float level, const wxColour& unlit)
 {
-    if (!(level >= 0.0f && level <= 1.0f))
+    if (!dc.IsOk() || meter.IsEmpty() || !(level >= 0.0f && level <= 1.0f))
         return;
     const int percent = static_cast<int>(std::trunc(level * 100.0f));
     const int levelTop = meter.y + meter.height - meter.height * percent / 100;

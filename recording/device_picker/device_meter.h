@@ -20,5 +20,6 @@ wxColour DeviceMeterGreen(int index);
 // Draws the meter at the level (0..1): the segments above the level in the
 // unlit colour, the lit ones in their greens, the segment that holds the
 // level lit only from the level down. Nothing for a level outside 0..1
-// (float devices can go beyond full scale).
+// (float devices can go beyond full scale), for an empty meter, or on a
+// context with nothing to draw on.
 void DrawDeviceMeter(wxDC& dc, const wxRect& meter, float level, const wxColour& unlit);

@@ -487,7 +487,9 @@ void CSndDeviceLB::DrawMeter(wxDC& dc, const wxRect& meter, float level) const
 void CSndDeviceLB::OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const
 {
     const CSndRecDeviceLBItem* item = GetRow(static_cast<int>(n));
-    if (!item)
+    // A row drawn at the list's size before its first layout has no pixels:
+    // the toolkit fails every call on such a context and crashes on its clip.
+    if (!item || !dc.IsOk() || rect.IsEmpty())
         return;
     const bool disabled = !IsThisEnabled();
     const bool selected = IsSelected(n);

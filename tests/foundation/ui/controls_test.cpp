@@ -108,6 +108,32 @@ protected:
     wxPanel* panel = nullptr;
 };
 
+TEST_F(ControlsTest, AMeterWithoutPixelsDrawsNothing)
+{
+    // Laid out at no size yet, and drawn into a picture of that size, which
+    // is no picture at all.
+    auto* meter = new CAudioMeterCtrl(panel, wxID_ANY, wxPoint(20, 20), wxSize(0, 0));
+    ASSERT_TRUE(meter->CreateIndicators());
+    meter->SetLevel(0, 100);
+    wxBitmap noPicture;
+    wxMemoryDC nowhere(noPicture);
+    ASSERT_FALSE(nowhere.IsOk());
+    meter->Draw(nowhere);
+
+    // On a real picture, a meter of no size leaves every pixel as it was.
+    wxBitmap bitmap(8, 8);
+    {
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        meter->Draw(dc);
+    }
+    const wxImage image = bitmap.ConvertToImage();
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            ASSERT_EQ(Rgb(image, wxPoint(x, y)), (std::vector<int>{255, 255, 255})) << x << "," << y;
+}
+
 TEST_F(ControlsTest, MeterRedrawsOnWholeHundredthsAndPaintsItsColours)
 {
     auto* meter = new CCountingMeter(panel, wxID_ANY, wxPoint(20, 20), wxSize(200, 20));

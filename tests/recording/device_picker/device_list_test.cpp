@@ -22,6 +22,12 @@ protected:
         list->SetProperty(prop);
         frame->Show();
         ASSERT_TRUE(uitest::WaitViewable(frame));
+        // The frame can be on the screen before it has laid the list out:
+        // until then the list is a few pixels wide, and a row drawn at its
+        // width has no pixels.
+        ASSERT_TRUE(uitest::PumpUntil(
+            [&] { return list->GetSize() == frame->GetClientSize() && uitest::IsPlaced(list); }))
+            << "the list never filled the frame";
     }
     void TearDown() override
     {
@@ -157,6 +163,31 @@ TEST_F(DeviceListTest, ShowsBothMonitorsWithMetersThatFollowTheSound)
     }
     EXPECT_TRUE(uitest::PumpUntil([&] { return Level(kMonitorB) >= 0 && Level(kMonitorB) < 0.02f; }, 10000))
         << "the meter falls when the tone ends; level " << Level(kMonitorB);
+}
+
+TEST_F(DeviceListTest, ARowWithoutPixelsToDrawOnDrawsNothing)
+{
+    ASSERT_TRUE(list->FillList(-1));
+    const int row = list->FindRow(kMonitorA);
+    ASSERT_GE(row, 0);
+    ASSERT_TRUE(list->GetRow(row)->IsMeterActive());
+    // Selected, focused and with a level, so that every part of the row is drawn.
+    list->GetRow(row)->level = 0.5f;
+    list->SetSelection(row);
+    list->SetFocus();
+    ASSERT_TRUE(uitest::PumpUntil([&] { return list->HasFocus(); }));
+    const int height = list->GetRowLayout().height;
+
+    // A picture of the list taken before its first layout, when it is 0
+    // pixels wide, is no picture at all, and a device context on it has
+    // nothing to draw on: the row, its check box and its meter leave it alone.
+    // Any call the toolkit refuses fails the test through its assertion
+    // handler; the crash that followed ended the whole test program.
+    wxBitmap noPicture;
+    wxMemoryDC nowhere(noPicture);
+    ASSERT_FALSE(nowhere.IsOk());
+    list->DrawDeviceRow(nowhere, wxRect(0, 0, 0, height), static_cast<size_t>(row));
+    DrawDeviceMeter(nowhere, list->GetRowLayout().meter, 0.5f, *wxWHITE);
 }
 
 TEST_F(DeviceListTest, ChecksFollowClicksAndKeysAndTheLastUncheckLeavesNothingChosen)
