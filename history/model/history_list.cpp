@@ -1,8 +1,7 @@
 #include "history/model/history_list.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
+#include <filesystem>
 
 #include "foundation/common/program_log.h"
 #include "history/model/date_groups.h"
@@ -288,26 +287,26 @@ void CHistoryList::OnFileRenamed(const wxString& folder, const wxString& oldName
         return;
     }
     if (oldListed && !AddFile(newPath, TRUE))
-        ReportUnlistableName(folder, newName);
+        ReportUnlistableName(oldPath, folder, newName);
 }
 
-void CHistoryList::ReportUnlistableName(const wxString& folder, const wxString& name)
+void CHistoryList::ReportUnlistableName(const wxString& oldPath, const wxString& folder, const wxString& name)
 {
-    if (m_reportedUnreadableName)
+    // The watcher gives a name that is not UTF-8 in its readable form, each
+    // ill-formed stretch of bytes shown as U+FFFD; no file bears that name.
+    // Such a name cannot be listed, shown or written to History.xml: it is
+    // told only when a file in the folder has it as its readable form.
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(text::ToUtf8(folder), error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string bytes = it->path().filename().native();
+        if (text::IsWellFormedUtf8(bytes) || text::FromUtf8(bytes) != name)
+            continue;
+        WriteProgramLog(wxString::Format(wxS("Capture History: %s was renamed to a name that is not valid UTF-8 "
+                                             "(\"%s\" as it reads); it is no longer listed"),
+                                         oldPath, name));
         return;
-    // The watcher shows a name that is not UTF-8 byte for byte as Latin-1
-    // text; such a name cannot be listed, shown or written to History.xml.
-    const wxScopedCharBuffer bytes = name.mb_str(wxConvISO8859_1);
-    if (!bytes || bytes.length() == 0)
-        return;
-    const std::string native = text::ToUtf8(folder) + "/" + std::string(bytes.data(), bytes.length());
-    struct stat st {};
-    if (::stat(native.c_str(), &st) != 0)
-        return;
-    m_reportedUnreadableName = true;
-    WriteProgramLog(wxString::Format(wxS("Capture History: a recording in %s was renamed to a name that is not "
-                                         "valid UTF-8; it is no longer listed"),
-                                     folder));
+    }
 }
 
 void CHistoryList::RecheckFolder(const wxString& folder)

@@ -177,7 +177,8 @@ private:
     // Changes were lost: every recording listed in the folder is looked at again.
     void RecheckFolder(const wxString& folder);
     void SelectItemAtOffset(int step);
-    void ReportUnlistableName(const wxString& folder, const wxString& name);
+    // Logs a listed recording renamed to a name that is not UTF-8.
+    void ReportUnlistableName(const wxString& oldPath, const wxString& folder, const wxString& name);
 
     CHistoryListContext m_context;
     IHistoryListView* m_view = nullptr;
@@ -200,5 +201,4 @@ private:
     BOOL m_searchMode = FALSE;
     wxString m_searchText;
     std::set<CHistoryGroupRow*> m_expandedBySearch;
-    bool m_reportedUnreadableName = false;
 };

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/common/foundation_startup.h"
+#include "foundation/common/program_log.h"
 #include "history/model/date_groups.h"
 #include "history/model/history_file.h"
 #include "tests/history/model/file_bytes.h"
@@ -465,6 +466,36 @@ TEST_F(HistoryOnDiskTest, AFileRenamedOverAListedOneMovesItToTheGroupOfItsNewDat
     fs::remove(marker);
     ASSERT_TRUE(RunUntil([&] { return list->FindItemRow(W(marker)) == nullptr; }));
     EXPECT_EQ(list->FindItemRow(W(a)), row);
+}
+
+TEST_F(HistoryOnDiskTest, ARecordingRenamedToANameThatIsNotUtf8LeavesTheListWithALogLine)
+{
+    const fs::path log = dir / "Vantyra.log";
+    ASSERT_TRUE(OpenProgramLog(W(log)));
+    struct CloseLog {
+        ~CloseLog() { CloseProgramLog(); }
+    } closeLog;
+    const fs::path a = Video("a.wmv"), b = Video("b.wmv");
+    list->AddFile(W(a), TRUE);
+    list->AddFile(W(b), TRUE);
+    // Latin-1 bytes, as another program may name a file: "caf\xe9.wmv".
+    fs::rename(a, dir / "videos" / "caf\xe9.wmv");
+    ASSERT_TRUE(RunUntil([&] { return list->FindItemRow(W(a)) == nullptr; }));
+    // A second one is told as well.
+    fs::rename(b, dir / "videos" / "\xff\xfe take.wmv");
+    ASSERT_TRUE(RunUntil([&] { return list->FindItemRow(W(b)) == nullptr; }));
+    EXPECT_TRUE(list->GetRows().GetGroups().empty());
+
+    std::ifstream in(log);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        if (line.find("not valid UTF-8") != std::string::npos)
+            lines.push_back(line);
+    ASSERT_EQ(lines.size(), 2u) << "the log names each recording it can no longer list";
+    const std::string folder = (dir / "videos").string();
+    EXPECT_NE(lines[0].find(folder), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("caf\xef\xbf\xbd.wmv"), std::string::npos) << "the name as it reads: " << lines[0];
+    EXPECT_NE(lines[1].find("\xef\xbf\xbd\xef\xbf\xbd take.wmv"), std::string::npos) << lines[1];
 }
 
 TEST_F(HistoryOnDiskTest, FilesThatWereNeverListedAreNotPickedUp)
