@@ -6,6 +6,7 @@
 #include <wx/weakref.h>
 
 #include "foundation/ui/dialog_ids.h"
+#include "foundation/ui/tooltip.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ public:
 
 struct COwnerModalLoop::State {
     COwnerModalLoop* owner = nullptr;
+    wxWeakRef<wxTopLevelWindow> window;
     CModalEventLoop* loop = nullptr;
     bool ended = false;
     bool windowGone = false;
@@ -52,6 +54,14 @@ void EndAllModalRuns()
 
 int GetRunningModalRunCount() { return static_cast<int>(g_runningRuns.size()); }
 
+wxWindow* GetNewestModalRunWindow()
+{
+    for (auto it = g_runningRuns.rbegin(); it != g_runningRuns.rend(); ++it)
+        if (const auto state = it->lock(); state && state->window)
+            return state->window.get();
+    return nullptr;
+}
+
 void RefuseModalRuns(bool refuse) { g_runsRefused = refuse; }
 
 bool AreModalRunsRefused() { return g_runsRefused; }
@@ -71,6 +81,7 @@ int COwnerModalLoop::Run(wxTopLevelWindow* window, wxWindow* owner)
         return IDCANCEL;
     auto state = std::make_shared<State>();
     state->owner = this;
+    state->window = window;
     m_state = state;
     g_runningRuns.push_back(state);
 
@@ -99,6 +110,8 @@ int COwnerModalLoop::Run(wxTopLevelWindow* window, wxWindow* owner)
     if (restore.reenableOwner)
         owner->Disable();
 
+    // A tip shown before stays above every window and would cover this one.
+    HideAllToolTips();
     window->Show();
     if (!state->ended) {
         window->Raise();

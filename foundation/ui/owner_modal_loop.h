@@ -53,6 +53,9 @@ private:
 void EndAllModalRuns();
 // How many runs have not yet returned to their callers.
 int GetRunningModalRunCount();
+// The window of the newest run that has not returned (the innermost modal
+// window of the program), or null when none runs.
+wxWindow* GetNewestModalRunWindow();
 // While refused, a new run returns IDCANCEL at once and never shows its
 // window (a caller that opens another dialog after the first one ended
 // gets its answer too).

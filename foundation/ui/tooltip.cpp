@@ -1,10 +1,13 @@
 #include "foundation/ui/tooltip.h"
 
+#include <vector>
+
 #include <wx/dcbuffer.h>
 #include <wx/popupwin.h>
 #include <wx/settings.h>
 #include <wx/utils.h>
 
+#include "foundation/ui/owner_modal_loop.h"
 #include "foundation/ui/painted_window.h"
 #include "foundation/ui/text_wrap.h"
 #include "foundation/ui/ui_host.h"
@@ -18,7 +21,23 @@ constexpr int kBelowCursor = 20;
 constexpr int kInsideRightEdge = 4;
 constexpr int kMaxTipWidth = 400;
 
+// Every tooltip control alive, for HideAllToolTips.
+std::vector<CAppToolTipCtrl*> g_toolTips;
+
+// Whether a modal window of the program other than the tool's own is open.
+bool IsBehindModalWindow(wxWindow* tool)
+{
+    wxWindow* modal = GetNewestModalRunWindow();
+    return modal && wxGetTopLevelParent(tool) != modal;
+}
+
 }  // namespace
+
+void HideAllToolTips()
+{
+    for (CAppToolTipCtrl* tips : g_toolTips)
+        tips->HideTip();
+}
 
 bool PlaceToolTip(const wxRect& tip, const wxRect* mainWindow, int cursorX, wxPoint* moved)
 {
@@ -32,10 +51,15 @@ bool PlaceToolTip(const wxRect& tip, const wxRect* mainWindow, int cursorX, wxPo
     return true;
 }
 
-CAppToolTipCtrl::CAppToolTipCtrl() { m_delay.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnDelayElapsed(); }); }
+CAppToolTipCtrl::CAppToolTipCtrl()
+{
+    m_delay.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnDelayElapsed(); });
+    g_toolTips.push_back(this);
+}
 
 CAppToolTipCtrl::~CAppToolTipCtrl()
 {
+    std::erase(g_toolTips, this);
     m_delay.Stop();
     HideTip();
     for (auto& [tool, text] : m_tools) {
@@ -170,6 +194,8 @@ void CAppToolTipCtrl::ShowTip()
     if (!tool || m_tools.count(tool) == 0)
         return;
     HideTip();
+    if (IsBehindModalWindow(tool))
+        return;
     const wxString text = GetToolText(tool);
     if (text.empty())
         return;
@@ -190,6 +216,8 @@ void CAppToolTipCtrl::ShowTip()
     tip->SetSize(wxRect(at, size));
     m_tip = tip;
     m_shownText = text;
-    OnShow(tip);
+    // A popup has a place on the screen only once it is shown: read before,
+    // it stands at the screen's corner and the rule sends it to the top edge.
     tip->Show();
+    OnShow(tip);
 }

@@ -3,11 +3,13 @@
 // text; resting the pointer on one shows the tip after a short delay, below
 // the pointer inside the work area; leaving, pressing or typing hides it.
 //
-// The program's rule then moves the tip (OnShow): a tip whose top-left corner
-// lies outside the main window starts at the pointer's x instead, at the same
-// height, and one that began left of the main window and would pass its
-// right edge ends 4 pixels inside that edge. Subclasses (the history's tips)
-// draw their own content.
+// The program's rule then moves the tip (OnShow), from the place the shown
+// tip has on the screen: a tip whose top-left corner lies outside the main
+// window starts at the pointer's x instead, at the same height, and one that
+// began left of the main window and would pass its right edge ends 4 pixels
+// inside that edge. While a modal window of the program is open, only the
+// tools inside it show tips: a tip stays above every window and would cover
+// the modal one. Subclasses (the history's tips) draw their own content.
 //
 // UI thread only.
 
@@ -21,6 +23,10 @@
 class wxPopupWindow;
 class wxWindow;
 class wxDC;
+
+// Hides the tip of every tooltip control of the program (a modal window is
+// about to show).
+void HideAllToolTips();
 
 // The program's placement rule for a tip at `tip` (screen coordinates). FALSE
 // when the tip stays where it is (no main window, or its top-left corner lies

@@ -26,6 +26,8 @@
 #include <wx/textctrl.h>
 
 #include "foundation/common/program_log.h"
+#include "foundation/ui/app_dialog.h"
+#include "foundation/ui/dialog_ids.h"
 #include "foundation/ui/notification.h"
 #include "history/grid/drag_files.h"
 #include "history/grid/rec_history_wnd.h"
@@ -457,6 +459,84 @@ TEST_F(HistoryGridTest, TheTooltipShowsTheFirstFrameWithItsLines)
     EXPECT_NE(tip->GetShownText().Find("Frame: 0x0"), wxNOT_FOUND);
     RestPointerOn(RowPoint(grid->GetList().GetRows().GetGroups()[0].get()));
     ASSERT_TRUE(uitest::PumpUntil([&] { return !tip->GetTipWindow(); }));
+}
+
+// The program's main window (the record widget), away from the history.
+wxFrame* ShowMainWindow()
+{
+    auto* main = new wxFrame(nullptr, wxID_ANY, "widget", wxPoint(1500, 700), wxSize(200, 80));
+    main->Show();
+    EXPECT_TRUE(uitest::WaitViewable(main));
+    uitest::TestHost().mainWindow = main;
+    return main;
+}
+
+TEST_F(HistoryGridTest, TheTipStandsBelowThePointerOutsideTheMainWindow)
+{
+    ShowMainWindow();
+    const fs::path take = Video("take.wmv");
+    LoadRecordings({take});
+    CVntRecHstToolTipCtrl* tip = grid->GetToolTip();
+    const wxPoint at = RowPoint(grid->FindItemRow(W(take)));
+    RestPointerOn(at);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return tip->GetTipWindow() && tip->GetTipWindow()->IsShown(); }));
+    // Where the X server has it: at the pointer's x, 20 pixels below it.
+    wxRect placed;
+    EXPECT_TRUE(uitest::PumpUntil([&] {
+        placed = tip->GetTipWindow() ? uitest::ServerRectOf(tip->GetTipWindow()) : wxRect();
+        return placed.GetTopLeft() == at + wxPoint(0, 20);
+    })) << "the tip stands at " << placed.x << "," << placed.y << "; the pointer at " << at.x << "," << at.y;
+}
+
+TEST_F(HistoryGridTest, NoTipShowsWhileAModalWindowOfTheProgramIsOpen)
+{
+    wxFrame* main = ShowMainWindow();
+    const fs::path take = Video("take.wmv");
+    LoadRecordings({take});
+    CVntRecHstToolTipCtrl* tip = grid->GetToolTip();
+    const wxPoint at = RowPoint(grid->FindItemRow(W(take)));
+    RestPointerOn(at);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return tip->GetTipWindow() && tip->GetTipWindow()->IsShown(); }));
+    int motions = 0;
+    grid->GetRowsWindow()->Bind(wxEVT_MOTION, [&](wxMouseEvent& event) {
+        event.Skip();
+        ++motions;
+    });
+
+    // A dialog modal to the main window, as the upload wizard is, below the
+    // pointer where the tip stands: the history stays enabled under it.
+    CAppDialog dialog(main, "modal", kAppDialogStyle, at + wxPoint(-100, 60), wxSize(300, 200));
+    bool hiddenWhenOpened = false;
+    bool shownWhileOpen = true;
+    int motionsBefore = 0;
+    bool waited = false;
+    wxTimer wait;
+    wait.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { waited = true; });
+    uitest::CUiScript script;
+    script.Then("the dialog is up", [&] { return uitest::IsWindowViewable(&dialog); },
+                [&] {
+                    hiddenWhenOpened = !tip->GetTipWindow();
+                    // Resting on the row again, the tip of the recording read
+                    // before would show once the delay has passed.
+                    motionsBefore = motions;
+                    input.MoveTo(at + wxPoint(4, 0));
+                })
+        .Then("the rows saw the pointer move", [&] { return motions > motionsBefore; },
+              [&] { wait.StartOnce(1000); })
+        .Then("twice the tip's delay has passed", [&] { return waited; },
+              [&] {
+                  shownWhileOpen = tip->GetTipWindow() != nullptr;
+                  dialog.EndModal(IDCANCEL);
+              });
+    script.Start();
+    dialog.DoModal();
+    ASSERT_TRUE(script.Done()) << script.Failure();
+    EXPECT_TRUE(hiddenWhenOpened) << "the tip shown before stayed over the dialog";
+    EXPECT_FALSE(shownWhileOpen) << "a tip came while the dialog was open";
+
+    // Once it is closed, the row shows its tip again.
+    input.MoveTo(at);
+    EXPECT_TRUE(uitest::PumpUntil([&] { return tip->GetTipWindow() && tip->GetTipWindow()->IsShown(); }));
 }
 
 TEST_F(HistoryGridTest, DraggingRecordingsOutHandsTheirUrisToTheDropTarget)
