@@ -9,14 +9,26 @@ CUiKitStartup::CUiKitStartup()
 {
     UWM_TRAY_NOTIFY.Register();
     // The windows' sizes, pictures and places follow the toolkit's scale: its
-    // font resolution and its content scale.
+    // font resolution and its content scale. A desktop at twice the density
+    // both scales the toolkit's windows and announces twice the resolution
+    // in device pixels; taken as it stands in the windows' units, the
+    // resolution would double every size once more.
     const gtkwin::ToolkitScale scale = gtkwin::ReadToolkitScale();
-    SetSystemMetricsDpi(NormalizeDpi(scale.fontDpi));
+    double fontDpi = scale.fontDpi;
+    if (scale.fontDpiCountsDevicePixels)
+        fontDpi = ScaleFontDpiOnce(scale.fontDpi, scale.contentScale);
+    if (fontDpi != scale.fontDpi) {
+        gtkwin::SetToolkitFontDpi(fontDpi);
+        m_toolkitFontDpi = scale.fontDpi;
+    }
+    SetSystemMetricsDpi(NormalizeDpi(fontDpi));
     SetSystemContentScale(scale.contentScale);
 }
 
 CUiKitStartup::~CUiKitStartup()
 {
+    if (m_toolkitFontDpi > 0)
+        gtkwin::SetToolkitFontDpi(m_toolkitFontDpi);
     SetSystemMetricsDpi(kDefaultDpi);
     SetSystemContentScale(1);
     UWM_TRAY_NOTIFY.Unregister();

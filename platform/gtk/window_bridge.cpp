@@ -89,8 +89,20 @@ ToolkitScale ReadToolkitScale()
             monitor = gdk_display_get_monitor(display, 0);
         if (monitor)
             scale.contentScale = std::max(1, gdk_monitor_get_scale_factor(monitor));
+        if (GDK_IS_X11_DISPLAY(display)) {
+            Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
+            const std::string selection = "_XSETTINGS_S" + std::to_string(DefaultScreen(xdisplay));
+            const Atom atom = XInternAtom(xdisplay, selection.c_str(), True);
+            scale.fontDpiCountsDevicePixels = atom == None || XGetSelectionOwner(xdisplay, atom) == None;
+        }
     }
     return scale;
+}
+
+void SetToolkitFontDpi(double dpi)
+{
+    if (GdkScreen* screen = gdk_screen_get_default())
+        gdk_screen_set_resolution(screen, dpi);
 }
 
 void SetProgramIdentity(const char* desktopId, const char* displayName)

@@ -62,11 +62,20 @@ void SetProgramIdentity(const char* desktopId, const char* displayName);
 // fonts are laid out at, in the windows' own units (the desktop's Xft.dpi as
 // the toolkit took it; 96 when it announces none). contentScale: how many
 // device pixels one unit of a window takes (GDK_SCALE; 1 without one).
+// fontDpiCountsDevicePixels: no settings manager runs (XSETTINGS), so the
+// toolkit took the Xft.dpi resource as it stands, which counts the X
+// server's pixels, for its own units; a settings manager hands the toolkit
+// a resolution meant for its units.
 struct ToolkitScale {
     double fontDpi = 96;
     int contentScale = 1;
+    bool fontDpiCountsDevicePixels = false;
 };
 ToolkitScale ReadToolkitScale();
+
+// Lays the toolkit's fonts out at the resolution from now on (in the
+// windows' units). Does nothing without a display.
+void SetToolkitFontDpi(double dpi);
 
 // Gives the top-level window the instance name of its WM_CLASS (the class
 // name stays the program's). Call before the window is first shown: window

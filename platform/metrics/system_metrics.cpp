@@ -36,6 +36,13 @@ int NormalizeDpi(double announcedDpi)
     return static_cast<int>(rounded < kMinDpi ? kMinDpi : rounded);
 }
 
+double ScaleFontDpiOnce(double devicePixelDpi, int contentScale)
+{
+    if (contentScale <= 1)
+        return devicePixelDpi;
+    return std::fmax(devicePixelDpi / contentScale, std::fmin(devicePixelDpi, kDefaultDpi));
+}
+
 int GetSystemMetricsForDpi(int index, int dpi)
 {
     for (const MetricAt96Dpi& metric : kMetrics) {

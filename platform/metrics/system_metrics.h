@@ -34,6 +34,14 @@ constexpr int kDefaultDpi = 96;
 // 48 to 960.
 int NormalizeDpi(double announcedDpi);
 
+// The fonts' resolution in the windows' units for a resolution counted in
+// device pixels while the toolkit scales its windows contentScale times: so
+// that the sizes grow with the desktop's scale once, not twice, it is divided
+// by the scale, but a resolution of 96 or more never falls below 96 (a
+// desktop announcing the plain 96 keeps the scale's growth alone); one below
+// 96 stays as it is.
+double ScaleFontDpiOnce(double devicePixelDpi, int contentScale);
+
 // The table at a given DPI: the 96-DPI size times dpi / 96, rounded; 0 for an
 // index the table does not hold.
 int GetSystemMetricsForDpi(int index, int dpi);

@@ -103,6 +103,26 @@ TEST(Metrics, ScaleWithTheDpiAndPickThePictureClass)
     EXPECT_EQ(GetSystemMetrics(SM_CXSMICON), 16);
 }
 
+TEST(Metrics, AResolutionInDevicePixelsScalesTheWindowsOnceWithTheContentScale)
+{
+    struct Case {
+        double announced;
+        int contentScale;
+        double inUnits;
+    } cases[] = {
+        {192, 2, 96},   // the usual 2x desktop: the scale alone doubles
+        {288, 2, 144},  // 3x with whole-number window scaling: fonts make up the rest
+        {96, 2, 96},    // the plain resolution keeps the scale's doubling
+        {144, 2, 96},
+        {80, 2, 80},    // below the plain resolution: as the user set it
+        {192, 1, 192},  // no window scaling: the resolution does it all
+        {288, 3, 96},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(ScaleFontDpiOnce(c.announced, c.contentScale), c.inUnits)
+            << c.announced << " dpi at scale " << c.contentScale;
+}
+
 TEST(Metrics, AnnouncedDpiIsReadSafely)
 {
     struct Case {

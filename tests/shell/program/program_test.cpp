@@ -23,6 +23,7 @@
 #include <regex>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -1337,6 +1338,44 @@ TEST(Program, TheWidgetFollowsATrayThatGoesAndComesBack)
     EXPECT_TRUE(testwait::WaitFor([&] { return !WidgetShown(session); }, 20000))
         << "not hidden into the tray that came back";
     ExitThroughASecondStart(session, first);
+}
+
+// A desktop at twice the density scales the toolkit's windows (GDK_SCALE=2)
+// and announces twice the resolution in the X server's pixels (Xft.dpi 192);
+// either alone doubles the widget, and both together must double it once.
+TEST(Program, OnADesktopAtTwiceTheDensityTheWidgetGrowsTwiceOnly)
+{
+    // A display of the test's own: its resources are the test's to set, and
+    // no settings manager runs on it, as on a desktop without one.
+    CPrivateXServer display(1920, 1080);
+    ASSERT_TRUE(display.Ok()) << "no private X display";
+    CProgramSession session;
+    session.SetDisplay(display.Display());
+    const auto widgetSize = [&](const CProgramSession::EnvironmentChanges& changes) {
+        const pid_t first = session.Start(Quiet({}), changes);
+        int width = 0, height = 0;
+        const std::string widget = session.WaitForWindow({"--classname", kMainWindowClass});
+        EXPECT_FALSE(widget.empty()) << "the widget never showed";
+        EXPECT_TRUE(!widget.empty() && SettledSize(session, widget, &width, &height)) << "the widget never settled";
+        ExitThroughASecondStart(session, first);
+        return std::make_pair(width, height);
+    };
+    const auto single = widgetSize({"GDK_SCALE"});
+    const auto scaled = widgetSize({"GDK_SCALE=2"});
+    const std::string resources = session.Home() + "/resources";
+    std::ofstream(resources) << "Xft.dpi: 192\n";
+    ASSERT_EQ(session.RunTool({"xrdb", "-merge", resources}), 0);
+    const auto both = widgetSize({"GDK_SCALE=2"});
+    const auto dense = widgetSize({"GDK_SCALE"});
+
+    ASSERT_GT(single.first, 0);
+    EXPECT_EQ(both, scaled) << "GDK_SCALE=2 with Xft.dpi 192: " << both.first << "x" << both.second
+                            << "; GDK_SCALE=2 alone: " << scaled.first << "x" << scaled.second;
+    // The fonts' hinting differs a little between the two ways to twice the size.
+    for (const auto& [what, size] : {std::make_pair("GDK_SCALE=2", scaled), std::make_pair("Xft.dpi 192", dense)}) {
+        EXPECT_NEAR(size.first, 2 * single.first, single.first / 20) << what;
+        EXPECT_NEAR(size.second, 2 * single.second, single.second / 20) << what;
+    }
 }
 
 TEST(Program, TheInfoSwitchShowsTheInfoFrameItsContactTileReachesTheBrowserAndItsPlaceIsSaved)
