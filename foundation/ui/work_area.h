@@ -1,7 +1,9 @@
 #pragma once
 // The work area the kit's windows keep inside: that of the monitor nearest
 // the point ((-1, -1): the pointer), joined with the main window's rectangle
-// while it is docked at that edge as a desktop toolbar. UI thread.
+// while it is docked at that edge as a desktop toolbar. The point, the
+// toolbar's rectangle and the answer are in the windows' units, which the
+// toolkit may scale to several of the X server's pixels. UI thread.
 
 #include <wx/gdicmn.h>
 

@@ -4,10 +4,12 @@
 #include <wx/frame.h>
 #include <wx/weakref.h>
 
+#include "foundation/desktop/window_routines.h"
 #include "foundation/ui/kit_startup.h"
 #include "foundation/ui/notification.h"
 #include "foundation/ui/work_area.h"
 #include "platform/core/sync.h"
+#include "platform/metrics/system_metrics.h"
 #include "platform/messages/msg_wnd.h"
 #include "tests/foundation/ui/ui_test_support.h"
 
@@ -67,10 +69,17 @@ protected:
             const wxRect before = popup->GetScreenRect();
             if (!LetTimePass(100))
                 return false;
-            if (popup->GetScreenRect() == before && ServerRectOf(popup) == before)
+            if (popup->GetScreenRect() == before && ServerRectOf(popup) == InServerPixels(before))
                 return true;
         }
         return false;
+    }
+    // A rectangle in the windows' units as the X server counts it (the
+    // toolkit may scale its windows).
+    static wxRect InServerPixels(const wxRect& r)
+    {
+        const int scale = GetSystemContentScale();
+        return wxRect(r.x * scale, r.y * scale, r.width * scale, r.height * scale);
     }
     CTrayTarget tray;
 };
@@ -158,10 +167,14 @@ TEST_F(NotificationTest, AppearsBottomRightWithoutTakingTheFocus)
     ASSERT_TRUE(PumpUntil([&] { return main->IsActive(); }));
     CNotificationPopup* popup = ShowAndWait("The recording has been started");
     ASSERT_NE(popup, nullptr);
-    const wxRect work = GetKitWorkArea(POINT{-1, -1});
-    const wxRect r = popup->GetScreenRect();
-    EXPECT_EQ(r.GetRight(), work.GetRight());
-    EXPECT_EQ(r.GetBottom(), work.GetBottom());
+    // Where the X server has it, against the work area it names: the
+    // corner must be on the screen whatever the toolkit's scale.
+    RECT work{};
+    GetWorkAreaNearPoint(&work, POINT{-1, -1});
+    const wxRect r = ServerRectOf(popup);
+    const int scale = GetSystemContentScale();
+    EXPECT_NEAR(r.GetRight() + 1, work.right, scale - 1) << "its right edge at " << r.GetRight() + 1;
+    EXPECT_NEAR(r.GetBottom() + 1, work.bottom, scale - 1) << "its bottom edge at " << r.GetBottom() + 1;
     // Whatever the window manager made of the popup's showing has arrived.
     CXInput input;
     ASSERT_TRUE(input.WaitHandled());
