@@ -461,25 +461,40 @@ TEST_F(HistoryGridTest, TheTooltipShowsTheFirstFrameWithItsLines)
     ASSERT_TRUE(uitest::PumpUntil([&] { return !tip->GetTipWindow(); }));
 }
 
-// The program's main window (the record widget), away from the history.
-wxFrame* ShowMainWindow()
-{
-    auto* main = new wxFrame(nullptr, wxID_ANY, "widget", wxPoint(1500, 700), wxSize(200, 80));
-    main->Show();
-    EXPECT_TRUE(uitest::WaitViewable(main));
-    uitest::TestHost().mainWindow = main;
-    return main;
-}
+// The history beside the program's main window (the record widget, away
+// from it), with the pointer resting on a recording whose tip shows.
+class HistoryTipTest : public HistoryGridTest {
+protected:
+    void SetUp() override
+    {
+        HistoryGridTest::SetUp();
+        main = new wxFrame(nullptr, wxID_ANY, "widget", wxPoint(1500, 700), wxSize(200, 80));
+        main->Show();
+        ASSERT_TRUE(uitest::WaitViewable(main));
+        uitest::TestHost().mainWindow = main;
+        const fs::path take = Video("take.wmv");
+        LoadRecordings({take});
+        tip = grid->GetToolTip();
+        at = RowPoint(grid->FindItemRow(W(take)));
+        RestPointerOn(at);
+        ASSERT_TRUE(uitest::PumpUntil([&] { return TipShown(); }));
+    }
+    void TearDown() override
+    {
+        uitest::TestHost().mainWindow = nullptr;
+        if (main)
+            main->Destroy();
+        HistoryGridTest::TearDown();
+    }
+    bool TipShown() const { return tip->GetTipWindow() && tip->GetTipWindow()->IsShown(); }
 
-TEST_F(HistoryGridTest, TheTipStandsBelowThePointerOutsideTheMainWindow)
+    wxFrame* main = nullptr;
+    CVntRecHstToolTipCtrl* tip = nullptr;
+    wxPoint at;
+};
+
+TEST_F(HistoryTipTest, TheTipStandsBelowThePointerOutsideTheMainWindow)
 {
-    ShowMainWindow();
-    const fs::path take = Video("take.wmv");
-    LoadRecordings({take});
-    CVntRecHstToolTipCtrl* tip = grid->GetToolTip();
-    const wxPoint at = RowPoint(grid->FindItemRow(W(take)));
-    RestPointerOn(at);
-    ASSERT_TRUE(uitest::PumpUntil([&] { return tip->GetTipWindow() && tip->GetTipWindow()->IsShown(); }));
     // Where the X server has it: at the pointer's x, 20 pixels below it.
     wxRect placed;
     EXPECT_TRUE(uitest::PumpUntil([&] {
@@ -488,15 +503,8 @@ TEST_F(HistoryGridTest, TheTipStandsBelowThePointerOutsideTheMainWindow)
     })) << "the tip stands at " << placed.x << "," << placed.y << "; the pointer at " << at.x << "," << at.y;
 }
 
-TEST_F(HistoryGridTest, NoTipShowsWhileAModalWindowOfTheProgramIsOpen)
+TEST_F(HistoryTipTest, NoTipShowsWhileAModalWindowOfTheProgramIsOpen)
 {
-    wxFrame* main = ShowMainWindow();
-    const fs::path take = Video("take.wmv");
-    LoadRecordings({take});
-    CVntRecHstToolTipCtrl* tip = grid->GetToolTip();
-    const wxPoint at = RowPoint(grid->FindItemRow(W(take)));
-    RestPointerOn(at);
-    ASSERT_TRUE(uitest::PumpUntil([&] { return tip->GetTipWindow() && tip->GetTipWindow()->IsShown(); }));
     int motions = 0;
     grid->GetRowsWindow()->Bind(wxEVT_MOTION, [&](wxMouseEvent& event) {
         event.Skip();
@@ -536,7 +544,7 @@ TEST_F(HistoryGridTest, NoTipShowsWhileAModalWindowOfTheProgramIsOpen)
 
     // Once it is closed, the row shows its tip again.
     input.MoveTo(at);
-    EXPECT_TRUE(uitest::PumpUntil([&] { return tip->GetTipWindow() && tip->GetTipWindow()->IsShown(); }));
+    EXPECT_TRUE(uitest::PumpUntil([&] { return TipShown(); }));
 }
 
 TEST_F(HistoryGridTest, DraggingRecordingsOutHandsTheirUrisToTheDropTarget)
