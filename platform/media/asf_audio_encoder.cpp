@@ -96,6 +96,10 @@ public:
     HRESULT Open(const CWMStreamConfig& config);
     HRESULT Write(const BYTE* data, DWORD length, ULONGLONG time, DWORD flags) override;
     HRESULT Finish() override { return Encode(Remainder::Flush); }
+    int64_t LeadMs() const override
+    {
+        return (int64_t(m_encoder->initial_padding) * 1000 + m_input.rate - 1) / m_input.rate;
+    }
 
 private:
     // Whether a last, partial frame is encoded (filled with silence) and the encoder emptied.
@@ -193,9 +197,10 @@ HRESULT CWmaAudioEncoder::Drain()
 {
     return DrainEncoder(m_encoder.get(), m_packet.get(), NS_E_AUDIO_CODEC_ERROR, [&](AVPacket* packet) {
         // The encoder dates its first packet before the first real sample by
-        // its start-up delay (samples that only prime the decoder). The time
-        // is kept as it is, inside the preroll: so the first real sample
-        // plays at its own time, with the picture.
+        // its start-up delay (samples that only prime the decoder, LeadMs).
+        // The time is kept as it is: the file's clock starts that much
+        // earlier (CAsfMuxer::DelayPackets), so the first real sample plays
+        // at its own time, with the picture.
         packet->dts = packet->pts;
         return m_muxer.WritePacket(m_stream, packet, m_encoder->time_base);
     });

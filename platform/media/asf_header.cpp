@@ -230,6 +230,19 @@ size_t RoomNeeded(const HeaderFix& fix)
     return room;
 }
 
+HRESULT ReadPreroll(int fd, ULONGLONG* prerollMs)
+{
+    Header header;
+    HRESULT hr = ReadHeader(fd, header);
+    if (FAILED(hr))
+        return hr;
+    const HeaderParts parts = FindParts(header);
+    if (!parts.properties)
+        return NS_E_INVALID_DATA;
+    *prerollMs = ReadLE(parts.properties->bytes.data() + FilePropertiesField::kPreroll, 8);
+    return S_OK;
+}
+
 HRESULT CompleteHeader(int fd, const HeaderFix& fix)
 {
     Header header;
@@ -243,6 +256,8 @@ HRESULT CompleteHeader(int fd, const HeaderFix& fix)
     Bytes dataOpening;
     if (FAILED(hr = ReadDataOpening(fd, header.Size(), dataOpening)))
         return hr;
+    if (fix.prerollMs && parts.properties)
+        WriteLE(parts.properties->bytes.data() + FilePropertiesField::kPreroll, fix.prerollMs, 8);
     const bool recount = fix.recount && parts.properties;
     if (recount && FAILED(hr = RecountFromDisk(fd, header.fileSize, header.Size(), *parts.properties, dataOpening)))
         return hr;

@@ -30,12 +30,18 @@ struct HeaderFix {
     };
     std::vector<StreamName> streamNames;
     bool recount = false;  // the file ended early: rebuild sizes from the data on disk
+    // The preroll the header gets (ms); 0 keeps the muxer's.
+    ULONGLONG prerollMs = 0;
 };
 
 // The most the completion can add to a header as the muxer wrote it (the
 // padding object that takes the rest included). A reserve descriptor of at
 // least this size guarantees room.
 size_t RoomNeeded(const HeaderFix& fix);
+
+// The preroll (ms) the header of the file at fd gives; NS_E_INVALID_DATA
+// when it has no file properties.
+HRESULT ReadPreroll(int fd, ULONGLONG* prerollMs);
 
 // fd: the file, open for reading and writing. S_OK when patched; S_FALSE
 // when the header has no room (left as the muxer wrote it); a failure code

@@ -82,9 +82,8 @@ HRESULT CAsfMuxer::WriteHeader()
         return E_OUTOFMEMORY;
     }
     m_format->flags |= AVFMT_FLAG_CUSTOM_IO;
-    // The picture starts at 0; the compressed sound's priming samples lie
-    // just before it, which the file's preroll allows. Shifting every stream
-    // to make them non-negative would move the picture away from 0.
+    // No time reaches the library below 0 (DelayPackets); a shift of its
+    // own would move the picture away from the preroll's end.
     m_format->avoid_negative_ts = AVFMT_AVOID_NEG_TS_DISABLED;
     if (avformat_write_header(m_format.get(), nullptr) < 0)
         return m_file.HasFailed() ? NS_E_FILE_WRITE : NS_E_INVALID_OUTPUT_FORMAT;
@@ -101,8 +100,9 @@ HRESULT CAsfMuxer::WritePacket(AVStream* stream, AVPacket* packet, AVRational ti
     // The muxer needs strictly rising times per stream.
     if (last != kNoPacketTime && packet->pts <= last)
         packet->pts = last + 1;
-    packet->dts = packet->pts;
     last = packet->pts;
+    packet->pts += m_delayMs;
+    packet->dts = packet->pts;
     packet->stream_index = stream->index;
     int r = av_interleaved_write_frame(m_format.get(), packet);
     av_packet_unref(packet);

@@ -46,6 +46,14 @@ public:
     // A file-level attribute, stored as text by the muxer.
     void SetAttribute(const std::string& name, const std::string& value);
 
+    // Dates every packet that much later in the file than its stream gives
+    // it (ms, not negative), before the header is written: the muxer writes
+    // a packet's time as its unsigned send time, and a stream whose first
+    // packet comes before 0 (a compressed sound's priming samples) would
+    // start the file with a send time of some 49 days. The writer makes the
+    // header's preroll that much longer, so that readers take the times the
+    // streams gave.
+    void DelayPackets(int64_t ms) { m_delayMs = ms; }
     // Writes the header into the file. NS_E_FILE_WRITE when the file failed,
     // NS_E_INVALID_OUTPUT_FORMAT when the muxer refused the streams.
     HRESULT WriteHeader();
@@ -53,7 +61,8 @@ public:
     // not after the stream's last one is moved just after it. S_OK also
     // when the file has failed: the writer tells its owner of that itself.
     HRESULT WritePacket(AVStream* stream, AVPacket* packet, AVRational timeBase);
-    // Time of the stream's last packet (ms), kNoPacketTime before the first.
+    // Time of the stream's last packet (ms, as the stream gave it),
+    // kNoPacketTime before the first.
     int64_t LastPacketTime(const AVStream* stream) const;
     // Ends the file's data; E_FAIL when the muxer fails.
     HRESULT WriteTrailer();
@@ -72,6 +81,7 @@ private:
     CThreadErrorReport* m_errors;
     av::OutputFormatPtr m_format;  // with its I/O context
     std::vector<int64_t> m_lastPacketTime;  // per stream index
+    int64_t m_delayMs = 0;
     std::function<void()> m_afterWrite;
 };
 

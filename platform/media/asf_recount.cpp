@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "platform/media/media_types.h"
 
 namespace media::asf {
@@ -27,16 +29,32 @@ constexpr size_t kSendTimeSize = 4;
 constexpr size_t kDurationSize = 2;
 constexpr BYTE kPayloadCountMask = 0x3F;
 constexpr BYTE kStreamNumberMask = 0x7F;
+// A payload opens with its stream number, object number, offset into the
+// object and the length of its replicated data, which holds the object's
+// size and then its presentation time.
+constexpr size_t kReplicatedLengthAt = 6;
+constexpr size_t kPresentationTimeAt = 11;
+constexpr size_t kPresentationTimeSize = 4;
+constexpr BYTE kShortestReplicatedData = 8;
 }  // namespace PacketField
+
+// Where the last packet on disk ends in time (ms): its send time and the
+// presentation time of its last payload, which includes the preroll.
+struct PacketEnd {
+    ULONGLONG sendMs = 0;
+    ULONGLONG presentationMs = 0;
+};
 
 // Length of a field whose size is given by a two-bit length type.
 size_t FieldLength(int lengthType) { return lengthType == 3 ? 4 : size_t(lengthType); }
 
-// Whether the bytes at p are a data packet as the muxer writes them, and
-// if so the end of its send time (send time + duration, ms). Bytes that
-// follow the last packet (an index, a partly written trailer) fail: the
-// error-correction and property flags of a packet are fixed values there.
-bool ParsePacket(const BYTE* p, size_t size, ULONGLONG* endMs)
+// Whether the bytes at p are a data packet as the muxer writes them, and if
+// so where it ends in time: its send time and its first payload's
+// presentation time, each plus its duration (the time from its first
+// payload to its last). Bytes that follow the last packet (an index, a
+// partly written trailer) fail: the error-correction and property flags of
+// a packet are fixed values there.
+bool ParsePacket(const BYTE* p, size_t size, PacketEnd* end)
 {
     using namespace PacketField;
     size_t at = 0;
@@ -59,7 +77,8 @@ bool ParsePacket(const BYTE* p, size_t size, ULONGLONG* endMs)
     at += FieldLength(packetLengthType) + FieldLength(sequenceType) + FieldLength(paddingLengthType);
     if (at + kSendTimeSize + kDurationSize + 2 > size)
         return false;
-    *endMs = ReadLE(p + at, int(kSendTimeSize)) + ReadLE(p + at + kSendTimeSize, int(kDurationSize));
+    const ULONGLONG sendMs = ReadLE(p + at, int(kSendTimeSize));
+    const ULONGLONG durationMs = ReadLE(p + at + kSendTimeSize, int(kDurationSize));
     at += kSendTimeSize + kDurationSize;
     // The first payload: with several, a count before it; its stream number is never 0.
     if (lengthFlags & kMultiplePayloads) {
@@ -67,22 +86,28 @@ bool ParsePacket(const BYTE* p, size_t size, ULONGLONG* endMs)
             return false;
         ++at;
     }
-    return (p[at] & kStreamNumberMask) != 0;
+    if ((p[at] & kStreamNumberMask) == 0 || at + kPresentationTimeAt + kPresentationTimeSize > size ||
+        p[at + kReplicatedLengthAt] < kShortestReplicatedData)
+        return false;
+    end->sendMs = sendMs + durationMs;
+    end->presentationMs = ReadLE(p + at + kPresentationTimeAt, int(kPresentationTimeSize)) + durationMs;
+    return true;
 }
 
 // Whole packet slots up to the end of the file; bytes written after the
 // last packet can fill some of them, so the count ends at the last slot that
-// holds a packet. Gives that count and the end of its send time.
-ULONGLONG CountPacketsOnDisk(int fd, ULONGLONG fileSize, ULONGLONG dataStart, ULONGLONG packetSize, ULONGLONG* endMs)
+// holds a packet. Gives that count and where that packet ends in time
+// (zero times without one).
+ULONGLONG CountPacketsOnDisk(int fd, ULONGLONG fileSize, ULONGLONG dataStart, ULONGLONG packetSize, PacketEnd* end)
 {
     ULONGLONG packets = (fileSize - dataStart) / packetSize;
     Bytes packet(static_cast<size_t>(packetSize));
-    *endMs = 0;
+    *end = PacketEnd{};
     while (packets > 0) {
         const off_t at = off_t(dataStart + (packets - 1) * packetSize);
-        if (ReadAt(fd, packet.data(), packet.size(), at) && ParsePacket(packet.data(), packet.size(), endMs))
+        if (ReadAt(fd, packet.data(), packet.size(), at) && ParsePacket(packet.data(), packet.size(), end))
             break;
-        *endMs = 0;
+        *end = PacketEnd{};
         --packets;
     }
     return packets;
@@ -105,16 +130,17 @@ ULONGLONG PacketSizeOf(const Object& properties)
 }
 
 void SetCounts(Object& properties, Bytes& dataOpening, ULONGLONG dataStart, ULONGLONG packets, ULONGLONG packetSize,
-               ULONGLONG endMs)
+               const PacketEnd& end)
 {
     using namespace FilePropertiesField;
     BYTE* fp = properties.bytes.data();
     const ULONGLONG prerollMs = ReadLE(fp + kPreroll, 8);
     WriteLE(fp + kFileSize, dataStart + packets * packetSize, 8);
     WriteLE(fp + kDataPackets, packets, 8);
-    // Send times in the packets leave the preroll out; the play duration includes it.
-    WriteLE(fp + kPlayDuration, (endMs + prerollMs) * 10000, 8);
-    WriteLE(fp + kSendDuration, endMs * 10000, 8);
+    // Presentation times include the preroll, as the play duration does; a
+    // file without packets plays for no time.
+    WriteLE(fp + kPlayDuration, std::max(end.presentationMs, prerollMs) * 10000, 8);
+    WriteLE(fp + kSendDuration, end.sendMs * 10000, 8);
     WriteLE(dataOpening.data() + ObjectField::kSize, DataField::kPackets + packets * packetSize, 8);
     WriteLE(dataOpening.data() + DataField::kTotalPackets, packets, 8);
 }
@@ -127,12 +153,12 @@ HRESULT RecountFromDisk(int fd, ULONGLONG fileSize, ULONGLONG headerSize, Object
     if (packetSize == 0)
         return NS_E_INVALID_DATA;
     const ULONGLONG dataStart = headerSize + DataField::kPackets;
-    ULONGLONG endMs = 0;
-    const ULONGLONG packets = CountPacketsOnDisk(fd, fileSize, dataStart, packetSize, &endMs);
+    PacketEnd end;
+    const ULONGLONG packets = CountPacketsOnDisk(fd, fileSize, dataStart, packetSize, &end);
     const ULONGLONG newSize = dataStart + packets * packetSize;
     if (newSize != fileSize && ::ftruncate(fd, off_t(newSize)) != 0)
         return NS_E_FILE_WRITE;
-    SetCounts(properties, dataOpening, dataStart, packets, packetSize, endMs);
+    SetCounts(properties, dataOpening, dataStart, packets, packetSize, end);
     return S_OK;
 }
 
@@ -165,9 +191,9 @@ HRESULT RefreshCounts(int fd, RefreshSync sync, ULONGLONG* describedSize)
     const ULONGLONG dataStart = header.Size() + DataField::kPackets;
     if (header.fileSize < dataStart)
         return NS_E_INVALID_DATA;
-    ULONGLONG endMs = 0;
-    const ULONGLONG packets = CountPacketsOnDisk(fd, header.fileSize, dataStart, packetSize, &endMs);
-    SetCounts(*properties, dataOpening, dataStart, packets, packetSize, endMs);
+    PacketEnd end;
+    const ULONGLONG packets = CountPacketsOnDisk(fd, header.fileSize, dataStart, packetSize, &end);
+    SetCounts(*properties, dataOpening, dataStart, packets, packetSize, end);
     if (!WriteAt(fd, properties->bytes.data(), properties->bytes.size(), off_t(propertiesAt)) ||
         !WriteAt(fd, dataOpening.data(), dataOpening.size(), off_t(header.Size())) ||
         (sync == RefreshSync::kToDisk && ::fdatasync(fd) != 0))

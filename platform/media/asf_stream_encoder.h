@@ -4,6 +4,8 @@
 // is still held. Made by BeginWriting, dropped by EndWriting or a failed
 // start; called on the writer's caller's thread only.
 
+#include <cstdint>
+
 #include "platform/core/types.h"
 
 namespace media {
@@ -17,6 +19,9 @@ public:
     virtual HRESULT Write(const BYTE* data, DWORD length, ULONGLONG time, DWORD flags) = 0;
     // Everything still held goes to the file.
     virtual HRESULT Finish() = 0;
+    // How long before its first sample's time the stream's first packet may
+    // be dated (ms, rounded up): a compressed sound's priming samples.
+    virtual int64_t LeadMs() const { return 0; }
 };
 
 }  // namespace media

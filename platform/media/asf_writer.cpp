@@ -219,13 +219,18 @@ HRESULT CAsfWriter::Impl::StartWriting()
     HRESULT hr = muxer->Create();
     if (FAILED(hr))
         return hr;
+    int64_t leadMs = 0;
     for (auto& s : streams) {
         AVStream* stream = muxer->AddStream();
         if (!stream)
             return E_OUTOFMEMORY;
         if (FAILED(hr = CreateEncoder(s, stream)))
             return hr;
+        leadMs = std::max(leadMs, s.encoder->LeadMs());
     }
+    // No packet is sent before the file's start: the file's clock starts as
+    // long before the first sample as the earliest stream needs.
+    muxer->DelayPackets(leadMs);
     // Attributes go in as text first; the header completion makes them DWORDs in place.
     for (const auto& [name, value] : attributes)
         muxer->SetAttribute(text::ToUtf8(name), std::to_string(value));
@@ -239,6 +244,12 @@ HRESULT CAsfWriter::Impl::StartWriting()
 
     if (FAILED(hr = file.CreateTemporary(path)) || FAILED(hr = muxer->WriteHeader()))
         return hr;
+    // The preroll grows by the delay, from the header's first completion on.
+    if (leadMs > 0) {
+        if (FAILED(hr = asf::ReadPreroll(file.Descriptor(), &headerFix.prerollMs)))
+            return hr;
+        headerFix.prerollMs += ULONGLONG(leadMs);
+    }
     // Completed at once, so that the file is whole at any moment from now on
     // (the counts follow every few seconds); the muxer's rewrite at the end
     // is completed again.

@@ -217,6 +217,31 @@ HeaderCounts ReadHeaderCounts(const std::string& path)
     return counts;
 }
 
+std::vector<uint32_t> PacketSendTimes(const std::string& path)
+{
+    std::vector<uint32_t> times;
+    const HeaderCounts counts = ReadHeaderCounts(path);
+    if (!counts.ok || counts.packetSize == 0)
+        return times;
+    const std::vector<char> bytes = ReadAll(path);
+    const auto byte = [&](size_t at) { return static_cast<unsigned char>(bytes[at]); };
+    const auto fieldSize = [](int lengthType) { return lengthType == 3 ? size_t(4) : size_t(lengthType); };
+    for (uint64_t i = 0; i < counts.dataObjectPackets; ++i) {
+        const size_t packet = size_t(counts.headerSize + 50 + i * counts.packetSize);
+        if (packet + counts.packetSize > bytes.size())
+            break;
+        // Error-correction data (three bytes), the length-type and property
+        // flags, the fields they size, then the send time.
+        size_t at = packet + ((byte(packet) & 0x80) ? 3 : 0);
+        const unsigned char lengthFlags = byte(at);
+        at += 2 + fieldSize((lengthFlags >> 5) & 3) + fieldSize((lengthFlags >> 1) & 3) +
+              fieldSize((lengthFlags >> 3) & 3);
+        times.push_back(uint32_t(byte(at)) | uint32_t(byte(at + 1)) << 8 | uint32_t(byte(at + 2)) << 16 |
+                        uint32_t(byte(at + 3)) << 24);
+    }
+    return times;
+}
+
 std::vector<double> VideoPacketTimes(const std::string& path)
 {
     std::vector<double> times;

@@ -4,6 +4,7 @@
 // file with libavformat/libavcodec and with a direct look at the header.
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -140,6 +141,9 @@ struct HeaderCounts {
     double Seconds() const { return double(playDuration) / 1e7 - double(prerollMs) / 1e3; }
 };
 HeaderCounts ReadHeaderCounts(const std::string& path);
+// The send time (ms) of each data packet that the header's data object
+// counts and that is whole on disk, in file order.
+std::vector<uint32_t> PacketSendTimes(const std::string& path);
 // Presentation times of the video packets that libavformat reads, in order.
 std::vector<double> VideoPacketTimes(const std::string& path);
 

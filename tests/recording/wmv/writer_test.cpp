@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -463,45 +464,68 @@ TEST(WmvWriter, AFileStillBeingWrittenTellsItsLength)
 // guess the length from the bit rate, far too short). So a writer killed at
 // any moment leaves a header whose sizes describe the bytes on disk, and a
 // length that readers take and that lies within the two seconds between
-// refreshes of the last picture they can read.
+// refreshes of the last picture they can read. Every packet on disk is
+// sent at a time within what has been written, in order, also the first
+// one of compressed sound, whose priming samples come before the picture.
 TEST(WmvWriter, AFileKilledAtAnyMomentHasAHeaderReadersTrust)
 {
-    TempDir dir;
-    const std::string path = dir.File("live.wmv");
-    RecordingSpec spec;
-    spec.width = 320;
-    spec.height = 240;
-    spec.channels = 2;
-    spec.frames = 241;
-    int written = 0, read = 0;
-    std::vector<std::string> faults;
-    // Between two samples the file is what a writer killed then leaves:
-    // after every frame its sizes, after every half second what readers take.
-    spec.afterFrame = [&] {
-        ++written;
-        const double onDisk = double(std::filesystem::file_size(path));
-        const HeaderCounts counts = ReadHeaderCounts(path);
-        std::ostringstream moment;
-        moment << "after " << written << " frames: " << onDisk << " bytes on disk, the header says "
-               << counts.fileSize << " (data object " << counts.dataObjectSize << ")";
-        if (!counts.ok || std::abs(onDisk - double(counts.fileSize)) >= std::min(onDisk, double(counts.fileSize)) / 20 ||
-            counts.dataObjectSize != counts.fileSize - counts.headerSize) {
-            faults.push_back(moment.str());
-            return;
-        }
-        if (written % 10 != 0)
-            return;
-        ++read;
-        const std::vector<double> times = VideoPacketTimes(path);
-        const double length = Probe(path).durationSeconds;
-        if (times.empty() || std::abs(length - times.back()) > 2.1) {
-            moment << ", length " << length << " s, last picture at " << (times.empty() ? -1 : times.back()) << " s";
-            faults.push_back(moment.str());
-        }
-    };
-    ASSERT_EQ(WriteRecording(path, spec), "");
-    EXPECT_EQ(read, 24);
-    EXPECT_TRUE(faults.empty()) << faults.size() << " moments, the first: " << faults.front();
+    for (const BOOL compressAudio : {FALSE, TRUE}) {
+        SCOPED_TRACE(compressAudio ? "compressed sound" : "stored sound");
+        TempDir dir;
+        const std::string path = dir.File("live.wmv");
+        RecordingSpec spec;
+        spec.width = 320;
+        spec.height = 240;
+        spec.channels = 2;
+        spec.compressAudio = compressAudio;
+        spec.frames = 241;
+        int written = 0, read = 0;
+        std::vector<std::string> faults;
+        // Between two samples the file is what a writer killed then leaves:
+        // after every frame its sizes and its packets' send times, after
+        // every half second what readers take.
+        spec.afterFrame = [&] {
+            ++written;
+            // Frames at 50 ms apart, the sound written up to the next one.
+            const double writtenSeconds = written * 0.05;
+            const double onDisk = double(std::filesystem::file_size(path));
+            const HeaderCounts counts = ReadHeaderCounts(path);
+            const std::vector<uint32_t> sent = PacketSendTimes(path);
+            std::ostringstream moment;
+            moment << "after " << written << " frames: " << onDisk << " bytes on disk, the header says "
+                   << counts.fileSize << " (data object " << counts.dataObjectSize << "), a length of "
+                   << counts.Seconds() << " s, packets sent at";
+            for (uint32_t ms : sent)
+                moment << " " << ms;
+            if (!counts.ok ||
+                std::abs(onDisk - double(counts.fileSize)) >= std::min(onDisk, double(counts.fileSize)) / 20 ||
+                counts.dataObjectSize != counts.fileSize - counts.headerSize || counts.Seconds() < 0 ||
+                counts.Seconds() > writtenSeconds + 0.1 || sent.size() != counts.packets ||
+                !std::is_sorted(sent.begin(), sent.end()) ||
+                (!sent.empty() && sent.back() > writtenSeconds * 1000 + 100)) {
+                faults.push_back(moment.str());
+                return;
+            }
+            if (written % 10 != 0)
+                return;
+            ++read;
+            const std::vector<double> times = VideoPacketTimes(path);
+            const double length = Probe(path).durationSeconds;
+            if (times.empty() || std::abs(length - times.back()) > 2.1) {
+                moment << ", length " << length << " s, last picture at " << (times.empty() ? -1 : times.back())
+                       << " s";
+                faults.push_back(moment.str());
+            }
+        };
+        ASSERT_EQ(WriteRecording(path, spec), "");
+        EXPECT_EQ(read, 24);
+        EXPECT_TRUE(faults.empty()) << faults.size() << " moments, the first: " << faults.front();
+        // The finished file too.
+        const std::vector<uint32_t> sent = PacketSendTimes(path);
+        ASSERT_FALSE(sent.empty());
+        EXPECT_TRUE(std::is_sorted(sent.begin(), sent.end()));
+        EXPECT_LE(sent.back(), 12100u);
+    }
 }
 
 // After a failed finish the sizes are rebuilt from the packets on disk. The
