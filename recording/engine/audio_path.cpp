@@ -207,6 +207,18 @@ void CRecEngine::WriteSilence(ULONGLONG gap)
     }
 }
 
+ULONGLONG CRecEngine::SoundBytesBeforeEnd() const
+{
+    if (!m_bEndAsked)
+        return ~0ull;
+    const ULONGLONG soundAt = AudioTime(m_nAudioBytes, m_nAvgBytesPerSec);
+    const ULONGLONG end = AskedEndTime();
+    if (end <= soundAt)
+        return 0;
+    const ULONGLONG bytes = m_nAvgBytesPerSec * (end - soundAt) / 10000000;
+    return m_nBlockAlign ? bytes - bytes % m_nBlockAlign : bytes;
+}
+
 // Under the writer lock, for each block: the block is placed at the
 // recording time at which its first frame was taken (on the frames' clock,
 // pauses left out), by silence before it or by leaving out its part taken
@@ -226,7 +238,7 @@ void CRecEngine::PlaceSoundBlock(const BYTE** data, DWORD* bytes)
         return m_nBlockAlign ? b - b % m_nBlockAlign : b;
     };
     if (aheadUs > kPlacementToleranceUs) {
-        WriteSilence(bytesIn(aheadUs));
+        WriteSilence(std::min(bytesIn(aheadUs), SoundBytesBeforeEnd()));
     } else if (aheadUs < -kPlacementToleranceUs) {
         const DWORD drop = DWORD(std::min<ULONGLONG>(bytesIn(-aheadUs), *bytes));
         *data += drop;
@@ -265,6 +277,8 @@ BOOL CRecEngine::HandleAudioData(const void* data, DWORD bytes)
         CSingleLock lock(m_csWriter);
         const BYTE* samples = static_cast<const BYTE*>(data);
         PlaceSoundBlock(&samples, &bytes);
+        // Nothing past the end asked for: the devices may take a while to stop.
+        bytes = DWORD(std::min<ULONGLONG>(bytes, SoundBytesBeforeEnd()));
         if (bytes > 0) {
             const ULONGLONG time = AudioTime(m_nAudioBytes, m_nAvgBytesPerSec);
             BOOL written = m_pWriter->WriteAudioSamples(time, samples, bytes);

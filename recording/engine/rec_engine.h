@@ -113,6 +113,11 @@ public:
     // When the last recording's clock started, in GetTickCount64Ms's
     // milliseconds (0 before any): a frame's time in the file counts from it.
     ULONGLONG GetClockStartMs() const { return m_nStartTimeMs64.load(); }
+    // How much of the last recording's clock its pauses took out (ms), once
+    // it has ended: a moment's time in the file is its time since the clock
+    // started less this. A pause takes out more than its own length where the
+    // sound ended short of the picture (the clock goes on from the sound).
+    DWORD GetPausedMs() const { return m_nTotalPaused.load(); }
     x11::XWindowId GetFrameWindowId() const { return m_frameWindow.GetId(); }
     bool IsFrameWindowShown() const { return m_frameWindow.IsShown(); }
     // CPU time each step of making the frames has taken in the recording so
@@ -205,6 +210,15 @@ private:
     void RecordingThreadProc();
     void RunRecordingLoop();
     ULONGLONG RecordingTimeAt(DWORD tick) const;
+    // The end a stop or a cancel asked for: from then on the picture takes
+    // no frame and the sound no block past it.
+    void AskEnd();
+    // Once the clock runs: the recording time of the end asked for (0 when it
+    // was asked before the clock started).
+    ULONGLONG AskedEndTime() const;
+    // Under the writer lock: how many bytes of sound still lie before the
+    // end asked for; all of them while none is.
+    ULONGLONG SoundBytesBeforeEnd() const;
     // Returns how far (ms) the picture runs ahead of the clock after the
     // resume: the next frame waits that much longer.
     DWORD WaitOutPause();
@@ -280,6 +294,8 @@ private:
     bool m_bFrameTaken = false;  // work thread: a frame has been handed to the writer
     std::atomic<DWORD> m_nFramesWritten{0};
     DWORD m_nEndTime = 0;
+    std::atomic<bool> m_bEndAsked{false};
+    std::atomic<DWORD> m_nEndAskedTick{0};
 
     std::unique_ptr<CWmvContainer> m_pWriter;
     ZoomLimits m_zoomLimits{};

@@ -129,6 +129,7 @@ void CRecEngine::ResetStartState()
     m_strRecordingPath.clear();
     m_failedSoundDevices.clear();
     m_evClockStarted.Reset();
+    m_bEndAsked = false;
     m_nSkippedFrames = 0;
     m_nQueueHighWater = 0;
     for (auto* total : {&m_steps.frames, &m_steps.grabNs, &m_steps.overlayNs, &m_steps.packNs,
@@ -494,6 +495,7 @@ void CRecEngine::EndRecording(EndKind kind)
     const bool video = m_bVideo;
     m_animation.Stop(StopMode::Abort);
     LeavePauseForEnd();
+    AskEnd();
     // A cancel drops what is buffered; a stop mixes once more.
     if (m_pRecorder)
         m_pRecorder->Stop(discard ? AudioStop::Now : AudioStop::AfterLastMix);
@@ -568,6 +570,23 @@ void CRecEngine::TakeFailure()
 ULONGLONG CRecEngine::RecordingTimeAt(DWORD tick) const
 {
     return ULONGLONG(DWORD(tick - m_nTotalPaused.load() - m_nStartTime.load())) * 10000;
+}
+
+// The recording ends where it was asked to (once out of a pause): the
+// recorder then waits for the devices' last sound and stops them before the
+// work thread ends, which takes a second and more while a device has only
+// just started, and neither picture nor sound may go on meanwhile.
+void CRecEngine::AskEnd()
+{
+    m_nEndAskedTick = GetTickCount32();
+    m_bEndAsked = true;
+}
+
+ULONGLONG CRecEngine::AskedEndTime() const
+{
+    const DWORD tick = m_nEndAskedTick.load();
+    const DWORD clockStart = m_nStartTime.load() + m_nTotalPaused.load();
+    return LONG(tick - clockStart) > 0 ? RecordingTimeAt(tick) : 0;
 }
 
 // Work thread, when a pause has been asked for: the sound is made to end
@@ -660,7 +679,7 @@ void CRecEngine::RunRecordingLoop()
                 ++lastSecond;
                 PostToOwner(UWM_REC_ELAPSED, WPARAM(lastSecond));
             }
-            if (video && m_bRecording) {
+            if (video && m_bRecording && !m_bEndAsked) {
                 bool queued = false;
                 WriteVideoFrame(now, first ? media::WM_SF_CLEANPOINT : 0, FramePurpose::Regular, &queued);
                 if (queued)
@@ -691,7 +710,7 @@ void CRecEngine::RunRecordingLoop()
         }
     }
     m_nEndTime = GetTickCount32();
-    PadAudioToVideo(RecordingTimeAt(m_nEndTime));
+    PadAudioToVideo(m_bEndAsked ? AskedEndTime() : RecordingTimeAt(m_nEndTime));
     if (m_pFrameQueue) {
         m_pFrameQueue->Finish();  // every queued frame is written before the file ends
         m_nQueueHighWater = m_pFrameQueue->GetHighWater();

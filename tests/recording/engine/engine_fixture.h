@@ -140,6 +140,11 @@ protected:
     }
     // ...and before this (the clock reads whole milliseconds).
     double LatestFileTime(Clock::time_point t) const { return Seconds(t - ClockStarted()) + 0.002; }
+    // Where the stop was asked for in the file's time (to the clock's
+    // millisecond), by the engine's clock: the pauses took out what the
+    // clock says they did. The recording ends where the engine took the
+    // request, a moment later.
+    double StopFileTime() const { return LatestFileTime(m_stopCalled) - m_engine.GetPausedMs() / 1000.0; }
     // When the recording's clock started, by the engine's own reading, once
     // STARTED has come. It can start well before StartRecording returns: the
     // start's last step, giving the file its name, may wait for the first

@@ -313,7 +313,7 @@ TEST_F(EngineSound, TheSoundGoesOnUpToAPauseAndUpToTheStop)
     ASSERT_GT(gap, 0) << "the pause left no trace in the sound";
     EXPECT_GT(gap, pauseAt - 0.03 - kRequestDelay) << "the tone ends " << pauseAt - gap << " s before the pause";
     // The stop, in the file's time (the pause is not in it).
-    const double stopAt = EarliestFileTime(m_stopCalled) - Between(UWM_REC_PAUSED, UWM_REC_RESUMED);
+    const double stopAt = StopFileTime();
     const double lastLoud = sound.LastLoudBefore(double(sound.Frames()) / sound.rate);
     EXPECT_GT(lastLoud, stopAt - 0.03 - kRequestDelay) << "the tone ends " << stopAt - lastLoud << " s before the stop";
 }
@@ -353,7 +353,7 @@ TEST_F(EngineSound, AServerToneIsWholeAcrossAPauseAndUpToTheStop)
     ASSERT_FALSE(onsets.empty()) << "the tone was not recorded";
     // From the tone's first moment up to the stop (in the file's time: the
     // pause is not in it), less what the stop request itself may take.
-    const double stopAt = EarliestFileTime(m_stopCalled) - Between(UWM_REC_PAUSED, UWM_REC_RESUMED) - kRequestDelay;
+    const double stopAt = StopFileTime() - kRequestDelay;
     std::string holes;
     for (const auto& s : audiotest::SilenceStretches(samples, sound.channels, sound.rate))
         if (s.startSeconds > onsets.front() && s.startSeconds < stopAt - 0.01)
@@ -511,6 +511,35 @@ TEST_F(EngineSound, OneDeviceOfTwoFailingIsToldTheSameWay)
         << "only the device that failed";
     EXPECT_EQ(m_owner.First(UWM_REC_SOUND_DEVICES_FAILED)->lParam, 0);
     EXPECT_GE(wmvtest::FirstLoudSampleSeconds(path, 8000), 0);  // the working device is heard
+}
+
+// A recording stopped in the same moment it started keeps its first
+// picture and its sound, and tells its short length in its header; no
+// packet is sent before the file's start, also the compressed sound's first,
+// whose priming samples come before the picture.
+TEST_F(EngineSound, ARecordingStoppedAtOnceKeepsItsFirstPictureAndTellsItsLength)
+{
+    const std::string path = Output("at_once.wmv");
+    SetSound(RECT{0, 0, 320, 240}, path, true, {kLiveMonitor});
+    m_engine.m_bCompressAudio = TRUE;
+    ASSERT_TRUE(m_engine.StartRecording()) << m_engine.GetLastErrorText();
+    StopAndWait();
+    ASSERT_TRUE(m_owner.Has(UWM_REC_FINISHED)) << m_engine.GetLastErrorText();
+    Recording file = ReadRecording(path);
+    ASSERT_TRUE(file.opened);
+    ASSERT_FALSE(file.videoTimes.empty()) << "no picture";
+    EXPECT_EQ(file.width, 320);
+    EXPECT_EQ(file.audioChannels, 2);
+    EXPECT_EQ(wmvtest::Probe(path).streams.at(1).codec, "wmav2");
+    ExpectRecordedLength(file.VideoEnd());
+    const wmvtest::HeaderCounts counts = wmvtest::ReadHeaderCounts(path);
+    ASSERT_TRUE(counts.ok);
+    EXPECT_GE(counts.Seconds(), file.VideoEnd());
+    EXPECT_LE(counts.Seconds(), RecordedWall().longest + 0.1 + kRequestDelay);
+    const std::vector<uint32_t> sent = wmvtest::PacketSendTimes(path);
+    ASSERT_FALSE(sent.empty());
+    EXPECT_TRUE(std::is_sorted(sent.begin(), sent.end())) << "the first packet sent at " << sent.front() << " ms";
+    EXPECT_LE(sent.back(), uint32_t(counts.Seconds() * 1000) + 100) << "the last packet sent at " << sent.back() << " ms";
 }
 
 TEST_F(EngineSound, SoundAloneHasNoPictureAndNoFrame)
