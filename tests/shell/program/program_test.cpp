@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -224,6 +225,26 @@ bool ParkPointerAwayFromTheDrags(CProgramSession& session)
 
 // The selection is ready for the pointer once it has taken the keyboard
 // (the toolkit gives the focus to a small child of the window).
+bool SelectionReady(CProgramSession& session);
+
+// Drags a rectangle in the selection of a `-rect` start and takes it with
+// Return, then moves the pointer to `rest`.
+void DragARectangle(CProgramSession& session, POINT from, POINT to, POINT rest)
+{
+    const auto move = [&](int x, int y) { return session.RunTool({"xdotool", "mousemove", std::to_string(x), std::to_string(y)}); };
+    ASSERT_TRUE(testwait::WaitFor([&] { return SelectionReady(session); }, 30000)) << "no selection window";
+    // The window takes a press only where it has seen the pointer arrive.
+    ASSERT_EQ(move(from.x - 10, from.y - 10), 0);
+    ASSERT_TRUE(testwait::WaitFor([&] { return SelectionReady(session); }, 10000));
+    ASSERT_EQ(move(from.x, from.y), 0);
+    ASSERT_EQ(session.RunTool({"xdotool", "mousedown", "1"}), 0);
+    ASSERT_EQ(move((from.x + to.x) / 2, (from.y + to.y) / 2), 0);
+    ASSERT_EQ(move(to.x, to.y), 0);
+    ASSERT_EQ(session.RunTool({"xdotool", "mouseup", "1"}), 0);
+    ASSERT_EQ(session.RunTool({"xdotool", "key", "Return"}), 0);
+    ASSERT_EQ(move(rest.x, rest.y), 0);
+}
+
 bool SelectionReady(CProgramSession& session)
 {
     std::string window = session.ToolOutput({"xdotool", "getwindowfocus"});
@@ -273,11 +294,32 @@ bool HeaderTellsAtLeast(CProgramSession& session, double seconds)
         120000, 100);
 }
 
-// The recording's file is final once its header tells a duration.
+// The recording's file is final once the program has ended it: the index
+// that only the end writes follows the data, the header's size is the
+// file's, and the header is the program's own again (the muxer's rewrite
+// at the end still holds the room kept for completing it). A header that
+// tells a length says nothing: it tells one while the file is written.
 bool RecordingFinished(const std::string& path)
 {
+    std::error_code error;
+    const uintmax_t onDisk = fs::file_size(path, error);
+    const wmvtest::HeaderCounts counts = wmvtest::ReadHeaderCounts(path);
+    if (error || !counts.ok || counts.fileSize != onDisk || onDisk <= counts.headerSize + counts.dataObjectSize ||
+        wmvtest::ReadDescriptors(path).count(u"Vantyra/HeaderReserve"))
+        return false;
     const wmvtest::FileInfo info = wmvtest::Probe(path);
     return info.opened && info.durationSeconds > 0;
+}
+
+// Whether the only recording's pictures on disk reach that time: the
+// recording has got that far.
+bool PicturesReach(const CProgramSession& session, double seconds)
+{
+    const auto files = session.Recordings();
+    if (files.size() != 1)
+        return false;
+    const std::vector<double> times = wmvtest::VideoPacketTimes(files[0]);
+    return !times.empty() && times.back() >= seconds;
 }
 
 // The only recording, once its file is final, and its picture's size.
@@ -592,29 +634,17 @@ TEST(Program, TheProgramsNoticesAndFrameStayOutOfItsRecordings)
             {"-initdelay", "0", "-preview", "no", "-nosplash", "-cursor", "no", c.rectangle ? "-rect" : "-screen"});
         ASSERT_GT(first, 0);
         if (c.rectangle) {
-            ASSERT_TRUE(testwait::WaitFor([&] { return SelectionReady(session); }, 30000)) << "no selection window";
-            // The window takes a press only where it has seen the pointer arrive.
-            ASSERT_EQ(session.RunTool({"xdotool", "mousemove", "190", "140"}), 0);
-            ASSERT_TRUE(testwait::WaitFor([&] { return SelectionReady(session); }, 10000));
-            ASSERT_EQ(session.RunTool({"xdotool", "mousemove", "200", "150"}), 0);
-            ASSERT_EQ(session.RunTool({"xdotool", "mousedown", "1"}), 0);
-            ASSERT_EQ(session.RunTool({"xdotool", "mousemove", "600", "400"}), 0);
-            ASSERT_EQ(session.RunTool({"xdotool", "mousemove", "1000", "650"}), 0);
-            ASSERT_EQ(session.RunTool({"xdotool", "mouseup", "1"}), 0);
-            ASSERT_EQ(session.RunTool({"xdotool", "key", "Return"}), 0);
-            ASSERT_EQ(session.RunTool({"xdotool", "mousemove", "300", "950"}), 0);
+            ASSERT_NO_FATAL_FAILURE(DragARectangle(session, {200, 150}, {1000, 650}, {300, 950}));
         }
-        // The notice of the start shows where nothing is recorded.
+        // The notice of the start shows where nothing is recorded. The
+        // pictures of the first second and a half are on disk before the
+        // stop, so that every picture compared below was recorded.
         bool noticeSeen = false;
         ASSERT_TRUE(testwait::WaitFor(
             [&] {
                 if (c.notice.width > 0 && !noticeSeen)
                     noticeSeen = ScreenPixelsOtherThan(c.notice, kColour) > 5000;
-                const auto files = session.Recordings();
-                if (files.size() != 1)
-                    return false;
-                const wmvtest::HeaderCounts counts = wmvtest::ReadHeaderCounts(files[0]);
-                return counts.ok && counts.Seconds() >= 1.5;
+                return PicturesReach(session, 1.5);
             },
             60000, 50));
         EXPECT_EQ(noticeSeen, c.notice.width > 0) << "the notice of the start was not where it belongs";
@@ -635,6 +665,80 @@ TEST(Program, TheProgramsNoticesAndFrameStayOutOfItsRecordings)
             EXPECT_EQ(FramePixelsOtherThan(rgb, width, compared, kColour), 0)
                 << "the picture at " << tenth / 10.0 << " s shows more than the screen";
         }
+        ExitThroughASecondStart(session, first);
+    }
+}
+
+// A recording stopped as soon as its file appears keeps what was recorded:
+// its first picture, a length of its own in its header while it is written
+// and once it is finished (as players read it), and packets sent within
+// that length. The compressed sound's first packet comes before the
+// picture: its time once wrapped round to a header and a file that told
+// some 49 days.
+TEST(Program, ARecordingStoppedAsSoonAsItsFileAppearsKeepsItsPictureAndTellsItsLength)
+{
+    ASSERT_TRUE(wmvtest::ToolAvailable("ffprobe"));
+    using Clock = std::chrono::steady_clock;
+    const auto secondsSince = [](Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); };
+    struct Case {
+        const char* what;
+        bool rectangle;
+        int width, height;
+    };
+    for (const Case& c : {Case{"the screen", false, 1920, 1080}, Case{"a rectangle", true, 800, 500}}) {
+        SCOPED_TRACE(c.what);
+        CProgramSession session;
+        ASSERT_TRUE(ParkPointerAwayFromTheDrags(session));
+        Clock::time_point asked = Clock::now();
+        const pid_t first = session.Start(Quiet({c.rectangle ? "-rect" : "-screen"}));
+        ASSERT_GT(first, 0);
+        if (c.rectangle) {
+            asked = Clock::now();
+            ASSERT_NO_FATAL_FAILURE(DragARectangle(session, {200, 150}, {1000, 650}, {1700, 950}));
+        }
+        ASSERT_TRUE(testwait::WaitFor([&] { return session.Recordings().size() == 1; }, 30000, 5));
+        const std::string file = session.Recordings()[0];
+        // Nothing can have been recorded before the recording was asked for.
+        std::vector<std::string> claims;
+        const auto lookAtHeader = [&] {
+            const double most = secondsSince(asked);
+            const wmvtest::HeaderCounts counts = wmvtest::ReadHeaderCounts(file);
+            if (counts.ok && (counts.Seconds() < 0 || counts.Seconds() > most))
+                claims.push_back(std::to_string(counts.Seconds()) + " s after " + std::to_string(most) + " s");
+        };
+        lookAtHeader();
+        EXPECT_EQ(session.RunSecondStart({"-stop"}), 0);
+        ASSERT_TRUE(testwait::WaitFor(
+            [&] {
+                lookAtHeader();
+                return RecordingFinished(file);
+            },
+            30000, 5));
+        const double most = secondsSince(asked);
+        EXPECT_TRUE(claims.empty()) << "the header told a length longer than the recording could be: "
+                                    << claims.front();
+
+        std::vector<BYTE> rgb;
+        int width = 0, height = 0;
+        ASSERT_TRUE(wmvtest::DecodeFrameAt(file, 0, &rgb, &width, &height)) << "no picture";
+        EXPECT_EQ(width, c.width);
+        EXPECT_EQ(height, c.height);
+        const std::vector<double> pictures = wmvtest::VideoPacketTimes(file);
+        ASSERT_FALSE(pictures.empty());
+        int status = -1;
+        const std::string told = wmvtest::RunCommand(
+            "ffprobe -v error -show_entries format=duration -of default=noprint_wrappers=1:nokey=1 '" + file + "'",
+            &status);
+        ASSERT_EQ(status, 0) << told;
+        const double length = std::atof(told.c_str());
+        EXPECT_GE(length, pictures.back()) << "the length ffprobe reads: " << told;
+        EXPECT_LE(length, std::min(most, pictures.back() + 0.25)) << "the length ffprobe reads: " << told;
+        // ffprobe counts from the compressed sound's priming, 46 ms before the picture.
+        EXPECT_NEAR(wmvtest::ReadHeaderCounts(file).Seconds(), length, 0.05);
+        const std::vector<uint32_t> sent = wmvtest::PacketSendTimes(file);
+        ASSERT_FALSE(sent.empty());
+        EXPECT_TRUE(std::is_sorted(sent.begin(), sent.end())) << "the first packet sent at " << sent.front() << " ms";
+        EXPECT_LE(sent.back(), uint32_t(length * 1000) + 100) << "the last packet sent at " << sent.back() << " ms";
         ExitThroughASecondStart(session, first);
     }
 }
