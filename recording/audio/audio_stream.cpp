@@ -32,6 +32,9 @@ struct CAudioStream::Parameters {
 namespace {
 // How many periods ALSA's host makes of a buffer unless told otherwise.
 constexpr int kAlsaDefaultPeriods = 4;
+// Playback: how long silence may follow the last frame while the device
+// plays it out.
+constexpr double kLongestTailSeconds = 2.0;
 }  // namespace
 
 // PortAudio calls these on the audio host's thread; no exception may cross
@@ -43,7 +46,7 @@ struct CAudioStreamCallbacks {
         auto* self = static_cast<CAudioStream*>(user);
         if (!self)
             return paAbort;
-        CAudioStream::CaptureTiming timing;
+        CAudioStream::CallbackTiming timing;
         // The host's times are on a clock of its own; only their difference,
         // how long ago the first frame was taken, carries over.
         if (time && time->currentTime > 0 && time->inputBufferAdcTime > 0) {
@@ -54,6 +57,13 @@ struct CAudioStreamCallbacks {
             }
         }
         timing.overflow = (flags & paInputOverflow) != 0;
+        if (time && time->currentTime > 0 && time->outputBufferDacTime > 0) {
+            double delay = time->outputBufferDacTime - time->currentTime;
+            if (delay >= 0 && delay < kLongestPlausibleAge) {
+                timing.outputDelayKnown = true;
+                timing.outputDelaySeconds = delay;
+            }
+        }
         int result = paAbort;
         RunReportingErrors(*self->m_errors, kThreadName,
                            [&] { result = self->OnCallback(input, output, frames, timing); });
@@ -249,6 +259,8 @@ BOOL CAudioStream::Open()
         return FALSE;
     }
     Pa_SetStreamFinishedCallback(m_stream, CAudioStreamCallbacks::Finished);
+    const PaStreamInfo* info = Pa_GetStreamInfo(m_stream);
+    m_outputLatencyFrames = info && m_outputParameters ? info->outputLatency * m_deviceRate : 0;
     if (!OnOpened()) {
         Close();
         return FALSE;
@@ -338,6 +350,8 @@ BOOL CAudioStream::Start()
     m_pending = nullptr;
     m_pendingFrames = 0;
     m_userEnded = m_flushed = false;
+    m_framesHanded = 0;
+    m_lastFrameEnd = -1;
     if (m_rateConverter)
         m_rateConverter->Reset();
     PaError result = Pa_StartStream(m_stream);
@@ -416,7 +430,7 @@ void CAudioStream::UpdatePeaks(const float* samples, unsigned long frames)
         }
 }
 
-int CAudioStream::OnCallback(const void* input, void* output, unsigned long frames, const CaptureTiming& timing)
+int CAudioStream::OnCallback(const void* input, void* output, unsigned long frames, const CallbackTiming& timing)
 {
     m_timing = timing;
     if (!m_running) {
@@ -528,9 +542,21 @@ int CAudioStream::ProcessOutput(float* output, unsigned long frames)
         written += n;
     }
     UpdatePeaks(output, written);
-    // Complete only once every converted frame is in a device buffer; the
-    // host then plays this one out and finishes.
-    return m_flushed && m_pendingFrames == 0 ? paComplete : paContinue;
+    const double handedBefore = m_framesHanded;
+    m_framesHanded += double(frames);
+    if (!m_flushed || m_pendingFrames > 0)
+        return paContinue;
+    // The host ends a completed stream by dropping what its device has not
+    // played yet: the tail of the sound would be cut off. Silence follows
+    // the last frame until the host says it has been heard (or, when it
+    // gives no times, until its whole latency has passed).
+    if (m_lastFrameEnd < 0)
+        m_lastFrameEnd = handedBefore + double(written);
+    const CallbackTiming& timing = m_timing;
+    const double queued = timing.outputDelayKnown ? timing.outputDelaySeconds * m_deviceRate : m_outputLatencyFrames;
+    const bool heard = handedBefore - queued >= m_lastFrameEnd;
+    const bool tooLong = m_framesHanded - m_lastFrameEnd > kLongestTailSeconds * m_deviceRate;
+    return heard || tooLong ? paComplete : paContinue;
 }
 
 int CAudioStream::OnInputData(const void*, int) { return paComplete; }

@@ -94,15 +94,18 @@ public:
 protected:
     // What the host said about the buffer of the callback running now
     // (callback thread only, valid during Process).
-    struct CaptureTiming {
-        // How long ago the buffer's first frame was taken; unknown when the
-        // host gives no times.
+    struct CallbackTiming {
+        // Capture: how long ago the buffer's first frame was taken; unknown
+        // when the host gives no times.
         bool known = false;
         double firstFrameAgeSeconds = 0;
         // The host dropped input before this buffer.
         bool overflow = false;
+        // Playback: how long until the buffer's first frame is heard.
+        bool outputDelayKnown = false;
+        double outputDelaySeconds = 0;
     };
-    const CaptureTiming& GetCaptureTiming() const { return m_timing; }
+    const CallbackTiming& GetCallbackTiming() const { return m_timing; }
     // Whether the stream converts rates: by default only when the device's
     // rate is not the user's. A capture whose frames must follow another
     // clock converts always (SetRateAdjustment). Asked when opening.
@@ -137,7 +140,7 @@ private:
     int ProcessOutput(float* output, unsigned long frames);
     int RefillOutput();
 
-    int OnCallback(const void* input, void* output, unsigned long frames, const CaptureTiming& timing);
+    int OnCallback(const void* input, void* output, unsigned long frames, const CallbackTiming& timing);
     void OnFinishedCallback();
     // PortAudio's callbacks (implementation file) call the two above.
     friend struct CAudioStreamCallbacks;
@@ -156,7 +159,7 @@ private:
     std::unique_ptr<CSampleRateConvertor> m_rateConverter;
     std::unique_ptr<CSampleFormatConvertor> m_formatConverter;
     void* m_stream = nullptr;  // PortAudio's stream handle
-    CaptureTiming m_timing;    // callback thread
+    CallbackTiming m_timing;   // callback thread
     std::vector<BYTE> m_silence;   // capture: one buffer of device-format silence
     std::vector<BYTE> m_staging;   // playback: the user's frames in the user's format
     // Playback: converted device frames not yet played. The device's buffers
@@ -166,6 +169,11 @@ private:
     int m_pendingFrames = 0;
     bool m_userEnded = false;     // the user returned complete: flush, then finish
     bool m_flushed = false;       // the rate converter has given out all it held
+    // Playback: device frames handed to the host in this run, and where the
+    // user's last frame lies among them once it has been handed over.
+    double m_framesHanded = 0;
+    double m_lastFrameEnd = -1;
+    double m_outputLatencyFrames = 0;  // the host's own account, for when it gives no times
     int m_lastError = 0;
     wxString m_lastErrorText;
     std::atomic<bool> m_running{false};
@@ -191,7 +199,9 @@ public:
     }
 };
 
-// Playback: the concrete class fills the device's buffers.
+// Playback: the concrete class fills the device's buffers. After the user
+// returns complete, the stream finishes (OnFinished) once the device has
+// played the last frame.
 class CAudioOutStream : public CAudioStream {
 public:
     CAudioOutStream(int userSampleFormat, int channels, double sampleRate, int framesPerBuffer)

@@ -171,7 +171,7 @@ int CAudioRecorderInput::Process(const void* input, void* output, unsigned long 
 {
     // When this buffer came, and the host's account of when its first frame
     // was taken where it gives one.
-    const CaptureTiming& timing = GetCaptureTiming();
+    const CallbackTiming& timing = GetCallbackTiming();
     m_callbackUs = m_clock.NowUs();
     m_captureClock.Report(m_callbackUs, m_deviceFrames, double(frames),
                           timing.known ? timing.firstFrameAgeSeconds : -1.0, timing.overflow);

@@ -443,16 +443,18 @@ TEST(AudioStreams, PlaysAtAnotherRateWithoutGapsAndFinishesAfterTheLastFrame)
     EXPECT_GE(firstQuiet, lastLoud) << "the half-level part began before the full-level part ended";
 
     // 72000 frames at the full level at 48 kHz, then 24000 at half. The
-    // server swallows a little of a stream's start, and the host's drain a
-    // little of its end (about 5 ms here); an underrun may drop frames too,
-    // so each gap allows for 50 ms more. The end itself must be there: a
-    // stream that finished before its last frames would lose more.
+    // server swallows a little of a stream's start; an underrun may drop
+    // frames too, so each gap allows for 50 ms more. The end must be there
+    // whole, but for the blocks at the edges of the last quarter: the host
+    // drops what the device has not played when a stream completes, and a
+    // stream that completed with its last frames still queued would lose
+    // them (5 to 12 ms of them with the sound server's buffers).
     const long perGap = 2400;
     long loud = toneFramesIn(first, lastLoud);
     long quiet = toneFramesIn(lastLoud, last + 1);
     EXPECT_GE(loud, 72000 - 2400 - perGap * gapsIn(first, lastLoud)) << "frames of the full-level part were lost";
     EXPECT_LE(loud, 72000 + 128) << "frames of the full-level part were played twice";
-    EXPECT_GE(quiet, 24000 - 480 - perGap * gapsIn(lastLoud, last + 1))
+    EXPECT_GE(quiet, 24000 - 128 - perGap * gapsIn(lastLoud, last + 1))
         << "the end of the tone was lost: the last quarter heard holds " << quiet << " frames";
     EXPECT_LE(quiet, 24000 + 128) << "the last quarter heard holds " << quiet << " frames";
     // A stream that came up short in its buffers would leave a gap in every
