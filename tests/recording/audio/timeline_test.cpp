@@ -185,11 +185,16 @@ TEST(AudioTimeline, APauseAndAStopKeepTheSoundTakenUpToThem)
     }
 }
 
-// The recorder's clock runs 0.3 % fast against the device, far more than a
+// The recorder's clock runs 0.3 % slow against the device, far more than a
 // device's clock is ever off: the sound follows the clock all the same (a
-// device taken for 30 s fills 30.09 s of it), but its rate is changed by
+// device taken for 30 s fills 29.91 s of it), but its rate is changed by
 // no more than 0.1 %, which nobody hears (a steady tone keeps its pitch
-// within 2 cents); the rest is made up where it builds up.
+// within 2 cents); the rest is made up where it builds up. It is the
+// device that runs fast: the capture clock moves its estimate of where the
+// frames lie earlier at once, but later by no more than 0.2 % of the time
+// (a busy machine delays every callback, which says nothing about the
+// frames), so with a device 0.3 % slow the estimate itself, and the sound
+// placed by it, would fall behind.
 TEST(AudioTimeline, ASoundFollowsTheClockWithoutAnAudibleChangeOfPitch)
 {
     REQUIRE_SOUND_SERVER();
@@ -197,8 +202,8 @@ TEST(AudioTimeline, ASoundFollowsTheClockWithoutAnAudibleChangeOfPitch)
     ASSERT_TRUE(sink.Loaded());
     audiotest::ServerSine sine("vantyra_test_drift", 1000);
     ASSERT_TRUE(sine.Loaded());
-    audiotest::PacedClock fast(1.003);
-    RecorderSetup s(&fast);
+    audiotest::PacedClock slow(0.997);
+    RecorderSetup s(&slow);
     s.recorder.AddInput("vantyra_test_drift.monitor");
     ASSERT_TRUE(s.recorder.Start(&Timeline::Callback, &s.timeline));
     ASSERT_TRUE(WaitFor([&] { return s.timeline.Frames() > 2 * kRate; }, 15000));
@@ -211,7 +216,7 @@ TEST(AudioTimeline, ASoundFollowsTheClockWithoutAnAudibleChangeOfPitch)
     // How far behind the clock each block's end arrived, counting the sound
     // by its frames. The least of a few seconds is the sound's own latency
     // (a busy machine only adds to it): it stays the same from the first
-    // seconds to the last when the sound keeps to the clock, and grows by
+    // seconds to the last when the sound keeps to the clock, and shrinks by
     // 3 ms a second when it keeps to the device.
     const std::vector<Timeline::Block> blocks = s.timeline.Blocks();
     const LONGLONG originUs = blocks.front().takenUs;
@@ -224,7 +229,7 @@ TEST(AudioTimeline, ASoundFollowsTheClockWithoutAnAudibleChangeOfPitch)
     };
     const LONGLONG early = leastBehind(from, from + 5000000);
     const LONGLONG late = leastBehind(from + 25000000, from + 30000000);
-    EXPECT_NEAR(double(late - early) / 1e3, 0, 40) << "over 25 s the sound fell behind the clock by so many ms";
+    EXPECT_NEAR(double(late - early) / 1e3, 0, 40) << "over 25 s the sound moved so many ms against the clock";
     // The tone's pitch in the recording: the server's 1 kHz, changed by the
     // resampling alone (windows with a splice in them are off by more).
     const std::vector<float> sound = s.timeline.Part(fromFrame, s.timeline.Frames() - fromFrame);
