@@ -101,14 +101,6 @@ protected:
                 ids.push_back(r.message);
         return ids;
     }
-    // Seconds between two reports as the owner received them.
-    double Between(UINT first, UINT last) const
-    {
-        const Report* a = m_owner.First(first);
-        const Report* b = m_owner.First(last);
-        return a && b ? Seconds(b->when - a->when) : -1;
-    }
-
     // The time recorded, as far as the test can see it: the clock started
     // when the engine says, which the arrival of STARTED follows, and stopped
     // when the stop was asked for; pauses (between PAUSED and RESUMED, or to
