@@ -240,7 +240,10 @@ TEST(AudioTimeline, ASoundFollowsTheClockWithoutAnAudibleChangeOfPitch)
 
 // Tone bursts in the recording: runs of loud frames with at least 50 ms of
 // quiet before them, from frame `from` on; a run ends where 50 ms of quiet
-// begin (or at the end of the recording).
+// begin (or at the end of the recording). Nothing was played before `from`,
+// so a burst that begins soon after it counts too: the frames mixed by the
+// moment the first burst is played can end only a few milliseconds before
+// that burst arrives.
 struct RecordedBurst {
     size_t first = 0, end = 0;  // frames [first, end)
 };
@@ -248,7 +251,7 @@ std::vector<RecordedBurst> RecordedBursts(Timeline& t, size_t from)
 {
     std::vector<float> all = t.Part(0, t.Frames());
     std::vector<RecordedBurst> bursts;
-    size_t quiet = 0;
+    size_t quiet = size_t(kRate / 20);
     bool inBurst = false;
     for (size_t f = from; f < all.size() / 2; ++f) {
         if (std::fabs(all[2 * f]) >= 0.25f) {
