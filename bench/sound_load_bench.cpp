@@ -55,8 +55,9 @@ public:
         for (int i = 0; i < count; ++i) {
             const pid_t pid = fork();
             if (pid == 0) {
-                for (volatile unsigned long n = 0;; n = n + 1) {
-                }
+                volatile unsigned long n = 0;
+                for (;;)
+                    n = n + 1;
             }
             if (pid > 0)
                 m_pids.push_back(pid);

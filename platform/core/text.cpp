@@ -1,10 +1,12 @@
 #include "platform/core/text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <type_traits>
 
 namespace text {
@@ -192,11 +194,12 @@ wxString FromLatin1(std::string_view bytes)
 
 wxString FormatNumber(double value, int decimals)
 {
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+    // Room for the largest double's 309 digits, its sign, point and decimals.
+    std::string buf(320 + static_cast<size_t>(std::max(decimals, 0)), '\0');
+    auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::fixed, decimals);
     if (res.ec != std::errc())
         return wxString();
-    return wxString::FromAscii(buf, res.ptr - buf);
+    return wxString::FromAscii(buf.data(), res.ptr - buf.data());
 }
 
 namespace {

@@ -154,9 +154,13 @@ BOOL CPropValue::Parse(const wxString& text)
         // Unsigned 32-bit values keep their whole range.
         StoreInteger(ParseLeading(text, INT_MIN, UINT_MAX));
         return TRUE;
-    case VT_R4:
-        m_real = static_cast<float>(ParseLeadingReal(text));
+    case VT_R4: {
+        // A number beyond a float's range reads as 0, as "inf" does: kept as
+        // infinity it would be written as a text that reads back as 0.
+        const float real = static_cast<float>(ParseLeadingReal(text));
+        m_real = std::isfinite(real) ? real : 0.0f;
         return TRUE;
+    }
     case VT_R8:
         m_real = ParseLeadingReal(text);
         return TRUE;

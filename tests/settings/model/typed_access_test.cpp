@@ -94,6 +94,39 @@ TEST(PropValueTest, ParsingFollowsTheCLibraryRules)
     EXPECT_DOUBLE_EQ(ParseLeadingReal(wxS("x")), 0);
 }
 
+// Whatever a file holds, the text written for it reads back as a value
+// written as the same text: a second save and reload never change a setting.
+TEST(PropValueTest, AValueReadFromAnyTextIsWrittenAsATextThatReadsBackTheSame)
+{
+    struct StableCase {
+        CPropValue kind;
+        const char* text;
+        const char* written;
+    };
+    const StableCase cases[] = {
+        {CPropValue::Real4(0), "1e39", "0.000000"},           // beyond a float
+        {CPropValue::Real4(0), "-3.5e38", "0.000000"},
+        {CPropValue::Real4(0), "inf", "0.000000"},
+        {CPropValue::Real4(0), "3.4e38", nullptr},            // the largest floats stay
+        {CPropValue::Real4(0), "1e-40", "0.000000"},
+        {CPropValue::Real8(0), "1e300", nullptr},             // longer than any short buffer
+        {CPropValue::Real8(0), "-1.7976931348623157e308", nullptr},
+        {CPropValue::Long(0), "-99999999999", "-2147483648"},
+    };
+    for (const StableCase& c : cases) {
+        CPropValue first = c.kind;
+        ASSERT_TRUE(first.Parse(wxString::FromUTF8(c.text)));
+        const wxString written = first.Format();
+        ASSERT_FALSE(written.empty()) << c.text;
+        if (c.written) {
+            EXPECT_EQ(written, wxString::FromUTF8(c.written)) << c.text;
+        }
+        CPropValue again = c.kind;
+        ASSERT_TRUE(again.Parse(written));
+        EXPECT_EQ(again.Format(), written) << c.text;
+    }
+}
+
 TEST(PropValueTest, RealsAreLocaleFreeUnderAGermanLocale)
 {
     const char* previous = std::setlocale(LC_ALL, nullptr);
