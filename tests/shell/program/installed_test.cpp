@@ -16,12 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/shell/program/program_session.h"
-#include "tests/support/retry.h"
 #include "tests/support/wait_for.h"
-
-// X headers last: their macros clash with the test framework's names.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
 
 namespace fs = std::filesystem;
 
@@ -33,49 +28,6 @@ std::string ReadText(const fs::path& path)
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();
-}
-
-// The text on the clipboard, as a pasting program gets it; empty when none
-// came within the time.
-std::string ReadClipboard()
-{
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        return {};
-    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
-    const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
-    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-    const Atom property = XInternAtom(display, "VANTYRA_TEST_PASTE", False);
-    XConvertSelection(display, clipboard, utf8, property, window, CurrentTime);
-    XFlush(display);
-    std::string text;
-    testwait::WaitFor(
-        [&] {
-            while (XPending(display)) {
-                XEvent event;
-                XNextEvent(display, &event);
-                if (event.type != SelectionNotify)
-                    continue;
-                if (event.xselection.property != None) {
-                    Atom type = None;
-                    int format = 0;
-                    unsigned long count = 0, after = 0;
-                    unsigned char* data = nullptr;
-                    if (XGetWindowProperty(display, window, property, 0, 1 << 20, True, AnyPropertyType, &type,
-                                           &format, &count, &after, &data) == Success &&
-                        data) {
-                        text.assign(reinterpret_cast<char*>(data), count);
-                        XFree(data);
-                    }
-                }
-                return true;
-            }
-            return false;
-        },
-        10000);
-    XDestroyWindow(display, window);
-    XCloseDisplay(display);
-    return text;
 }
 
 class InstalledProgram : public testing::Test {
@@ -210,18 +162,7 @@ TEST_F(InstalledProgram, TheHelpCommandOpensTheInstalledContentsOrSaysItFailed)
         ASSERT_GT(first, 0);
         const std::string box = session.WaitForWindow({"--name", "64-bit"});
         ASSERT_FALSE(box.empty()) << "no box after the opener failed";
-        std::string copied;
-        // The box copies itself with Ctrl+C once it has the keyboard.
-        testretry::RepeatUntil(
-            "copy the box with Ctrl+C", 5,
-            [&](int) {
-                session.RunTool({"xdotool", "windowactivate", "--sync", box});
-                session.RunTool({"xdotool", "key", "ctrl+c"});
-            },
-            [&] {
-                copied = ReadClipboard();
-                return copied.find("Failed to launch help.") != std::string::npos;
-            });
+        const std::string copied = session.CopyBoxText(box, "Failed to launch help.");
         EXPECT_NE(copied.find("\nFailed to launch help.\n"), std::string::npos) << copied;
         session.RunTool({"xdotool", "windowactivate", "--sync", box});
         session.RunTool({"xdotool", "key", "Return"});

@@ -526,6 +526,64 @@ std::string CProgramSession::WaitForWindow(const std::vector<std::string>& crite
     return found.substr(0, found.find('\n'));
 }
 
+std::string CProgramSession::ReadClipboard()
+{
+    const std::string name = Display();
+    ::Display* display = XOpenDisplay(name.empty() ? nullptr : name.c_str());
+    if (!display)
+        return {};
+    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    const Atom property = XInternAtom(display, "VANTYRA_TEST_PASTE", False);
+    XConvertSelection(display, clipboard, utf8, property, window, CurrentTime);
+    XFlush(display);
+    std::string text;
+    testwait::WaitFor(
+        [&] {
+            while (XPending(display)) {
+                XEvent event;
+                XNextEvent(display, &event);
+                if (event.type != SelectionNotify)
+                    continue;
+                if (event.xselection.property != None) {
+                    Atom type = None;
+                    int format = 0;
+                    unsigned long count = 0, after = 0;
+                    unsigned char* data = nullptr;
+                    if (XGetWindowProperty(display, window, property, 0, 1 << 20, True, AnyPropertyType, &type,
+                                           &format, &count, &after, &data) == Success &&
+                        data) {
+                        text.assign(reinterpret_cast<char*>(data), count);
+                        XFree(data);
+                    }
+                }
+                return true;
+            }
+            return false;
+        },
+        10000);
+    XDestroyWindow(display, window);
+    XCloseDisplay(display);
+    return text;
+}
+
+std::string CProgramSession::CopyBoxText(const std::string& box, const std::string& marker)
+{
+    std::string copied;
+    testretry::RepeatUntil(
+        "copy the box with Ctrl+C", 5,
+        [&](int) {
+            RunTool({"xdotool", "windowactivate", "--sync", box});
+            RunTool({"xdotool", "key", "ctrl+c"});
+        },
+        [&] {
+            copied = ReadClipboard();
+            return copied.find(marker) != std::string::npos;
+        });
+    return copied;
+}
+
 std::string CProgramSession::FakeProgram(const std::string& name, const std::string& log, int status)
 {
     const fs::path bin = fs::path(m_home) / "bin";

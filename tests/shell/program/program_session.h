@@ -50,6 +50,13 @@ public:
     // ({"--name", "^Options"}), once there is one; empty when none came
     // within the time.
     std::string WaitForWindow(const std::vector<std::string>& criteria, unsigned timeoutMs = 30000);
+    // The text on the display's clipboard, as a pasting program gets it;
+    // empty when none came within the time.
+    std::string ReadClipboard();
+    // The text of the message box (a window id as SearchWindows prints it),
+    // copied with Ctrl+C as the user would once the box has the keyboard:
+    // what the clipboard holds last, which has `marker` unless no copy came.
+    std::string CopyBoxText(const std::string& box, const std::string& marker);
     // Whether the program's record widget is on the screen.
     bool WidgetShown();
     // Starts the program without questions, notices or splash and waits for

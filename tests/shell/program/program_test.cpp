@@ -39,7 +39,6 @@
 
 // Toolkit and X headers last: their macros clash with the test framework's names.
 #include <gio/gio.h>
-#include <gtk/gtk.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -1747,17 +1746,6 @@ bool WaitServing(const std::function<bool()>& condition, unsigned timeoutMs)
         timeoutMs);
 }
 
-std::string ReadClipboard()
-{
-    static const bool toolkit = gtk_init_check(nullptr, nullptr);
-    if (!toolkit)
-        return std::string();
-    gchar* text = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
-    std::string result = text ? text : "";
-    g_free(text);
-    return result;
-}
-
 // Turns the after-recording settings on in Config.xml, which a first start
 // has written.
 void TurnOnAfterRecording(CProgramSession& session, const std::vector<std::string>& names)
@@ -1850,7 +1838,7 @@ TEST(Program, AFinishedRecordingIsListedAndShownCopiedAndOpenedInItsFolderAsTheS
     EXPECT_EQ(manager.uris, std::vector<std::string>{uri});
     g_free(uri);
     // Copy Path to Clipboard.
-    EXPECT_EQ(ReadClipboard(), recording);
+    EXPECT_EQ(session.ReadClipboard(), recording);
     ASSERT_TRUE(RepeatUntil(
         "type Return into the Capture History", 3, 8000, [&] { session.RunTool({"xdotool", "key", "Return"}); },
         [&] { return fs::exists(record); }))
@@ -1892,18 +1880,7 @@ TEST(Program, AFullDiskIsExplainedAndThePartRecordedBeforeIsKeptAndListed)
     const auto files = session.Recordings();
     ASSERT_EQ(files.size(), 1u);
     const std::string kept = files[0];
-    std::string copied;
-    // The box copies itself with Ctrl+C once it has the keyboard.
-    testretry::RepeatUntil(
-        "copy the box with Ctrl+C", 5,
-        [&](int) {
-            session.RunTool({"xdotool", "windowactivate", "--sync", box});
-            session.RunTool({"xdotool", "key", "ctrl+c"});
-        },
-        [&] {
-            copied = ReadClipboard();
-            return copied.find("WMRiter") != std::string::npos;
-        });
+    const std::string copied = session.CopyBoxText(box, "WMRiter");
     EXPECT_NE(copied.find("\nAn unexpected internal error was detected!\n\nWMRiter: Error writing to a file!\n"
                           "No space left on device: \"" + kept + "\"\n\n"
                           "What was recorded before the error is kept in \"" + kept +
