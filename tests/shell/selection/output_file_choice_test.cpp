@@ -79,6 +79,23 @@ protected:
             if (button->GetId() == id)
                 input.ClickWindow(button);
     }
+    // Adds to the script: the box with `buttons` buttons, once it has the
+    // keyboard, is read into `text` and answered OK; the folder chooser that
+    // follows is cancelled. `chooserFirst` tells whether a chooser was
+    // already shown when the box was read.
+    static void ReadBoxThenCancelTheChooser(CUiScript& script, CXInput& input, size_t buttons, wxString* text,
+                                            bool* chooserFirst = nullptr)
+    {
+        script
+            .Then("box", [buttons] { return OpenBox() && OpenBox()->GetButtons().size() == buttons; },
+                  [&input, text, chooserFirst] {
+                      if (chooserFirst)
+                          *chooserFirst = IsFileChooserShown();
+                      *text = OpenBox()->GetClipboardText();
+                      Click(input, OpenBox(), IDOK);
+                  })
+            .Then("chooser up", IsFileChooserReady, [&input] { input.Key("Escape"); });
+    }
 
     std::string root;
     wxFrame* main = nullptr;
@@ -170,21 +187,13 @@ TEST_F(OutputFileChoiceTest, AFolderThatCannotBeCreatedIsExplainedBeforeTheChoos
     g_bQuietMode = FALSE;
     Touch(root + "/plain file");
     const std::string missing = root + "/plain file/Vantyra Videos";
-    const auto openBox = &OpenBox;
-    const auto click = &Click;
     CXInput input;
     wxString explanation;
     bool chooserBeforeExplanation = false;
     CUiScript script;
-    script.Then("question", [&] { return openBox() && openBox()->GetButtons().size() == 3; },
-                [&] { click(input, openBox(), IDYES); })
-        .Then("explanation", [&] { return openBox() && openBox()->GetButtons().size() == 1; },
-              [&] {
-                  chooserBeforeExplanation = IsFileChooserShown();
-                  explanation = openBox()->GetClipboardText();
-                  click(input, openBox(), IDOK);
-              })
-        .Then("chooser up", IsFileChooserReady, [&] { input.Key("Escape"); });
+    script.Then("question", [] { return OpenBox() && OpenBox()->GetButtons().size() == 3; },
+                [&] { Click(input, OpenBox(), IDYES); });
+    ReadBoxThenCancelTheChooser(script, input, 1, &explanation, &chooserBeforeExplanation);
     script.Start();
     wxString path, folder = W(missing), title = "Clip";
     EXPECT_FALSE(PrepareOutputFile(main, TRUE, &path, FALSE, &folder, &title, "wmv", wxString(), nullptr));
@@ -204,12 +213,7 @@ TEST_F(OutputFileChoiceTest, AFolderThatIsAFileIsCalledAFile)
     CXInput input;
     wxString text;
     CUiScript script;
-    script.Then("box", [&] { return OpenBox() != nullptr; },
-                [&] {
-                    text = OpenBox()->GetClipboardText();
-                    Click(input, OpenBox(), IDOK);
-                })
-        .Then("chooser up", IsFileChooserReady, [&] { input.Key("Escape"); });
+    ReadBoxThenCancelTheChooser(script, input, 2, &text);
     script.Start();
     wxString path, folder = W(file), title = "Clip";
     EXPECT_FALSE(PrepareOutputFile(main, TRUE, &path, FALSE, &folder, &title, "wmv", wxString(), nullptr));
