@@ -437,18 +437,8 @@ TEST(Program, ARectangleDraggedInTheSelectionIsRecordedWithEvenSides)
     ASSERT_TRUE(ParkPointerAwayFromTheDrags(session));
     const pid_t first = session.Start(Quiet({"-rect"}));
     ASSERT_GT(first, 0);
-    ASSERT_TRUE(testwait::WaitFor([&] { return SelectionReady(session); }, 30000)) << "no selection window";
-    // 101 x 51 pixels well inside the monitor, through 51 x 31.
-    // The window takes a press only where it has seen the pointer arrive.
-    ASSERT_EQ(session.RunTool({"xdotool", "mousemove", "280", "280"}), 0);
-    ASSERT_EQ(session.RunTool({"xdotool", "mousemove", "290", "290"}), 0);
-    ASSERT_TRUE(testwait::WaitFor([&] { return SelectionReady(session); }, 10000));
-    ASSERT_EQ(session.RunTool({"xdotool", "mousemove", "300", "300"}), 0);
-    ASSERT_EQ(session.RunTool({"xdotool", "mousedown", "1"}), 0);
-    ASSERT_EQ(session.RunTool({"xdotool", "mousemove", "351", "331"}), 0);
-    ASSERT_EQ(session.RunTool({"xdotool", "mousemove", "401", "351"}), 0);
-    ASSERT_EQ(session.RunTool({"xdotool", "mouseup", "1"}), 0);
-    ASSERT_EQ(session.RunTool({"xdotool", "key", "Return"}), 0);
+    // 101 x 51 pixels well inside the monitor.
+    ASSERT_NO_FATAL_FAILURE(DragARectangle(session, {300, 300}, {401, 351}, {401, 351}));
     ASSERT_TRUE(testwait::WaitFor([&] { return session.Recordings().size() == 1; }, 30000));
     // A small area makes a small file: it has begun once it grows.
     std::error_code ignored;
@@ -492,15 +482,7 @@ TEST(Program, ARectangleRecordingBeginsWithTheScreenNotTheSelectionOrTheCountdow
         ASSERT_TRUE(testwait::WaitFor([&] { return SelectionReady(session); }, 30000)) << "no selection window";
         window.SetColour(kAfter);  // hidden under the selection, which shows the desktop as it was
         // A rectangle inside the window, where the countdown shows too.
-        ASSERT_EQ(session.RunTool({"xdotool", "mousemove", "750", "430"}), 0);
-        ASSERT_EQ(session.RunTool({"xdotool", "mousemove", "760", "440"}), 0);
-        ASSERT_TRUE(testwait::WaitFor([&] { return SelectionReady(session); }, 10000));
-        ASSERT_EQ(session.RunTool({"xdotool", "mousemove", "770", "450"}), 0);
-        ASSERT_EQ(session.RunTool({"xdotool", "mousedown", "1"}), 0);
-        ASSERT_EQ(session.RunTool({"xdotool", "mousemove", "1000", "550"}), 0);
-        ASSERT_EQ(session.RunTool({"xdotool", "mousemove", "1150", "650"}), 0);
-        ASSERT_EQ(session.RunTool({"xdotool", "mouseup", "1"}), 0);
-        ASSERT_EQ(session.RunTool({"xdotool", "key", "Return"}), 0);
+        ASSERT_NO_FATAL_FAILURE(DragARectangle(session, {770, 450}, {1150, 650}, {1150, 650}));
         ASSERT_TRUE(testwait::WaitFor([&] { return session.Recordings().size() == 1; }, 30000));
         std::error_code ignored;
         const auto appeared = fs::file_size(session.Recordings()[0], ignored);
