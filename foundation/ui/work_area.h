@@ -10,3 +10,7 @@
 #include "platform/core/types.h"
 
 wxRect GetKitWorkArea(POINT point);
+
+// KeepRectInWorkArea (foundation/desktop/monitors.h) for a rectangle in the
+// windows' units: one wholly off the primary work area is centred there.
+void KeepKitRectInWorkArea(RECT* rect);

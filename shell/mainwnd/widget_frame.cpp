@@ -5,7 +5,7 @@
 
 #include "foundation/desktop/monitors.h"
 #include "foundation/ui/modal_registry.h"
-#include "platform/x11/monitors.h"
+#include "foundation/ui/work_area.h"
 #include "settings/model/settings_props.h"
 #include "shell/app/command_ids.h"
 #include "shell/mainwnd/popup_menus.h"
@@ -76,13 +76,11 @@ BOOL CWidgetFrame::LoadBarState()
     m_nEdge = kEdgeFloating;
     m_rcFloat = m_workspace ? m_workspace->GetRect(SettingId::kWidgetWndPos, RECT{}) : RECT{};
     if (m_rcFloat.IsEmpty()) {
+        // The work area under the pointer, in the window's own units.
         const wxSize size = CalcWidgetSize();
-        POINT cursor{};
-        RECT work{};
-        const bool atCursor = x11::GetPointerPosition(&cursor) && CMonitor(cursor).GetWorkAreaRect(&work);
-        if (!atCursor && !CMonitor().GetWorkAreaRect(&work))
-            GetVirtualDesktopRect(&work);
-        m_rcFloat = MakeDefaultWidgetRect(work, SIZE{size.x, size.y});
+        const wxRect work = GetKitWorkArea(POINT{-1, -1});
+        m_rcFloat = MakeDefaultWidgetRect(RECT{work.x, work.y, work.GetRight() + 1, work.GetBottom() + 1},
+                                          SIZE{size.x, size.y});
     }
     if (GetSafeHwnd()) {
         SetAutoHide(m_bAutoHide);
@@ -137,7 +135,7 @@ void CWidgetFrame::ApplyWidgetSize()
         }
     }
     const RECT before = m_rcFloat;
-    KeepRectInWorkArea(&m_rcFloat);
+    KeepKitRectInWorkArea(&m_rcFloat);
     changed = changed || before != m_rcFloat;
     if (changed && !IsScreenEdge(GetHiddenEdge()))
         PlaceBar(m_rcFloat);

@@ -1463,6 +1463,124 @@ TEST(Program, OnADesktopAtTwiceTheDensityTheWidgetGrowsTwiceOnly)
     }
 }
 
+namespace {
+
+// The session's work area as the window manager states it for the current
+// desktop, in the X server's pixels; empty when it states none.
+ScreenRect SessionWorkArea(CProgramSession& session)
+{
+    long desktop = 0;
+    std::sscanf(session.ToolOutput({"xprop", "-root", "-notype", "_NET_CURRENT_DESKTOP"}).c_str(),
+                "_NET_CURRENT_DESKTOP = %ld", &desktop);
+    std::istringstream values(session.ToolOutput({"xprop", "-root", "-notype", "_NET_WORKAREA"}));
+    values.ignore(1000, '=');
+    std::vector<int> numbers;
+    for (std::string number; std::getline(values, number, ',');)
+        numbers.push_back(std::atoi(number.c_str()));
+    const size_t at = static_cast<size_t>(desktop) * 4;
+    if (at + 3 >= numbers.size())
+        return {};
+    return ScreenRect{numbers[at], numbers[at + 1], numbers[at + 2], numbers[at + 3]};
+}
+
+// The display's X resources while the object lives are the test's to set;
+// they are put back as they were afterwards.
+class CScopedXResources {
+public:
+    explicit CScopedXResources(CProgramSession& session) : m_session(session)
+    {
+        m_saved = session.Home() + "/saved-resources";
+        std::ofstream(m_saved) << session.ToolOutput({"xrdb", "-query"});
+    }
+    ~CScopedXResources() { m_session.RunTool({"xrdb", "-load", m_saved}); }
+    CScopedXResources(const CScopedXResources&) = delete;
+    CScopedXResources& operator=(const CScopedXResources&) = delete;
+    bool Merge(const std::string& lines)
+    {
+        const std::string file = m_session.Home() + "/resources";
+        std::ofstream(file) << lines;
+        return m_session.RunTool({"xrdb", "-merge", file}) == 0;
+    }
+
+private:
+    CProgramSession& m_session;
+    std::string m_saved;
+};
+
+}  // namespace
+
+// The window manager's work area counts the X server's pixels; a toolkit
+// that scales its windows counts them in units of two. Whatever the scale,
+// the widget comes up wholly inside the work area, clear of the tray's
+// strip: at its first start, and when its stored place lies off every
+// monitor and it is brought back.
+TEST(Program, AtAnyDensityTheWidgetComesUpInsideTheWorkArea)
+{
+    CProgramSession session;
+    const ScreenRect work = SessionWorkArea(session);
+    ASSERT_GT(work.height, 0) << "the window manager states no work area";
+    CScopedXResources resources(session);
+    struct Case {
+        const char* what;
+        CProgramSession::EnvironmentChanges environment;
+        const char* resources;
+    };
+    const Case cases[] = {
+        {"unscaled", {"GDK_SCALE"}, ""},
+        {"GDK_SCALE=2", {"GDK_SCALE=2"}, ""},
+        {"GDK_SCALE=2 with Xft.dpi 192", {"GDK_SCALE=2"}, "Xft.dpi: 192\n"},
+        {"Xft.dpi 192", {"GDK_SCALE"}, "Xft.dpi: 192\n"},
+    };
+    // The widget stays where it was put: it does not slide away to an edge
+    // before it is measured.
+    const pid_t once = session.Start(Quiet({}));
+    ASSERT_GT(once, 0);
+    ASSERT_FALSE(session.WaitForWindow({"--classname", kMainWindowClass}).empty());
+    ExitThroughASecondStart(session, once);
+    const std::string config = session.DataFolder() + "/Config.xml";
+    std::string text = ReadText(config);
+    const std::string autoHide = "name=\"Auto-Hide Recorder Widget\" value=\"Yes\"";
+    ASSERT_NE(text.find(autoHide), std::string::npos);
+    text.replace(text.find(autoHide), autoHide.size(), "name=\"Auto-Hide Recorder Widget\" value=\"No\"");
+    WriteFileText(config, text);
+
+    const std::string workspace = session.DataFolder() + "/Workspace.xml";
+    const std::string offEveryMonitor =
+        "<?xml version=\"1.0\"?>\n<Korvel_Vantyra version=\"3.4.0\"><Group name=\"ControlWnd\">"
+        "<Param name=\"Fr3.4.0\" value=\"No\"/>"
+        "<Rect name=\"WndPos\" left=\"9000\" top=\"7000\" right=\"9300\" bottom=\"7150\"/></Group></Korvel_Vantyra>\n";
+    for (const Case& c : cases) {
+        ASSERT_EQ(session.RunTool({"xrdb", "-load", session.Home() + "/saved-resources"}), 0);
+        ASSERT_TRUE(resources.Merge(c.resources)) << c.what;
+        for (const bool stored : {false, true}) {
+            const std::string where = std::string(c.what) + (stored ? ", stored place off the screen" : ", first start");
+            std::error_code ignored;
+            fs::remove(workspace, ignored);
+            if (stored)
+                WriteFileText(workspace, offEveryMonitor);
+            const pid_t first = session.Start(Quiet({}), c.environment);
+            ASSERT_GT(first, 0) << where;
+            const std::string widget = session.WaitForWindow({"--classname", kMainWindowClass});
+            int width = 0, height = 0;
+            EXPECT_TRUE(!widget.empty() && SettledSize(session, widget, &width, &height))
+                << where << ": the widget never settled";
+            const ScreenRect r = widget.empty() ? ScreenRect{} : WindowRect(session, widget);
+            ExitThroughASecondStart(session, first);
+            EXPECT_GT(r.width, 0) << where;
+            EXPECT_TRUE(r.x >= work.x && r.y >= work.y && r.x + r.width <= work.x + work.width &&
+                        r.y + r.height <= work.y + work.height)
+                << where << ": the widget at " << r.width << "x" << r.height << "+" << r.x << "+" << r.y
+                << ", the work area " << work.width << "x" << work.height << "+" << work.x << "+" << work.y;
+            // Brought back, it is centred there (to within one of the
+            // toolkit's units).
+            if (stored) {
+                EXPECT_NEAR(r.x, work.x + (work.width - r.width) / 2, 2) << where;
+                EXPECT_NEAR(r.y, work.y + (work.height - r.height) / 2, 2) << where;
+            }
+        }
+    }
+}
+
 TEST(Program, TheInfoSwitchShowsTheInfoFrameItsContactTileReachesTheBrowserAndItsPlaceIsSaved)
 {
     constexpr const char* kInfoFrameClass = "F1ECC9FD-4B3C-4AAA-BC86-5A5897BE2A8D";
