@@ -99,7 +99,7 @@ LONGLONG CCaptureClock::Estimate()
             bound = anyBound ? std::min(bound, r.boundUs) : r.boundUs;
             anyBound = true;
         }
-        if (r.atUs >= latestUs - kClampSpanUs) {
+        if (r.atUs >= latestUs - kNearSpanUs) {
             recentBound = anyRecent ? std::min(recentBound, r.boundUs) : r.boundUs;
             anyRecent = true;
         }
@@ -133,8 +133,11 @@ LONGLONG CCaptureClock::Estimate()
     else
         return bound;
     m_usingAges = true;
-    // Never fresher than the latest arrivals allow.
-    return std::min(age, recentBound);
+    // Never later than the arrival bound, which moves later only at a slow
+    // clock's pace: a sound server's monitor gives ages that are too young
+    // (some say a buffer was taken after its callback came), and clamped by
+    // the latest arrivals alone they would follow a while of late callbacks.
+    return std::min(age, bound);
 }
 
 void CCaptureClock::AgeStats::Add(const Sample& r)

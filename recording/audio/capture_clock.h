@@ -20,7 +20,8 @@
 //    that time), so it counts only once the origins it gives stay within a
 //    few milliseconds of each other: after half a second when they lie near
 //    the arrival bound, after two seconds when they lie far below it (a
-//    long latency); and it is never later than the arrival bound.
+//    long latency); and it is never later than the arrival bound (a
+//    monitor's settled ages were seen tens of milliseconds too young).
 // A device that lost frames (its buffer overran, the sound server dropped
 // them) falls behind for good: when reports keep lying later than the
 // estimate by more than the gap threshold, no less late from one report to
@@ -64,8 +65,8 @@ public:
     static constexpr LONGLONG kNearBoundUs = 60000;
     static constexpr int kSteadyReports = 8;
     static constexpr LONGLONG kSteadySpreadUs = 3000;
-    // The arrivals that bound the ages.
-    static constexpr LONGLONG kClampSpanUs = 250000;
+    // The arrivals the ages must lie near to count soon.
+    static constexpr LONGLONG kNearSpanUs = 250000;
 
     explicit CCaptureClock(double deviceRate = 44100) : m_deviceRate(deviceRate) {}
 

@@ -171,26 +171,43 @@ TEST(CaptureClock, ABacklogAfterAStallIsNoGap)
     }
 }
 
-// A busy machine: for two seconds every callback comes 25 to 45 ms late
-// (no early one in a whole window). The frames were taken when they were:
-// where they lie moves no more than a device's clock could drift, and no
-// gap is found.
+// A busy machine: for a while every callback comes late, no early one in a
+// whole window: 25 to 45 ms late for two seconds, or a steady 26 ms for one.
+// The frames were taken when they were: where they lie moves no more than a
+// device's clock could drift, and no gap is found. The buffers come in
+// pairs, the second a buffer late, as a sound server's monitor hands them
+// over; the host tells no ages, right ones, or (as that monitor does once
+// its stream has settled) ages for the second of a pair only, 34 ms too
+// young: they put the frames later than the arrivals allow.
 TEST(CaptureClock, AWhileOfLateCallbacksDoesNotMoveTheFrames)
 {
-    SimulatedDevice device;
-    CCaptureClock clock(kRate);
-    std::mt19937 random(3);
-    std::uniform_real_distribution<double> late(25000, 45000);
-    double worstUs = 0;
-    for (int i = 0; i < int(8 * kRate / kBuffer); ++i) {
-        const double seconds = i * kBufferUs / 1e6;
-        const bool busy = seconds > 3 && seconds < 5;
-        device.Deliver(clock, busy ? late(random) : (i % 3 == 0 ? 0 : 3000), false);
-        if (seconds > 1)
-            worstUs = std::max(worstUs, std::fabs(ErrorUs(clock, device)));
+    enum class Ages { None, True, TooYoung };
+    const struct {
+        const char* what;
+        double fromSeconds, toSeconds, leastLateUs, mostLateUs;
+    } whiles[] = {{"25 to 45 ms late for 2 s", 3, 5, 25000, 45000}, {"26 ms late for 1 s", 3, 4, 26000, 26500}};
+    for (const auto& w : whiles) {
+        for (Ages ages : {Ages::None, Ages::True, Ages::TooYoung}) {
+            const char* told = ages == Ages::None ? "no ages" : ages == Ages::True ? "true ages" : "young ages";
+            SimulatedDevice device;
+            CCaptureClock clock(kRate);
+            std::mt19937 random(3);
+            std::uniform_real_distribution<double> late(w.leastLateUs, w.mostLateUs), jitter(0, 1000);
+            double worstUs = 0;
+            for (int i = 0; i < int(8 * kRate / kBuffer); ++i) {
+                const double seconds = i * kBufferUs / 1e6;
+                const bool busy = seconds > w.fromSeconds && seconds < w.toSeconds;
+                const bool second = i % 2 == 1;
+                const double lateUs = busy ? late(random) : (second ? kBufferUs : 0) + jitter(random);
+                const bool tellsAge = ages == Ages::True || (ages == Ages::TooYoung && second);
+                device.Deliver(clock, lateUs, tellsAge, ages == Ages::TooYoung ? -34000 : 0);
+                if (seconds > 1)
+                    worstUs = std::max(worstUs, std::fabs(ErrorUs(clock, device)));
+            }
+            EXPECT_LT(worstUs, 2000 + 2e6 * CCaptureClock::kLargestSkew) << w.what << ", " << told;
+            EXPECT_EQ(clock.GetGapCount(), 0) << w.what << ", " << told;
+        }
     }
-    EXPECT_LT(worstUs, 2000 + 2e6 * CCaptureClock::kLargestSkew);
-    EXPECT_EQ(clock.GetGapCount(), 0);
 }
 
 }  // namespace
