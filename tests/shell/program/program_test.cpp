@@ -1581,6 +1581,120 @@ TEST(Program, AtAnyDensityTheWidgetComesUpInsideTheWorkArea)
     }
 }
 
+// The widget auto-hides alike at any scale of the toolkit's windows, though
+// the pointer and the work area count the X server's pixels and the window
+// its own units: with the pointer away it slides to the nearest edge but the
+// tray's and leaves a strip inside the work area; the pointer resting on the
+// strip brings it back whole against that edge, and it stays while the
+// pointer rests on it.
+TEST(Program, AtAnyDensityTheWidgetSlidesToTheNearestEdgeAndBackUnderThePointer)
+{
+    CProgramSession session;
+    const ScreenRect work = SessionWorkArea(session);
+    ASSERT_GT(work.height, 0) << "the window manager states no work area";
+    const int workRight = work.x + work.width;
+    const std::string workspace = session.DataFolder() + "/Workspace.xml";
+    const auto describe = [](const ScreenRect& r) {
+        return std::to_string(r.width) + "x" + std::to_string(r.height) + "+" + std::to_string(r.x) + "+" +
+               std::to_string(r.y);
+    };
+    // The pointer rests well above the places the widget is given.
+    const auto movePointer = [&](int x, int y) {
+        return session.RunTool({"xdotool", "mousemove", std::to_string(x), std::to_string(y)}) == 0;
+    };
+    const auto pointerAway = [&] { return movePointer(work.x + work.width / 2, work.y + work.height / 8); };
+    // Starts the program with the widget's place stored (in the window's
+    // units) and waits for the widget.
+    const auto startAt = [&](const CProgramSession::EnvironmentChanges& environment, int left, int top,
+                             std::string* widget) {
+        WriteFileText(workspace, "<?xml version=\"1.0\"?>\n<Korvel_Vantyra version=\"3.4.0\"><Group name=\"ControlWnd\">"
+                                 "<Param name=\"Fr3.4.0\" value=\"No\"/><Rect name=\"WndPos\" left=\"" +
+                                     std::to_string(left) + "\" top=\"" + std::to_string(top) + "\" right=\"" +
+                                     std::to_string(left + 100) + "\" bottom=\"" + std::to_string(top + 40) +
+                                     "\"/></Group></Korvel_Vantyra>\n");
+        const pid_t program = session.Start(Quiet({}), environment);
+        *widget = program > 0 ? session.WaitForWindow({"--classname", kMainWindowClass}) : std::string();
+        return program;
+    };
+    // A slid-away widget leaves a strip of its frame, narrower than high.
+    const auto isUpright = [](const ScreenRect& r) { return r.width > 0 && r.width * 4 < r.height; };
+    struct Case {
+        const char* what;
+        int scale;
+        CProgramSession::EnvironmentChanges environment;
+    };
+    const Case cases[] = {{"unscaled", 1, {"GDK_SCALE"}}, {"GDK_SCALE=2", 2, {"GDK_SCALE=2"}}};
+    for (const Case& c : cases) {
+        // Halfway down, 40 units off the left edge: the left edge is the
+        // nearest.
+        const int top = (work.y + work.height / 2) / c.scale;
+        ASSERT_TRUE(pointerAway()) << c.what;
+        std::string widget;
+        pid_t program = startAt(c.environment, work.x / c.scale + 40, top, &widget);
+        ASSERT_GT(program, 0) << c.what;
+        ASSERT_FALSE(widget.empty()) << c.what << ": the widget never showed";
+        ScreenRect r;
+        const auto slidLeft = [&] {
+            r = WindowRect(session, widget);
+            return r.x == work.x && isUpright(r) && r.y >= work.y && r.y + r.height <= work.y + work.height;
+        };
+        EXPECT_TRUE(testwait::WaitFor(slidLeft, 20000, 50))
+            << c.what << ": the widget did not slide to the left edge; it is at " << describe(r);
+
+        // The pointer on the strip brings the widget back whole, against
+        // the left edge.
+        if (!HasFailure()) {
+            ASSERT_TRUE(movePointer(r.x + r.width / 2, r.y + r.height / 2)) << c.what;
+            EXPECT_TRUE(testwait::WaitFor(
+                [&] {
+                    r = WindowRect(session, widget);
+                    return r.x == work.x && r.width > r.height;
+                },
+                15000, 50))
+                << c.what << ": the pointer on the strip did not bring the widget back; it is at " << describe(r);
+        }
+        int width = 0, height = 0;
+        ScreenRect whole;
+        if (!HasFailure()) {
+            ASSERT_TRUE(SettledSize(session, widget, &width, &height)) << c.what << ": the widget never settled";
+            whole = WindowRect(session, widget);
+            // Its first look at the pointer comes at most 2.35 s after it
+            // came back, and another every 2.35 s: in 6 s it looks twice.
+            EXPECT_FALSE(testwait::WaitFor(
+                [&] {
+                    r = WindowRect(session, widget);
+                    return r.x != whole.x || r.y != whole.y || r.width != whole.width;
+                },
+                6000, 100))
+                << c.what << ": the widget moved from " << describe(whole) << " to " << describe(r)
+                << " under the pointer";
+            // Away from the pointer again, it slides away again.
+            ASSERT_TRUE(pointerAway()) << c.what;
+            EXPECT_TRUE(testwait::WaitFor(slidLeft, 15000, 50))
+                << c.what << ": the widget did not slide away again; it is at " << describe(r);
+        }
+        ExitThroughASecondStart(session, program);
+        if (HasFailure())
+            return;
+
+        // 40 units off the right edge, the right edge is the nearest.
+        const int left = workRight / c.scale - 40 - whole.width / c.scale;
+        program = startAt(c.environment, left, top, &widget);
+        ASSERT_GT(program, 0) << c.what;
+        ASSERT_FALSE(widget.empty()) << c.what << ": the widget never showed";
+        EXPECT_TRUE(testwait::WaitFor(
+            [&] {
+                r = WindowRect(session, widget);
+                return r.x > left * c.scale && isUpright(r) && r.x + r.width <= workRight;
+            },
+            20000, 50))
+            << c.what << ": the widget did not slide to the right edge; it is at " << describe(r);
+        ExitThroughASecondStart(session, program);
+        if (HasFailure())
+            return;
+    }
+}
+
 TEST(Program, TheInfoSwitchShowsTheInfoFrameItsContactTileReachesTheBrowserAndItsPlaceIsSaved)
 {
     constexpr const char* kInfoFrameClass = "F1ECC9FD-4B3C-4AAA-BC86-5A5897BE2A8D";
