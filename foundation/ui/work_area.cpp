@@ -5,35 +5,46 @@
 #include "foundation/ui/ui_host.h"
 #include "platform/metrics/system_metrics.h"
 
-// The kit's windows count in the toolkit's units; the X server's work areas
-// count its pixels, as many to a unit as the toolkit's scale.
-namespace {
-
-RECT InServerPixels(const RECT& r, int scale)
+RECT InServerPixels(const RECT& units)
 {
-    return RECT{r.left * scale, r.top * scale, r.right * scale, r.bottom * scale};
+    const int scale = GetSystemContentScale();
+    return RECT{units.left * scale, units.top * scale, units.right * scale, units.bottom * scale};
 }
 
-}  // namespace
+POINT InServerPixels(POINT units)
+{
+    const int scale = GetSystemContentScale();
+    return POINT{units.x * scale, units.y * scale};
+}
+
+RECT InKitUnits(const RECT& pixels)
+{
+    const int scale = GetSystemContentScale();
+    return RECT{pixels.left / scale, pixels.top / scale, pixels.right / scale, pixels.bottom / scale};
+}
+
+POINT InKitUnits(POINT pixels)
+{
+    const int scale = GetSystemContentScale();
+    return POINT{pixels.x / scale, pixels.y / scale};
+}
 
 wxRect GetKitWorkArea(POINT point)
 {
-    const int scale = GetSystemContentScale();
     if (point.x != -1 || point.y != -1)
-        point = POINT{point.x * scale, point.y * scale};
+        point = InServerPixels(point);
     RECT docked{};
     const bool isDocked = GetUiHost().GetDockedToolbarRect(&docked);
-    docked = InServerPixels(docked, scale);
+    docked = InServerPixels(docked);
     RECT area{};
     GetWorkAreaNearPoint(&area, point, isDocked ? &docked : nullptr);
-    const int left = area.left / scale, top = area.top / scale;
-    return wxRect(left, top, area.right / scale - left, area.bottom / scale - top);
+    area = InKitUnits(area);
+    return wxRect(area.left, area.top, area.Width(), area.Height());
 }
 
 void KeepKitRectInWorkArea(RECT* rect)
 {
-    const int scale = GetSystemContentScale();
-    RECT pixels = InServerPixels(*rect, scale);
+    RECT pixels = InServerPixels(*rect);
     KeepRectInWorkArea(&pixels);
-    *rect = RECT{pixels.left / scale, pixels.top / scale, pixels.right / scale, pixels.bottom / scale};
+    *rect = InKitUnits(pixels);
 }

@@ -14,3 +14,10 @@ wxRect GetKitWorkArea(POINT point);
 // KeepRectInWorkArea (foundation/desktop/monitors.h) for a rectangle in the
 // windows' units: one wholly off the primary work area is centred there.
 void KeepKitRectInWorkArea(RECT* rect);
+
+// The windows' units and the X server's pixels (the pointer, monitors and
+// work areas), as many pixels to a unit as the toolkit's scale.
+RECT InServerPixels(const RECT& units);
+POINT InServerPixels(POINT units);
+RECT InKitUnits(const RECT& pixels);
+POINT InKitUnits(POINT pixels);

@@ -6,6 +6,7 @@
 #include <wx/utils.h>
 
 #include "foundation/desktop/monitors.h"
+#include "foundation/ui/work_area.h"
 #include "platform/gtk/window_bridge.h"
 #include "platform/metrics/system_metrics.h"
 #include "platform/x11/bar_state.h"
@@ -30,15 +31,21 @@ std::vector<RECT> CollectSiblingBars(const wxString& ownClassName, int edge)
 
 namespace {
 
-// The work area of the monitor nearest the point, else the primary one's.
-RECT WorkAreaNear(POINT point, RECT* monitorRect, bool* known)
+// The work area of the monitor nearest the point, else the primary one's,
+// and the edge its panel holds. The point and the work area are in the
+// window's units; the panel's edge is found in the X server's pixels, where
+// a panel narrower than the scale still shows.
+RECT WorkAreaNear(POINT point, int* panelEdge = nullptr)
 {
-    CMonitor monitor(point);
+    CMonitor monitor(InServerPixels(point));
+    RECT monitorRect{};
     RECT work;
-    *known = monitor.GetMonitorRect(monitorRect) && monitor.GetWorkAreaRect(&work);
-    if (!*known && !CMonitor().GetWorkAreaRect(&work))
+    const bool known = monitor.GetMonitorRect(&monitorRect) && monitor.GetWorkAreaRect(&work);
+    if (!known && !CMonitor().GetWorkAreaRect(&work))
         GetVirtualDesktopRect(&work);
-    return work;
+    if (panelEdge)
+        *panelEdge = FindPanelEdge(monitorRect, work, known);
+    return InKitUnits(work);
 }
 
 }  // namespace
@@ -90,7 +97,7 @@ BOOL CAppBarWnd::SetAutoHide(BOOL bOn)
 void CAppBarWnd::TrackHover()
 {
     POINT cursor{};
-    const bool overWindow = x11::GetPointerPosition(&cursor) && GetWindowRectScreen().Contains(cursor);
+    const bool overWindow = x11::GetPointerPosition(&cursor) && GetWindowRectScreen().Contains(InKitUnits(cursor));
     const BOOL hover = overWindow || IsBarActive() || (m_bHover && !CanHideNow()) ? TRUE : FALSE;
     if (hover == m_bHover)
         return;
@@ -161,18 +168,15 @@ int CAppBarWnd::FindNearestEdge()
     const RECT window = GetWindowRectScreen();
     RECT virtualScreen;
     GetVirtualDesktopRect(&virtualScreen);
-    RECT monitor{};
-    bool known = false;
-    const RECT work = WorkAreaNear(POINT{window.left, window.top}, &monitor, &known);
-    return ChooseNearestEdge(window, virtualScreen, FindPanelEdge(monitor, work, known));
+    int panelEdge = kEdgeBottom;
+    WorkAreaNear(POINT{window.left, window.top}, &panelEdge);
+    return ChooseNearestEdge(window, InKitUnits(virtualScreen), panelEdge);
 }
 
 void CAppBarWnd::SlideToEdge(int nEdge)
 {
     const RECT window = GetWindowRectScreen();
-    RECT monitor{};
-    bool known = false;
-    const RECT work = WorkAreaNear(POINT{window.left, window.top}, &monitor, &known);
+    const RECT work = WorkAreaNear(POINT{window.left, window.top});
     const bool alongHorizontal = nEdge == kEdgeTop || nEdge == kEdgeBottom;
     const int step = GetSystemMetrics(alongHorizontal ? SM_CXVSCROLL : SM_CYHSCROLL);
     const CSlidePlan plan = PlanSlideToEdge(nEdge, window, work, GetSystemMetrics(SM_CXFRAME),
