@@ -335,6 +335,75 @@ void ReceiveEveryPointerMotion(wxWindow* window)
         OnMapped(widget, nullptr);
 }
 
+namespace {
+
+constexpr const char* kPendingMoveKey = "vantyra-pending-move";
+
+// A move that waits until the window manager has taken the window's resize
+// (at the size asked for or at one its size hints allow).
+struct PendingMove {
+    wxWindow* window;
+    int x;
+    int y;
+    int oldWidth;
+    int oldHeight;
+    gulong handler = 0;
+};
+
+void DropPendingMove(GtkWidget* widget)
+{
+    auto* pending = static_cast<PendingMove*>(g_object_get_data(G_OBJECT(widget), kPendingMoveKey));
+    if (!pending)
+        return;
+    g_signal_handler_disconnect(widget, pending->handler);
+    // Frees the record.
+    g_object_set_data(G_OBJECT(widget), kPendingMoveKey, nullptr);
+}
+
+gboolean OnConfiguredForMove(GtkWidget* widget, GdkEventConfigure* event, gpointer data)
+{
+    auto* pending = static_cast<PendingMove*>(data);
+    if (event->width != pending->oldWidth || event->height != pending->oldHeight) {
+        wxWindow* window = pending->window;
+        const int x = pending->x;
+        const int y = pending->y;
+        DropPendingMove(widget);
+        window->Move(x, y, wxSIZE_ALLOW_MINUS_ONE);
+    }
+    return FALSE;
+}
+
+}  // namespace
+
+void PlaceTopLevel(wxWindow* window, int x, int y, int width, int height)
+{
+    GtkWidget* widget = TopLevelWidget(window);
+    if (widget)
+        DropPendingMove(widget);
+    GdkWindow* gdkWindow = widget && gtk_widget_get_mapped(widget) ? gtk_widget_get_window(widget) : nullptr;
+    const wxRect now = window ? window->GetRect() : wxRect();
+    if (!gdkWindow || (now.width == width && now.height == height)) {
+        if (window)
+            window->SetSize(x, y, width, height, wxSIZE_ALLOW_MINUS_ONE);
+        return;
+    }
+    auto* pending =
+        new PendingMove{window, x, y, gdk_window_get_width(gdkWindow), gdk_window_get_height(gdkWindow)};
+    g_object_set_data_full(G_OBJECT(widget), kPendingMoveKey, pending,
+                           [](gpointer data) { delete static_cast<PendingMove*>(data); });
+    pending->handler = g_signal_connect(widget, "configure-event", G_CALLBACK(OnConfiguredForMove), pending);
+    window->SetSize(now.x, now.y, width, height, wxSIZE_ALLOW_MINUS_ONE);
+}
+
+void MoveTopLevel(wxWindow* window, int x, int y)
+{
+    if (!window)
+        return;
+    if (GtkWidget* widget = TopLevelWidget(window))
+        DropPendingMove(widget);
+    window->Move(x, y, wxSIZE_ALLOW_MINUS_ONE);
+}
+
 void LayOutAsPlaced(wxWindow* window)
 {
     GtkWidget* widget = window ? static_cast<GtkWidget*>(window->GetHandle()) : nullptr;

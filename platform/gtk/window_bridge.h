@@ -113,6 +113,19 @@ bool WatchDropDown(wxWindow* comboOrChoice, std::function<void(bool shown)> show
 // never seen. Applies now when the window is shown, else when it is.
 void ReceiveEveryPointerMotion(wxWindow* window);
 
+// Gives the top-level window the place and size (in its own units, as wx's
+// SetSize takes them): a shown window takes the new size where it stands
+// first and moves once the window manager has resized it. The toolkit would
+// send the move at once and the resize at its next layout, and a window
+// manager that keeps part of every window on the screen (openbox a tenth of
+// it) clamps a move made at the old size, so a window shrinking to a place
+// at the screen's right or bottom edge would stop short of it.
+void PlaceTopLevel(wxWindow* window, int x, int y, int width, int height);
+
+// Moves the top-level window (keeping its size); a move PlaceTopLevel still
+// holds back is dropped, so that it cannot take the window back later.
+void MoveTopLevel(wxWindow* window, int x, int y);
+
 // Lays the shown child window out on the toolkit's side now, at the place
 // and size it has been given, rather than in the toolkit's next layout pass.
 // Does nothing for a hidden window or one without a parent.

@@ -440,11 +440,11 @@ BOOL CAppBarWnd::ShowBar(BOOL bShow, BOOL bNoActivate)
 
 BOOL CAppBarWnd::IsBarActive() { return IsShown() && !IsIconized() && IsActive() ? TRUE : FALSE; }
 
-void CAppBarWnd::MoveBarTo(POINT topLeft) { Move(topLeft.x, topLeft.y, wxSIZE_ALLOW_MINUS_ONE); }
+void CAppBarWnd::MoveBarTo(POINT topLeft) { gtkwin::MoveTopLevel(this, topLeft.x, topLeft.y); }
 
 void CAppBarWnd::PlaceBar(const RECT& rect)
 {
-    SetSize(rect.left, rect.top, rect.Width(), rect.Height(), wxSIZE_ALLOW_MINUS_ONE);
+    gtkwin::PlaceTopLevel(this, rect.left, rect.top, rect.Width(), rect.Height());
     Refresh();
 }
 

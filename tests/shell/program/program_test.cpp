@@ -1625,73 +1625,69 @@ TEST(Program, AtAnyDensityTheWidgetSlidesToTheNearestEdgeAndBackUnderThePointer)
     };
     const Case cases[] = {{"unscaled", 1, {"GDK_SCALE"}}, {"GDK_SCALE=2", 2, {"GDK_SCALE=2"}}};
     for (const Case& c : cases) {
-        // Halfway down, 40 units off the left edge: the left edge is the
-        // nearest.
+        // Halfway down, 40 units off the left edge, then off the right edge:
+        // that edge is the nearest. The right place needs the widget's width,
+        // which the left run measures.
         const int top = (work.y + work.height / 2) / c.scale;
-        ASSERT_TRUE(pointerAway()) << c.what;
-        std::string widget;
-        pid_t program = startAt(c.environment, work.x / c.scale + 40, top, &widget);
-        ASSERT_GT(program, 0) << c.what;
-        ASSERT_FALSE(widget.empty()) << c.what << ": the widget never showed";
-        ScreenRect r;
-        const auto slidLeft = [&] {
-            r = WindowRect(session, widget);
-            return r.x == work.x && isUpright(r) && r.y >= work.y && r.y + r.height <= work.y + work.height;
-        };
-        EXPECT_TRUE(testwait::WaitFor(slidLeft, 20000, 50))
-            << c.what << ": the widget did not slide to the left edge; it is at " << describe(r);
-
-        // The pointer on the strip brings the widget back whole, against
-        // the left edge.
-        if (!HasFailure()) {
-            ASSERT_TRUE(movePointer(r.x + r.width / 2, r.y + r.height / 2)) << c.what;
-            EXPECT_TRUE(testwait::WaitFor(
-                [&] {
-                    r = WindowRect(session, widget);
-                    return r.x == work.x && r.width > r.height;
-                },
-                15000, 50))
-                << c.what << ": the pointer on the strip did not bring the widget back; it is at " << describe(r);
-        }
-        int width = 0, height = 0;
-        ScreenRect whole;
-        if (!HasFailure()) {
-            ASSERT_TRUE(SettledSize(session, widget, &width, &height)) << c.what << ": the widget never settled";
-            whole = WindowRect(session, widget);
-            // Its first look at the pointer comes at most 2.35 s after it
-            // came back, and another every 2.35 s: in 6 s it looks twice.
-            EXPECT_FALSE(testwait::WaitFor(
-                [&] {
-                    r = WindowRect(session, widget);
-                    return r.x != whole.x || r.y != whole.y || r.width != whole.width;
-                },
-                6000, 100))
-                << c.what << ": the widget moved from " << describe(whole) << " to " << describe(r)
-                << " under the pointer";
-            // Away from the pointer again, it slides away again.
+        int wholeWidth = 0;
+        for (const bool right : {false, true}) {
+            const char* edge = right ? "right" : "left";
+            const int left = right ? workRight / c.scale - 40 - wholeWidth / c.scale : work.x / c.scale + 40;
+            // Against the edge, inside the work area.
+            const auto atEdge = [&](const ScreenRect& r) {
+                return right ? r.x + r.width == workRight : r.x == work.x;
+            };
             ASSERT_TRUE(pointerAway()) << c.what;
-            EXPECT_TRUE(testwait::WaitFor(slidLeft, 15000, 50))
-                << c.what << ": the widget did not slide away again; it is at " << describe(r);
-        }
-        ExitThroughASecondStart(session, program);
-        if (HasFailure())
-            return;
-
-        // 40 units off the right edge, the right edge is the nearest.
-        const int left = workRight / c.scale - 40 - whole.width / c.scale;
-        program = startAt(c.environment, left, top, &widget);
-        ASSERT_GT(program, 0) << c.what;
-        ASSERT_FALSE(widget.empty()) << c.what << ": the widget never showed";
-        EXPECT_TRUE(testwait::WaitFor(
-            [&] {
+            std::string widget;
+            const pid_t program = startAt(c.environment, left, top, &widget);
+            ASSERT_GT(program, 0) << c.what;
+            ASSERT_FALSE(widget.empty()) << c.what << ": the widget never showed";
+            ScreenRect r;
+            const auto slidAway = [&] {
                 r = WindowRect(session, widget);
-                return r.x > left * c.scale && isUpright(r) && r.x + r.width <= workRight;
-            },
-            20000, 50))
-            << c.what << ": the widget did not slide to the right edge; it is at " << describe(r);
-        ExitThroughASecondStart(session, program);
-        if (HasFailure())
-            return;
+                return atEdge(r) && isUpright(r) && r.y >= work.y && r.y + r.height <= work.y + work.height;
+            };
+            EXPECT_TRUE(testwait::WaitFor(slidAway, 20000, 50))
+                << c.what << ": the widget did not slide to the " << edge << " edge; it is at " << describe(r);
+
+            // The pointer on the strip brings the widget back whole, against
+            // the edge.
+            if (!HasFailure()) {
+                ASSERT_TRUE(movePointer(r.x + r.width / 2, r.y + r.height / 2)) << c.what;
+                EXPECT_TRUE(testwait::WaitFor(
+                    [&] {
+                        r = WindowRect(session, widget);
+                        return atEdge(r) && r.width > r.height;
+                    },
+                    15000, 50))
+                    << c.what << ": the pointer on the " << edge << " strip did not bring the widget back; it is at "
+                    << describe(r);
+            }
+            if (!HasFailure()) {
+                int width = 0, height = 0;
+                ASSERT_TRUE(SettledSize(session, widget, &width, &height)) << c.what << ": the widget never settled";
+                const ScreenRect whole = WindowRect(session, widget);
+                wholeWidth = whole.width;
+                // Its first look at the pointer comes at most 2.35 s after it
+                // came back, and another every 2.35 s: in 6 s it looks twice.
+                EXPECT_FALSE(testwait::WaitFor(
+                    [&] {
+                        r = WindowRect(session, widget);
+                        return r.x != whole.x || r.y != whole.y || r.width != whole.width;
+                    },
+                    6000, 100))
+                    << c.what << ": the widget moved from " << describe(whole) << " to " << describe(r)
+                    << " under the pointer";
+                // Away from the pointer again, it slides away again.
+                ASSERT_TRUE(pointerAway()) << c.what;
+                EXPECT_TRUE(testwait::WaitFor(slidAway, 15000, 50))
+                    << c.what << ": the widget did not slide away to the " << edge << " edge again; it is at "
+                    << describe(r);
+            }
+            ExitThroughASecondStart(session, program);
+            if (HasFailure())
+                return;
+        }
     }
 }
 
