@@ -342,13 +342,20 @@ constexpr const char* kPendingMoveKey = "vantyra-pending-move";
 // A move that waits until the window manager has taken the window's resize
 // (at the size asked for or at one its size hints allow).
 struct PendingMove {
+    GtkWidget* widget;
     wxWindow* window;
     int x;
     int y;
     int oldWidth;
     int oldHeight;
     gulong handler = 0;
+    guint fallback = 0;
 };
+
+// The longest a move waits for the resize: a window manager that keeps the
+// old size (a size the window's hints round back) sends no new one, and
+// the move must not be lost.
+constexpr guint kLongestMoveWaitMs = 1000;
 
 void DropPendingMove(GtkWidget* widget)
 {
@@ -356,21 +363,36 @@ void DropPendingMove(GtkWidget* widget)
     if (!pending)
         return;
     g_signal_handler_disconnect(widget, pending->handler);
+    if (pending->fallback)
+        g_source_remove(pending->fallback);
+    pending->fallback = 0;
     // Frees the record.
     g_object_set_data(G_OBJECT(widget), kPendingMoveKey, nullptr);
 }
 
-gboolean OnConfiguredForMove(GtkWidget* widget, GdkEventConfigure* event, gpointer data)
+void MakePendingMove(PendingMove* pending)
+{
+    wxWindow* window = pending->window;
+    const int x = pending->x;
+    const int y = pending->y;
+    DropPendingMove(pending->widget);
+    window->Move(x, y, wxSIZE_ALLOW_MINUS_ONE);
+}
+
+gboolean OnConfiguredForMove(GtkWidget*, GdkEventConfigure* event, gpointer data)
 {
     auto* pending = static_cast<PendingMove*>(data);
-    if (event->width != pending->oldWidth || event->height != pending->oldHeight) {
-        wxWindow* window = pending->window;
-        const int x = pending->x;
-        const int y = pending->y;
-        DropPendingMove(widget);
-        window->Move(x, y, wxSIZE_ALLOW_MINUS_ONE);
-    }
+    if (event->width != pending->oldWidth || event->height != pending->oldHeight)
+        MakePendingMove(pending);
     return FALSE;
+}
+
+gboolean OnMoveWaitedLongEnough(gpointer data)
+{
+    auto* pending = static_cast<PendingMove*>(data);
+    pending->fallback = 0;  // this source ends with the return
+    MakePendingMove(pending);
+    return G_SOURCE_REMOVE;
 }
 
 }  // namespace
@@ -388,10 +410,15 @@ void PlaceTopLevel(wxWindow* window, int x, int y, int width, int height)
         return;
     }
     auto* pending =
-        new PendingMove{window, x, y, gdk_window_get_width(gdkWindow), gdk_window_get_height(gdkWindow)};
-    g_object_set_data_full(G_OBJECT(widget), kPendingMoveKey, pending,
-                           [](gpointer data) { delete static_cast<PendingMove*>(data); });
+        new PendingMove{widget, window, x, y, gdk_window_get_width(gdkWindow), gdk_window_get_height(gdkWindow)};
+    g_object_set_data_full(G_OBJECT(widget), kPendingMoveKey, pending, [](gpointer data) {
+        auto* move = static_cast<PendingMove*>(data);
+        if (move->fallback)
+            g_source_remove(move->fallback);
+        delete move;
+    });
     pending->handler = g_signal_connect(widget, "configure-event", G_CALLBACK(OnConfiguredForMove), pending);
+    pending->fallback = g_timeout_add(kLongestMoveWaitMs, OnMoveWaitedLongEnough, pending);
     window->SetSize(now.x, now.y, width, height, wxSIZE_ALLOW_MINUS_ONE);
 }
 
