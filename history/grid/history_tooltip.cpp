@@ -81,7 +81,19 @@ wxString CHistoryToolTipCtrl::GetToolText(wxWindow*)
     const wxString path = m_tipPath ? m_tipPath() : wxString();
     if (path.empty() || !SetFile(path))
         return wxString();
+    m_shownPath = path;
     return GetDescription();
+}
+
+void CHistoryToolTipCtrl::ForgetFile(const wxString& path)
+{
+    if (GetTipWindow() && path == m_shownPath)
+        HideTip();
+    if (path == m_currentPath) {
+        m_currentPath.clear();
+        m_info = CRecordingInfo();
+        m_picture = wxBitmap();
+    }
 }
 
 wxSize CHistoryToolTipCtrl::MeasureTip(wxDC& dc, const wxString& text) const
@@ -151,6 +163,17 @@ BOOL CVntRecHstToolTipCtrl::LoadFileInfo(const wxString& path)
     m_loadingPath = path;
     m_request = m_loader->Request(path, GetBox());
     return FALSE;
+}
+
+void CVntRecHstToolTipCtrl::ForgetFile(const wxString& path)
+{
+    CHistoryToolTipCtrl::ForgetFile(path);
+    if (path != m_loadingPath)
+        return;
+    m_loadingPath.clear();
+    m_request = 0;
+    if (IsTipDue())
+        LoadFileInfo(path);
 }
 
 void CVntRecHstToolTipCtrl::OnLoaded(UINT_PTR request)

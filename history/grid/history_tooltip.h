@@ -8,8 +8,10 @@
 //
 // CHistoryToolTipCtrl serves any file of the history (its size);
 // CVntRecHstToolTipCtrl reads recordings on the loader's thread and shows
-// the tip once the information has come, if the pointer is still there and
-// no press, key or leave has cancelled the tip in the meantime.
+// the tip once the information has come, if the pointer is still on that
+// recording and no press, key or leave has cancelled the tip in the
+// meantime. The grid tells the tip of every file that changes on disk: what
+// was read of it, shown or still to come, is dropped.
 //
 // Ownership: the grid owns its tooltip. UI thread only.
 
@@ -43,6 +45,10 @@ public:
     virtual BOOL LoadFileInfo(const wxString& path);
     virtual wxString GetDescription() const;
     void DrawThumbnail(wxDC& dc, const wxRect& rect) const;
+    // The file changed on disk (written, replaced, renamed or deleted): what
+    // was read of it is dropped and a tip showing it goes, so that no tip
+    // shows facts of a file that is no longer there.
+    virtual void ForgetFile(const wxString& path);
 
     const wxString& GetCurrentPath() const { return m_currentPath; }
     SIZE GetBox() const { return m_box; }
@@ -62,6 +68,8 @@ protected:
 private:
     SIZE m_box;
     wxString m_currentPath;
+    // The file whose facts the shown tip (if any) shows.
+    wxString m_shownPath;
     CRecordingInfo m_info;
     wxBitmap m_picture;
 };
@@ -75,6 +83,9 @@ public:
     // when the information has been read.
     BOOL LoadFileInfo(const wxString& path) override;
     BOOL SetFile(const wxString& path) override;
+    // Also an answer still to come for the file is not taken: it may hold
+    // what the file was before. A tip waiting for it waits for a new read.
+    void ForgetFile(const wxString& path) override;
 
     // Whether a read is under way.
     bool IsLoading() const { return !m_loadingPath.empty(); }

@@ -221,6 +221,7 @@ void CBaseHistoryWnd::LayoutRows()
     m_rowsWindow->Refresh();
     LayoutFilterBar();
     UpdateMenuButtonState();
+    KeepTipOnItsRow();
 }
 
 void CBaseHistoryWnd::EnsureRowVisible(CHistoryRow* row)
@@ -236,6 +237,13 @@ void CBaseHistoryWnd::EnsureRowVisible(CHistoryRow* row)
         m_rowsWindow->ScrollToRow(static_cast<size_t>(index));
     else if (static_cast<size_t>(index) >= std::min(end, fully))
         m_rowsWindow->ScrollToRow(static_cast<size_t>(index) + 1 - std::min<size_t>(fully - first, index + 1));
+    KeepTipOnItsRow();
+}
+
+void CBaseHistoryWnd::FileChanged(const wxString& path)
+{
+    if (m_toolTip)
+        m_toolTip->ForgetFile(path);
 }
 
 long CBaseHistoryWnd::IndexOf(const CHistoryRow* row) const
@@ -612,6 +620,16 @@ void CBaseHistoryWnd::OnPointerMoved(wxPoint rowsPoint)
     }
     if (!path.empty())
         m_toolTip->Relay(m_rowsWindow);
+}
+
+void CBaseHistoryWnd::KeepTipOnItsRow()
+{
+    if (!m_toolTip || !m_toolTip->GetTipWindow())
+        return;
+    wxString path;
+    GetItemPathAt(m_rowsWindow->ScreenToClient(wxGetMousePosition()), &path);
+    if (path != m_lastTipPath)
+        m_toolTip->HideTip();
 }
 
 void CBaseHistoryWnd::OnRowsMouse(wxMouseEvent& event)

@@ -145,6 +145,7 @@ protected:
     // IHistoryListView
     void LayoutRows() override;
     void EnsureRowVisible(CHistoryRow* row) override;
+    void FileChanged(const wxString& path) override;
 
 private:
     class CRowsWindow;
@@ -161,6 +162,9 @@ private:
     void StopDragTracking();
     // Relays pointer motion to the tooltip: the path under the pointer moved.
     void OnPointerMoved(wxPoint rowsPoint);
+    // The rows moved under a resting pointer: a tip shown for a recording
+    // that is no longer under it goes.
+    void KeepTipOnItsRow();
     wxString GetTipPath();
     void SelectionChanged();
 

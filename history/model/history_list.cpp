@@ -245,17 +245,33 @@ void CHistoryList::OnFileChanged(int id)
     if (m_loading)
         return;
     const wxString& folder = record.GetDirectory();
+    const wxString path = JoinPath(folder, record.GetFileName());
+    std::vector<wxString> changed{path};
     switch (record.GetAction()) {
-    case CFileWatchNotifier::kRemoved: RemoveFile(JoinPath(folder, record.GetFileName()), TRUE); break;
-    case CFileWatchNotifier::kModified: OnFileModified(JoinPath(folder, record.GetFileName())); break;
-    case CFileWatchNotifier::kRenamed: OnFileRenamed(folder, record.GetFileName(), record.GetNewName()); break;
+    case CFileWatchNotifier::kRemoved: RemoveFile(path, TRUE); break;
+    case CFileWatchNotifier::kModified: OnFileModified(path); break;
+    case CFileWatchNotifier::kRenamed:
+        OnFileRenamed(folder, record.GetFileName(), record.GetNewName());
+        changed.push_back(JoinPath(folder, record.GetNewName()));
+        break;
     case CFileWatchNotifier::kUnknown:
-        if (!record.AreNamesKnown())
-            RecheckFolder(folder);
+        if (!record.AreNamesKnown()) {
+            changed.clear();
+            RecheckFolder(folder, &changed);
+        }
         break;
-    default:
-        // A file that appears is not picked up: only recordings are listed.
+    case CFileWatchNotifier::kAdded:
+        // A file moved in from another folder over a listed one replaces
+        // that recording; any other file that appears is not picked up:
+        // only recordings are listed.
+        if (m_rows.FindItemRow(path))
+            OnFileModified(path);
         break;
+    default: break;
+    }
+    if (m_view) {
+        for (const wxString& name : changed)
+            m_view->FileChanged(name);
     }
 }
 
@@ -309,7 +325,7 @@ void CHistoryList::ReportUnlistableName(const wxString& oldPath, const wxString&
     }
 }
 
-void CHistoryList::RecheckFolder(const wxString& folder)
+void CHistoryList::RecheckFolder(const wxString& folder, std::vector<wxString>* checked)
 {
     std::vector<wxString> listed;
     m_rows.ForEachRow([&](CHistoryRow* row) {
@@ -318,6 +334,7 @@ void CHistoryList::RecheckFolder(const wxString& folder)
     });
     for (const wxString& path : listed)
         OnFileModified(path);
+    checked->insert(checked->end(), listed.begin(), listed.end());
 }
 
 const std::vector<CHistoryRow*>& CHistoryList::GetShownRows() const

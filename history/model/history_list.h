@@ -15,8 +15,8 @@
 // keeps the rows marked, so the next tick tries again), 2050 once 100 ms
 // after the last PostAddFile adds the queued recordings.
 //
-// The view (IHistoryListView) is told when the rows need a new layout and
-// which row to bring into sight.
+// The view (IHistoryListView) is told when the rows need a new layout, which
+// row to bring into sight, and which files changed on disk.
 //
 // Ownership and threads: owned by the history window; UI thread only. The
 // watcher's thread only posts UWM_FOLDER_CHANGED to the handle.
@@ -40,6 +40,11 @@ public:
     virtual void LayoutRows() = 0;
     // The row is to be seen: scroll to it (its group is expanded already).
     virtual void EnsureRowVisible(CHistoryRow* row) = 0;
+    // A file in the folder of a listed recording was written, replaced,
+    // renamed or deleted on disk (told for each name a change touched,
+    // listed or not, after the rows followed it): whatever was read of the
+    // file by that name no longer holds.
+    virtual void FileChanged(const wxString& path) = 0;
 };
 
 struct CHistoryListContext {
@@ -174,8 +179,9 @@ private:
     // when its creation time changed.
     void OnFileModified(const wxString& path);
     void OnFileRenamed(const wxString& folder, const wxString& oldName, const wxString& newName);
-    // Changes were lost: every recording listed in the folder is looked at again.
-    void RecheckFolder(const wxString& folder);
+    // Changes were lost: every recording listed in the folder is looked at
+    // again; the paths looked at are added to `checked`.
+    void RecheckFolder(const wxString& folder, std::vector<wxString>* checked);
     void SelectItemAtOffset(int step);
     // Logs a listed recording renamed to a name that is not UTF-8.
     void ReportUnlistableName(const wxString& oldPath, const wxString& folder, const wxString& name);

@@ -25,6 +25,7 @@
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 
+#include "foundation/common/path_spec.h"
 #include "foundation/common/program_log.h"
 #include "foundation/ui/app_dialog.h"
 #include "foundation/ui/dialog_ids.h"
@@ -488,6 +489,26 @@ protected:
     }
     bool TipShown() const { return tip->GetTipWindow() && tip->GetTipWindow()->IsShown(); }
 
+    std::vector<wxString> ListedPaths() const
+    {
+        std::vector<wxString> paths;
+        grid->GetList().GetRows().ForEachRow([&](CHistoryRow* row) {
+            if (!row->IsGroup())
+                paths.push_back(static_cast<CHistoryItemRow*>(row)->GetFullPath());
+        });
+        return paths;
+    }
+
+    // Waits until the history has followed every change made on disk so
+    // far: a recording made after them comes and goes.
+    void SettleDisk()
+    {
+        const fs::path marker = Video("marker.wmv");
+        grid->AddFile(W(marker), TRUE);
+        fs::remove(marker);
+        ASSERT_TRUE(uitest::PumpUntil([&] { return !grid->FindItemRow(W(marker)); }));
+    }
+
     wxFrame* main = nullptr;
     CVntRecHstToolTipCtrl* tip = nullptr;
     wxPoint at;
@@ -545,6 +566,71 @@ TEST_F(HistoryTipTest, NoTipShowsWhileAModalWindowOfTheProgramIsOpen)
     // Once it is closed, the row shows its tip again.
     input.MoveTo(at);
     EXPECT_TRUE(uitest::PumpUntil([&] { return TipShown(); }));
+}
+
+// The disk changes the row under a resting tip: the tip goes, and resting on
+// the row again shows the facts of the file that is there now, never those
+// of the file it showed before.
+TEST_F(HistoryTipTest, TheTipGoesWithItsRowAndNeverShowsAnotherFilesFacts)
+{
+    const auto sizeLine = [](uintmax_t size) { return "Size: " + FormatByteSizeText(size); };
+    const auto pathAt = [&](wxPoint point) {
+        wxString path;
+        grid->GetItemPathAt(grid->GetRowsWindow()->ScreenToClient(point), &path);
+        return path;
+    };
+    const fs::path videos = dir / "videos";
+    const struct {
+        const char* change;
+        std::function<void(const fs::path& take)> apply;
+    } cases[] = {
+        {"rewritten in place", [&](const fs::path& take) { WriteText(take, std::string(3000, 'b')); }},
+        {"replaced by a file renamed over it",
+         [&](const fs::path& take) {
+             WriteText(videos / "new.part", std::string(5000, 'c'));
+             fs::rename(videos / "new.part", take);
+         }},
+        {"replaced by a file moved in from another folder",
+         [&](const fs::path& take) {
+             WriteText(dir / "elsewhere" / "new.wmv", std::string(7000, 'd'));
+             fs::rename(dir / "elsewhere" / "new.wmv", take);
+         }},
+        // The recording below takes the row under the pointer.
+        {"deleted", [&](const fs::path& take) { fs::remove(take); }},
+        {"renamed", [&](const fs::path& take) { fs::rename(take, videos / "renamed.wmv"); }},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        // A recording of its own for each change, listed first with another
+        // below it, its tip shown.
+        ++round;
+        const fs::path take = videos / ("take" + std::to_string(round) + ".wmv");
+        const fs::path next = videos / ("next" + std::to_string(round) + ".wmv");
+        WriteText(take, std::string(100, 'a'));
+        WriteText(next, std::string(9000 + round, 'e'));
+        for (const wxString& path : ListedPaths())
+            grid->RemoveFile(path, TRUE);
+        grid->AddFile(W(take), TRUE);
+        grid->AddFile(W(next), TRUE);
+        SettleDisk();
+        ASSERT_EQ(pathAt(at), W(take));
+        RestPointerOn(at);
+        ASSERT_TRUE(uitest::PumpUntil([&] { return TipShown() && tip->GetShownText().Contains(sizeLine(100)); }))
+            << tip->GetShownText();
+
+        c.apply(take);
+        EXPECT_TRUE(uitest::PumpUntil([&] { return !tip->GetTipWindow(); })) << "the tip stayed: " << tip->GetShownText();
+        SettleDisk();
+        RestPointerOn(at);
+        const wxString now = pathAt(at);
+        ASSERT_FALSE(now.empty());
+        const uintmax_t size = fs::file_size(now.utf8_string());
+        EXPECT_TRUE(uitest::PumpUntil([&] { return TipShown() && tip->GetShownText().Contains(sizeLine(size)); }))
+            << "the tip shows: " << tip->GetShownText() << "; under the pointer: " << now;
+        input.MoveTo(at + wxPoint(0, 300));
+        ASSERT_TRUE(uitest::PumpUntil([&] { return !tip->GetTipWindow(); }));
+    }
 }
 
 TEST_F(HistoryGridTest, DraggingRecordingsOutHandsTheirUrisToTheDropTarget)

@@ -12,6 +12,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -56,8 +57,10 @@ class FakeView : public IHistoryListView {
 public:
     void LayoutRows() override { ++layouts; }
     void EnsureRowVisible(CHistoryRow* row) override { shown = row; }
+    void FileChanged(const wxString& path) override { changed.push_back(path); }
     int layouts = 0;
     CHistoryRow* shown = nullptr;
+    std::vector<wxString> changed;
 };
 
 class HistoryListTest : public testing::Test {
@@ -114,6 +117,16 @@ protected:
     }
 
     bool RunUntil(const std::function<bool()>& condition) { return msgloop::RunUntil(condition, kTimeoutMs); }
+
+    // Waits until the list has followed every change made on disk so far:
+    // a recording made after them comes and goes.
+    void SettleDisk()
+    {
+        const fs::path marker = Video("marker.wmv");
+        list->AddFile(W(marker), TRUE);
+        fs::remove(marker);
+        ASSERT_TRUE(RunUntil([&] { return list->FindItemRow(W(marker)) == nullptr; }));
+    }
 
     fs::path dir;
     CTime now;  // 0: the system's clock
@@ -437,35 +450,48 @@ TEST_F(HistoryOnDiskTest, ARenamedFileKeepsItsPlaceUnderItsNewTitle)
 
 TEST_F(HistoryOnDiskTest, AFileRenamedOverAListedOneMovesItToTheGroupOfItsNewDate)
 {
-    const fs::path a = Video("a.wmv");
-    const CTime made = CreatedTime(a);
-    now = made;  // the clock stands still at a's birth
-    list->AddFile(W(a), TRUE);
-    ASSERT_EQ(Captions(), std::vector<std::string>{"Today"});
-    // A new file made in a later second, saved over the listed one. The file
-    // system stamps from a clock that can run a few milliseconds behind the
-    // current time, so the wait is for the stamp itself.
-    const fs::path replacement = dir / "videos" / "a.wmv.part";
-    int attempts = 0;
-    do {
-        ASSERT_LT(attempts++, 250) << "the file system gave no later stamp within 5 s";
-        ::usleep(20000);
-        fs::remove(replacement);
-        WriteBytes(replacement, "a newer take");
-    } while (CreatedTime(replacement) <= made);
-    fs::rename(replacement, a);
-    ASSERT_TRUE(RunUntil([&] { return Captions() == std::vector<std::string>{"Back to the Future"}; }));
-    EXPECT_EQ(list->FindItemRow(W(replacement)), nullptr);
+    // From the recording's own folder, and moved in from another one (the
+    // watcher sees only its arrival).
+    const struct {
+        const char* name;
+        fs::path from;
+    } cases[] = {{"a.wmv", dir / "videos" / "a.wmv.part"}, {"b.wmv", dir / "elsewhere" / "b.wmv"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from);
+        fs::create_directories(c.from.parent_path());
+        const fs::path listed = Video(c.name);
+        const CTime made = CreatedTime(listed);
+        now = made;  // the clock stands still at the recording's birth
+        list->AddFile(W(listed), TRUE);
+        SettleDisk();
+        ASSERT_EQ(Captions(), std::vector<std::string>{"Today"});
+        // A new file made in a later second, saved over the listed one. The
+        // file system stamps from a clock that can run a few milliseconds
+        // behind the current time, so the wait is for the stamp itself.
+        int attempts = 0;
+        do {
+            ASSERT_LT(attempts++, 250) << "the file system gave no later stamp within 5 s";
+            ::usleep(20000);
+            fs::remove(c.from);
+            WriteBytes(c.from, "a newer take");
+        } while (CreatedTime(c.from) <= made);
+        view.changed.clear();
+        fs::rename(c.from, listed);
+        ASSERT_TRUE(RunUntil([&] { return Captions() == std::vector<std::string>{"Back to the Future"}; }));
+        EXPECT_EQ(list->FindItemRow(W(c.from)), nullptr);
+        // The view hears of the name, for what it read of the file before.
+        EXPECT_NE(std::find(view.changed.begin(), view.changed.end(), W(listed)), view.changed.end());
+        list->RemoveFile(W(listed), TRUE);
+    }
 
     // Writing into it in place keeps its date and its place.
-    CHistoryItemRow* row = list->FindItemRow(W(a));
-    const fs::path marker = Video("marker.wmv");
-    list->AddFile(W(marker), TRUE);
+    const fs::path a = dir / "videos" / "a.wmv";
+    CHistoryItemRow* row = list->AddFile(W(a), TRUE);
+    view.changed.clear();
     std::ofstream(a, std::ios::app) << " and more";
-    // Once the marker's deletion is seen, so is the write before it.
-    fs::remove(marker);
-    ASSERT_TRUE(RunUntil([&] { return list->FindItemRow(W(marker)) == nullptr; }));
+    SettleDisk();
     EXPECT_EQ(list->FindItemRow(W(a)), row);
+    EXPECT_NE(std::find(view.changed.begin(), view.changed.end(), W(a)), view.changed.end());
 }
 
 TEST_F(HistoryOnDiskTest, ARecordingRenamedToANameThatIsNotUtf8LeavesTheListWithALogLine)
