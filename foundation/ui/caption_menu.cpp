@@ -4,6 +4,7 @@
 #include <wx/toplevel.h>
 
 #include "foundation/ui/dialog_ids.h"
+#include "foundation/ui/tooltip.h"
 #include "platform/gtk/window_bridge.h"
 
 bool HasOwnCaptionMenu(const wxTopLevelWindow* window)
@@ -20,7 +21,11 @@ BOOL ShowCaptionSystemMenu(wxTopLevelWindow* window, POINT screenPoint)
     menu.Append(SC_CLOSE, "&Close\tAlt+F4");
     wxPoint at = screenPoint.x == -1 && screenPoint.y == -1 ? wxPoint(0, 0)
                                                             : window->ScreenToClient(wxPoint(screenPoint.x, screenPoint.y));
-    const int command = window->GetPopupMenuSelectionFromUser(menu, at);
+    int command = wxID_NONE;
+    {
+        CNoToolTipsScope noToolTips;
+        command = window->GetPopupMenuSelectionFromUser(menu, at);
+    }
     if (command == SC_MOVE)
         gtkwin::BeginKeyboardMove(window);
     else if (command == SC_CLOSE)

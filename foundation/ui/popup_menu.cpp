@@ -2,6 +2,7 @@
 
 #include <wx/window.h>
 
+#include "foundation/ui/tooltip.h"
 #include "foundation/ui/work_area.h"
 
 wxRect CAppPopupMenu::GetWorkArea(POINT point) { return GetKitWorkArea(point); }
@@ -10,5 +11,6 @@ int CAppPopupMenu::Track(wxWindow* owner, POINT point)
 {
     if (!owner)
         return wxID_NONE;
+    CNoToolTipsScope noToolTips;
     return owner->GetPopupMenuSelectionFromUser(*this, owner->ScreenToClient(wxPoint(point.x, point.y)));
 }

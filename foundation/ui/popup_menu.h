@@ -17,6 +17,6 @@ public:
     static wxRect GetWorkArea(POINT point);
 
     // Shows the menu at the point (screen coordinates) for the window and
-    // returns the chosen command, or wxID_NONE.
+    // returns the chosen command, or wxID_NONE. No tip shows meanwhile.
     int Track(wxWindow* owner, POINT point);
 };

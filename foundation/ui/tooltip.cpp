@@ -23,6 +23,11 @@ constexpr int kMaxTipWidth = 400;
 
 // Every tooltip control alive, for HideAllToolTips.
 std::vector<CAppToolTipCtrl*> g_toolTips;
+// The CNoToolTipsScope objects alive.
+int g_noToolTipScopes = 0;
+
+// What on a tool makes its tip go.
+const wxEventType kDismissEvents[] = {wxEVT_LEFT_DOWN, wxEVT_RIGHT_DOWN, wxEVT_MIDDLE_DOWN, wxEVT_KEY_DOWN};
 
 // Whether a modal window of the program other than the tool's own is open.
 bool IsBehindModalWindow(wxWindow* tool)
@@ -38,6 +43,14 @@ void HideAllToolTips()
     for (CAppToolTipCtrl* tips : g_toolTips)
         tips->HideTip();
 }
+
+CNoToolTipsScope::CNoToolTipsScope()
+{
+    ++g_noToolTipScopes;
+    HideAllToolTips();
+}
+
+CNoToolTipsScope::~CNoToolTipsScope() { --g_noToolTipScopes; }
 
 bool PlaceToolTip(const wxRect& tip, const wxRect* mainWindow, int cursorX, wxPoint* moved)
 {
@@ -62,36 +75,55 @@ CAppToolTipCtrl::~CAppToolTipCtrl()
     std::erase(g_toolTips, this);
     m_delay.Stop();
     HideTip();
-    for (auto& [tool, text] : m_tools) {
-        tool->Unbind(wxEVT_ENTER_WINDOW, &CAppToolTipCtrl::OnEnter, this);
-        tool->Unbind(wxEVT_LEAVE_WINDOW, &CAppToolTipCtrl::OnLeave, this);
-        tool->Unbind(wxEVT_LEFT_DOWN, &CAppToolTipCtrl::OnDismiss, this);
-        tool->Unbind(wxEVT_KEY_DOWN, &CAppToolTipCtrl::OnDismiss, this);
-        tool->Unbind(wxEVT_DESTROY, &CAppToolTipCtrl::OnToolDestroyed, this);
-    }
+    for (auto& [tool, entry] : m_tools)
+        UnbindTool(tool);
+}
+
+void CAppToolTipCtrl::BindTool(wxWindow* tool, bool followPointer)
+{
+    tool->Bind(wxEVT_ENTER_WINDOW, &CAppToolTipCtrl::OnEnter, this);
+    tool->Bind(wxEVT_LEAVE_WINDOW, &CAppToolTipCtrl::OnLeave, this);
+    for (const wxEventType type : kDismissEvents)
+        tool->Bind(type, &CAppToolTipCtrl::OnDismiss, this);
+    tool->Bind(wxEVT_DESTROY, &CAppToolTipCtrl::OnToolDestroyed, this);
+    if (followPointer)
+        tool->Bind(wxEVT_MOTION, &CAppToolTipCtrl::OnMotion, this);
+}
+
+void CAppToolTipCtrl::UnbindTool(wxWindow* tool)
+{
+    tool->Unbind(wxEVT_ENTER_WINDOW, &CAppToolTipCtrl::OnEnter, this);
+    tool->Unbind(wxEVT_LEAVE_WINDOW, &CAppToolTipCtrl::OnLeave, this);
+    for (const wxEventType type : kDismissEvents)
+        tool->Unbind(type, &CAppToolTipCtrl::OnDismiss, this);
+    tool->Unbind(wxEVT_DESTROY, &CAppToolTipCtrl::OnToolDestroyed, this);
+    tool->Unbind(wxEVT_MOTION, &CAppToolTipCtrl::OnMotion, this);
 }
 
 void CAppToolTipCtrl::AddTool(wxWindow* tool, const wxString& text)
 {
-    if (m_tools.count(tool) == 0) {
-        tool->Bind(wxEVT_ENTER_WINDOW, &CAppToolTipCtrl::OnEnter, this);
-        tool->Bind(wxEVT_LEAVE_WINDOW, &CAppToolTipCtrl::OnLeave, this);
-        tool->Bind(wxEVT_LEFT_DOWN, &CAppToolTipCtrl::OnDismiss, this);
-        tool->Bind(wxEVT_KEY_DOWN, &CAppToolTipCtrl::OnDismiss, this);
-        tool->Bind(wxEVT_DESTROY, &CAppToolTipCtrl::OnToolDestroyed, this);
+    const auto found = m_tools.find(tool);
+    if (found != m_tools.end() && !found->second.textAt) {
+        found->second.text = text;
+        return;
     }
-    m_tools[tool] = text;
+    RemoveTool(tool);
+    BindTool(tool, false);
+    m_tools[tool].text = text;
+}
+
+void CAppToolTipCtrl::AddTool(wxWindow* tool, TextAt textAt)
+{
+    RemoveTool(tool);
+    BindTool(tool, true);
+    m_tools[tool].textAt = std::move(textAt);
 }
 
 void CAppToolTipCtrl::RemoveTool(wxWindow* tool)
 {
     if (m_tools.erase(tool) == 0)
         return;
-    tool->Unbind(wxEVT_ENTER_WINDOW, &CAppToolTipCtrl::OnEnter, this);
-    tool->Unbind(wxEVT_LEAVE_WINDOW, &CAppToolTipCtrl::OnLeave, this);
-    tool->Unbind(wxEVT_LEFT_DOWN, &CAppToolTipCtrl::OnDismiss, this);
-    tool->Unbind(wxEVT_KEY_DOWN, &CAppToolTipCtrl::OnDismiss, this);
-    tool->Unbind(wxEVT_DESTROY, &CAppToolTipCtrl::OnToolDestroyed, this);
+    UnbindTool(tool);
     if (m_hot.get() == tool)
         HideTip();
 }
@@ -108,7 +140,30 @@ void CAppToolTipCtrl::OnEnter(wxMouseEvent& event)
 {
     event.Skip();
     m_hot = dynamic_cast<wxWindow*>(event.GetEventObject());
+    const auto found = m_tools.find(m_hot.get());
+    if (found != m_tools.end() && found->second.textAt)
+        m_textAtPointer = found->second.textAt(event.GetPosition());
     m_delay.StartOnce(m_delayMs);
+}
+
+void CAppToolTipCtrl::OnMotion(wxMouseEvent& event)
+{
+    event.Skip();
+    auto* tool = dynamic_cast<wxWindow*>(event.GetEventObject());
+    const auto found = m_tools.find(tool);
+    if (found == m_tools.end() || !found->second.textAt)
+        return;
+    const wxString text = found->second.textAt(event.GetPosition());
+    if (tool == m_hot.get() && text == m_textAtPointer)
+        return;
+    // Onto another item or area: its own tip, by it, once the pointer rests.
+    HideTip();
+    m_hot = tool;
+    m_textAtPointer = text;
+    if (text.empty())
+        m_delay.Stop();
+    else
+        m_delay.StartOnce(m_delayMs);
 }
 
 void CAppToolTipCtrl::OnLeave(wxMouseEvent& event)
@@ -117,6 +172,7 @@ void CAppToolTipCtrl::OnLeave(wxMouseEvent& event)
     m_delay.Stop();
     HideTip();
     m_hot = nullptr;
+    m_textAtPointer.clear();
 }
 
 void CAppToolTipCtrl::OnDismiss(wxEvent& event)
@@ -177,7 +233,11 @@ bool CAppToolTipCtrl::OnShow(wxWindow* tip)
 wxString CAppToolTipCtrl::GetToolText(wxWindow* tool)
 {
     const auto found = m_tools.find(tool);
-    return found == m_tools.end() ? wxString() : found->second;
+    if (found == m_tools.end())
+        return wxString();
+    if (found->second.textAt)
+        return found->second.textAt(tool->ScreenToClient(wxGetMousePosition()));
+    return found->second.text;
 }
 
 void CAppToolTipCtrl::RestartDelay(wxWindow* tool)
@@ -194,7 +254,7 @@ void CAppToolTipCtrl::ShowTip()
     if (!tool || m_tools.count(tool) == 0)
         return;
     HideTip();
-    if (IsBehindModalWindow(tool))
+    if (g_noToolTipScopes > 0 || IsBehindModalWindow(tool))
         return;
     const wxString text = GetToolText(tool);
     if (text.empty())

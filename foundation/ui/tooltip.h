@@ -1,7 +1,10 @@
 #pragma once
 // CAppToolTipCtrl: the program's tooltips. Tools (windows) register with a
-// text; resting the pointer on one shows the tip after a short delay, below
-// the pointer inside the work area; leaving, pressing or typing hides it.
+// text, or with a function giving the text at a point of the tool (the
+// items of a strip, the areas of a display: moving onto another text hides
+// the tip, and the new one comes once the pointer rests again); resting the
+// pointer on a tool shows the tip after a short delay, below the pointer
+// inside the work area; leaving, pressing a button or typing hides it.
 //
 // The program's rule then moves the tip (OnShow), from the place the shown
 // tip has on the screen: a tip whose top-left corner lies outside the main
@@ -9,10 +12,13 @@
 // began left of the main window and would pass its right edge ends 4 pixels
 // inside that edge. While a modal window of the program is open, only the
 // tools inside it show tips: a tip stays above every window and would cover
-// the modal one. Subclasses (the history's tips) draw their own content.
+// the modal one; for the same reason no tip shows while one of the
+// program's popup menus is open (CNoToolTipsScope). Subclasses (the
+// history's tips) draw their own content.
 //
 // UI thread only.
 
+#include <functional>
 #include <map>
 
 #include <wx/event.h>
@@ -28,6 +34,16 @@ class wxDC;
 // about to show).
 void HideAllToolTips();
 
+// While one lives (a popup menu of the program is open), every tip is
+// hidden and none shows.
+class CNoToolTipsScope {
+public:
+    CNoToolTipsScope();
+    ~CNoToolTipsScope();
+    CNoToolTipsScope(const CNoToolTipsScope&) = delete;
+    CNoToolTipsScope& operator=(const CNoToolTipsScope&) = delete;
+};
+
 // The program's placement rule for a tip at `tip` (screen coordinates). FALSE
 // when the tip stays where it is (no main window, or its top-left corner lies
 // in it); TRUE with the new top-left corner otherwise.
@@ -38,13 +54,21 @@ public:
     CAppToolTipCtrl();
     ~CAppToolTipCtrl() override;
 
+    // The tool's text at a point of it (client coordinates); empty where
+    // no tip shows.
+    using TextAt = std::function<wxString(wxPoint)>;
+
     void AddTool(wxWindow* tool, const wxString& text);
+    void AddTool(wxWindow* tool, TextAt textAt);
     void RemoveTool(wxWindow* tool);
     void SetDelay(int ms) { m_delayMs = ms; }
 
     // The tip being shown, or null; its text.
     wxWindow* GetTipWindow() const;
     wxString GetShownText() const { return m_shownText; }
+    // For a tool added with a TextAt: its text where the pointer was last
+    // seen on it.
+    wxString GetTextAtPointer() const { return m_textAtPointer; }
     void HideTip();
 
 protected:
@@ -69,16 +93,25 @@ protected:
     bool IsTipDue() const { return m_due; }
 
 private:
+    struct Tool {
+        wxString text;
+        TextAt textAt;
+    };
+
+    void BindTool(wxWindow* tool, bool followPointer);
+    void UnbindTool(wxWindow* tool);
     void OnEnter(wxMouseEvent& event);
+    void OnMotion(wxMouseEvent& event);
     void OnLeave(wxMouseEvent& event);
     void OnDismiss(wxEvent& event);
     void OnToolDestroyed(wxWindowDestroyEvent& event);
     void OnDelayElapsed();
 
-    std::map<wxWindow*, wxString> m_tools;
+    std::map<wxWindow*, Tool> m_tools;
     wxWeakRef<wxWindow> m_hot;
     wxWeakRef<wxPopupWindow> m_tip;
     wxString m_shownText;
+    wxString m_textAtPointer;
     wxTimer m_delay;
     int m_delayMs = 500;
     bool m_due = false;

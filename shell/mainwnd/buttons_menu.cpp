@@ -7,6 +7,7 @@
 #include <wx/graphics.h>
 #include <wx/image.h>
 
+#include "foundation/ui/tooltip.h"
 #include "foundation/ui/visual_manager.h"
 #include "platform/messages/messages.h"
 #include "shell/mainwnd/widget_commands.h"
@@ -102,7 +103,12 @@ CButtonsMenuCtrl::CButtonsMenuCtrl()
     });
 }
 
-CButtonsMenuCtrl::~CButtonsMenuCtrl() { DestroyHandle(); }
+CButtonsMenuCtrl::~CButtonsMenuCtrl()
+{
+    // The tips go before the window they are bound to.
+    m_toolTips.reset();
+    DestroyHandle();
+}
 
 BOOL CButtonsMenuCtrl::Create(wxWindow* parent, int id, const wxRect& rect, bool shown)
 {
@@ -163,8 +169,20 @@ void CButtonsMenuCtrl::SetItemToolTip(UINT command, const wxString& text)
         if (item.command == command)
             item.toolTip = text;
     }
-    if (m_hot >= 0)
-        SetToolTip(m_items[m_hot].toolTip);
+}
+
+void CButtonsMenuCtrl::EnableToolTips()
+{
+    if (m_toolTips)
+        return;
+    m_toolTips = std::make_unique<CAppToolTipCtrl>();
+    m_toolTips->AddTool(this, [this](wxPoint point) { return GetToolTipAt(point); });
+}
+
+wxString CButtonsMenuCtrl::GetToolTipAt(wxPoint point) const
+{
+    const int hit = HitTest(point);
+    return hit < 0 ? wxString() : m_items[hit].toolTip;
 }
 
 void CButtonsMenuCtrl::SetProfileItemDescription(const wxString& text)
@@ -274,10 +292,6 @@ void CButtonsMenuCtrl::SetHot(int hot)
     if (hot == m_hot)
         return;
     m_hot = hot;
-    if (hot >= 0)
-        SetToolTip(m_items[hot].toolTip);
-    else
-        UnsetToolTip();
     Refresh();
 }
 

@@ -12,11 +12,14 @@
 //
 // The owner configures the control before or after Create: colour scheme,
 // items, then (whenever the image size class changes) the image strip and
-// the item tooltips. Press-and-hold repeat is not built: every click fires
-// once.
+// the item tooltips. Once EnableToolTips is called, resting the pointer on
+// an item shows its tip below the pointer, by that item; moving onto
+// another item hides it. Press-and-hold repeat is not built: every click
+// fires once.
 //
 // Lifetime: a child window, destroyed with its parent. UI thread only.
 
+#include <memory>
 #include <vector>
 
 #include <wx/bitmap.h>
@@ -24,6 +27,8 @@
 #include <wx/window.h>
 
 #include "platform/messages/msg_wnd.h"
+
+class CAppToolTipCtrl;
 
 // One button of the strip.
 struct CButtonsMenuItem {
@@ -76,6 +81,10 @@ public:
     void AddItem(UINT command, int imageIndex);
     BOOL HasItem(UINT command) const;
     void SetItemToolTip(UINT command, const wxString& text);
+    // Shows the items' tips (after Create).
+    void EnableToolTips();
+    // The tip of the item at a point in client coordinates; empty when none.
+    wxString GetToolTipAt(wxPoint point) const;
     // The description of the profile-menu item (ID_PROFILE_MENU), when there is one.
     void SetProfileItemDescription(const wxString& text);
     // The strip holds the item images side by side, each imageWidth wide.
@@ -125,4 +134,5 @@ private:
     wxBitmap m_disabledStrip;
     int m_imageWidth = 16;
     HWND m_target = nullptr;
+    std::unique_ptr<CAppToolTipCtrl> m_toolTips;
 };

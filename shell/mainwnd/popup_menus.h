@@ -8,6 +8,7 @@
 
 #include <wx/menu.h>
 
+#include "foundation/ui/tooltip.h"
 #include "platform/core/types.h"
 #include "settings/model/profile_ui.h"
 
@@ -16,14 +17,18 @@ class wxWindow;
 // Whether one of the program's popup menus is on the screen now.
 bool IsPopupMenuOpen();
 
-// Counts a popup menu as open for its lifetime. Menus the program shows
-// through other code (the tray's) hold one while they are tracked.
+// Counts a popup menu as open for its lifetime; no tip shows meanwhile.
+// Menus the program shows through other code (the tray's) hold one while
+// they are tracked.
 class CPopupMenuScope {
 public:
     CPopupMenuScope();
     ~CPopupMenuScope();
     CPopupMenuScope(const CPopupMenuScope&) = delete;
     CPopupMenuScope& operator=(const CPopupMenuScope&) = delete;
+
+private:
+    CNoToolTipsScope m_noToolTips;
 };
 
 enum class MenuAlign { Left, Right };

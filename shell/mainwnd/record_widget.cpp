@@ -60,6 +60,7 @@ BOOL CRecordWidget::Create(wxWindow* parent, CPropsProvider* configProvider)
         return FALSE;
     m_indicator->SetConfigProvider(configProvider);
     m_indicator->Indicator().value = 0;
+    m_indicator->EnableToolTips();
 
     const struct {
         const MenuItemSpec* items;
@@ -76,6 +77,7 @@ BOOL CRecordWidget::Create(wxWindow* parent, CPropsProvider* configProvider)
             menu->AddItem(menus[i].items[k].command, menus[i].items[k].image);
         if (!menu->Create(parent, menus[i].id, provisional))
             return FALSE;
+        menu->EnableToolTips();
     }
     return TRUE;
 }

@@ -11,6 +11,7 @@
 #include <wx/settings.h>
 
 #include "foundation/ui/kit_images.h"
+#include "foundation/ui/tooltip.h"
 #include "foundation/ui/ui_host.h"
 #include "platform/messages/messages.h"
 #include "settings/model/props_provider.h"
@@ -365,6 +366,11 @@ void CTimeDigitIndicator::DrawProfile(wxGraphicsContext& gc) const
 
 // --- the control ------------------------------------------------------------
 
+CTimeDigitIndicatorCtrl::CTimeDigitIndicatorCtrl() = default;
+
+// The tips go before the window they are bound to.
+CTimeDigitIndicatorCtrl::~CTimeDigitIndicatorCtrl() { m_toolTips.reset(); }
+
 BOOL CTimeDigitIndicatorCtrl::Create(wxWindow* parent, int id, const wxRect& rect)
 {
     if (!wxWindow::Create(parent, id, rect.GetPosition(), rect.GetSize(), wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE))
@@ -373,7 +379,6 @@ BOOL CTimeDigitIndicatorCtrl::Create(wxWindow* parent, int id, const wxRect& rec
     m_indicator.SetRect(wxRect2DDouble(0, 0, rect.width, rect.height));
     Bind(wxEVT_PAINT, &CTimeDigitIndicatorCtrl::OnPaint, this);
     Bind(wxEVT_SIZE, &CTimeDigitIndicatorCtrl::OnSize, this);
-    Bind(wxEVT_MOTION, &CTimeDigitIndicatorCtrl::OnMotion, this);
     Bind(wxEVT_LEFT_UP, &CTimeDigitIndicatorCtrl::OnLeftUp, this);
     return TRUE;
 }
@@ -396,16 +401,12 @@ void CTimeDigitIndicatorCtrl::OnSize(wxSizeEvent& event)
     event.Skip();
 }
 
-void CTimeDigitIndicatorCtrl::OnMotion(wxMouseEvent& event)
+void CTimeDigitIndicatorCtrl::EnableToolTips()
 {
-    const wxString tip = m_indicator.GetToolTip(wxPoint2DDouble(event.GetX(), event.GetY()));
-    if (tip != GetToolTipText()) {
-        if (tip.empty())
-            UnsetToolTip();
-        else
-            SetToolTip(tip);
-    }
-    event.Skip();
+    if (m_toolTips)
+        return;
+    m_toolTips = std::make_unique<CAppToolTipCtrl>();
+    m_toolTips->AddTool(this, [this](wxPoint point) { return m_indicator.GetToolTip(wxPoint2DDouble(point.x, point.y)); });
 }
 
 void CTimeDigitIndicatorCtrl::OnLeftUp(wxMouseEvent& event)

@@ -8,7 +8,9 @@
 // CTimeDigitIndicator is the picture and its areas as plain state: the
 // layout, the drawing into any graphics context, the tooltip and the click
 // areas. CTimeDigitIndicatorCtrl is the child window that shows it, gives
-// tooltips and acts on clicks: while no recording runs a click on the sound
+// each area its tooltip (once EnableToolTips is called; a tip stands below
+// the pointer and goes when the pointer moves onto another area) and acts
+// on clicks: while no recording runs a click on the sound
 // area toggles Record the sound, on the mode area advances Recording Area; a
 // click on the auto-pan mark toggles Auto-Pan (also while recording); each change goes
 // through the Config provider, which tells the main window. Any other click
@@ -18,6 +20,7 @@
 // inputs; UI thread only.
 
 #include <array>
+#include <memory>
 
 #include <wx/bitmap.h>
 #include <wx/colour.h>
@@ -27,6 +30,7 @@
 
 #include "platform/core/types.h"
 
+class CAppToolTipCtrl;
 class CPropsProvider;
 class wxGraphicsContext;
 
@@ -114,7 +118,8 @@ private:
 
 class CTimeDigitIndicatorCtrl : public wxWindow {
 public:
-    CTimeDigitIndicatorCtrl() = default;
+    CTimeDigitIndicatorCtrl();
+    ~CTimeDigitIndicatorCtrl() override;
     BOOL Create(wxWindow* parent, int id, const wxRect& rect);
 
     CTimeDigitIndicator& Indicator() { return m_indicator; }
@@ -122,6 +127,9 @@ public:
 
     // Where clicks change settings (not owned; null: clicks change nothing).
     void SetConfigProvider(CPropsProvider* provider) { m_provider = provider; }
+    // Shows the areas' tips (after Create).
+    void EnableToolTips();
+    CAppToolTipCtrl* GetToolTips() const { return m_toolTips.get(); }
 
     void SetProfileName(const wxString& name) { m_indicator.SetProfile(name); }
     // Copies up to 10 levels (0.0..1.0) and redraws the sound cell.
@@ -143,10 +151,10 @@ public:
 private:
     void OnPaint(wxPaintEvent& event);
     void OnSize(wxSizeEvent& event);
-    void OnMotion(wxMouseEvent& event);
     void OnLeftUp(wxMouseEvent& event);
     void RedrawCell(int cell);
 
     CTimeDigitIndicator m_indicator;
     CPropsProvider* m_provider = nullptr;
+    std::unique_ptr<CAppToolTipCtrl> m_toolTips;
 };

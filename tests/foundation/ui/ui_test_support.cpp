@@ -122,9 +122,11 @@ unsigned long XWindowOf(wxWindow* window)
     return gdkWindow && GDK_IS_X11_WINDOW(gdkWindow) ? GDK_WINDOW_XID(gdkWindow) : 0;
 }
 
-wxRect ServerRectOf(wxWindow* window)
+namespace {
+
+// Where the X window stands on the screen, as the server has it now.
+wxRect ServerRectOfXWindow(unsigned long xid)
 {
-    const unsigned long xid = XWindowOf(window);
     if (!xid)
         return wxRect();
     Display* display = GdkXDisplay();
@@ -137,6 +139,10 @@ wxRect ServerRectOf(wxWindow* window)
         return wxRect();
     return wxRect(x, y, attributes.width, attributes.height);
 }
+
+}  // namespace
+
+wxRect ServerRectOf(wxWindow* window) { return ServerRectOfXWindow(XWindowOf(window)); }
 
 wxRect ServerFrameRectOf(wxWindow* window)
 {
@@ -473,20 +479,43 @@ void CUiScript::Tick()
     }
 }
 
-bool IsPopupMenuMapped()
+namespace {
+
+// Each mapped popup window of the program with whether it holds a menu.
+std::vector<std::pair<GtkWidget*, bool>> MappedPopups()
 {
-    bool mapped = false;
+    std::vector<std::pair<GtkWidget*, bool>> popups;
     GList* toplevels = gtk_window_list_toplevels();
     for (GList* it = toplevels; it; it = it->next) {
         GtkWidget* window = GTK_WIDGET(it->data);
         if (gtk_window_get_window_type(GTK_WINDOW(window)) != GTK_WINDOW_POPUP || !gtk_widget_get_mapped(window))
             continue;
         GtkWidget* child = gtk_bin_get_child(GTK_BIN(window));
-        if (child && GTK_IS_MENU(child))
-            mapped = true;
+        popups.emplace_back(window, child && GTK_IS_MENU(child));
     }
     g_list_free(toplevels);
-    return mapped;
+    return popups;
+}
+
+}  // namespace
+
+std::vector<wxRect> MappedTipRects()
+{
+    std::vector<wxRect> tips;
+    for (const auto& [window, isMenu] : MappedPopups()) {
+        if (!isMenu)
+            tips.push_back(ServerRectOfXWindow(GDK_WINDOW_XID(gtk_widget_get_window(window))));
+    }
+    return tips;
+}
+
+bool IsPopupMenuMapped()
+{
+    for (const auto& [window, isMenu] : MappedPopups()) {
+        if (isMenu)
+            return true;
+    }
+    return false;
 }
 
 bool IsPopupMenuReady()

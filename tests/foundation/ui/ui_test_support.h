@@ -202,6 +202,10 @@ bool IsPopupMenuMapped();
 // Whether a popup menu is mapped and holds the keyboard, so that the keys
 // typed next reach it.
 bool IsPopupMenuReady();
+// Where this program's mapped popup windows that hold no menu stand on the
+// screen (the X server's pixels): the toolkit's tooltips and the program's
+// own tips.
+std::vector<wxRect> MappedTipRects();
 
 // Whether the desktop's file chooser (which wx keeps out of its list of
 // top-level windows) is shown and has the keyboard.

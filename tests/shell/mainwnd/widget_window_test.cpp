@@ -298,6 +298,127 @@ TEST_F(WidgetWindowTest, DisabledItemNeitherLightsNorFiresAndIsFaded)
     EXPECT_EQ(sink->commands[0], ID_RECORD_STOP);
 }
 
+// --- tips --------------------------------------------------------------------
+
+// The pointer comes to rest on the point; the place of the one tip that
+// then stands on the screen, or an empty rectangle when none comes.
+wxRect RestForTip(CXInput& input, wxPoint point)
+{
+    input.MoveTo(wxPoint(1000, 900));
+    EXPECT_TRUE(PumpUntil([] { return MappedTipRects().empty(); }));
+    input.MoveTo(point - wxPoint(2, 0));
+    input.WaitHandled();
+    input.MoveTo(point);
+    input.WaitHandled();
+    wxRect tip;
+    PumpUntil([&] {
+        const std::vector<wxRect> tips = MappedTipRects();
+        if (tips.size() == 1)
+            tip = tips[0];
+        return tips.size() == 1;
+    });
+    return tip;
+}
+
+TEST_F(WidgetWindowTest, EachItemsTipStandsByItsOwnButton)
+{
+    CTestWidget* w = MakeWidget(600, 300, FALSE);
+    CRecordWidget& rw = w->Widget();
+    rw.SetMenuLabels([](UINT id) -> wxString {
+        return id == ID_RECORD_START ? "Record (F10)" : id == ID_SHOW_OPTIONS ? "Show Options" : "Show Record History";
+    });
+    CButtonsMenuCtrl* strip = rw.GetMenu(WidgetState::Idle);
+    const int cell = strip->GetClientSize().x / 3;
+    const auto itemPoint = [&](int i) {
+        return strip->GetScreenPosition() + wxPoint(cell * i + cell / 2, strip->GetClientSize().y / 2);
+    };
+    // The tip of each item in turn, the pointer going straight from one to
+    // the next along the strip.
+    ASSERT_FALSE(RestForTip(input, itemPoint(0)).IsEmpty()) << "no tip came";
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(strip->GetItems()[i].toolTip.utf8_string());
+        const wxPoint at = itemPoint(i);
+        input.MoveTo(at - wxPoint(2, 0));
+        input.MoveTo(at);
+        ASSERT_TRUE(input.WaitHandled());
+        // Below the pointer, starting on the item it rests on.
+        const int left = strip->GetScreenPosition().x + cell * i;
+        std::vector<wxRect> tips;
+        EXPECT_TRUE(PumpUntil(
+            [&] {
+                tips = MappedTipRects();
+                return tips.size() == 1 && left <= tips[0].x && tips[0].x < left + cell && tips[0].y > at.y;
+            },
+            3000))
+            << "pointer at " << at.x << "," << at.y << "; "
+            << (tips.empty() ? std::string("no tip")
+                             : wxString::Format("a tip at %d,%d %dx%d", tips[0].x, tips[0].y, tips[0].width, tips[0].height)
+                                   .utf8_string());
+    }
+    input.MoveTo(wxPoint(1000, 900));
+}
+
+// A tip shown when a menu opens goes, and one due then never comes over it;
+// after the menu the tips come back.
+TEST_F(WidgetWindowTest, NoTipStandsOverAnOpenMenu)
+{
+    CTestWidget* w = MakeWidget(600, 300, FALSE);
+    CRecordWidget& rw = w->Widget();
+    rw.SetMenuLabels([](UINT id) { return wxString::Format("Command %u", id); });
+    // The right-click menu of a widget without a tray.
+    w->Bind(wxEVT_CONTEXT_MENU, [w](wxContextMenuEvent&) {
+        wxMenu menu;
+        menu.Append(ID_RECORD_START, "Record");
+        menu.Append(ID_SHOW_OPTIONS, "Show Options");
+        const wxPoint at = wxGetMousePosition();
+        TrackPopupMenuReturnCmd(w, menu, POINT{at.x, at.y});
+    });
+    CTimeDigitIndicatorCtrl* display = rw.GetIndicator();
+    const wxRect2DDouble area = display->Indicator().AreaRect(IndicatorArea::Profile);
+    const wxPoint profile = display->GetScreenPosition() + wxPoint(static_cast<int>(area.m_x + area.m_width / 2),
+                                                                  static_cast<int>(area.m_y + area.m_height / 2));
+    const wxRect2DDouble soundArea = display->Indicator().AreaRect(IndicatorArea::Sound);
+    const wxPoint sound = display->GetScreenPosition() + wxPoint(static_cast<int>(soundArea.m_x + soundArea.m_width / 2),
+                                                                static_cast<int>(soundArea.m_y + soundArea.m_height / 2));
+    const struct {
+        const char* when;
+        wxPoint restFirst;  // where a tip is waited for before the pointer goes to the profile
+    } cases[] = {{"the profile's tip shown", profile}, {"the sound's tip shown", sound}, {"a tip due", wxPoint()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        if (c.restFirst != wxPoint()) {
+            ASSERT_FALSE(RestForTip(input, c.restFirst).IsEmpty()) << "no tip came";
+        }
+        input.MoveTo(profile - wxPoint(2, 0));
+        input.MoveTo(profile);
+        ASSERT_TRUE(input.WaitHandled());
+        // While the menu is open, over twice the tips' delay.
+        std::vector<wxRect> tipsOverMenu;
+        bool waited = false;
+        wxTimer wait;
+        wait.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { waited = true; });
+        CUiScript script;
+        script.Then("menu open", [] { return IsPopupMenuOpen() && IsPopupMenuReady(); },
+                    [&] { wait.StartOnce(1200); })
+            .Then("the tips' delay passed", [&] { return waited; },
+                  [&] {
+                      tipsOverMenu = MappedTipRects();
+                      if (!tipsOverMenu.empty())
+                          GrabScreen(wxRect(400, 200, 700, 500))
+                              .SaveFile(VANTYRA_BINARY_DIR "/widget-tip-over-menu.png", wxBITMAP_TYPE_PNG);
+                      input.Key("Escape");
+                  });
+        script.Start();
+        input.Click(profile, 3);
+        ASSERT_TRUE(PumpUntil([&] { return script.Done() && !IsPopupMenuOpen(); })) << script.Failure();
+        EXPECT_TRUE(tipsOverMenu.empty()) << tipsOverMenu.size() << " tip(s) over the menu, the first at "
+                                          << tipsOverMenu[0].x << "," << tipsOverMenu[0].y;
+    }
+    // The menu gone, resting on an area shows its tip again.
+    EXPECT_FALSE(RestForTip(input, profile).IsEmpty());
+    input.MoveTo(wxPoint(1000, 900));
+}
+
 // --- the status display ------------------------------------------------------
 
 TEST_F(WidgetWindowTest, DisplayShowsTheTimeInSevenSegments)
@@ -401,7 +522,7 @@ TEST_F(WidgetWindowTest, DisplayAreasGiveTipsAndClicksChangeSettings)
     // (its tip), then clicks.
     auto clickArea = [&](IndicatorArea area) {
         const wxPoint at = display->GetScreenPosition() + centreOf(area);
-        EXPECT_TRUE(HoverUntil(at, [&] { return display->GetToolTipText() == ind.AreaText(area); }));
+        EXPECT_TRUE(HoverUntil(at, [&] { return display->GetToolTips()->GetTextAtPointer() == ind.AreaText(area); }));
         input.Click(at);
     };
     clickArea(IndicatorArea::Sound);
@@ -412,7 +533,7 @@ TEST_F(WidgetWindowTest, DisplayAreasGiveTipsAndClicksChangeSettings)
     ASSERT_TRUE(PumpUntil([&] { return settings.GetBool(SettingId::kAutoPan, FALSE) == TRUE; }));
     // Elsewhere: the profile menu is asked of the main window.
     const wxPoint elsewhere = display->GetScreenPosition() + wxPoint(static_cast<int>(ind.CellRect(4).m_x) + 4, 6);
-    ASSERT_TRUE(HoverUntil(elsewhere, [&] { return display->GetToolTipText().empty(); }));
+    ASSERT_TRUE(HoverUntil(elsewhere, [&] { return display->GetToolTips()->GetTextAtPointer().empty(); }));
     input.Click(elsewhere);
     ASSERT_TRUE(PumpUntil([&] { return !sink->commands.empty(); }));
     EXPECT_EQ(sink->commands.back(), ID_PROFILE_MENU);
@@ -700,3 +821,4 @@ TEST_F(WidgetWindowTest, PicturesOfEachStateAndLook)
 }
 
 }  // namespace
+
