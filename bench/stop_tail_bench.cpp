@@ -45,33 +45,6 @@ constexpr int kWidth = 640, kHeight = 480;
 const char kSink[] = "vantyra_bench_tail";
 constexpr double kIntervalMs = 50;
 
-class BusyLoops {
-public:
-    explicit BusyLoops(int count)
-    {
-        for (int i = 0; i < count; ++i) {
-            const pid_t pid = fork();
-            if (pid == 0) {
-                volatile unsigned long n = 0;
-                for (;;)
-                    n = n + 1;
-            }
-            if (pid > 0)
-                m_pids.push_back(pid);
-        }
-    }
-    ~BusyLoops()
-    {
-        for (pid_t pid : m_pids)
-            kill(pid, SIGKILL);
-        for (pid_t pid : m_pids)
-            waitpid(pid, nullptr, 0);
-    }
-
-private:
-    std::vector<pid_t> m_pids;
-};
-
 struct Tail {
     bool read = false;
     double missingMs = 0, silentMs = 0;
