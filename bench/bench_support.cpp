@@ -83,6 +83,28 @@ int InterruptAndWait(pid_t pid)
     }
 }
 
+BusyLoops::BusyLoops(int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            volatile unsigned long n = 0;
+            for (;;)
+                n = n + 1;
+        }
+        if (pid > 0)
+            m_pids.push_back(pid);
+    }
+}
+
+BusyLoops::~BusyLoops()
+{
+    for (pid_t pid : m_pids)
+        kill(pid, SIGKILL);
+    for (pid_t pid : m_pids)
+        waitpid(pid, nullptr, 0);
+}
+
 std::string Run(const std::string& command)
 {
     std::string out;
@@ -168,6 +190,35 @@ bool DecodeVideo(const std::string& path,
     });
     sws_freeContext(scaler);
     return true;
+}
+
+long long ClockShown(const uint8_t* rgb, int width, int stride, long long near)
+{
+    if (width < kClockBlock * kClockBits)
+        return -1;
+    long long bits = 0;
+    for (int bit = 0; bit < kClockBits; ++bit) {
+        const uint8_t* p = rgb + size_t(kClockBlock / 2) * stride + size_t(bit * kClockBlock + kClockBlock / 2) * 3;
+        if (p[0] > 128)
+            bits |= 1LL << bit;
+    }
+    const long long period = 1LL << kClockBits;
+    long long shown = near - ((near - bits) % period + period) % period;
+    if (near - shown > period / 2)
+        shown += period;
+    return shown;
+}
+
+double FileEndSeconds(const std::string& path)
+{
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0)
+        return -1;
+    double end = -1;
+    if (avformat_find_stream_info(format, nullptr) >= 0 && format->duration > 0)
+        end = double(format->duration + (format->start_time != AV_NOPTS_VALUE ? format->start_time : 0)) / AV_TIME_BASE;
+    avformat_close_input(&format);
+    return end;
 }
 
 bool DecodeSound(const std::string& path, std::vector<float>* samples, int* rate, int* channels, double* start)

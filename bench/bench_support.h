@@ -41,12 +41,30 @@ pid_t Spawn(const std::vector<std::string>& args, const cpu_set_t* cores);
 // it misses (ffmpeg, while it still opens its inputs) is made again every
 // five seconds, and after the third it is killed. Its wait status.
 int InterruptAndWait(pid_t pid);
+// Processes that spin beside a recording until the object goes.
+class BusyLoops {
+public:
+    explicit BusyLoops(int count);
+    ~BusyLoops();
+    BusyLoops(const BusyLoops&) = delete;
+    BusyLoops& operator=(const BusyLoops&) = delete;
+
+private:
+    std::vector<pid_t> m_pids;
+};
 // Output of a shell command; empty on failure.
 std::string Run(const std::string& command);
 
 // Every video frame in order: its time and top-down RGB24 with its stride.
 bool DecodeVideo(const std::string& path,
                  const std::function<void(double seconds, const uint8_t* rgb, int width, int height, int stride)>& frame);
+// The steady clock's milliseconds a picture shows (ShowClock, bench_window.h,
+// at its top left), taken as the nearest such number to `near`; -1 when the
+// picture is too small.
+constexpr int kClockBlock = 24, kClockBits = 16;
+long long ClockShown(const uint8_t* rgb, int width, int stride, long long near);
+// Where players take the file to end: its first time plus its length.
+double FileEndSeconds(const std::string& path);
 // The sound as interleaved floats, with the file time of its first sample.
 bool DecodeSound(const std::string& path, std::vector<float>* samples, int* rate, int* channels, double* startSeconds);
 // File times where tone bursts begin: the first sample at or above the

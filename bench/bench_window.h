@@ -8,6 +8,8 @@
 #include <chrono>
 #include <thread>
 
+#include "bench/bench_support.h"
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
@@ -51,6 +53,30 @@ inline Window OpenCoveringWindow(Display* dpy, int width, int height, unsigned l
         XSync(dpy, False);
     }
     _exit(0);
+}
+
+// The steady clock's milliseconds on the screen as kClockBits black or
+// white blocks (bench_support.h), redrawn every millisecond until killed.
+[[noreturn]] inline void ShowClock(int width, int height)
+{
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy)
+        _exit(1);
+    const int screen = DefaultScreen(dpy);
+    Window window = OpenCoveringWindow(dpy, width, height, 0x404040);
+    GC gc = XCreateGC(dpy, window, 0, nullptr);
+    Pixmap blocks = XCreatePixmap(dpy, window, kClockBlock * kClockBits, kClockBlock, unsigned(DefaultDepth(dpy, screen)));
+    for (;;) {
+        const long long ms = SteadyMs(Clock::now());
+        for (int bit = 0; bit < kClockBits; ++bit) {
+            XSetForeground(dpy, gc, (ms >> bit) & 1 ? 0xFFFFFF : 0x000000);
+            XFillRectangle(dpy, blocks, gc, bit * kClockBlock, 0, kClockBlock, kClockBlock);
+        }
+        // One request: a grab sees the whole number or the one before.
+        XCopyArea(dpy, blocks, window, gc, 0, 0, kClockBlock * kClockBits, kClockBlock, 0, 0);
+        XSync(dpy, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 }  // namespace bench

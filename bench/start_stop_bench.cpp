@@ -43,31 +43,7 @@ using namespace bench;
 namespace {
 
 constexpr int kWidth = 1920, kHeight = 1080;
-constexpr int kBlock = 24, kBits = 16;
 const char kSink[] = "vantyra_bench_start";
-
-// The clock on the screen, redrawn every millisecond until killed.
-[[noreturn]] void ShowClock()
-{
-    Display* dpy = XOpenDisplay(nullptr);
-    if (!dpy)
-        _exit(1);
-    const int screen = DefaultScreen(dpy);
-    Window window = OpenCoveringWindow(dpy, kWidth, kHeight, 0x404040);
-    GC gc = XCreateGC(dpy, window, 0, nullptr);
-    Pixmap blocks = XCreatePixmap(dpy, window, kBlock * kBits, kBlock, unsigned(DefaultDepth(dpy, screen)));
-    for (;;) {
-        const long long ms = SteadyMs(Clock::now());
-        for (int bit = 0; bit < kBits; ++bit) {
-            XSetForeground(dpy, gc, (ms >> bit) & 1 ? 0xFFFFFF : 0x000000);
-            XFillRectangle(dpy, blocks, gc, bit * kBlock, 0, kBlock, kBlock);
-        }
-        // One request: a grab sees the whole number or the one before.
-        XCopyArea(dpy, blocks, window, gc, 0, 0, kBlock * kBits, kBlock, 0, 0);
-        XSync(dpy, False);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-}
 
 // The steady millisecond the first frame shows, taken as the nearest one
 // with those low bits to `near`; -1 when the file has no frame.
@@ -75,18 +51,8 @@ long long FirstFrameMs(const std::string& path, long long near)
 {
     long long shown = -1;
     DecodeVideo(path, [&](double, const uint8_t* rgb, int width, int, int stride) {
-        if (shown >= 0 || width < kBlock * kBits)
-            return;
-        long long bits = 0;
-        for (int bit = 0; bit < kBits; ++bit) {
-            const uint8_t* p = rgb + size_t(kBlock / 2) * stride + size_t(bit * kBlock + kBlock / 2) * 3;
-            if (p[0] > 128)
-                bits |= 1LL << bit;
-        }
-        const long long period = 1LL << kBits;
-        shown = near - ((near - bits) % period + period) % period;
-        if (near - shown > period / 2)
-            shown += period;
+        if (shown < 0)
+            shown = ClockShown(rgb, width, stride, near);
     });
     return shown;
 }
@@ -214,7 +180,7 @@ int main(int argc, char** argv)
     if (clock == 0) {
         if (CPU_COUNT(&others))
             sched_setaffinity(0, sizeof others, &others);
-        ShowClock();
+        ShowClock(kWidth, kHeight);
     }
     sched_setaffinity(0, sizeof cores, &cores);
     const NullSink sink(kSink);

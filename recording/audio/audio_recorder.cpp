@@ -405,9 +405,9 @@ void CAudioRecorder::DrainMixer()
     WaitForAnyEvent({&m_drainDone, &m_mixerEnded}, INFINITE);
 }
 
-void CAudioRecorder::StopStreamsAndDrain()
+void CAudioRecorder::StopStreamsAndDrain(LONGLONG soundUpToUs)
 {
-    WaitForSoundUpTo(m_clock->NowUs());
+    WaitForSoundUpTo(soundUpToUs);
     {
         CSingleLock lock(m_inputLock);
         for (auto& e : m_inputs)
@@ -456,7 +456,7 @@ BOOL CAudioRecorder::Resume()
     return TRUE;
 }
 
-BOOL CAudioRecorder::Stop(AudioStop how)
+BOOL CAudioRecorder::Stop(AudioStop how, LONGLONG soundUpToUs)
 {
     m_ownerThread.Check(__func__);
     m_stopping = true;
@@ -464,7 +464,7 @@ BOOL CAudioRecorder::Stop(AudioStop how)
     m_deviceWatcher.Stop();
     m_watcherTried = false;
     if (how == AudioStop::AfterLastMix && m_running && !m_paused)
-        StopStreamsAndDrain();
+        StopStreamsAndDrain(soundUpToUs != 0 ? soundUpToUs : m_clock->NowUs());
     for (const wxString& name : GetInputNames())
         CloseInput(name, how);
     if (m_mixerThread.joinable()) {

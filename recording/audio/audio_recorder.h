@@ -23,7 +23,7 @@
 //
 // A pause and a stop that keeps the sound (AudioStop::AfterLastMix) wait
 // (a second at most) until the devices have delivered what they took up to
-// the request, and mix it before they return; nothing captured before the
+// the request (or the time the stop names), and mix it before they return; nothing captured before the
 // request is dropped. A stop with AudioStop::Now drops what waits. The
 // devices run on through a pause (a stream started anew would begin with a
 // hole); what they take meanwhile is left out.
@@ -107,7 +107,9 @@ public:
     BOOL RecordToFile(const wxString& path);
     BOOL Pause();
     BOOL Resume();
-    BOOL Stop(AudioStop how);
+    // AfterLastMix waits for the sound taken up to soundUpToUs on the
+    // recorder's clock (0: up to now), which may lie a little ahead.
+    BOOL Stop(AudioStop how, LONGLONG soundUpToUs = 0);
     BOOL AddInput(const wxString& name);
     // One input per device of the recording-devices setting, in its order;
     // FALSE when the property is not that setting (capture_device_list.cpp).
@@ -174,9 +176,10 @@ private:
     void WaitForSoundUpTo(LONGLONG requestUs);
     // Owner's thread: has the mixer mix all the devices delivered.
     void DrainMixer();
-    // Owner's thread: stops every input's stream, then has the mixer mix
-    // all they delivered.
-    void StopStreamsAndDrain();
+    // Owner's thread: once the devices have delivered the sound taken up to
+    // the time, stops every input's stream, then has the mixer mix all they
+    // delivered.
+    void StopStreamsAndDrain(LONGLONG soundUpToUs);
     void SetError(HRESULT code, const char* text);
     void MixerThreadProc();
     void RunMixer();

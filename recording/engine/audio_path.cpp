@@ -2,7 +2,7 @@
 // while a countdown runs, reopened when a device comes back, reported when
 // one fails or goes away), the mixer's blocks placed on the frames' clock
 // with the level reports, and the padding that makes picture and sound end
-// together.
+// together at a pause and at the end.
 
 #include <algorithm>
 #include <cmath>
@@ -207,12 +207,44 @@ void CRecEngine::WriteSilence(ULONGLONG gap)
     }
 }
 
-ULONGLONG CRecEngine::SoundBytesBeforeEnd() const
+// Until the work thread has fixed the end, the picture may end up to an
+// interval after the end asked for, and the sound with it.
+ULONGLONG CRecEngine::SoundEndTime() const
 {
+    if (m_bEndTaken)
+        return m_nRecordingEnd.load();
     if (!m_bEndAsked)
         return ~0ull;
+    return AskedEndTime() + (m_bVideo ? ULONGLONG(m_nFrameInterval) * 10000 : 0);
+}
+
+LONGLONG CRecEngine::SoundEndClockUs() const
+{
+    if (!m_bClockRunning || !m_bEndTaken)
+        return 0;
+    return LONGLONG(m_nStartTimeMs64.load() + m_nTotalPaused.load()) * 1000 + LONGLONG(m_nRecordingEnd.load() / 10);
+}
+
+void CRecEngine::PadSoundToEnd()
+{
+    if (!m_bAudio || !m_bEndTaken)
+        return;
+    ULONGLONG gap = 0;
+    {
+        CSingleLock lock(m_csWriter);
+        if (!m_pWriter)
+            return;
+        gap = SoundBytesBeforeEnd();
+    }
+    WriteSilence(gap);
+}
+
+ULONGLONG CRecEngine::SoundBytesBeforeEnd() const
+{
+    const ULONGLONG end = SoundEndTime();
+    if (end == ~0ull)
+        return ~0ull;
     const ULONGLONG soundAt = AudioTime(m_nAudioBytes, m_nAvgBytesPerSec);
-    const ULONGLONG end = AskedEndTime();
     if (end <= soundAt)
         return 0;
     const ULONGLONG bytes = m_nAvgBytesPerSec * (end - soundAt) / 10000000;

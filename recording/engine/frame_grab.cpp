@@ -51,10 +51,10 @@ BOOL CRecEngine::WriteVideoFrame(ULONGLONG time, DWORD flags, FramePurpose purpo
         ++m_nSkippedFrames;
         return TRUE;
     }
-    // The frame of a pause or of the end comes when the stop or the pause
-    // was asked for, but never sooner than one interval after the frame
-    // before it: players take each frame to last one interval, and two
-    // frames closer than that land on the same step of a player's clock.
+    // The frame of a pause comes when the pause was asked for, but never
+    // sooner than one interval after the frame before it: players take each
+    // frame to last one interval, and two frames closer than that land on
+    // the same step of a player's clock.
     if (purpose == FramePurpose::Padding && m_bFrameTaken)
         time = std::max<ULONGLONG>(time, m_nLastVideoTime + ULONGLONG(m_nFrameInterval) * 10000);
     CCaptureBuffer* frame = GrabFrame(m_pCapture.get());

@@ -211,14 +211,24 @@ private:
     void RunRecordingLoop();
     ULONGLONG RecordingTimeAt(DWORD tick) const;
     // The end a stop or a cancel asked for: from then on the picture takes
-    // no frame and the sound no block past it.
+    // no frame, and the work thread wakes to take the end.
     void AskEnd();
     // Once the clock runs: the recording time of the end asked for (0 when it
     // was asked before the clock started).
     ULONGLONG AskedEndTime() const;
+    // Work thread, once its loop has ended: fixes where the recording ends.
+    void TakeEnd();
+    // Where the sound may reach: the recording's end once taken; until then
+    // the latest it can be; beyond any time while no end is asked for.
+    ULONGLONG SoundEndTime() const;
+    // The recording's end on the sound recorder's clock (0: not known).
+    LONGLONG SoundEndClockUs() const;
     // Under the writer lock: how many bytes of sound still lie before the
-    // end asked for; all of them while none is.
+    // end; all of them while none is asked for.
     ULONGLONG SoundBytesBeforeEnd() const;
+    // Once the recorder has stopped: silence for the sound that never came,
+    // up to the recording's end.
+    void PadSoundToEnd();
     // Returns how far (ms) the picture runs ahead of the clock after the
     // resume: the next frame waits that much longer.
     DWORD WaitOutPause();
@@ -296,6 +306,9 @@ private:
     DWORD m_nEndTime = 0;
     std::atomic<bool> m_bEndAsked{false};
     std::atomic<DWORD> m_nEndAskedTick{0};
+    // Where the recording ends (100 ns), fixed by the work thread.
+    std::atomic<bool> m_bEndTaken{false};
+    std::atomic<ULONGLONG> m_nRecordingEnd{0};
 
     std::unique_ptr<CWmvContainer> m_pWriter;
     ZoomLimits m_zoomLimits{};
@@ -343,9 +356,11 @@ private:
     CHighlightSetting m_rightClickSetting;
 
     // The work thread, what wakes it from its pause between frames when the
-    // recording ends, and what tells that it has ended.
+    // recording ends, what tells that it has fixed the end, and what tells
+    // that it has ended.
     std::thread m_workThread;
     CEvent m_evEnding{true, false};
+    CEvent m_evEndTaken{true, false};
     CEvent m_evThreadEnded{true, false};
     CThreadErrorReport m_threadErrors;
     int m_displayLossAction = 0;  // while recording: ends the file should the X server go away

@@ -130,6 +130,8 @@ void CRecEngine::ResetStartState()
     m_failedSoundDevices.clear();
     m_evClockStarted.Reset();
     m_bEndAsked = false;
+    m_bEndTaken = false;
+    m_nRecordingEnd = 0;
     m_nSkippedFrames = 0;
     m_nQueueHighWater = 0;
     for (auto* total : {&m_steps.frames, &m_steps.grabNs, &m_steps.overlayNs, &m_steps.packNs,
@@ -337,6 +339,7 @@ BOOL CRecEngine::BeginRecording()
     }
     m_evFinished.Reset();
     m_evEnding.Reset();
+    m_evEndTaken.Reset();
     m_evThreadEnded.Reset();
     try {
         m_workThread = std::thread([this] { RecordingThreadProc(); });
@@ -463,7 +466,7 @@ void CRecEngine::StopWorkThread()
         m_bRecording = FALSE;
         m_evResume.Set();
     }
-    m_evEnding.Set();  // the end time is now, not after the work thread's pause between frames
+    m_evEnding.Set();
     m_evFinished.Wait(INFINITE);
     if (m_workThread.joinable())
         m_workThread.join();
@@ -496,10 +499,14 @@ void CRecEngine::EndRecording(EndKind kind)
     m_animation.Stop(StopMode::Abort);
     LeavePauseForEnd();
     AskEnd();
-    // A cancel drops what is buffered; a stop mixes once more.
+    WaitForAnyEvent({&m_evEndTaken, &m_evThreadEnded}, INFINITE);
+    // A cancel drops what is buffered; a stop waits for the sound taken up
+    // to the recording's end and mixes it.
     if (m_pRecorder)
-        m_pRecorder->Stop(discard ? AudioStop::Now : AudioStop::AfterLastMix);
+        m_pRecorder->Stop(discard ? AudioStop::Now : AudioStop::AfterLastMix, SoundEndClockUs());
     StopWorkThread();
+    if (!discard)
+        PadSoundToEnd();
     PostToOwner(UWM_REC_STOPPED);
     x11::RemoveDisplayLossAction(m_displayLossAction);
     m_displayLossAction = 0;
@@ -573,13 +580,14 @@ ULONGLONG CRecEngine::RecordingTimeAt(DWORD tick) const
 }
 
 // The recording ends where it was asked to (once out of a pause): the
-// recorder then waits for the devices' last sound and stops them before the
-// work thread ends, which takes a second and more while a device has only
-// just started, and neither picture nor sound may go on meanwhile.
+// recorder then waits for the devices' last sound and stops them, which
+// takes a second and more while a device has only just started, and
+// neither picture nor sound may go on meanwhile.
 void CRecEngine::AskEnd()
 {
     m_nEndAskedTick = GetTickCount32();
     m_bEndAsked = true;
+    m_evEnding.Set();
 }
 
 ULONGLONG CRecEngine::AskedEndTime() const
@@ -587,6 +595,32 @@ ULONGLONG CRecEngine::AskedEndTime() const
     const DWORD tick = m_nEndAskedTick.load();
     const DWORD clockStart = m_nStartTime.load() + m_nTotalPaused.load();
     return LONG(tick - clockStart) > 0 ? RecordingTimeAt(tick) : 0;
+}
+
+// The last frame is shown for an interval, so picture and sound end
+// together where it ends, and the sound goes on until then: the picture
+// ends with the interval in which the end was asked for. A frame is only
+// ever grabbed at its own time; the one grabbed here is for a recording
+// that has none yet. A picture that ended short of the end (its frames
+// came late) is not lengthened by a frame of a later screen: the sound
+// ends where the end was asked for.
+void CRecEngine::TakeEnd()
+{
+    if (!m_bEndAsked)
+        m_nEndAskedTick = GetTickCount32();  // a failure ends the recording now
+    ULONGLONG end = AskedEndTime();
+    if (m_bVideo) {
+        if (!m_bFrameTaken) {
+            bool queued = false;
+            WriteVideoFrame(RecordingTimeAt(GetTickCount32()), media::WM_SF_CLEANPOINT, FramePurpose::Padding,
+                            &queued);
+        }
+        if (m_bFrameTaken)
+            end = std::max<ULONGLONG>(end, m_nLastVideoTime + ULONGLONG(m_nFrameInterval) * 10000);
+    }
+    m_nRecordingEnd = end;
+    m_bEndTaken = true;
+    m_evEndTaken.Set();
 }
 
 // Work thread, when a pause has been asked for: the sound is made to end
@@ -654,7 +688,7 @@ void CRecEngine::RunRecordingLoop()
         PostToOwner(UWM_REC_ZOOM_CHANGED, 0, firstZoomReport);
     PostSoundDevicesFailed(m_failedSoundDevices, 0);
 
-    while (m_bRecording) {
+    while (m_bRecording && !m_bEndAsked) {
         try {
             if (CheckForFailure()) {
                 TakeFailure();
@@ -669,7 +703,7 @@ void CRecEngine::RunRecordingLoop()
                     m_evEnding.Wait(m_nFrameInterval + pictureAheadMs);
                 nextPass = GetTickCount32();
             }
-            if (!m_bRecording)
+            if (!m_bRecording || m_bEndAsked)
                 break;
             const DWORD passStart = GetTickCount32();
             const ULONGLONG now = RecordingTimeAt(passStart);
@@ -710,7 +744,7 @@ void CRecEngine::RunRecordingLoop()
         }
     }
     m_nEndTime = GetTickCount32();
-    PadAudioToVideo(m_bEndAsked ? AskedEndTime() : RecordingTimeAt(m_nEndTime));
+    TakeEnd();
     if (m_pFrameQueue) {
         m_pFrameQueue->Finish();  // every queued frame is written before the file ends
         m_nQueueHighWater = m_pFrameQueue->GetHighWater();

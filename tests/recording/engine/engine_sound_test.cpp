@@ -134,6 +134,41 @@ struct DecodedSound {
     }
 };
 
+// How a track of a steady tone ends on the decoder's time line, in 5 ms
+// windows of the first channel: where the tone last sounds at half its
+// level or more, where the sound last is not silent (1 % of full scale), and
+// where it ends.
+struct TrackTail {
+    double toneEnd = 0, audibleEnd = 0, soundEnd = 0;
+};
+
+TrackTail TailOf(const DecodedSound& sound, double startSeconds)
+{
+    const size_t window = size_t(sound.rate / 200);
+    std::vector<std::pair<int, size_t>> peaks;  // peak and the window's end, in frames
+    for (size_t f = 0; f < sound.Frames(); f += window) {
+        const size_t end = std::min(f + window, sound.Frames());
+        int peak = 0;
+        for (size_t i = f; i < end; ++i)
+            peak = std::max(peak, std::abs(int(sound.samples[i * sound.channels])));
+        peaks.push_back({peak, end});
+    }
+    int tone = 0;
+    for (const auto& p : peaks)
+        tone = std::max(tone, p.first);
+    auto endOfLast = [&](int level) {
+        for (size_t i = peaks.size(); i-- > 0;)
+            if (peaks[i].first >= level)
+                return startSeconds + double(peaks[i].second) / sound.rate;
+        return startSeconds;
+    };
+    TrackTail tail;
+    tail.soundEnd = startSeconds + double(sound.Frames()) / sound.rate;
+    tail.toneEnd = endOfLast(tone / 2);
+    tail.audibleEnd = endOfLast(328);
+    return tail;
+}
+
 // A picture change marked by a tone burst played at the same moment; the
 // picture's number is below 256.
 struct Marker {
@@ -362,6 +397,82 @@ TEST_F(EngineSound, AServerToneIsWholeAcrossAPauseAndUpToTheStop)
     EXPECT_TRUE(holes.empty()) << "holes in the tone (the stop came at " << stopAt << " s): " << holes;
     const double lastLoud = sound.LastLoudBefore(double(sound.Frames()) / sound.rate);
     EXPECT_GT(lastLoud, stopAt - 0.01) << "the tone ends " << stopAt - lastLoud << " s before the stop";
+}
+
+// A steady tone plays right up to the stop while the screen shows the
+// steady clock: on the time line players use, the tone lasts to the file's
+// end and the sound ends in no silence worth the name (none stands in for
+// sound that was still on its way), and the last frame shows the screen at
+// its own time, not when the stop was done. Stopped in a plain recording,
+// and in one that was paused and resumed first, with compressed sound.
+TEST_F(EngineSound, PictureAndSoundEndTogetherAtTheStopWithTheToneUpToTheEnd)
+{
+    audiotest::ScopedNullSink sink("vantyra_engine_tail", 44100, "Engine_Tail");
+    ASSERT_TRUE(sink.Loaded());
+    audiotest::ServerSine sine("vantyra_engine_tail", 1000);
+    ASSERT_TRUE(sine.Loaded());
+    struct Case {
+        const char* name;
+        bool pause;
+        bool compress;
+    };
+    for (const Case& c : {Case{"plain", false, false}, Case{"after a pause", true, true}}) {
+        SCOPED_TRACE(c.name);
+        m_owner.Clear();
+        const std::string path = Output(std::string("tail_") + (c.pause ? "paused" : "plain") + ".wmv");
+        SetSound(RECT{0, 0, 640, 480}, path, true, {"vantyra_engine_tail.monitor"});
+        m_engine.m_bCompressAudio = c.compress ? TRUE : FALSE;
+        ASSERT_TRUE(m_engine.StartRecording()) << m_engine.GetLastErrorText();
+        ASSERT_TRUE(WaitUntilHeard());
+        // The clock in 4 ms steps, drawn by a thread of its own until the end.
+        std::atomic<bool> drawing{true};
+        std::thread clock([&] {
+            while (drawing) {
+                m_picture.Show(int(GetTickCount64Ms() / 4) & 255);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        PumpFor(700);
+        if (c.pause) {
+            m_engine.PauseRecording();
+            ASSERT_TRUE(PumpUntil([&] { return m_owner.Has(UWM_REC_PAUSED); }));
+            PumpFor(500);
+            m_engine.ResumeRecording();
+            ASSERT_TRUE(PumpUntil([&] { return m_owner.Has(UWM_REC_RESUMED); }));
+            PumpFor(700);
+        }
+        StopAndWait();
+        drawing = false;
+        clock.join();
+        ASSERT_TRUE(m_owner.Has(UWM_REC_FINISHED)) << m_engine.GetLastErrorText();
+
+        const Recording file = ReadRecording(path);
+        ASSERT_TRUE(file.opened);
+        ASSERT_FALSE(file.videoTimes.empty());
+        const double end = file.FileEnd();
+        DecodedSound sound;
+        double soundStart = 0;
+        ASSERT_TRUE(wmvtest::DecodeAudio(path, &sound.samples, &sound.rate, &sound.channels, &soundStart));
+        const TrackTail tail = TailOf(sound, soundStart);
+        EXPECT_GE(tail.toneEnd, end - 0.04) << "the tone ends " << (end - tail.toneEnd) * 1000
+                                            << " ms before the file's end at " << end << " s";
+        EXPECT_LE(tail.soundEnd - tail.audibleEnd, 0.04)
+            << "the sound ends in " << (tail.soundEnd - tail.audibleEnd) * 1000 << " ms of silence";
+
+        // The last frame's clock against its time stamp, on the engine's clock.
+        const double stampMs = file.VideoEnd() * 1000;
+        const long long dueMs = (long long)(m_engine.GetClockStartMs() + m_engine.GetPausedMs()) + std::llround(stampMs);
+        int shown = -1;
+        DecodeFrames(path, [&](double, const std::vector<BYTE>& rgb, int w, int h) {
+            shown = ReadPictureNumber(rgb, w, h, 0, 0);
+            return true;
+        });
+        ASSERT_GE(shown, 0) << "the last frame shows no clock";
+        long long lateMs = (shown * 4 - dueMs) % 1024;
+        lateMs = lateMs < -512 ? lateMs + 1024 : lateMs >= 512 ? lateMs - 1024 : lateMs;
+        EXPECT_LE(lateMs, long(m_engine.GetFrameInterval()))
+            << "the last frame, stamped " << stampMs << " ms, shows the screen " << lateMs << " ms later";
+    }
 }
 
 // A recorded device goes away: the owner is told its name, and the sound

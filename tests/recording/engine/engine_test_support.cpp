@@ -322,6 +322,7 @@ Recording ReadRecording(const std::string& path)
         return r;
     r.opened = true;
     r.durationSeconds = in.fmt->duration > 0 ? in.fmt->duration / double(AV_TIME_BASE) : 0;
+    r.startSeconds = in.fmt->start_time != AV_NOPTS_VALUE ? in.fmt->start_time / double(AV_TIME_BASE) : 0;
     for (unsigned i = 0; i < in.fmt->nb_streams; ++i) {
         AVCodecParameters* par = in.fmt->streams[i]->codecpar;
         if (par->codec_type == AVMEDIA_TYPE_VIDEO) {

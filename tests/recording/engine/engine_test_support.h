@@ -134,12 +134,15 @@ private:
 struct Recording {
     bool opened = false;
     double durationSeconds = 0;
+    double startSeconds = 0;  // the file's first time (a compressed track's priming packet lies before 0)
     int width = 0, height = 0;
     int audioRate = 0, audioChannels = 0;
     std::vector<double> videoTimes;  // presentation times of the video packets
     std::vector<double> audioStarts;  // start of each audio packet
     double audioEnd = 0;              // end of the last audio packet
     double VideoEnd() const { return videoTimes.empty() ? 0 : videoTimes.back(); }
+    // Where players take the file to end.
+    double FileEnd() const { return startSeconds + durationSeconds; }
 };
 Recording ReadRecording(const std::string& path);
 

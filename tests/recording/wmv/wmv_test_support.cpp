@@ -358,7 +358,8 @@ bool DecodeFrameAt(const std::string& path, double seconds, std::vector<BYTE>* r
     return ok;
 }
 
-bool DecodeAudio(const std::string& path, std::vector<int16_t>* samples, int* rate, int* channels)
+bool DecodeAudio(const std::string& path, std::vector<int16_t>* samples, int* rate, int* channels,
+                 double* startSeconds)
 {
     OpenedFile in(path);
     if (!in.fmt)
@@ -378,6 +379,8 @@ bool DecodeAudio(const std::string& path, std::vector<int16_t>* samples, int* ra
         AVFrame* frame = av_frame_alloc();
         auto take = [&]() {
             while (avcodec_receive_frame(dec, frame) >= 0) {
+                if (startSeconds && samples->empty())
+                    *startSeconds = double(frame->best_effort_timestamp) * av_q2d(st->time_base);
                 for (int i = 0; i < frame->nb_samples; ++i)
                     for (int c = 0; c < *channels; ++c) {
                         float v = 0;

@@ -105,8 +105,11 @@ FileInfo Probe(const std::string& path);
 
 // Decodes the video frame nearest to `seconds` into top-down RGB24.
 bool DecodeFrameAt(const std::string& path, double seconds, std::vector<BYTE>* rgb, int* width, int* height);
-// Decodes all audio as interleaved 16-bit samples.
-bool DecodeAudio(const std::string& path, std::vector<int16_t>* samples, int* rate, int* channels);
+// Decodes all audio as interleaved 16-bit samples; `startSeconds`, when
+// given, takes the time of the first decoded sample (the decoder's time
+// line: a compressed track's priming packet yields none).
+bool DecodeAudio(const std::string& path, std::vector<int16_t>* samples, int* rate, int* channels,
+                 double* startSeconds = nullptr);
 
 // Presentation time of the first decoded sample whose magnitude reaches
 // threshold (full scale 32768); a negative number when none does.
