@@ -1273,15 +1273,24 @@ TEST(Program, ADeviceLostWhileTheWholeScreenIsRecordedIsToldAtTheEnd)
     EXPECT_TRUE(testwait::WaitFor([&] { return !(notice = ShownWindowText(session, "No sound was recorded")).empty(); },
                                   30000, 50))
         << "no notice at the end";
-    EXPECT_TRUE(std::regex_search(notice, std::regex("The recording has been finished\n\nNo sound was recorded from "
-                                                     "Monitor of LostSink after 0:0[5-7]\\.\n?$")))
+    std::smatch told;
+    EXPECT_TRUE(std::regex_search(notice, told,
+                                  std::regex("The recording has been finished\n\nNo sound was recorded from "
+                                             "Monitor of LostSink after 0:([0-9][0-9])\\.\n?$")))
         << notice;
     EXPECT_TRUE(testwait::WaitFor([&] { return watcher.GetToolTipText().find(" - Ready") != std::string::npos; }, 10000))
         << watcher.GetToolTipText();
     EXPECT_EQ(watcher.GetToolTipText().find("No sound"), std::string::npos) << watcher.GetToolTipText();
     const auto files = session.Recordings();
     ASSERT_EQ(files.size(), 1u);
-    EXPECT_TRUE(testwait::WaitFor([&] { return RecordingFinished(files[0]); }, 30000));
+    ASSERT_TRUE(testwait::WaitFor([&] { return RecordingFinished(files[0]); }, 30000));
+    // The device went once the pictures on disk reached 5 s (the clock is
+    // ahead of them on a busy machine, never behind), before the end.
+    if (told.size() == 2) {
+        const int second = std::stoi(told[1].str());
+        EXPECT_GE(second, 5);
+        EXPECT_LE(second, wmvtest::Probe(files[0]).durationSeconds);
+    }
     ExitThroughASecondStart(session, first);
 }
 
