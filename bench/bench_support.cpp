@@ -387,7 +387,7 @@ LRESULT EngineOwner::WindowProc(UINT message, WPARAM wParam, LPARAM)
         GlobalDeleteAtom(ATOM(wParam));
         ended = true;
     }
-    if (message == UWM_REC_SOUND_DEVICES_FAILED && wParam)
+    if ((message == UWM_REC_SOUND_DEVICES_FAILED || message == UWM_REC_SOUND_DEVICES_BACK) && wParam)
         GlobalDeleteAtom(ATOM(wParam));
     if (message == UWM_REC_ERROR || message == UWM_REC_CANCELED || message == UWM_THREAD_ERROR)
         failed = ended = true;

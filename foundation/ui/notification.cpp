@@ -101,6 +101,7 @@ CNotificationPopup::CNotificationPopup(wxWindow* owner, const wxString& key, con
     m_raiseTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Raise(); });
     m_closeTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnAutoClose(); });
     m_slideTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnSlideStep(); });
+    gtkwin::SetWindowTitle(this, m_text);
     MeasureContent();
 }
 
@@ -365,8 +366,10 @@ int ShowNotificationText(const wxString& key, const wxString& text)
         old->ClosePopup();
     }
     // Where every place it may take is recorded, the news is left out.
-    if (!popup->ShowPopup())
+    if (!popup->ShowPopup()) {
         popup->ClosePopup();
+        return kNotificationRecordedOver;
+    }
     return 1;
 }
 

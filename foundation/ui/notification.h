@@ -97,9 +97,16 @@ private:
 // The notification being shown, or null.
 CNotificationPopup* GetCurrentNotification();
 
+// ShowNotificationText's answer when every place the popup may take lies in
+// the area a recording takes: nothing was shown, and the caller may want to
+// tell its news once the recording has ended.
+constexpr int kNotificationRecordedOver = 2;
+
 // Shows the text (the application's name, an empty line, the text) under
 // the key. 1 when shown or not to be shown, 0 for an empty text or when the
-// window could not be made.
+// window could not be made, kNotificationRecordedOver when it was left out
+// because it would have been recorded. The popup's window is named with its
+// text, for the desktop's tools and screen readers.
 int ShowNotificationText(const wxString& key, const wxString& text);
 
 // Formats the message (checked_format.h) and shows it under its format.

@@ -37,6 +37,13 @@ bool SetWindowOpacity(wxWindow* window, unsigned char alpha)
     return true;
 }
 
+void SetWindowTitle(wxWindow* window, const wxString& title)
+{
+    GtkWidget* widget = TopLevelWidget(window);
+    if (widget && GTK_IS_WINDOW(widget))
+        gtk_window_set_title(GTK_WINDOW(widget), title.utf8_str());
+}
+
 wxString GetDesktopThemeName()
 {
     GtkSettings* settings = gtk_settings_get_default();

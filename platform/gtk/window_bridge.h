@@ -29,6 +29,11 @@ void SyncDisplay();
 // stays opaque) when no compositing manager runs.
 bool SetWindowOpacity(wxWindow* window, unsigned char alpha);
 
+// Names the top-level window (its WM_NAME and _NET_WM_NAME) with the text,
+// also a popup, which the window manager shows nowhere: the desktop's tools
+// and screen readers read what a window without a caption says from it.
+void SetWindowTitle(wxWindow* window, const wxString& title);
+
 // The name of the desktop's widget theme (for example "Adwaita" or
 // "HighContrast"); empty when it cannot be read.
 wxString GetDesktopThemeName();

@@ -127,30 +127,42 @@ BOOL CRecEngine::StartAudio()
     return TRUE;
 }
 
-// The names travel in one atom, a line each; lParam says why: 0 they could
-// not be opened at the start, 1 they went away during the recording.
-void CRecEngine::PostSoundDevicesFailed(const std::vector<wxString>& names, LPARAM reason)
+// The names travel in one atom, a line each; lParam says why (0 they could
+// not be opened at the start, 1 they went away during the recording) and
+// from when. The time is the work thread's last pass: a pause holds it.
+void CRecEngine::PostSoundDevices(UINT message, const std::vector<wxString>& names, int reason)
 {
     if (names.empty() || !m_hOwner)
         return;
     wxString lines;
     for (const wxString& name : names)
         lines += (lines.empty() ? wxString() : wxString("\n")) + name;
-    PostToOwner(UWM_REC_SOUND_DEVICES_FAILED, GlobalAddAtom(lines), reason);
+    PostToOwner(message, GlobalAddAtom(lines), SoundDevicesParam(reason, m_nCurrentTime.load() / 10000));
 }
 
 void CRecEngine::OnSoundDeviceLost()
 {
     if (m_bRecording && m_pRecorder)
-        PostSoundDevicesFailed(m_pRecorder->TakeLostInputs(), 1);
+        PostSoundDevices(UWM_REC_SOUND_DEVICES_FAILED, m_pRecorder->TakeLostInputs(), 1);
 }
 
 void CRecEngine::OnSoundDeviceBack()
 {
-    if (m_bRecording && m_pRecorder)
-        m_pRecorder->ReopenReturnedInputs();
-    else if (m_pPreparedRecorder)
-        m_pPreparedRecorder->ReopenReturnedInputs();
+    if (!m_bRecording || !m_pRecorder) {
+        if (m_pPreparedRecorder)
+            m_pPreparedRecorder->ReopenReturnedInputs();
+        return;
+    }
+    std::vector<wxString> silent;
+    for (const wxString& name : m_soundDevices)
+        if (!m_pRecorder->IsInputOpen(name))
+            silent.push_back(name);
+    m_pRecorder->ReopenReturnedInputs();
+    std::vector<wxString> back;
+    for (const wxString& name : silent)
+        if (m_pRecorder->IsInputOpen(name))
+            back.push_back(name);
+    PostSoundDevices(UWM_REC_SOUND_DEVICES_BACK, back, 1);
 }
 
 // --- the sound in the file ---------------------------------------------------

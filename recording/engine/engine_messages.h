@@ -13,10 +13,16 @@
 //   UWM_REC_SOUND_DEVICES_FAILED  chosen sound devices are not recorded:
 //                          wParam = global atom of their device names, one
 //                          a line (the receiver reads and deletes it);
-//                          lParam = 0: they could not be opened at the start
-//                          (posted once, right after STARTED), 1: they went
-//                          away during the recording. A device that comes
-//                          back is opened again and recorded from then on.
+//                          lParam = SoundDevicesParam: why (0: they could
+//                          not be opened at the start, posted once right
+//                          after STARTED; 1: they went away during the
+//                          recording) and the recording's time from which
+//                          they have no sound. A device that comes back is
+//                          opened again and recorded from then on.
+//   UWM_REC_SOUND_DEVICES_BACK  devices that had failed are recorded again:
+//                          wParam as for FAILED; lParam =
+//                          SoundDevicesParam(1, the recording's time from
+//                          which they are recorded again).
 //   UWM_REC_STOPPED        the work thread has ended; the file is not final yet
 //   UWM_REC_FINISHED       wParam = global atom of the output path (the
 //                          receiver reads and deletes it; 0 when it could not be made)
@@ -29,6 +35,7 @@
 // A recording begins with STARTED and ends with STOPPED followed by exactly
 // one of FINISHED, ERROR and CANCELED; a start that fails posts nothing.
 
+#include "platform/core/types.h"
 #include "platform/messages/registered_message.h"
 
 extern CRegisteredMessage UWM_ENGINE_STOP;
@@ -50,6 +57,13 @@ extern CRegisteredMessage UWM_REC_ELAPSED;
 extern CRegisteredMessage UWM_REC_LEVELS;
 extern CRegisteredMessage UWM_REC_ZOOM_CHANGED;
 extern CRegisteredMessage UWM_REC_SOUND_DEVICES_FAILED;
+extern CRegisteredMessage UWM_REC_SOUND_DEVICES_BACK;
+
+// The lParam of the sound-device reports: why in the low byte, the
+// recording's time in milliseconds (pauses excluded) above it.
+constexpr LPARAM SoundDevicesParam(int reason, ULONGLONG recordingMs) { return LPARAM(recordingMs << 8 | ULONGLONG(reason & 0xFF)); }
+constexpr int SoundDevicesReason(LPARAM param) { return int(param & 0xFF); }
+constexpr ULONGLONG SoundDevicesTimeMs(LPARAM param) { return ULONGLONG(param) >> 8; }
 
 // Takes the ids of the engine's messages and gives them back at the end;
 // created after the audio library's startup object (the order stated in

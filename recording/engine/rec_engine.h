@@ -199,7 +199,7 @@ private:
     void ReleasePreparedSound();
     void OnSoundDeviceLost();
     void OnSoundDeviceBack();
-    void PostSoundDevicesFailed(const std::vector<wxString>& names, LPARAM reason);
+    void PostSoundDevices(UINT message, const std::vector<wxString>& names, int reason);
     BOOL BeginRecording();
     void EndRecording(EndKind kind);
     void LeavePauseForEnd();

@@ -686,7 +686,7 @@ void CRecEngine::RunRecordingLoop()
     const LPARAM firstZoomReport = m_nHeldZoomReport.exchange(-1);
     if (firstZoomReport != -1)
         PostToOwner(UWM_REC_ZOOM_CHANGED, 0, firstZoomReport);
-    PostSoundDevicesFailed(m_failedSoundDevices, 0);
+    PostSoundDevices(UWM_REC_SOUND_DEVICES_FAILED, m_failedSoundDevices, 0);
 
     while (m_bRecording && !m_bEndAsked) {
         try {

@@ -214,6 +214,8 @@ void CRecordingController::OnStarted()
     m_user.RefreshState();
     m_user.ShowRecordingBegun(m_engine.GetAreaKind());
     m_user.ShowNotice(wxS("The recording has been started"));
+    m_soundGaps.Clear();
+    m_heldSoundNotices.clear();
     ReportMissingSoundDevices();
     LockSoundOptions(TRUE);
 }
@@ -272,6 +274,10 @@ void CRecordingController::OnError(const wxString& keptPath)
              << wxString::Format(wxS("What was recorded before the error is kept in \"%s\" and listed in the "
                                      "Capture History."),
                                  keptPath);
+    // Where a file is kept, so is what its sound lacks.
+    const wxString untold = TakeUntoldSoundNews();
+    if (!keptPath.empty() && !untold.empty())
+        text << wxS("\n\n") << untold;
     m_user.ShowError(text);
     RunAfterRecordingSwitches(wxString());
 }
@@ -296,15 +302,74 @@ void CRecordingController::OnCanceled()
     RunAfterRecordingSwitches(wxString());
 }
 
-void CRecordingController::OnSoundDevicesFailed(const std::vector<wxString>& names)
+namespace {
+
+wxString JoinNames(const std::vector<wxString>& names)
 {
-    if (names.empty())
-        return;
-    m_user.ShowNotice(wxString::Format(wxS("No sound is recorded from %s."), DescribeDevices(names)));
     wxString list;
     for (const wxString& name : names)
         list << (list.empty() ? wxS("") : wxS(", ")) << name;
-    WriteProgramLog(wxS("Sound devices that could not be recorded: ") + list);
+    return list;
+}
+
+}  // namespace
+
+void CRecordingController::OnSoundDevicesFailed(const std::vector<wxString>& names, ULONGLONG fromMs)
+{
+    if (names.empty())
+        return;
+    const BOOL told = m_user.ShowNotice(wxString::Format(wxS("No sound is recorded from %s."), DescribeDevices(names)));
+    m_soundGaps.Lost(names, fromMs, told != FALSE);
+    WriteProgramLog(wxS("Sound devices that could not be recorded: ") + JoinNames(names) +
+                    wxString::Format(wxS(" (no sound from %s on)"), FormatRecordingTime(fromMs)));
+    m_user.RefreshState();
+}
+
+void CRecordingController::OnSoundDevicesBack(const std::vector<wxString>& names, ULONGLONG atMs)
+{
+    if (names.empty())
+        return;
+    m_soundGaps.Back(names, atMs);
+    WriteProgramLog(wxS("Sound devices recorded again: ") + JoinNames(names) +
+                    wxString::Format(wxS(" (from %s on)"), FormatRecordingTime(atMs)));
+    m_user.RefreshState();
+}
+
+wxString CRecordingController::GetSoundDevicesText()
+{
+    const std::vector<wxString> silent = m_soundGaps.SilentNow();
+    if (!m_engine.IsRecording() || silent.empty())
+        return wxString();
+    return wxString::Format(wxS("No sound is recorded from %s."), DescribeDevices(silent));
+}
+
+void CRecordingController::ShowSoundNotice(const wxString& text)
+{
+    if (!m_user.ShowNotice(text))
+        m_heldSoundNotices.push_back(text);
+}
+
+wxString CRecordingController::TakeUntoldSoundNews()
+{
+    wxString news;
+    const auto add = [&news](const wxString& line) { news << (news.empty() ? wxS("") : wxS("\n")) << line; };
+    for (const wxString& held : m_heldSoundNotices)
+        add(held);
+    m_heldSoundNotices.clear();
+    for (const CSoundGaps::Gap& gap : m_soundGaps.TakeUntold()) {
+        const wxString device = DescribeDevices({gap.device});
+        const bool fromStart = gap.fromMs == 0;
+        if (!gap.toMs)
+            add(fromStart ? wxString::Format(wxS("No sound was recorded from %s."), device)
+                          : wxString::Format(wxS("No sound was recorded from %s after %s."), device,
+                                             FormatRecordingTime(gap.fromMs)));
+        else
+            add(fromStart ? wxString::Format(wxS("No sound was recorded from %s before %s."), device,
+                                             FormatRecordingTime(*gap.toMs))
+                          : wxString::Format(wxS("No sound was recorded from %s between %s and %s."), device,
+                                             FormatRecordingTime(gap.fromMs), FormatRecordingTime(*gap.toMs)));
+    }
+    return news;
 }
 
 // A stored device that is gone was dropped when the settings were read:
@@ -322,7 +387,7 @@ void CRecordingController::ReportMissingSoundDevices()
     else
         text = wxString::Format(wxS("The sound device %s was not found: its sound is not recorded."),
                                 DescribeDevices(missing));
-    m_user.ShowNotice(text);
+    ShowSoundNotice(text);
     WriteProgramLog(text);
 }
 
@@ -338,7 +403,11 @@ wxString CRecordingController::DescribeDevices(const std::vector<wxString>& name
 
 void CRecordingController::RunAfterRecordingActions(const wxString& path)
 {
-    m_user.ShowNotice(wxS("The recording has been finished"));
+    // What the user could not see while the whole screen was recorded is
+    // told with the end.
+    const wxString untold = TakeUntoldSoundNews();
+    m_user.ShowNotice(untold.empty() ? wxString(wxS("The recording has been finished"))
+                                     : wxS("The recording has been finished\n\n") + untold);
     if (path.empty())
         return;
     if (m_config.GetBool(SettingId::kOpenHistory, FALSE))

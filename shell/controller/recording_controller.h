@@ -22,6 +22,7 @@
 
 #include "shell/commands/recording_requests.h"
 #include "shell/controller/recording_ports.h"
+#include "shell/controller/sound_gaps.h"
 
 class CRecAppCmdLineOptions;
 class CRecSettingsProps;
@@ -73,8 +74,14 @@ public:
     // failure; empty when none was kept.
     void OnError(const wxString& keptPath);
     void OnCanceled();
-    // Some chosen sound devices cannot be recorded (names as chosen).
-    void OnSoundDevicesFailed(const std::vector<wxString>& names);
+    // Some chosen sound devices cannot be recorded (names as chosen), from
+    // that time of the recording on (ms, pauses left out).
+    void OnSoundDevicesFailed(const std::vector<wxString>& names, ULONGLONG fromMs);
+    // Devices that had failed are recorded again from that time on.
+    void OnSoundDevicesBack(const std::vector<wxString>& names, ULONGLONG atMs);
+    // For the tray's tip while a recording runs: the chosen devices it has
+    // no sound of now; empty when there are none.
+    wxString GetSoundDevicesText();
 
     // --- Settings -----------------------------------------------------------------
     // Copies the capture, cursor, highlight and sound settings into the
@@ -104,6 +111,12 @@ private:
     void ApplyCustomCursor(BOOL keepOnFailure);
     void ReportMissingSoundDevices();
     wxString DescribeDevices(const std::vector<wxString>& names);
+    // A notice about the sound that would have been recorded is kept for
+    // the end of the recording.
+    void ShowSoundNotice(const wxString& text);
+    // What the user could not be told while the recording ran, for the
+    // notice at its end; empty when nothing.
+    wxString TakeUntoldSoundNews();
     std::vector<RECT> GetMonitorRects() const;
 
     IRecordingEngine& m_engine;
@@ -117,4 +130,8 @@ private:
     BOOL m_stopping = FALSE;
     // The question whether to discard the recording is open.
     BOOL m_asking = FALSE;
+    // The running recording's devices without sound, and the notices about
+    // its sound that were left out because they would have been recorded.
+    CSoundGaps m_soundGaps;
+    std::vector<wxString> m_heldSoundNotices;
 };

@@ -88,7 +88,9 @@ public:
     virtual BOOL AskYesNo(const wxString& question) = 0;
     virtual void ShowError(const wxString& text) = 0;
     // A notification popup (when notifications are on and not turned off).
-    virtual void ShowNotice(const wxString& text) = 0;
+    // FALSE when it was left out because every place it may take is being
+    // recorded.
+    virtual BOOL ShowNotice(const wxString& text) = 0;
 
     // --- Windows -----------------------------------------------------------------
     // Opens the capture-area selection (a moment later, once a notice has

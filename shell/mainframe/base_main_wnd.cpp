@@ -162,7 +162,13 @@ wxString CBaseMainWnd::GetStateText() const
 {
     if (!IsRecording())
         return GetBarTitle() + wxS(" - Ready");
-    return GetBarTitle() + (IsPaused() ? wxS(" - Paused...") : wxS(" - Recorded..."));
+    wxString text = GetBarTitle() + (IsPaused() ? wxS(" - Paused...") : wxS(" - Recorded..."));
+    // A device lost during the recording is said here too: a notice is left
+    // out while the whole screen is recorded.
+    const wxString silent = m_controller ? m_controller->GetSoundDevicesText() : wxString();
+    if (!silent.empty())
+        text << wxS("\n") << silent;
+    return text;
 }
 
 // --- Closing -----------------------------------------------------------------

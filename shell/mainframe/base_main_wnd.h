@@ -144,7 +144,7 @@ public:
     // --- The recording controller's user side (recording_user.cpp) -------
     BOOL AskYesNo(const wxString& question) override;
     void ShowError(const wxString& text) override;
-    void ShowNotice(const wxString& text) override;
+    BOOL ShowNotice(const wxString& text) override;
     void OpenAreaSelection(const RECT* initial) override;
     BOOL StartCountdown(int seconds, const RECT& monitorRect) override;
     BOOL ChooseOutputFile(wxString* path) override;

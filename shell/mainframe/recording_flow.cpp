@@ -71,12 +71,19 @@ void CBaseMainWnd::MapRecordingFlow()
         FollowTrayPresence();
         return LRESULT{0};
     });
-    OnMessage(UWM_REC_SOUND_DEVICES_FAILED, [this](WPARAM atom, LPARAM) {
+    const auto deviceNames = [](WPARAM atom) {
         std::vector<wxString> names;
         for (const wxString& name : wxSplit(TakeAtomText(atom), '\n', '\0'))
             if (!name.empty())
                 names.push_back(name);
-        m_controller->OnSoundDevicesFailed(names);
+        return names;
+    };
+    OnMessage(UWM_REC_SOUND_DEVICES_FAILED, [this, deviceNames](WPARAM atom, LPARAM param) {
+        m_controller->OnSoundDevicesFailed(deviceNames(atom), SoundDevicesTimeMs(param));
+        return LRESULT{0};
+    });
+    OnMessage(UWM_REC_SOUND_DEVICES_BACK, [this, deviceNames](WPARAM atom, LPARAM param) {
+        m_controller->OnSoundDevicesBack(deviceNames(atom), SoundDevicesTimeMs(param));
         return LRESULT{0};
     });
     // The engine's report of a discarded recording, and the controller's

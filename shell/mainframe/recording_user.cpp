@@ -19,7 +19,7 @@ BOOL CBaseMainWnd::AskYesNo(const wxString& question) { return AppQuestionBox(th
 
 void CBaseMainWnd::ShowError(const wxString& text) { AppErrorBox(text); }
 
-void CBaseMainWnd::ShowNotice(const wxString& text) { ShowNotification(text); }
+BOOL CBaseMainWnd::ShowNotice(const wxString& text) { return ShowNotification(text) != kNotificationRecordedOver; }
 
 void CBaseMainWnd::OpenAreaSelection(const RECT* initial)
 {

@@ -255,6 +255,30 @@ std::string CStatusNotifierWatcherStandIn::GetStringProperty(const std::string& 
 
 std::string CStatusNotifierWatcherStandIn::GetMenuPath() { return GetStringProperty("Menu"); }
 
+std::string CStatusNotifierWatcherStandIn::GetToolTipText()
+{
+    std::string path;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        path = m_itemPath;
+    }
+    GVariant* reply = CallItem(path, "org.freedesktop.DBus.Properties", "Get",
+                               g_variant_new("(ss)", "org.kde.StatusNotifierItem", "ToolTip"), G_VARIANT_TYPE("(v)"));
+    if (!reply)
+        return {};
+    GVariant* value = nullptr;
+    g_variant_get(reply, "(v)", &value);
+    std::string text;
+    if (g_variant_is_of_type(value, G_VARIANT_TYPE("(sa(iiay)ss)"))) {
+        GVariant* field = g_variant_get_child_value(value, 3);
+        text = g_variant_get_string(field, nullptr);
+        g_variant_unref(field);
+    }
+    g_variant_unref(value);
+    g_variant_unref(reply);
+    return text;
+}
+
 bool CStatusNotifierWatcherStandIn::GetIcon(int* width, int* height, int* opaquePixels)
 {
     std::string path;

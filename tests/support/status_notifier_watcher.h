@@ -41,6 +41,8 @@ public:
     // Calls on the registered item; FALSE (or empty) when the call failed.
     std::string GetStringProperty(const std::string& name);
     std::string GetMenuPath();
+    // The text of the item's tooltip (without its title).
+    std::string GetToolTipText();
     // The icon the item shows: width, height and how many pixels are not
     // fully transparent.
     bool GetIcon(int* width, int* height, int* opaquePixels);

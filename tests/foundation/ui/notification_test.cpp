@@ -324,7 +324,8 @@ TEST_F(NotificationOnTwoMonitorsTest, GoesWhereNothingIsRecorded)
         SCOPED_TRACE(c.what);
         KeepNotificationsOutOf(c.recorded);
         TestHost().notificationPosition = c.dropped;
-        ASSERT_EQ(ShowNotificationText("k", "The recording has been started"), 1);
+        ASSERT_EQ(ShowNotificationText("k", "The recording has been started"),
+                  c.where == Where::Nowhere ? kNotificationRecordedOver : 1);
         CNotificationPopup* popup = GetCurrentNotification();
         if (c.where == Where::Nowhere) {
             EXPECT_EQ(popup, nullptr);

@@ -475,9 +475,11 @@ TEST_F(EngineSound, PictureAndSoundEndTogetherAtTheStopWithTheToneUpToTheEnd)
     }
 }
 
-// A recorded device goes away: the owner is told its name, and the sound
-// goes on as silence. It comes back: it is opened again, and a burst played
-// then lies in the file where its picture change does.
+// A recorded device goes away: the owner is told its name and from when in
+// the recording it has no sound, and the sound goes on as silence. It comes
+// back: it is opened again, the owner is told from when it is recorded
+// again, and a burst played then lies in the file where its picture change
+// does.
 TEST_F(EngineSound, ADeviceThatComesBackIsRecordedAgainInStepWithThePicture)
 {
     auto sink = std::make_unique<audiotest::ScopedNullSink>("vantyra_engine_back", 44100, "Engine_Back");
@@ -485,17 +487,34 @@ TEST_F(EngineSound, ADeviceThatComesBackIsRecordedAgainInStepWithThePicture)
     const std::string path = Output("back.wmv");
     ASSERT_TRUE(StartWithSound(RECT{0, 0, 640, 480}, path, true, {"vantyra_engine_back.monitor"}))
         << m_engine.GetLastErrorText();
+    // The recording's time now (no pause): the reports' times lie between
+    // the moments around the change, less a pass of the work thread.
+    const auto recordingMs = [&] { return LONGLONG(GetTickCount64Ms() - m_engine.GetClockStartMs()); };
+    const LONGLONG passMs = LONGLONG(m_engine.GetFrameInterval());
     RecordFor(1000);
+    const LONGLONG beforeLoss = recordingMs();
     sink->Unload();
     ASSERT_TRUE(PumpUntil([&] { return m_owner.Has(UWM_REC_SOUND_DEVICES_FAILED); }, 10000))
         << "the owner was not told of the device that went";
+    const LONGLONG afterLoss = recordingMs();
     const Report* failed = m_owner.First(UWM_REC_SOUND_DEVICES_FAILED);
     EXPECT_EQ(failed->atomText, "vantyra_engine_back.monitor");
-    EXPECT_EQ(failed->lParam, 1) << "went away during the recording";
+    EXPECT_EQ(SoundDevicesReason(failed->lParam), 1) << "went away during the recording";
+    EXPECT_GE(LONGLONG(SoundDevicesTimeMs(failed->lParam)), beforeLoss - passMs);
+    EXPECT_LE(LONGLONG(SoundDevicesTimeMs(failed->lParam)), afterLoss);
+    EXPECT_FALSE(m_owner.Has(UWM_REC_SOUND_DEVICES_BACK));
     RecordFor(1000);
 
+    const LONGLONG beforeReturn = recordingMs();
     sink = std::make_unique<audiotest::ScopedNullSink>("vantyra_engine_back", 44100, "Engine_Back");
     ASSERT_TRUE(sink->Loaded());
+    ASSERT_TRUE(PumpUntil([&] { return m_owner.Has(UWM_REC_SOUND_DEVICES_BACK); }, 10000))
+        << "the owner was not told of the device that came back";
+    const LONGLONG afterReturn = recordingMs();
+    const Report* back = m_owner.First(UWM_REC_SOUND_DEVICES_BACK);
+    EXPECT_EQ(back->atomText, "vantyra_engine_back.monitor");
+    EXPECT_GE(LONGLONG(SoundDevicesTimeMs(back->lParam)), beforeReturn - passMs);
+    EXPECT_LE(LONGLONG(SoundDevicesTimeMs(back->lParam)), afterReturn);
     MarkedTone tone("vantyra_engine_back");
     ASSERT_TRUE(tone.Ok()) << tone.Error();
     RecordFor(2000);  // the device is open again and delivers
@@ -588,7 +607,7 @@ TEST_F(EngineSound, NoDeviceOpensAndTheSoundIsSilence)
     ASSERT_EQ(m_owner.Count(UWM_REC_SOUND_DEVICES_FAILED), 1u);
     const Report* failed = m_owner.First(UWM_REC_SOUND_DEVICES_FAILED);
     EXPECT_EQ(failed->atomText, "vantyra_no_such_source");
-    EXPECT_EQ(failed->lParam, 0) << "not opened at the start";
+    EXPECT_EQ(failed->lParam, SoundDevicesParam(0, 0)) << "not opened at the start, so silent from its start";
     ASSERT_GE(m_owner.Reports().size(), 3u);
     EXPECT_EQ(m_owner.Reports()[0].message, UWM_REC_STARTED);
     EXPECT_EQ(m_owner.Reports()[1].message, UWM_REC_ZOOM_CHANGED);

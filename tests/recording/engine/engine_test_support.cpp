@@ -35,7 +35,8 @@ TestOwner::~TestOwner() { DestroyWindowHandle(m_hwnd); }
 LRESULT TestOwner::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     Report r{message, wParam, lParam, Clock::now(), {}};
-    if ((message == UWM_REC_FINISHED || message == UWM_REC_ERROR || message == UWM_REC_SOUND_DEVICES_FAILED) &&
+    if ((message == UWM_REC_FINISHED || message == UWM_REC_ERROR || message == UWM_REC_SOUND_DEVICES_FAILED ||
+         message == UWM_REC_SOUND_DEVICES_BACK) &&
         wParam) {
         r.atomText = text::ToUtf8(GlobalGetAtomName(static_cast<ATOM>(wParam)));
         GlobalDeleteAtom(static_cast<ATOM>(wParam));

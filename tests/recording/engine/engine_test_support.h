@@ -32,7 +32,7 @@ struct Report {
     WPARAM wParam;
     LPARAM lParam;
     Clock::time_point when;
-    std::string atomText;  // the text a FINISHED, ERROR or SOUND_DEVICES_FAILED atom carried
+    std::string atomText;  // the text a FINISHED, ERROR or SOUND_DEVICES_* atom carried
 };
 
 // An owner window: keeps every message it gets, in order. UI thread.

@@ -132,7 +132,12 @@ public:
         return answer;
     }
     void ShowError(const wxString& text) override { Log("error: " + Utf8(text)); }
-    void ShowNotice(const wxString& text) override { Log("notice: " + Utf8(text)); }
+    BOOL ShowNotice(const wxString& text) override
+    {
+        // As the popup does while every place it may take is recorded.
+        Log((noticesRecordedOver ? "notice left out: " : "notice: ") + Utf8(text));
+        return !noticesRecordedOver;
+    }
     void OpenAreaSelection(const RECT* initial) override
     {
         Log("user.OpenAreaSelection " + (initial ? Text(*initial) : std::string("from the last rectangle")));
@@ -191,6 +196,7 @@ public:
     wxString outputFile = wxS("/videos/rec.wmv");
     BOOL widgetShown = TRUE;
     BOOL programsStart = TRUE;
+    BOOL noticesRecordedOver = FALSE;
     std::deque<RecordingStep> posted;
 
 private:
@@ -773,7 +779,7 @@ TEST_F(RecordingControllerTest, SoundDevicesThatCannotBeRecordedAreNamed)
     // The engine's report of devices it could not open names each as the
     // device list shows it, or by its name when the list does not know it.
     auto failed = MakeWorld();
-    failed->Run([&] { failed->controller->OnSoundDevicesFailed({wxS("mic_1"), wxS("usb_gone")}); });
+    failed->Run([&] { failed->controller->OnSoundDevicesFailed({wxS("mic_1"), wxS("usb_gone")}, 0); });
     EXPECT_EQ(failed->Flow(), std::vector<std::string>{"notice: No sound is recorded from Microphone (USB Headset), usb_gone."});
 
     // The engine takes the devices the settings kept, in their order.
@@ -784,6 +790,72 @@ TEST_F(RecordingControllerTest, SoundDevicesThatCannotBeRecordedAreNamed)
     BOOL defaultsUsed = TRUE;
     EXPECT_EQ(w->config.TakeMissingRecordingDevices(&defaultsUsed), std::vector<wxString>{wxS("old_mic")});
     EXPECT_FALSE(defaultsUsed);
+}
+
+// A device without sound is said in the tray's tip while it lasts. Where
+// its notice could not be shown (every place it may take was recorded), the
+// notice at the end names it and from when to when, in the recording's
+// time, it has no sound; a notice the user saw is not repeated.
+TEST_F(RecordingControllerTest, SoundDevicesLostUnseenAreToldAtTheEnd)
+{
+    using Event = std::function<void(World&)>;
+    const auto lost = [](std::vector<wxString> names, ULONGLONG ms) {
+        return Event([=](World& w) { w.Run([&] { w.controller->OnSoundDevicesFailed(names, ms); }); });
+    };
+    const auto back = [](std::vector<wxString> names, ULONGLONG ms) {
+        return Event([=](World& w) { w.Run([&] { w.controller->OnSoundDevicesBack(names, ms); }); });
+    };
+    struct Case {
+        const char* what;
+        BOOL recordedOver;
+        std::vector<Event> events;
+        std::string tipAfterEvents;
+        std::string endNotice;
+    } const cases[] = {
+        {"lost 5 s in, unseen", TRUE, {lost({wxS("sink_a.monitor")}, 5400)},
+         "No sound is recorded from Monitor of Sink A.",
+         kFinished + "\n\nNo sound was recorded from Monitor of Sink A after 0:05."},
+        {"not opened at the start, back later", TRUE,
+         {lost({wxS("sink_a.monitor")}, 0), back({wxS("SINK_A.monitor")}, 7200)}, "",
+         kFinished + "\n\nNo sound was recorded from Monitor of Sink A before 0:07."},
+        {"two gone at once, one back an hour later", TRUE,
+         {lost({wxS("sink_a.monitor"), wxS("mic_1")}, 65000), back({wxS("mic_1")}, 3725000)},
+         "No sound is recorded from Monitor of Sink A.",
+         kFinished + "\n\nNo sound was recorded from Monitor of Sink A after 1:05.\n"
+                     "No sound was recorded from Microphone (USB Headset) between 1:05 and 1:02:05."},
+        {"lost twice", TRUE,
+         {lost({wxS("mic_1")}, 1000), back({wxS("mic_1")}, 2000), lost({wxS("mic_1")}, 3000)},
+         "No sound is recorded from Microphone (USB Headset).",
+         kFinished + "\n\nNo sound was recorded from Microphone (USB Headset) between 0:01 and 0:02.\n"
+                     "No sound was recorded from Microphone (USB Headset) after 0:03."},
+        {"seen during a rectangle's recording", FALSE, {lost({wxS("sink_a.monitor")}, 5400)},
+         "No sound is recorded from Monitor of Sink A.", kFinished},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto w = MakeWorld();
+        w->StartRecording();
+        w->user.noticesRecordedOver = c.recordedOver;
+        EXPECT_EQ(w->controller->GetSoundDevicesText(), wxString());
+        for (const Event& event : c.events)
+            event(*w);
+        EXPECT_EQ(Utf8(w->controller->GetSoundDevicesText()), c.tipAfterEvents);
+        w->user.noticesRecordedOver = FALSE;
+        w->Run([&] { w->controller->Stop(); });
+        w->Stopped();
+        EXPECT_EQ(w->controller->GetSoundDevicesText(), wxString()) << "said after the recording";
+        w->log.clear();
+        w->Finished("");
+        EXPECT_EQ(w->Flow(), std::vector<std::string>{c.endNotice});
+
+        // The next recording starts with nothing to tell.
+        w->StartRecording();
+        w->Run([&] { w->controller->Stop(); });
+        w->Stopped();
+        w->log.clear();
+        w->Finished("");
+        EXPECT_EQ(w->Flow(), std::vector<std::string>{kFinished});
+    }
 }
 
 // The settings' road into the engine: what a start copies, and what a

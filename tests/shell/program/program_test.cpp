@@ -1144,6 +1144,50 @@ void RecordOnceAndEnd(CProgramSession& session, pid_t program)
     EXPECT_EQ(code, 0);
 }
 
+// A null sink of the sound server while the object lives (or until
+// Unload): its monitor is a source the program can record.
+class CNullSink {
+public:
+    CNullSink(CProgramSession& session, const std::string& name, const std::string& description) : m_session(session)
+    {
+        m_module = session.ToolOutput({"pactl", "load-module", "module-null-sink", "sink_name=" + name,
+                                       "sink_properties=device.description=" + description});
+        m_module.erase(m_module.find_last_not_of(" \n") + 1);
+    }
+    ~CNullSink() { Unload(); }
+    CNullSink(const CNullSink&) = delete;
+    CNullSink& operator=(const CNullSink&) = delete;
+
+    bool Loaded() const { return !m_module.empty(); }
+    bool Unload()
+    {
+        if (m_module.empty())
+            return true;
+        const bool unloaded = m_session.RunTool({"pactl", "unload-module", m_module}) == 0;
+        m_module.clear();
+        return unloaded;
+    }
+
+private:
+    CProgramSession& m_session;
+    std::string m_module;
+};
+
+// A first quiet run writes Config.xml; the device is then chosen alone.
+void ChooseOnlySoundDevice(CProgramSession& session, const std::string& device)
+{
+    const pid_t first = session.Start(Quiet({}));
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(testwait::WaitFor([&] { return WidgetShown(session); }, 30000));
+    ExitThroughASecondStart(session, first);
+    const std::string config = session.DataFolder() + "/Config.xml";
+    std::string text = ReadText(config);
+    const std::regex devices("name=\"Recording devices\" value=\"[^\"]*\"");
+    ASSERT_TRUE(std::regex_search(text, devices)) << text;
+    text = std::regex_replace(text, devices, "name=\"Recording devices\" value=\"" + device + "|\"");
+    wmvtest::WriteAll(config, std::vector<char>(text.begin(), text.end()));
+}
+
 // A chosen sound device that cannot be opened when the recording starts is
 // named; one stored in Config.xml but gone when the program reads it is
 // named at the first recording, which records the default devices. Both go
@@ -1158,20 +1202,10 @@ TEST(Program, SoundDevicesThatCannotBeRecordedAreNamedAndLogged)
     std::string unload = module;
     unload.erase(unload.find_last_not_of(" \n") + 1);
 
-    // A first run writes Config.xml; the device is then chosen alone.
-    pid_t first = session.Start(Quiet({}));
-    ASSERT_GT(first, 0);
-    ASSERT_TRUE(testwait::WaitFor([&] { return WidgetShown(session); }, 30000));
-    ExitThroughASecondStart(session, first);
-    const std::string config = session.DataFolder() + "/Config.xml";
-    std::string text = ReadText(config);
-    const std::regex devices("name=\"Recording devices\" value=\"[^\"]*\"");
-    ASSERT_TRUE(std::regex_search(text, devices)) << text;
-    text = std::regex_replace(text, devices, "name=\"Recording devices\" value=\"vantyra_test_vanishing.monitor|\"");
-    wmvtest::WriteAll(config, std::vector<char>(text.begin(), text.end()));
+    ASSERT_NO_FATAL_FAILURE(ChooseOnlySoundDevice(session, "vantyra_test_vanishing.monitor"));
 
     // Present when the settings are read, gone when the recording starts.
-    first = session.Start(Quiet({}));
+    pid_t first = session.Start(Quiet({}));
     ASSERT_GT(first, 0);
     ASSERT_TRUE(testwait::WaitFor([&] { return WidgetShown(session); }, 30000));
     ASSERT_EQ(session.RunTool({"pactl", "unload-module", unload}), 0);
@@ -1191,6 +1225,73 @@ TEST(Program, SoundDevicesThatCannotBeRecordedAreNamedAndLogged)
               std::string::npos)
         << ReadText(session.LogFile());
     EXPECT_EQ(session.Recordings().size(), 2u);
+}
+
+// The text of the first visible window whose name matches the pattern (the
+// notices name their windows with what they say); empty while none does.
+std::string ShownWindowText(CProgramSession& session, const std::string& pattern)
+{
+    const std::string ids = session.SearchWindows({"--onlyvisible", "--name", pattern});
+    if (ids.empty())
+        return {};
+    return session.ToolOutput({"xdotool", "getwindowname", ids.substr(0, ids.find('\n'))});
+}
+
+// The only recorded device goes away 5 s into a recording of the whole
+// screen: its notice would be recorded and is left out, but the tray's tip
+// says it while the recording runs, and the notice at the end names the
+// device and from when the recording has no sound of it.
+TEST(Program, ADeviceLostWhileTheWholeScreenIsRecordedIsToldAtTheEnd)
+{
+    CStatusNotifierWatcherStandIn watcher;
+    ASSERT_TRUE(watcher.WaitOwned(10000)) << "the stand-in could not take the watcher's name";
+    CProgramSession session;
+    CNullSink sink(session, "LostSink", "LostSink");
+    ASSERT_TRUE(sink.Loaded()) << "no null sink";
+    ASSERT_NO_FATAL_FAILURE(ChooseOnlySoundDevice(session, "LostSink.monitor"));
+
+    const pid_t first = session.Start({"-initdelay", "0", "-preview", "no", "-nosplash", "-screen"});
+    ASSERT_GT(first, 0);
+    ASSERT_FALSE(watcher.WaitForItem(20000).empty()) << "the program never registered its icon";
+    ASSERT_TRUE(testwait::WaitFor([&] { return PicturesReach(session, 5.0); }, 60000, 50));
+    ASSERT_TRUE(sink.Unload());
+    const std::string lostTip = "No sound is recorded from Monitor of LostSink.";
+    bool noticeShown = false;
+    EXPECT_TRUE(testwait::WaitFor(
+        [&] {
+            noticeShown = noticeShown || !ShownWindowText(session, "No sound").empty();
+            return watcher.GetToolTipText().find(" - Recorded...\n" + lostTip) != std::string::npos;
+        },
+        10000, 50))
+        << "the tray's tip does not say it: " << watcher.GetToolTipText();
+    ASSERT_TRUE(testwait::WaitFor([&] { return PicturesReach(session, 6.5); }, 30000, 50));
+    EXPECT_FALSE(noticeShown) << "a notice over the recorded screen";
+    EXPECT_TRUE(ShownWindowText(session, "No sound").empty()) << "a notice over the recorded screen";
+
+    EXPECT_EQ(session.RunSecondStart({"-stop"}), 0);
+    std::string notice;
+    EXPECT_TRUE(testwait::WaitFor([&] { return !(notice = ShownWindowText(session, "No sound was recorded")).empty(); },
+                                  30000, 50))
+        << "no notice at the end";
+    std::smatch told;
+    EXPECT_TRUE(std::regex_search(notice, told,
+                                  std::regex("The recording has been finished\n\nNo sound was recorded from "
+                                             "Monitor of LostSink after 0:([0-9][0-9])\\.\n?$")))
+        << notice;
+    EXPECT_TRUE(testwait::WaitFor([&] { return watcher.GetToolTipText().find(" - Ready") != std::string::npos; }, 10000))
+        << watcher.GetToolTipText();
+    EXPECT_EQ(watcher.GetToolTipText().find("No sound"), std::string::npos) << watcher.GetToolTipText();
+    const auto files = session.Recordings();
+    ASSERT_EQ(files.size(), 1u);
+    ASSERT_TRUE(testwait::WaitFor([&] { return RecordingFinished(files[0]); }, 30000));
+    // The device went once the pictures on disk reached 5 s (the clock is
+    // ahead of them on a busy machine, never behind), before the end.
+    if (told.size() == 2) {
+        const int second = std::stoi(told[1].str());
+        EXPECT_GE(second, 5);
+        EXPECT_LE(second, wmvtest::Probe(files[0]).durationSeconds);
+    }
+    ExitThroughASecondStart(session, first);
 }
 
 // The desktop's close request (WM_DELETE_WINDOW) to the widget, as its
