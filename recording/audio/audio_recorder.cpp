@@ -59,6 +59,25 @@ DWORD FramesIn(LONGLONG us, double rate)
 }
 
 
+// Tells the log how much sound an input lost and where the loss was found:
+// the capture clock's estimate of where the frames lie moved on (after a gap
+// the clock found, or to a new estimate), or the ring was full.
+void LogLoss(const wxString& name, const CAudioRecorderInput::Losses& lost, double rate)
+{
+    wxString where;
+    if (lost.clockFrames > 0)
+        where += wxString::Format("%.3f s where the capture clock moved on (%d times, %d after a gap it found, "
+                                  "by %.3f s at most%s)",
+                                  double(lost.clockFrames) / rate, lost.clockMoves, lost.clockGapMoves,
+                                  double(lost.largestMoveUs) / 1e6,
+                                  lost.hostOverflow ? "; the host told of an overflow" : "");
+    if (lost.ringFrames > 0)
+        where += wxString::Format("%s%.3f s that found no room in the %.3f s ring", where.empty() ? "" : "; ",
+                                  double(lost.ringFrames) / rate, double(lost.ringCapacityFrames) / rate);
+    WriteProgramLog(wxString::Format("Sound lost on %s: %.3f s, recorded as silence: %s", name,
+                                     double(lost.Total()) / rate, where));
+}
+
 }  // namespace
 
 // --- recorder ------------------------------------------------------------
@@ -704,7 +723,7 @@ bool CAudioRecorder::MixInputs(MixPass pass)
     // The devices of one pass (a recording chooses a few; more are not mixed).
     Contribution contributions[32];
     // Sound the devices lost since the last pass: told to the log.
-    std::pair<wxString, DWORD> losses[4];
+    std::pair<wxString, CAudioRecorderInput::Losses> losses[4];
     size_t lossCount = 0;
     size_t contributionCount = 0;
     DWORD amount = 0;
@@ -720,7 +739,7 @@ bool CAudioRecorder::MixInputs(MixPass pass)
             CAudioRecorderInput* input = e.second.get();
             if (!input || !input->HasRing())
                 continue;
-            if (const DWORD lost = input->TakeLostFrames(); lost > 0 && lossCount < std::size(losses))
+            if (const auto lost = input->TakeLosses(); lost.Total() > 0 && lossCount < std::size(losses))
                 losses[lossCount++] = {e.first, lost};
             Contribution c{input, 0, input->GetTiming()};
             if (!c.timing.known) {
@@ -828,8 +847,7 @@ bool CAudioRecorder::MixInputs(MixPass pass)
         }
     }
     for (size_t i = 0; i < lossCount; ++i)
-        WriteProgramLog(wxString::Format("Sound lost on %s: %.3f s, recorded as silence", losses[i].first,
-                                         double(losses[i].second) / rate));
+        LogLoss(losses[i].first, losses[i].second, rate);
     if (!deliver)
         return false;
     m_blockTimeUs = CursorUs();
