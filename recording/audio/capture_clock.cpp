@@ -48,7 +48,12 @@ void CCaptureClock::Report(LONGLONG arrivalUs, double framesBefore, double buffe
         if (m_lateReports == 0) {
             m_lateSinceUs = arrivalUs;
             m_lateEarliestUs = sample.boundUs;
+            m_ageBeforeLateUs = EarliestAgeOrigin();
+            m_lateAgeEarliestUs = kNoAge;
         }
+        if (sample.ageOriginUs != kNoAge)
+            m_lateAgeEarliestUs = m_lateAgeEarliestUs == kNoAge ? sample.ageOriginUs
+                                                                : std::min(m_lateAgeEarliestUs, sample.ageOriginUs);
         if (m_steadyLateReports == 0 || sample.boundUs < m_lateEarliestUs - kDrainStepUs) {
             m_steadyLateReports = 0;
             m_steadyLateSinceUs = arrivalUs;
@@ -59,10 +64,18 @@ void CCaptureClock::Report(LONGLONG arrivalUs, double framesBefore, double buffe
         const bool certain = m_overflowSeen ? m_steadyLateReports >= 2
                                             : m_steadyLateReports >= kGapReports &&
                                                   arrivalUs - m_steadyLateSinceUs >= kGapSpanUs;
-        if (certain) {
+        // What the host's ages say was lost: how far the origins they give
+        // moved on (none told: the arrivals' lateness is all there is).
+        const bool agesTold = m_ageBeforeLateUs != kNoAge && m_lateAgeEarliestUs != kNoAge;
+        const LONGLONG ageMoveUs = agesTold ? m_lateAgeEarliestUs - m_ageBeforeLateUs : 0;
+        if (certain && agesTold && !m_overflowSeen && ageMoveUs <= kGapThresholdUs) {
+            // A backlog: the frames come late because they were read late.
+            m_lateReports = m_steadyLateReports = 0;
+        } else if (certain) {
             // The time before the gap no longer tells where frames lie.
             Forget(m_lateSinceUs);
-            m_boundOriginUs = m_lateEarliestUs;
+            m_boundOriginUs = agesTold && !m_overflowSeen ? std::min(m_lateEarliestUs, m_boundOriginUs + ageMoveUs)
+                                                          : m_lateEarliestUs;
             m_boundAtUs = arrivalUs;
             ++m_gaps;
             m_lateReports = m_steadyLateReports = 0;
@@ -79,6 +92,17 @@ void CCaptureClock::Report(LONGLONG arrivalUs, double framesBefore, double buffe
     ++m_count;
     Forget(arrivalUs - std::max(kWindowUs, kSteadySpanUs));
     m_originUs = Estimate();
+}
+
+LONGLONG CCaptureClock::EarliestAgeOrigin() const
+{
+    LONGLONG earliest = kNoAge;
+    for (size_t i = 0; i < m_count; ++i) {
+        const LONGLONG origin = m_reports[(m_first + i) % m_reports.size()].ageOriginUs;
+        if (origin != kNoAge)
+            earliest = earliest == kNoAge ? origin : std::min(earliest, origin);
+    }
+    return earliest;
 }
 
 // The arrival bound, or the host's ages where they are steady: soon when

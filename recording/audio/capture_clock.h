@@ -30,7 +30,13 @@
 // placed later than their count says; the recorder fills the gap with
 // silence. A capture thread that was held up (a stopped or descheduled
 // program) loses nothing that the device's buffer held: its backlog comes
-// late but less late with every report, and keeps the estimate.
+// late but less late with every report, and keeps the estimate. One that
+// keeps a backlog (on a machine loaded far past its cores it can stay
+// seconds behind for a long while) is told apart by the host's ages where
+// it gives them: they grow with the backlog, so the origins they give stay
+// where they were, while after lost frames they move on too. Lateness that
+// the ages account for is no gap, and a gap is never larger than the
+// ages' move.
 // One thread updates the clock (the capture callback's); readers get copies
 // under their owner's lock.
 
@@ -104,6 +110,8 @@ private:
         LONGLONG Middle() const { return low + (high - low) / 2; }
     };
     void Forget(LONGLONG beforeUs);
+    // The earliest origin the host's ages gave in the window, or kNoAge.
+    LONGLONG EarliestAgeOrigin() const;
     LONGLONG Estimate();
 
     double m_deviceRate;
@@ -117,10 +125,13 @@ private:
     std::array<Sample, 512> m_reports{};
     size_t m_first = 0;
     size_t m_count = 0;
-    // The run of reports whose arrival bound lies beyond the gap threshold.
+    // The run of reports whose arrival bound lies beyond the gap threshold,
+    // with the earliest origin the host's ages gave before it and in it.
     int m_lateReports = 0;
     LONGLONG m_lateSinceUs = 0;
     LONGLONG m_lateEarliestUs = 0;
+    LONGLONG m_ageBeforeLateUs = kNoAge;
+    LONGLONG m_lateAgeEarliestUs = kNoAge;
     // Its last part in which the lateness has not shrunk.
     int m_steadyLateReports = 0;
     LONGLONG m_steadyLateSinceUs = 0;

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <random>
+#include <string>
 
 #include "recording/audio/capture_clock.h"
 
@@ -168,6 +169,50 @@ TEST(CaptureClock, ABacklogAfterAStallIsNoGap)
             EXPECT_EQ(clock.GetGapCount(), 0) << "a stall of " << stallUs / 1e6 << " s";
             EXPECT_LT(worstUs, 1000) << "a stall of " << stallUs / 1e6 << " s" << (tellsAge ? ", ages" : "");
         }
+    }
+}
+
+// A machine loaded far past its cores: the capture thread falls seconds
+// behind, stays there for longer than a gap takes to become certain, and
+// then reads its backlog; the host's ages tell how old each buffer is.
+// Nothing lost: no gap, and every frame lies where it was taken. Frames
+// the sound server dropped meanwhile: a gap of their length, not of the
+// backlog's.
+TEST(CaptureClock, ALongBacklogIsNoGapButWhatWasDroppedInItIs)
+{
+    for (double droppedSeconds : {0.0, 0.4}) {
+        SCOPED_TRACE(std::to_string(droppedSeconds) + " s dropped");
+        SimulatedDevice device;
+        CCaptureClock clock(kRate);
+        for (int i = 0; i < 200; ++i)
+            device.Deliver(clock, i % 3 == 0 ? 0 : 3000, true);
+        double worstUs = 0;
+        const auto deliver = [&](double lateUs) {
+            device.Deliver(clock, lateUs, true);
+            worstUs = std::max(worstUs, std::fabs(ErrorUs(clock, device)));
+        };
+        // Three seconds behind after three, then fifteen there.
+        const int fallingBehind = int(3e6 / kBufferUs), behind = int(1.5 * CCaptureClock::kGapSpanUs / kBufferUs);
+        for (int i = 0; i < fallingBehind; ++i)
+            deliver(3e6 * i / fallingBehind);
+        for (int i = 0; i < behind; ++i) {
+            if (i == behind / 4) {
+                device.lostFrames += droppedSeconds * kRate;
+                worstUs = 0;  // until the gap is certain, the frames lie early by what was dropped
+            }
+            deliver(3e6 + (i % 3 == 0 ? 0 : 3000));
+        }
+        if (droppedSeconds == 0) {
+            EXPECT_LT(worstUs, 1000) << "frames moved while the thread was behind";
+        }
+        // The backlog, read a buffer every 300 microseconds.
+        worstUs = 0;
+        for (int k = 0; k * (kBufferUs - 300) < 3e6; ++k)
+            deliver(3e6 - k * (kBufferUs - 300));
+        for (int i = 0; i < 200; ++i)
+            deliver(i % 3 == 0 ? 0 : 3000);
+        EXPECT_LT(worstUs, 1000) << "frames misplaced after the backlog";
+        EXPECT_EQ(clock.GetGapCount(), droppedSeconds > 0 ? 1 : 0);
     }
 }
 
