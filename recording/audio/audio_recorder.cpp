@@ -65,12 +65,19 @@ DWORD FramesIn(LONGLONG us, double rate)
 void LogLoss(const wxString& name, const CAudioRecorderInput::Losses& lost, double rate)
 {
     wxString where;
-    if (lost.clockFrames > 0)
-        where += wxString::Format("%.3f s where the capture clock moved on (%d times, %d after a gap it found, "
-                                  "by %.3f s at most%s)",
-                                  double(lost.clockFrames) / rate, lost.clockMoves, lost.clockGapMoves,
-                                  double(lost.largestMoveUs) / 1e6,
+    if (lost.clockFrames > 0) {
+        where += wxString::Format("%.3f s where the capture clock moved on (%d times, by %.3f s at most%s)",
+                                  double(lost.clockFrames) / rate, lost.clockMoves, double(lost.largestMoveUs) / 1e6,
                                   lost.hostOverflow ? "; the host told of an overflow" : "");
+        if (lost.clockGapMoves > 0) {
+            const CCaptureClock::Gap& gap = lost.lastGap;
+            where += wxString::Format(", %d after a gap it found (the last: arrivals %.3f s late, %s%s)",
+                                      lost.clockGapMoves, double(gap.arrivalsLateUs) / 1e6,
+                                      gap.agesMovedUs < 0 ? wxString("no ages told")
+                                                          : wxString::Format("ages %.3f s on", double(gap.agesMovedUs) / 1e6),
+                                      gap.overflowTold ? ", overflow told" : "");
+        }
+    }
     if (lost.ringFrames > 0)
         where += wxString::Format("%s%.3f s that found no room in the %.3f s ring", where.empty() ? "" : "; ",
                                   double(lost.ringFrames) / rate, double(lost.ringCapacityFrames) / rate);

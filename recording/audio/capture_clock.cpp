@@ -61,21 +61,24 @@ void CCaptureClock::Report(LONGLONG arrivalUs, double framesBefore, double buffe
         ++m_lateReports;
         ++m_steadyLateReports;
         m_lateEarliestUs = std::min(m_lateEarliestUs, sample.boundUs);
-        const bool certain = m_overflowSeen ? m_steadyLateReports >= 2
-                                            : m_steadyLateReports >= kGapReports &&
-                                                  arrivalUs - m_steadyLateSinceUs >= kGapSpanUs;
         // What the host's ages say was lost: how far the origins they give
-        // moved on (none told: the arrivals' lateness is all there is).
+        // moved on. With neither ages nor an overflow told, lateness that
+        // stays says nothing: a starved capture thread can stay seconds
+        // behind for a long while, its backlog waiting in the sound server.
         const bool agesTold = m_ageBeforeLateUs != kNoAge && m_lateAgeEarliestUs != kNoAge;
         const LONGLONG ageMoveUs = agesTold ? m_lateAgeEarliestUs - m_ageBeforeLateUs : 0;
-        if (certain && agesTold && !m_overflowSeen && ageMoveUs <= kGapThresholdUs) {
-            // A backlog: the frames come late because they were read late.
+        const bool stayed = m_steadyLateReports >= kGapReports && arrivalUs - m_steadyLateSinceUs >= kGapSpanUs;
+        const bool certain =
+            m_overflowSeen ? m_steadyLateReports >= 2 : stayed && agesTold && ageMoveUs > kGapThresholdUs;
+        if (stayed && !certain) {
+            // A backlog: the next run is measured against the ages it gave.
             m_lateReports = m_steadyLateReports = 0;
         } else if (certain) {
-            // The time before the gap no longer tells where frames lie.
+            // The time before the gap no longer tells where frames lie; no
+            // more was lost than the ages say (the rest is a backlog).
+            m_lastGap = Gap{m_lateEarliestUs - m_boundOriginUs, agesTold ? ageMoveUs : -1, m_overflowSeen};
             Forget(m_lateSinceUs);
-            m_boundOriginUs = agesTold && !m_overflowSeen ? std::min(m_lateEarliestUs, m_boundOriginUs + ageMoveUs)
-                                                          : m_lateEarliestUs;
+            m_boundOriginUs = m_overflowSeen ? m_lateEarliestUs : std::min(m_lateEarliestUs, m_boundOriginUs + ageMoveUs);
             m_boundAtUs = arrivalUs;
             ++m_gaps;
             m_lateReports = m_steadyLateReports = 0;

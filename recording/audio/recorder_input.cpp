@@ -198,7 +198,10 @@ int CAudioRecorderInput::OnInputData(const void* samples, int frames)
         AddSilence(lost);
         m_losses.clockFrames += lost;
         ++m_losses.clockMoves;
-        m_losses.clockGapMoves += gaps != m_gapsSeen ? 1 : 0;
+        if (gaps != m_gapsSeen) {
+            ++m_losses.clockGapMoves;
+            m_losses.lastGap = m_captureClock.GetLastGap();
+        }
         m_losses.largestMoveUs = std::max(m_losses.largestMoveUs, takenUs - m_ringEndUs);
     } else {
         m_ringEndUs = takenUs;

@@ -59,6 +59,7 @@ public:
         int clockGapMoves = 0;
         LONGLONG largestMoveUs = 0;
         bool hostOverflow = false;  // the host told of lost input meanwhile
+        CCaptureClock::Gap lastGap;  // the last gap the clock found
         // Frames that found no room in the ring, and what the ring holds.
         DWORD ringFrames = 0;
         DWORD ringCapacityFrames = 0;

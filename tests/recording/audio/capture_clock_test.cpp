@@ -118,10 +118,14 @@ TEST(CaptureClock, FollowsADeviceClockThatRunsFastOrSlow)
 
 // Frames lost before a report move the rest later by their length: every
 // frame after the gap is placed where it was taken, the gap counted once.
+// The host must tell of the loss, by an overflow or by ages that move on:
+// the arrivals alone cannot tell it from a backlog kept for long (below).
 TEST(CaptureClock, FramesLostBeforeAReportMoveTheRestLater)
 {
     for (bool overflowTold : {false, true}) {
         for (bool tellsAge : {false, true}) {
+            if (!overflowTold && !tellsAge)
+                continue;
             SimulatedDevice device;
             CCaptureClock clock(kRate);
             for (int i = 0; i < 200; ++i)
@@ -174,21 +178,30 @@ TEST(CaptureClock, ABacklogAfterAStallIsNoGap)
 
 // A machine loaded far past its cores: the capture thread falls seconds
 // behind, stays there for longer than a gap takes to become certain, and
-// then reads its backlog; the host's ages tell how old each buffer is.
-// Nothing lost: no gap, and every frame lies where it was taken. Frames
-// the sound server dropped meanwhile: a gap of their length, not of the
-// backlog's.
+// then reads its backlog. Nothing lost: no gap, and every frame lies where
+// it was taken, whether the host tells the buffers' ages or not. Frames the
+// sound server dropped meanwhile, with ages that move on by as much: a gap
+// of their length, not of the backlog's.
 TEST(CaptureClock, ALongBacklogIsNoGapButWhatWasDroppedInItIs)
 {
-    for (double droppedSeconds : {0.0, 0.4}) {
-        SCOPED_TRACE(std::to_string(droppedSeconds) + " s dropped");
+    const struct {
+        double droppedSeconds;
+        bool tellsAge;
+    } cases[] = {{0, true}, {0, false}, {0.4, true}};
+    for (const auto& c : cases) {
+        const double droppedSeconds = c.droppedSeconds;
+        const bool tellsAge = c.tellsAge;
+        SCOPED_TRACE(std::to_string(droppedSeconds) + " s dropped" + (tellsAge ? ", ages" : ", no ages"));
         SimulatedDevice device;
         CCaptureClock clock(kRate);
         for (int i = 0; i < 200; ++i)
-            device.Deliver(clock, i % 3 == 0 ? 0 : 3000, true);
+            device.Deliver(clock, i % 3 == 0 ? 0 : 3000, tellsAge);
+        // Without ages, the arrivals may move the frames as far as a
+        // device's clock could drift.
+        const double toleranceUs = tellsAge ? 1000 : 1000 + 2e6 * CCaptureClock::kLargestSkew;
         double worstUs = 0;
         const auto deliver = [&](double lateUs) {
-            device.Deliver(clock, lateUs, true);
+            device.Deliver(clock, lateUs, tellsAge);
             worstUs = std::max(worstUs, std::fabs(ErrorUs(clock, device)));
         };
         // Three seconds behind after three, then fifteen there.
@@ -203,7 +216,7 @@ TEST(CaptureClock, ALongBacklogIsNoGapButWhatWasDroppedInItIs)
             deliver(3e6 + (i % 3 == 0 ? 0 : 3000));
         }
         if (droppedSeconds == 0) {
-            EXPECT_LT(worstUs, 1000) << "frames moved while the thread was behind";
+            EXPECT_LT(worstUs, toleranceUs) << "frames moved while the thread was behind";
         }
         // The backlog, read a buffer every 300 microseconds.
         worstUs = 0;
@@ -211,7 +224,7 @@ TEST(CaptureClock, ALongBacklogIsNoGapButWhatWasDroppedInItIs)
             deliver(3e6 - k * (kBufferUs - 300));
         for (int i = 0; i < 200; ++i)
             deliver(i % 3 == 0 ? 0 : 3000);
-        EXPECT_LT(worstUs, 1000) << "frames misplaced after the backlog";
+        EXPECT_LT(worstUs, toleranceUs) << "frames misplaced after the backlog";
         EXPECT_EQ(clock.GetGapCount(), droppedSeconds > 0 ? 1 : 0);
     }
 }
