@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -215,7 +216,7 @@ bool RecordBoth(const Settings& settings, int flashPipe, Figures* ours, Figures*
             if (!engine.Create(owner.Hwnd()))
                 return false;
             SetUpEngine(engine, RECT{0, 0, kWidth, kHeight}, kCaptureAreaRectangle, ourPath, kSink);
-            const BusyLoops loops(settings.busy);
+            auto loops = std::make_unique<BusyLoops>(settings.busy);
             if (!engine.StartRecording()) {
                 std::printf("the engine's start failed: %s\n", engine.GetLastErrorText().utf8_str().data());
                 return false;
@@ -240,6 +241,10 @@ bool RecordBoth(const Settings& settings, int flashPipe, Figures* ours, Figures*
                 INFINITE);
             if (holder > 0)
                 waitpid(holder, nullptr, 0);
+            // Both recorders stop on a machine that is no longer loaded:
+            // ffmpeg, which writes its file only as it ends, has to catch up
+            // with its frames first.
+            loops.reset();
             markers.Stop();
             msgloop::RunUntil([] { return false; }, 500);  // the last flash ends
             engine.StopRecording();

@@ -35,9 +35,6 @@ constexpr double kLargestRateAdjustment = 0.001;
 // (What it delivers may have been taken much earlier: a sound server can
 // keep a steady backlog.)
 constexpr LONGLONG kStallUs = 3000000;
-// Each input's ring: room for what a device delivers while the mixer (or
-// whatever it hands the sound to) is held up for a few seconds.
-constexpr double kInputRingSeconds = 4;
 // With every device gone, silence is made up to this long before now, so a
 // device that comes back finds its first frames after it.
 constexpr LONGLONG kSilenceMarginUs = 100000;
@@ -280,7 +277,7 @@ BOOL CAudioRecorder::OpenInput(const wxString& name)
     if (input && input->HasVanished())
         input.reset();  // a device that came back is a new stream
     if (!input) {
-        const auto ringBytes = static_cast<DWORD>(kInputRingSeconds * m_sampleRate) * 4 * DWORD(m_channels);
+        const auto ringBytes = static_cast<DWORD>(m_inputRingSeconds * m_sampleRate) * 4 * DWORD(m_channels);
         input.reset(new (std::nothrow) CAudioRecorderInput(ringBytes, m_channels, m_sampleRate,
                                                            m_framesPerBuffer, *m_clock));
         if (!input)
