@@ -275,17 +275,19 @@ bool RunOverloaded(Settings settings, int runs, int flashPipe)
     for (int run = 1; run <= runs; ++run) {
         std::printf("Run %d of %d\n", run, runs);
         Figures ours, theirs;
-        if (!RecordBoth(settings, flashPipe, &ours, &theirs))
-            continue;
+        const bool recorded = RecordBoth(settings, flashPipe, &ours, &theirs);
         Print("Engine", ours);
         Print("ffmpeg", theirs);
+        std::fflush(stdout);
+        if (!recorded)
+            continue;
         ourSilence += ours.silenceSeconds;
         theirSilence += theirs.silenceSeconds;
         ourStretches += ours.stretches;
         theirStretches += theirs.stretches;
         ++made;
     }
-    std::printf("Over %d runs with %d busy loops: Engine silence %.3f s in %d stretches; ffmpeg silence %.3f s in "
+    std::printf("Over %d runs (both files read) with %d busy loops: Engine silence %.3f s in %d stretches; ffmpeg silence %.3f s in "
                 "%d stretches\n",
                 made, settings.busy, ourSilence, ourStretches, theirSilence, theirStretches);
     return made == runs;
