@@ -14,6 +14,8 @@
 //   --seconds N    length of the recordings (default 40)
 //   --stall-at N   when both recorders are held still (default 15 s)
 //   --stall MS     for how long (default 1000 ms; 0: not at all)
+//   --overloaded R R runs with ten busy loops per core (instead of --busy),
+//                  and each recorder's silence over all of them
 
 #include <sched.h>
 #include <signal.h>
@@ -25,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -146,23 +149,143 @@ void Print(const char* who, const Figures& f)
                 f.avLastMs, f.marks);
 }
 
+
+// One run: both recorders take the tone side by side; false when the run
+// could not be made.
+struct Settings {
+    int busy = 0, seconds = 40, stallAt = 15, stallMs = 1000;
+};
+bool RecordBoth(const Settings& settings, int flashPipe, Figures* ours, Figures* theirs)
+{
+    const int cores = int(std::thread::hardware_concurrency());
+    const std::string load = Run("cat /proc/loadavg");
+    const NullSink sink(kSink);
+    const std::string sine = Run(std::string("pactl load-module module-sine sink=") + kSink + " frequency=1000");
+    bool made = true;
+    {
+        audiotest::TonePlayerProcess marks(kSink, kMarkTone, 0.3, 100);
+        if (!marks.Ok()) {
+            std::printf("%s\n", marks.Error().c_str());
+            return false;
+        }
+        marks.Ask("burst 1", "due ");
+        std::this_thread::sleep_for(std::chrono::seconds(3));  // the sink and the player settle
+        Markers markers(
+            [&marks] {
+                const std::string due = marks.Ask("burst 120", "due ");
+                return Clock::time_point(std::chrono::nanoseconds(std::atoll(due.c_str())));
+            },
+            flashPipe);
+        const std::string dir = std::filesystem::temp_directory_path().string();
+        const std::string ourPath = dir + "/sound_load_bench.wmv", theirPath = dir + "/sound_load_bench.asf";
+        std::printf("A 1 kHz tone made in the sound server, %d s, %d busy loops on %d cores, both recorders held "
+                    "still for %d ms at %d s; load before: %s",
+                    settings.seconds, settings.busy, cores, settings.stallMs, settings.stallAt, load.c_str());
+        {
+            const EngineProcess process;
+            EngineOwner owner;
+            CRecEngine engine;
+            if (!engine.Create(owner.Hwnd()))
+                return false;
+            SetUpEngine(engine, RECT{0, 0, kWidth, kHeight}, kCaptureAreaRectangle, ourPath, kSink);
+            auto loops = std::make_unique<BusyLoops>(settings.busy);
+            if (!engine.StartRecording()) {
+                std::printf("the engine's start failed: %s\n", engine.GetLastErrorText().utf8_str().data());
+                return false;
+            }
+            const char* display = std::getenv("DISPLAY");
+            const pid_t ffmpeg =
+                Spawn({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "x11grab", "-framerate", "20",
+                       "-video_size", std::to_string(kWidth) + "x" + std::to_string(kHeight), "-i",
+                       std::string(display ? display : ":0") + "+0,0", "-f", "pulse", "-i", std::string(kSink) + ".monitor",
+                       "-c:v", "wmv2", "-q:v", "4", "-c:a", "pcm_s16le", "-ar", "44100", "-ac", "2", "-f", "asf",
+                       theirPath},
+                      nullptr);
+            markers.Start();
+            const Clock::time_point began = Clock::now();
+            pid_t holder = -1;
+            msgloop::RunUntil(
+                [&] {
+                    if (holder < 0 && settings.stallMs > 0 && Clock::now() >= began + std::chrono::seconds(settings.stallAt))
+                        holder = HoldStill(ffmpeg, unsigned(settings.stallMs));
+                    return Clock::now() >= began + std::chrono::seconds(settings.seconds) || owner.ended;
+                },
+                INFINITE);
+            if (holder > 0)
+                waitpid(holder, nullptr, 0);
+            // Both recorders stop on a machine that is no longer loaded:
+            // ffmpeg, which writes its file only as it ends, has to catch up
+            // with its frames first.
+            loops.reset();
+            markers.Stop();
+            msgloop::RunUntil([] { return false; }, 500);  // the last flash ends
+            engine.StopRecording();
+            msgloop::RunUntil([&] { return owner.ended; }, 60000);
+            InterruptAndWait(ffmpeg);
+            if (owner.failed)
+                std::printf("the engine's recording failed: %s\n", engine.GetLastErrorText().utf8_str().data());
+        }
+        std::printf("load after: %s", Run("cat /proc/loadavg").c_str());
+        *ours = Measure(ourPath);
+        *theirs = Measure(theirPath);
+        made = ours->read && theirs->read;
+        std::remove(ourPath.c_str());
+        std::remove(theirPath.c_str());
+    }
+    if (!sine.empty())
+        Run("pactl unload-module " + std::to_string(std::atoi(sine.c_str())));
+    return made;
+}
+
+// A machine loaded far past its cores: ten busy loops per core, `runs`
+// short runs, each recorder's silence over all of them.
+bool RunOverloaded(Settings settings, int runs, int flashPipe)
+{
+    settings.busy = 10 * int(std::thread::hardware_concurrency());
+    double ourSilence = 0, theirSilence = 0;
+    int ourStretches = 0, theirStretches = 0, made = 0;
+    for (int run = 1; run <= runs; ++run) {
+        std::printf("Run %d of %d\n", run, runs);
+        Figures ours, theirs;
+        const bool recorded = RecordBoth(settings, flashPipe, &ours, &theirs);
+        Print("Engine", ours);
+        Print("ffmpeg", theirs);
+        std::fflush(stdout);
+        if (!recorded)
+            continue;
+        ourSilence += ours.silenceSeconds;
+        theirSilence += theirs.silenceSeconds;
+        ourStretches += ours.stretches;
+        theirStretches += theirs.stretches;
+        ++made;
+    }
+    std::printf("Over %d runs (both files read) with %d busy loops: Engine silence %.3f s in %d stretches; ffmpeg silence %.3f s in "
+                "%d stretches\n",
+                made, settings.busy, ourSilence, ourStretches, theirSilence, theirStretches);
+    return made == runs;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     const int cores = int(std::thread::hardware_concurrency());
-    int busy = 2 * cores, seconds = 40, stallAt = 15, stallMs = 1000;
+    Settings settings;
+    settings.busy = 2 * cores;
+    int overloadedRuns = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string a = argv[i];
         const int v = std::atoi(argv[i + 1]);
         if (a == "--busy")
-            busy = std::max(0, v);
+            settings.busy = std::max(0, v);
         else if (a == "--seconds")
-            seconds = std::max(10, v);
+            settings.seconds = std::max(10, v);
         else if (a == "--stall-at")
-            stallAt = std::max(1, v);
+            settings.stallAt = std::max(1, v);
         else if (a == "--stall")
-            stallMs = std::max(0, v);
+            settings.stallMs = std::max(0, v);
+        else if (a == "--overloaded")
+            overloadedRuns = std::max(1, v);
     }
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0)
@@ -178,80 +301,16 @@ int main(int argc, char** argv)
         Flasher(pipeEnds[0], kWidth, kHeight);
     }
     close(pipeEnds[0]);
-    const std::string load = Run("cat /proc/loadavg");
-    const NullSink sink(kSink);
-    const std::string sine = Run(std::string("pactl load-module module-sine sink=") + kSink + " frequency=1000");
-    Figures ours, theirs;
-    {
-        audiotest::TonePlayerProcess marks(kSink, kMarkTone, 0.3, 100);
-        if (!marks.Ok()) {
-            std::printf("%s\n", marks.Error().c_str());
-            return 1;
-        }
-        marks.Ask("burst 1", "due ");
-        std::this_thread::sleep_for(std::chrono::seconds(3));  // the sink and the player settle
-        Markers markers(
-            [&marks] {
-                const std::string due = marks.Ask("burst 120", "due ");
-                return Clock::time_point(std::chrono::nanoseconds(std::atoll(due.c_str())));
-            },
-            pipeEnds[1]);
-        const std::string dir = std::filesystem::temp_directory_path().string();
-        const std::string ourPath = dir + "/sound_load_bench.wmv", theirPath = dir + "/sound_load_bench.asf";
-        std::printf("A 1 kHz tone made in the sound server, %d s, %d busy loops on %d cores, both recorders held "
-                    "still for %d ms at %d s; load before: %s",
-                    seconds, busy, cores, stallMs, stallAt, load.c_str());
-        {
-            const EngineProcess process;
-            EngineOwner owner;
-            CRecEngine engine;
-            if (!engine.Create(owner.Hwnd()))
-                return 1;
-            SetUpEngine(engine, RECT{0, 0, kWidth, kHeight}, kCaptureAreaRectangle, ourPath, kSink);
-            const BusyLoops loops(busy);
-            if (!engine.StartRecording()) {
-                std::printf("the engine's start failed: %s\n", engine.GetLastErrorText().utf8_str().data());
-                return 1;
-            }
-            const char* display = std::getenv("DISPLAY");
-            const pid_t ffmpeg =
-                Spawn({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "x11grab", "-framerate", "20",
-                       "-video_size", std::to_string(kWidth) + "x" + std::to_string(kHeight), "-i",
-                       std::string(display ? display : ":0") + "+0,0", "-f", "pulse", "-i", std::string(kSink) + ".monitor",
-                       "-c:v", "wmv2", "-q:v", "4", "-c:a", "pcm_s16le", "-ar", "44100", "-ac", "2", "-f", "asf",
-                       theirPath},
-                      nullptr);
-            markers.Start();
-            const Clock::time_point began = Clock::now();
-            pid_t holder = -1;
-            msgloop::RunUntil(
-                [&] {
-                    if (holder < 0 && stallMs > 0 && Clock::now() >= began + std::chrono::seconds(stallAt))
-                        holder = HoldStill(ffmpeg, unsigned(stallMs));
-                    return Clock::now() >= began + std::chrono::seconds(seconds) || owner.ended;
-                },
-                INFINITE);
-            if (holder > 0)
-                waitpid(holder, nullptr, 0);
-            markers.Stop();
-            msgloop::RunUntil([] { return false; }, 500);  // the last flash ends
-            engine.StopRecording();
-            msgloop::RunUntil([&] { return owner.ended; }, 60000);
-            InterruptAndWait(ffmpeg);
-            if (owner.failed)
-                std::printf("the engine's recording failed: %s\n", engine.GetLastErrorText().utf8_str().data());
-        }
-        std::printf("load after: %s", Run("cat /proc/loadavg").c_str());
-        ours = Measure(ourPath);
-        theirs = Measure(theirPath);
-        std::remove(ourPath.c_str());
-        std::remove(theirPath.c_str());
+    bool made = false;
+    if (overloadedRuns > 0) {
+        made = RunOverloaded(settings, overloadedRuns, pipeEnds[1]);
+    } else {
+        Figures ours, theirs;
+        made = RecordBoth(settings, pipeEnds[1], &ours, &theirs);
+        Print("Engine", ours);
+        Print("ffmpeg", theirs);
     }
-    if (!sine.empty())
-        Run("pactl unload-module " + std::to_string(std::atoi(sine.c_str())));
     close(pipeEnds[1]);
     waitpid(flasher, nullptr, 0);
-    Print("Engine", ours);
-    Print("ffmpeg", theirs);
-    return ours.read && theirs.read ? 0 : 1;
+    return made ? 0 : 1;
 }

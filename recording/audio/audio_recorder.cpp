@@ -35,9 +35,6 @@ constexpr double kLargestRateAdjustment = 0.001;
 // (What it delivers may have been taken much earlier: a sound server can
 // keep a steady backlog.)
 constexpr LONGLONG kStallUs = 3000000;
-// Each input's ring: room for what a device delivers while the mixer (or
-// whatever it hands the sound to) is held up for a few seconds.
-constexpr double kInputRingSeconds = 4;
 // With every device gone, silence is made up to this long before now, so a
 // device that comes back finds its first frames after it.
 constexpr LONGLONG kSilenceMarginUs = 100000;
@@ -58,6 +55,32 @@ DWORD FramesIn(LONGLONG us, double rate)
     return static_cast<DWORD>(std::min<double>(std::floor(double(us) * rate / 1e6), 0xFFFFFFFFu));
 }
 
+
+// Tells the log how much sound an input lost and where the loss was found:
+// the capture clock's estimate of where the frames lie moved on (after a gap
+// the clock found, or to a new estimate), or the ring was full.
+void LogLoss(const wxString& name, const CAudioRecorderInput::Losses& lost, double rate)
+{
+    wxString where;
+    if (lost.clockFrames > 0) {
+        where += wxString::Format("%.3f s where the capture clock moved on (%d times, by %.3f s at most%s)",
+                                  double(lost.clockFrames) / rate, lost.clockMoves, double(lost.largestMoveUs) / 1e6,
+                                  lost.hostOverflow ? "; the host told of an overflow" : "");
+        if (lost.clockGapMoves > 0) {
+            const CCaptureClock::Gap& gap = lost.lastGap;
+            where += wxString::Format(", %d after a gap it found (the last: arrivals %.3f s late, %s%s)",
+                                      lost.clockGapMoves, double(gap.arrivalsLateUs) / 1e6,
+                                      gap.agesMovedUs < 0 ? wxString("no ages told")
+                                                          : wxString::Format("ages %.3f s on", double(gap.agesMovedUs) / 1e6),
+                                      gap.overflowTold ? ", overflow told" : "");
+        }
+    }
+    if (lost.ringFrames > 0)
+        where += wxString::Format("%s%.3f s that found no room in the %.3f s ring", where.empty() ? "" : "; ",
+                                  double(lost.ringFrames) / rate, double(lost.ringCapacityFrames) / rate);
+    WriteProgramLog(wxString::Format("Sound lost on %s: %.3f s, recorded as silence: %s", name,
+                                     double(lost.Total()) / rate, where));
+}
 
 }  // namespace
 
@@ -254,7 +277,7 @@ BOOL CAudioRecorder::OpenInput(const wxString& name)
     if (input && input->HasVanished())
         input.reset();  // a device that came back is a new stream
     if (!input) {
-        const auto ringBytes = static_cast<DWORD>(kInputRingSeconds * m_sampleRate) * 4 * DWORD(m_channels);
+        const auto ringBytes = static_cast<DWORD>(m_inputRingSeconds * m_sampleRate) * 4 * DWORD(m_channels);
         input.reset(new (std::nothrow) CAudioRecorderInput(ringBytes, m_channels, m_sampleRate,
                                                            m_framesPerBuffer, *m_clock));
         if (!input)
@@ -704,7 +727,7 @@ bool CAudioRecorder::MixInputs(MixPass pass)
     // The devices of one pass (a recording chooses a few; more are not mixed).
     Contribution contributions[32];
     // Sound the devices lost since the last pass: told to the log.
-    std::pair<wxString, DWORD> losses[4];
+    std::pair<wxString, CAudioRecorderInput::Losses> losses[4];
     size_t lossCount = 0;
     size_t contributionCount = 0;
     DWORD amount = 0;
@@ -720,7 +743,7 @@ bool CAudioRecorder::MixInputs(MixPass pass)
             CAudioRecorderInput* input = e.second.get();
             if (!input || !input->HasRing())
                 continue;
-            if (const DWORD lost = input->TakeLostFrames(); lost > 0 && lossCount < std::size(losses))
+            if (const auto lost = input->TakeLosses(); lost.Total() > 0 && lossCount < std::size(losses))
                 losses[lossCount++] = {e.first, lost};
             Contribution c{input, 0, input->GetTiming()};
             if (!c.timing.known) {
@@ -828,8 +851,7 @@ bool CAudioRecorder::MixInputs(MixPass pass)
         }
     }
     for (size_t i = 0; i < lossCount; ++i)
-        WriteProgramLog(wxString::Format("Sound lost on %s: %.3f s, recorded as silence", losses[i].first,
-                                         double(losses[i].second) / rate));
+        LogLoss(losses[i].first, losses[i].second, rate);
     if (!deliver)
         return false;
     m_blockTimeUs = CursorUs();

@@ -148,6 +148,11 @@ public:
     int m_channels = 2;
     double m_sampleRate;
     int m_framesPerBuffer = 1024;
+    // Each input's ring: room for what a device delivers while the mixer (or
+    // whatever it hands the sound to) is held up, and for a backlog that a
+    // starved capture thread reads at once, as much as the sound server
+    // keeps for a stream (4 MB: 12 s of float stereo at 44.1 kHz).
+    double m_inputRingSeconds = 12;
 
     // Bytes of four mixer periods of 32-bit float frames.
     DWORD GetBlockSize() const;

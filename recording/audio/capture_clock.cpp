@@ -48,7 +48,12 @@ void CCaptureClock::Report(LONGLONG arrivalUs, double framesBefore, double buffe
         if (m_lateReports == 0) {
             m_lateSinceUs = arrivalUs;
             m_lateEarliestUs = sample.boundUs;
+            m_ageBeforeLateUs = EarliestAgeOrigin();
+            m_lateAgeEarliestUs = kNoAge;
         }
+        if (sample.ageOriginUs != kNoAge)
+            m_lateAgeEarliestUs = m_lateAgeEarliestUs == kNoAge ? sample.ageOriginUs
+                                                                : std::min(m_lateAgeEarliestUs, sample.ageOriginUs);
         if (m_steadyLateReports == 0 || sample.boundUs < m_lateEarliestUs - kDrainStepUs) {
             m_steadyLateReports = 0;
             m_steadyLateSinceUs = arrivalUs;
@@ -56,13 +61,24 @@ void CCaptureClock::Report(LONGLONG arrivalUs, double framesBefore, double buffe
         ++m_lateReports;
         ++m_steadyLateReports;
         m_lateEarliestUs = std::min(m_lateEarliestUs, sample.boundUs);
-        const bool certain = m_overflowSeen ? m_steadyLateReports >= 2
-                                            : m_steadyLateReports >= kGapReports &&
-                                                  arrivalUs - m_steadyLateSinceUs >= kGapSpanUs;
-        if (certain) {
-            // The time before the gap no longer tells where frames lie.
+        // What the host's ages say was lost: how far the origins they give
+        // moved on. With neither ages nor an overflow told, lateness that
+        // stays says nothing: a starved capture thread can stay seconds
+        // behind for a long while, its backlog waiting in the sound server.
+        const bool agesTold = m_ageBeforeLateUs != kNoAge && m_lateAgeEarliestUs != kNoAge;
+        const LONGLONG ageMoveUs = agesTold ? m_lateAgeEarliestUs - m_ageBeforeLateUs : 0;
+        const bool stayed = m_steadyLateReports >= kGapReports && arrivalUs - m_steadyLateSinceUs >= kGapSpanUs;
+        const bool certain =
+            m_overflowSeen ? m_steadyLateReports >= 2 : stayed && agesTold && ageMoveUs > kGapThresholdUs;
+        if (stayed && !certain) {
+            // A backlog: the next run is measured against the ages it gave.
+            m_lateReports = m_steadyLateReports = 0;
+        } else if (certain) {
+            // The time before the gap no longer tells where frames lie; no
+            // more was lost than the ages say (the rest is a backlog).
+            m_lastGap = Gap{m_lateEarliestUs - m_boundOriginUs, agesTold ? ageMoveUs : -1, m_overflowSeen};
             Forget(m_lateSinceUs);
-            m_boundOriginUs = m_lateEarliestUs;
+            m_boundOriginUs = m_overflowSeen ? m_lateEarliestUs : std::min(m_lateEarliestUs, m_boundOriginUs + ageMoveUs);
             m_boundAtUs = arrivalUs;
             ++m_gaps;
             m_lateReports = m_steadyLateReports = 0;
@@ -79,6 +95,17 @@ void CCaptureClock::Report(LONGLONG arrivalUs, double framesBefore, double buffe
     ++m_count;
     Forget(arrivalUs - std::max(kWindowUs, kSteadySpanUs));
     m_originUs = Estimate();
+}
+
+LONGLONG CCaptureClock::EarliestAgeOrigin() const
+{
+    LONGLONG earliest = kNoAge;
+    for (size_t i = 0; i < m_count; ++i) {
+        const LONGLONG origin = m_reports[(m_first + i) % m_reports.size()].ageOriginUs;
+        if (origin != kNoAge)
+            earliest = earliest == kNoAge ? origin : std::min(earliest, origin);
+    }
+    return earliest;
 }
 
 // The arrival bound, or the host's ages where they are steady: soon when

@@ -25,12 +25,19 @@
 // A device that lost frames (its buffer overran, the sound server dropped
 // them) falls behind for good: when reports keep lying later than the
 // estimate by more than the gap threshold, no less late from one report to
-// the next, for a while (or twice in a row after the host told of an
-// overflow), the estimate moves there. The frames that follow are then
+// the next, twice in a row after the host told of an overflow, or for a
+// while when the host's ages moved on with them, the estimate moves there. The frames that follow are then
 // placed later than their count says; the recorder fills the gap with
 // silence. A capture thread that was held up (a stopped or descheduled
 // program) loses nothing that the device's buffer held: its backlog comes
-// late but less late with every report, and keeps the estimate.
+// late but less late with every report, and keeps the estimate. One that
+// keeps a backlog (on a machine loaded far past its cores it can stay
+// seconds behind for a long while, the sound waiting in the server) comes
+// as late as one after lost frames; only the host can tell them apart:
+// its ages grow with a backlog, so the origins they give stay where they
+// were, while after lost frames they move on too. Lateness that no ages
+// and no overflow account for is no gap, and a gap is never larger than
+// the ages' move.
 // One thread updates the clock (the capture callback's); readers get copies
 // under their owner's lock.
 
@@ -85,6 +92,15 @@ public:
     double GetDeviceRate() const { return m_deviceRate; }
     // How often a gap was found since the last Reset.
     int GetGapCount() const { return m_gaps; }
+    // The last gap's figures: how much later the arrivals came than the
+    // estimate, how far the host's ages moved on (negative: not told), and
+    // whether the host told of an overflow.
+    struct Gap {
+        LONGLONG arrivalsLateUs = 0;
+        LONGLONG agesMovedUs = -1;
+        bool overflowTold = false;
+    };
+    Gap GetLastGap() const { return m_lastGap; }
     // Whether the host's ages are counted now.
     bool IsUsingHostAges() const { return m_usingAges; }
 
@@ -104,6 +120,8 @@ private:
         LONGLONG Middle() const { return low + (high - low) / 2; }
     };
     void Forget(LONGLONG beforeUs);
+    // The earliest origin the host's ages gave in the window, or kNoAge.
+    LONGLONG EarliestAgeOrigin() const;
     LONGLONG Estimate();
 
     double m_deviceRate;
@@ -113,14 +131,18 @@ private:
     LONGLONG m_boundOriginUs = 0;  // what the arrivals alone say
     LONGLONG m_boundAtUs = 0;      // as of this report
     int m_gaps = 0;
+    Gap m_lastGap;
     // The reports of the last window, oldest first (a ring).
     std::array<Sample, 512> m_reports{};
     size_t m_first = 0;
     size_t m_count = 0;
-    // The run of reports whose arrival bound lies beyond the gap threshold.
+    // The run of reports whose arrival bound lies beyond the gap threshold,
+    // with the earliest origin the host's ages gave before it and in it.
     int m_lateReports = 0;
     LONGLONG m_lateSinceUs = 0;
     LONGLONG m_lateEarliestUs = 0;
+    LONGLONG m_ageBeforeLateUs = kNoAge;
+    LONGLONG m_lateAgeEarliestUs = kNoAge;
     // Its last part in which the lateness has not shrunk.
     int m_steadyLateReports = 0;
     LONGLONG m_steadyLateSinceUs = 0;

@@ -39,6 +39,7 @@ BOOL CAudioRecorderInput::Start()
         m_ratio = m_endRatio = GetSampleRate() / (GetDeviceRate() > 0 ? GetDeviceRate() : GetSampleRate());
         m_timeKnown = false;
         m_lastCallbackUs = 0;
+        m_gapsSeen = 0;
     }
     Flush();
     return CAudioInStream::Start();
@@ -80,18 +81,12 @@ void CAudioRecorderInput::AddSilence(DWORD frames)
     ++m_silenceCount;
 }
 
-void CAudioRecorderInput::AddLostFrames(DWORD frames)
-{
-    AddSilence(frames);
-    m_lostFrames += frames;
-}
-
-DWORD CAudioRecorderInput::TakeLostFrames()
+CAudioRecorderInput::Losses CAudioRecorderInput::TakeLosses()
 {
     CSingleLock lock(m_inputLock);
-    const DWORD lost = m_lostFrames;
-    m_lostFrames = 0;
-    return lost;
+    Losses losses = m_losses;
+    m_losses = Losses{};
+    return losses;
 }
 
 DWORD CAudioRecorderInput::TakeFrames(float* destination, DWORD frames)
@@ -194,18 +189,33 @@ int CAudioRecorderInput::OnInputData(const void* samples, int frames)
     // become silence here, where they went missing; smaller moves retime
     // what waits.
     const LONGLONG takenUs = m_captureClock.TimeOf(m_endPosition);
-    if (!m_timeKnown)
+    const int gaps = m_captureClock.GetGapCount();
+    m_losses.hostOverflow = m_losses.hostOverflow || GetCallbackTiming().overflow;
+    if (!m_timeKnown) {
         m_ringEndUs = takenUs;
-    else if (takenUs - m_ringEndUs > kGapAsSilenceUs)
-        AddLostFrames(static_cast<DWORD>(std::llround(double(takenUs - m_ringEndUs) * framesPerUs)));
-    else
+    } else if (takenUs - m_ringEndUs > kGapAsSilenceUs) {
+        const DWORD lost = static_cast<DWORD>(std::llround(double(takenUs - m_ringEndUs) * framesPerUs));
+        AddSilence(lost);
+        m_losses.clockFrames += lost;
+        ++m_losses.clockMoves;
+        if (gaps != m_gapsSeen) {
+            ++m_losses.clockGapMoves;
+            m_losses.lastGap = m_captureClock.GetLastGap();
+        }
+        m_losses.largestMoveUs = std::max(m_losses.largestMoveUs, takenUs - m_ringEndUs);
+    } else {
         m_ringEndUs = takenUs;
+    }
+    m_gapsSeen = gaps;
     if (m_ring && bytesPerFrame > 0) {
         // Frames that find no room are lost; silence of their length stands
         // in for them.
         const DWORD written = m_ring->Write(samples, static_cast<DWORD>(frames) * bytesPerFrame) / bytesPerFrame;
         m_framesWritten += written;
-        AddLostFrames(static_cast<DWORD>(frames) - written);
+        const DWORD lost = static_cast<DWORD>(frames) - written;
+        AddSilence(lost);
+        m_losses.ringFrames += lost;
+        m_losses.ringCapacityFrames = m_ring->GetCapacity() / bytesPerFrame;
     }
     m_endPosition += double(frames) / m_ratio;
     m_endRatio = m_ratio;

@@ -48,8 +48,24 @@ public:
     DWORD DiscardFrames(DWORD frames);
     BOOL HasRing() const { return m_ring != nullptr; }
     void Flush();
-    // Frames the device lost (silence stands in for them) since the last call.
-    DWORD TakeLostFrames();
+    // Frames lost (silence stands in for them) since the last call, by
+    // where the loss was found, with the figures the log tells.
+    struct Losses {
+        // The capture clock placed a buffer later than the frames before it
+        // end: moves of its estimate, the largest, and how many of them
+        // followed a gap the clock found (the rest: a new estimate).
+        DWORD clockFrames = 0;
+        int clockMoves = 0;
+        int clockGapMoves = 0;
+        LONGLONG largestMoveUs = 0;
+        bool hostOverflow = false;  // the host told of lost input meanwhile
+        CCaptureClock::Gap lastGap;  // the last gap the clock found
+        // Frames that found no room in the ring, and what the ring holds.
+        DWORD ringFrames = 0;
+        DWORD ringCapacityFrames = 0;
+        DWORD Total() const { return clockFrames + ringFrames; }
+    };
+    Losses TakeLosses();
 
     // How many times more frames the device should give than the rates say,
     // so that it keeps to the recorder's clock (mixer thread; taken by the
@@ -76,8 +92,6 @@ private:
     // Under the input lock: silence of `frames` frames after what the ring
     // holds now, before what is written next.
     void AddSilence(DWORD frames);
-    // The same, for frames the device lost, which the recorder logs.
-    void AddLostFrames(DWORD frames);
     // Under the input lock: takes up to `frames` waiting frames, ring and
     // silence in their order, into the destination (or nowhere).
     DWORD TakeFrames(float* destination, DWORD frames);
@@ -108,7 +122,8 @@ private:
     size_t m_silenceFirst = 0;
     size_t m_silenceCount = 0;
     DWORD m_silenceFrames = 0;   // in all marks
-    DWORD m_lostFrames = 0;      // not yet taken by TakeLostFrames
+    Losses m_losses;             // not yet taken by TakeLosses
+    int m_gapsSeen = 0;          // the capture clock's gaps already accounted for
     ULONGLONG m_framesWritten = 0;
     ULONGLONG m_framesRead = 0;
     double m_endPosition = 0;    // device position of the frame after the last queued one

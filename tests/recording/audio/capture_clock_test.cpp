@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <random>
+#include <string>
 
 #include "recording/audio/capture_clock.h"
 
@@ -117,10 +118,14 @@ TEST(CaptureClock, FollowsADeviceClockThatRunsFastOrSlow)
 
 // Frames lost before a report move the rest later by their length: every
 // frame after the gap is placed where it was taken, the gap counted once.
+// The host must tell of the loss, by an overflow or by ages that move on:
+// the arrivals alone cannot tell it from a backlog kept for long (below).
 TEST(CaptureClock, FramesLostBeforeAReportMoveTheRestLater)
 {
     for (bool overflowTold : {false, true}) {
         for (bool tellsAge : {false, true}) {
+            if (!overflowTold && !tellsAge)
+                continue;
             SimulatedDevice device;
             CCaptureClock clock(kRate);
             for (int i = 0; i < 200; ++i)
@@ -168,6 +173,59 @@ TEST(CaptureClock, ABacklogAfterAStallIsNoGap)
             EXPECT_EQ(clock.GetGapCount(), 0) << "a stall of " << stallUs / 1e6 << " s";
             EXPECT_LT(worstUs, 1000) << "a stall of " << stallUs / 1e6 << " s" << (tellsAge ? ", ages" : "");
         }
+    }
+}
+
+// A machine loaded far past its cores: the capture thread falls seconds
+// behind, stays there for longer than a gap takes to become certain, and
+// then reads its backlog. Nothing lost: no gap, and every frame lies where
+// it was taken, whether the host tells the buffers' ages or not. Frames the
+// sound server dropped meanwhile, with ages that move on by as much: a gap
+// of their length, not of the backlog's.
+TEST(CaptureClock, ALongBacklogIsNoGapButWhatWasDroppedInItIs)
+{
+    const struct {
+        double droppedSeconds;
+        bool tellsAge;
+    } cases[] = {{0, true}, {0, false}, {0.4, true}};
+    for (const auto& c : cases) {
+        const double droppedSeconds = c.droppedSeconds;
+        const bool tellsAge = c.tellsAge;
+        SCOPED_TRACE(std::to_string(droppedSeconds) + " s dropped" + (tellsAge ? ", ages" : ", no ages"));
+        SimulatedDevice device;
+        CCaptureClock clock(kRate);
+        for (int i = 0; i < 200; ++i)
+            device.Deliver(clock, i % 3 == 0 ? 0 : 3000, tellsAge);
+        // Without ages, the arrivals may move the frames as far as a
+        // device's clock could drift.
+        const double toleranceUs = tellsAge ? 1000 : 1000 + 2e6 * CCaptureClock::kLargestSkew;
+        double worstUs = 0;
+        const auto deliver = [&](double lateUs) {
+            device.Deliver(clock, lateUs, tellsAge);
+            worstUs = std::max(worstUs, std::fabs(ErrorUs(clock, device)));
+        };
+        // Three seconds behind after three, then fifteen there.
+        const int fallingBehind = int(3e6 / kBufferUs), behind = int(1.5 * CCaptureClock::kGapSpanUs / kBufferUs);
+        for (int i = 0; i < fallingBehind; ++i)
+            deliver(3e6 * i / fallingBehind);
+        for (int i = 0; i < behind; ++i) {
+            if (i == behind / 4) {
+                device.lostFrames += droppedSeconds * kRate;
+                worstUs = 0;  // until the gap is certain, the frames lie early by what was dropped
+            }
+            deliver(3e6 + (i % 3 == 0 ? 0 : 3000));
+        }
+        if (droppedSeconds == 0) {
+            EXPECT_LT(worstUs, toleranceUs) << "frames moved while the thread was behind";
+        }
+        // The backlog, read a buffer every 300 microseconds.
+        worstUs = 0;
+        for (int k = 0; k * (kBufferUs - 300) < 3e6; ++k)
+            deliver(3e6 - k * (kBufferUs - 300));
+        for (int i = 0; i < 200; ++i)
+            deliver(i % 3 == 0 ? 0 : 3000);
+        EXPECT_LT(worstUs, toleranceUs) << "frames misplaced after the backlog";
+        EXPECT_EQ(clock.GetGapCount(), droppedSeconds > 0 ? 1 : 0);
     }
 }
 

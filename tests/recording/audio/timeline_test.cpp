@@ -269,11 +269,12 @@ std::vector<RecordedBurst> RecordedBursts(Timeline& t, size_t from)
     return bursts;
 }
 
-// The mixer (or what it hands its blocks to) is held up: for two seconds,
-// which a device's ring holds, nothing is lost; for seven, longer than the
-// ring holds, what found no room is lost and silence of its length stands
-// in its place. Either way the tone bursts played after it are still where
-// they were played.
+// The mixer (or what it hands its blocks to) is held up: for as long as a
+// device's ring holds (two seconds of a four-second ring, nine of the
+// recorder's own), nothing is lost; for seven of a four-second ring, what
+// found no room is lost and silence of its length stands in its place.
+// Either way the tone bursts played after it are still where they were
+// played.
 TEST(AudioTimeline, AStalledMixerLosesOnlyWhatItsRingCouldNotHold)
 {
     REQUIRE_SOUND_SERVER();
@@ -283,14 +284,18 @@ TEST(AudioTimeline, AStalledMixerLosesOnlyWhatItsRingCouldNotHold)
     ASSERT_TRUE(tone.Ok()) << tone.Error();
     const struct {
         int stallMs;
+        double ringSeconds;  // 0: the recorder's own
         double lostSeconds;  // at least (none: 0)
-    } cases[] = {{7000, 1.0}, {2000, 0}};
+    } cases[] = {{7000, 4, 1.0}, {2000, 4, 0}, {9000, 0, 0}};
     for (const auto& c : cases) {
-        SCOPED_TRACE("a stall of " + std::to_string(c.stallMs) + " ms");
+        SCOPED_TRACE("a stall of " + std::to_string(c.stallMs) + " ms, ring of " + std::to_string(c.ringSeconds) +
+                     " s");
         const wxString logPath = GetPrivateTempFolder() + wxString::Format("/lost-%d.log", int(getpid()));
         std::remove(logPath.utf8_str());
         ASSERT_TRUE(OpenProgramLog(logPath));
         RecorderSetup s;
+        if (c.ringSeconds > 0)
+            s.recorder.m_inputRingSeconds = c.ringSeconds;
         s.recorder.AddInput("vantyra_test_lost.monitor");
         ASSERT_TRUE(s.recorder.Start(&Timeline::Callback, &s.timeline));
         ASSERT_TRUE(WaitFor([&] { return s.timeline.Frames() > 2 * kRate; }, 15000));
