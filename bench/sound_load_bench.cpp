@@ -34,6 +34,7 @@
 #include "recording/engine/rec_engine.h"
 #include "tests/recording/audio/tone_analysis.h"
 #include "tests/recording/audio/tone_player_process.h"
+#include "tests/support/busy_loops.h"
 
 // Last: Xlib's macros would clash with the program's names.
 #include "bench/bench_window.h"
@@ -47,33 +48,7 @@ const char kSink[] = "vantyra_bench_sound";
 constexpr double kTone = 1000;       // the server's steady tone
 constexpr double kMarkTone = 3000;   // the bursts that mark the flashes
 
-// The busy loops: processes that spin until killed.
-class BusyLoops {
-public:
-    explicit BusyLoops(int count)
-    {
-        for (int i = 0; i < count; ++i) {
-            const pid_t pid = fork();
-            if (pid == 0) {
-                volatile unsigned long n = 0;
-                for (;;)
-                    n = n + 1;
-            }
-            if (pid > 0)
-                m_pids.push_back(pid);
-        }
-    }
-    ~BusyLoops()
-    {
-        for (pid_t pid : m_pids)
-            kill(pid, SIGKILL);
-        for (pid_t pid : m_pids)
-            waitpid(pid, nullptr, 0);
-    }
-
-private:
-    std::vector<pid_t> m_pids;
-};
+using testsupport::BusyLoops;
 
 // Holds this process and another still for a while, from a child that
 // only sends signals and sleeps (all it may do after a fork here).
