@@ -439,7 +439,13 @@ TEST(AudioTimeline, TwoDevicesAreRecordedWholeFromTheStart)
     }
     constexpr double kFirstSeconds = 0.3;  // the tones must be there from then on
     constexpr double kSeconds = 12;
-    for (int loops : {0, 2 * int(std::thread::hardware_concurrency())}) {
+    std::vector<int> busyLoops{0};
+    // A sanitizer's build is too slow to keep up beside busy loops (those
+    // builds check correctness, not timing).
+#if !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
+    busyLoops.push_back(2 * int(std::thread::hardware_concurrency()));
+#endif
+    for (int loops : busyLoops) {
         SCOPED_TRACE(std::to_string(loops) + " busy loops");
         const testsupport::BusyLoops busy(loops);
         RecorderSetup s;
