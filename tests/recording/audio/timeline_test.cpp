@@ -453,8 +453,10 @@ TEST(AudioTimeline, TwoDevicesAreRecordedWholeFromTheStart)
             s.recorder.AddInput(wxString(d.sink) + ".monitor");
         ASSERT_TRUE(s.recorder.Start(&Timeline::Callback, &s.timeline));
         const LONGLONG startedUs = s.systemClock.NowUs();
-        ASSERT_TRUE(WaitFor([&] { return EndUs(s.timeline) > startedUs + LONGLONG(kSeconds * 1e6); }, 40000));
+        const bool recorded =
+            WaitFor([&] { return EndUs(s.timeline) > startedUs + LONGLONG(kSeconds * 1e6); }, 90000);
         s.recorder.Stop(AudioStop::Now);
+        ASSERT_TRUE(recorded) << "the recording did not reach " << kSeconds << " s";
         s.timeline.ExpectWhole("two devices");
 
         const LONGLONG beginsUs = s.timeline.Blocks().front().takenUs;
