@@ -83,28 +83,6 @@ int InterruptAndWait(pid_t pid)
     }
 }
 
-BusyLoops::BusyLoops(int count)
-{
-    for (int i = 0; i < count; ++i) {
-        const pid_t pid = fork();
-        if (pid == 0) {
-            volatile unsigned long n = 0;
-            for (;;)
-                n = n + 1;
-        }
-        if (pid > 0)
-            m_pids.push_back(pid);
-    }
-}
-
-BusyLoops::~BusyLoops()
-{
-    for (pid_t pid : m_pids)
-        kill(pid, SIGKILL);
-    for (pid_t pid : m_pids)
-        waitpid(pid, nullptr, 0);
-}
-
 std::string Run(const std::string& command)
 {
     std::string out;

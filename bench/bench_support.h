@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "foundation/common/foundation_startup.h"
+#include "tests/support/busy_loops.h"
 #include "foundation/desktop/desktop_startup.h"
 #include "platform/messages/message_layer_startup.h"
 #include "platform/messages/messages.h"
@@ -41,17 +42,7 @@ pid_t Spawn(const std::vector<std::string>& args, const cpu_set_t* cores);
 // it misses (ffmpeg, while it still opens its inputs) is made again every
 // five seconds, and after the third it is killed. Its wait status.
 int InterruptAndWait(pid_t pid);
-// Processes that spin beside a recording until the object goes.
-class BusyLoops {
-public:
-    explicit BusyLoops(int count);
-    ~BusyLoops();
-    BusyLoops(const BusyLoops&) = delete;
-    BusyLoops& operator=(const BusyLoops&) = delete;
-
-private:
-    std::vector<pid_t> m_pids;
-};
+using testsupport::BusyLoops;
 // Output of a shell command; empty on failure.
 std::string Run(const std::string& command);
 

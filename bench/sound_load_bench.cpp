@@ -9,7 +9,15 @@
 // screen and a burst of a higher tone played at the same moment, found in
 // the file).
 //
+// With --two-devices it records instead the two sinks of the test session,
+// a tone made in the server on each (1 kHz on vantyra_sink_a, 1.5 kHz on
+// vantyra_sink_b), with no stall: the engine records both monitors into
+// one file, and ffmpeg captures each monitor into a file of its own. For
+// each tone it prints when it is first heard and how often it breaks (its
+// phase jumps, or it drops away) from then on.
+//
 // Run inside the test session: tools/test-env build/bench/sound_load_bench
+//   --two-devices  the case of two devices (see above)
 //   --busy N       busy loops beside the recorders (default: twice the cores)
 //   --seconds N    length of the recordings (default 40)
 //   --stall-at N   when both recorders are held still (default 15 s)
@@ -263,6 +271,120 @@ bool RunOverloaded(Settings settings, int runs, int flashPipe)
                 "%d stretches\n",
                 made, settings.busy, ourSilence, ourStretches, theirSilence, theirStretches);
     return made == runs;
+// The case of two devices: breaks per tone in the engine's file (both tones
+// mixed) and in ffmpeg's capture of each monitor.
+struct ToneFigures {
+    bool read = false;
+    double fromSeconds = -1;  // the tone's first 10 ms at half its usual level
+    int breaks = 0;
+};
+
+ToneFigures MeasureTone(const std::string& path, double frequency)
+{
+    ToneFigures t;
+    std::vector<float> samples;
+    int rate = 0, channels = 0;
+    double start = 0;
+    if (!DecodeSound(path, &samples, &rate, &channels, &start) || channels == 0)
+        return t;
+    t.read = true;
+    const size_t window = size_t(rate / 100), frames = samples.size() / size_t(channels);
+    std::vector<double> levels;
+    for (size_t f = 0; f + window <= frames; f += window)
+        levels.push_back(audiotest::ToneAmplitude(
+            std::vector<float>(samples.begin() + long(f * channels), samples.begin() + long((f + window) * channels)),
+            channels, 0, rate, frequency));
+    if (levels.empty())
+        return t;
+    std::vector<double> sorted = levels;
+    std::nth_element(sorted.begin(), sorted.begin() + long(sorted.size() / 2), sorted.end());
+    size_t first = 0;
+    while (first < levels.size() && levels[first] < sorted[sorted.size() / 2] / 2)
+        ++first;
+    t.fromSeconds = double(first * window) / rate;
+    // From its first sound to a tenth of a second before the end: the ends
+    // of a capture are not the recorder's to fill.
+    const size_t end = frames > size_t(rate / 10) ? frames - size_t(rate / 10) : 0;
+    if (first * window < end)
+        t.breaks = int(audiotest::ToneBreaks(std::vector<float>(samples.begin() + long(first * window * channels),
+                                                                  samples.begin() + long(end * channels)),
+                                             channels, 0, rate, frequency)
+                           .size());
+    return t;
+}
+
+void PrintTone(const char* who, double frequency, const ToneFigures& t)
+{
+    if (!t.read)
+        std::printf("%-10s %4.0f Hz: no sound could be read from the file\n", who, frequency);
+    else
+        std::printf("%-10s %4.0f Hz: heard from %.2f s, %d breaks\n", who, frequency, t.fromSeconds, t.breaks);
+}
+
+int RunTwoDevices(int busy, int seconds)
+{
+    const struct {
+        const char* sink;
+        double frequency;
+    } devices[] = {{"vantyra_sink_a", 1000}, {"vantyra_sink_b", 1500}};
+    std::vector<std::string> sines;
+    for (const auto& d : devices)
+        sines.push_back(Run(std::string("pactl load-module module-sine sink=") + d.sink +
+                            " frequency=" + std::to_string(int(d.frequency))));
+    std::this_thread::sleep_for(std::chrono::seconds(3));  // the sinks settle
+    const std::string dir = std::filesystem::temp_directory_path().string();
+    const std::string ourPath = dir + "/sound_load_bench_two.wmv";
+    std::vector<std::string> theirPaths;
+    for (const auto& d : devices)
+        theirPaths.push_back(dir + "/sound_load_bench_" + d.sink + ".wav");
+    std::printf("Two devices, a tone made in the sound server on each, %d s, %d busy loops on %d cores; load "
+                "before: %s",
+                seconds, busy, int(std::thread::hardware_concurrency()), Run("cat /proc/loadavg").c_str());
+    bool ok = true;
+    {
+        const EngineProcess process;
+        EngineOwner owner;
+        CRecEngine engine;
+        if (!engine.Create(owner.Hwnd()))
+            return 1;
+        SetUpEngine(engine, RECT{0, 0, kWidth, kHeight}, kCaptureAreaRectangle, ourPath, devices[0].sink);
+        engine.SetRecordingDevices({wxString(devices[0].sink) + ".monitor", wxString(devices[1].sink) + ".monitor"});
+        const BusyLoops loops(busy);
+        std::vector<pid_t> ffmpegs;
+        for (size_t i = 0; i < std::size(devices); ++i)
+            ffmpegs.push_back(Spawn({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "pulse", "-i",
+                                     std::string(devices[i].sink) + ".monitor", "-c:a", "pcm_s16le", "-ar", "44100",
+                                     "-ac", "2", theirPaths[i]},
+                                    nullptr));
+        if (!engine.StartRecording()) {
+            std::printf("the engine's start failed: %s\n", engine.GetLastErrorText().utf8_str().data());
+            ok = false;
+        } else {
+            const Clock::time_point began = Clock::now();
+            msgloop::RunUntil([&] { return Clock::now() >= began + std::chrono::seconds(seconds) || owner.ended; },
+                              INFINITE);
+            engine.StopRecording();
+            msgloop::RunUntil([&] { return owner.ended; }, 60000);
+            if (owner.failed)
+                std::printf("the engine's recording failed: %s\n", engine.GetLastErrorText().utf8_str().data());
+        }
+        for (pid_t pid : ffmpegs)
+            InterruptAndWait(pid);
+    }
+    std::printf("load after: %s", Run("cat /proc/loadavg").c_str());
+    for (size_t i = 0; i < std::size(devices); ++i) {
+        const ToneFigures ours = MeasureTone(ourPath, devices[i].frequency);
+        const ToneFigures theirs = MeasureTone(theirPaths[i], devices[i].frequency);
+        PrintTone("Engine", devices[i].frequency, ours);
+        PrintTone("ffmpeg", devices[i].frequency, theirs);
+        ok = ok && ours.read && theirs.read;
+        std::remove(theirPaths[i].c_str());
+    }
+    std::remove(ourPath.c_str());
+    for (const std::string& sine : sines)
+        if (!sine.empty())
+            Run("pactl unload-module " + std::to_string(std::atoi(sine.c_str())));
+    return ok ? 0 : 1;
 }
 
 }  // namespace
@@ -273,9 +395,16 @@ int main(int argc, char** argv)
     Settings settings;
     settings.busy = 2 * cores;
     int overloadedRuns = 0;
-    for (int i = 1; i + 1 < argc; i += 2) {
+    bool twoDevices = false;
+    for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        const int v = std::atoi(argv[i + 1]);
+        if (a == "--two-devices") {
+            twoDevices = true;
+            continue;  // takes no value
+        }
+        if (i + 1 >= argc)
+            break;
+        const int v = std::atoi(argv[++i]);
         if (a == "--busy")
             settings.busy = std::max(0, v);
         else if (a == "--seconds")
@@ -287,6 +416,8 @@ int main(int argc, char** argv)
         else if (a == "--overloaded")
             overloadedRuns = std::max(1, v);
     }
+    if (twoDevices)
+        return RunTwoDevices(settings.busy, settings.seconds);
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0)
         return 1;

@@ -17,12 +17,15 @@ namespace {
 constexpr char kStartFailedText[] = "Unable to start The Sound Recorder!";
 constexpr char kWriteFailedText[] = "Unable to write audio data!";
 
-// An input whose frames lie further than this from the mix's time is moved
-// there at once, at the block's start (silence before it, or its early
-// frames left out): such a distance comes from a real loss or a new
-// estimate of where the device's frames lie, and a splice mends it where it
-// happened. Nearer, its rate is nudged until it is in place.
-constexpr LONGLONG kSpliceUs = 15000;
+// An input's first frames go where they were taken (silence before them, or
+// those taken before the mix's time left out); after that its frames follow
+// each other, and its rate is nudged until they lie where they were taken.
+// Frames it lost are silence in its own queue (recorder_input.h), so a
+// distance comes only from a new estimate of where its frames lie, or from
+// a device that stalled while the mix went on: one further than this,
+// which the rate would take more than a minute to mend, moves it there at
+// once, at the block's start, and is logged.
+constexpr LONGLONG kRealignUs = 50000;
 // How strongly the rate follows the distance (per second of distance), and
 // how far it may go from the device's own: a device's clock is off by a few
 // hundred millionths at most, and a larger change is heard as a change of
@@ -162,6 +165,7 @@ BOOL CAudioRecorder::Start(AudioDataCallback callback, void* user)
         // The devices run already: hand their sound on from now.
         m_user = user;
         m_callback = callback;
+        WaitForFirstSound();
         return TRUE;
     }
     return StartRunning(callback, user);
@@ -235,6 +239,8 @@ BOOL CAudioRecorder::StartRunning(AudioDataCallback callback, void* user)
         return FALSE;
     }
     m_running = true;
+    if (m_callback || m_dataFile)
+        WaitForFirstSound();
     return TRUE;
 }
 
@@ -410,6 +416,24 @@ void CAudioRecorder::WaitForSoundUpTo(LONGLONG requestUs)
                     continue;
                 CAudioRecorderInput::Timing t = input->GetTiming();
                 waiting = waiting || (t.known && t.endUs < requestUs && t.lastCallbackUs >= nowUs - kStallUs);
+            }
+        }
+        if (!waiting || GetTickCount64Ms() >= deadline)
+            break;
+        SleepMs(5);
+    }
+}
+
+void CAudioRecorder::WaitForFirstSound()
+{
+    const ULONGLONG deadline = GetTickCount64Ms() + ULONGLONG(kStallUs / 1000);
+    for (;;) {
+        bool waiting = false;
+        {
+            CSingleLock lock(m_inputLock);
+            for (auto& e : m_inputs) {
+                CAudioRecorderInput* input = e.second.get();
+                waiting = waiting || (input && input->IsActive() && !input->HasVanished() && !input->GetTiming().known);
             }
         }
         if (!waiting || GetTickCount64Ms() >= deadline)
@@ -689,6 +713,7 @@ void CAudioRecorder::DiscardFramesBefore(LONGLONG startUs)
         else if (!t.known)
             input->Flush();
         input->m_leadFrames = 0;
+        input->m_placed = false;
     }
 }
 
@@ -723,12 +748,17 @@ bool CAudioRecorder::MixInputs(MixPass pass)
         CAudioRecorderInput* input;
         DWORD frames;  // usable waiting frames
         CAudioRecorderInput::Timing timing;
+        bool alive;  // it delivers now: the mix waits for its frames
+        const wxString* name;
     };
     // The devices of one pass (a recording chooses a few; more are not mixed).
     Contribution contributions[32];
     // Sound the devices lost since the last pass: told to the log.
     std::pair<wxString, CAudioRecorderInput::Losses> losses[4];
     size_t lossCount = 0;
+    // Devices whose sound was moved to where it was taken: told to the log.
+    std::pair<wxString, LONGLONG> moves[4];
+    size_t moveCount = 0;
     size_t contributionCount = 0;
     DWORD amount = 0;
     bool deliver = false;
@@ -738,14 +768,14 @@ bool CAudioRecorder::MixInputs(MixPass pass)
         const bool tableEmpty = m_inputs.empty();
         bool starting = false;      // an open device has not delivered yet
         bool anyAlive = false;      // a device that delivers now holds the mix back
-        LONGLONG aliveEndUs = 0;
+        DWORD aliveFrames = 0xFFFFFFFFu;  // the fewest such a device fills where its frames are placed
         for (auto& e : m_inputs) {
             CAudioRecorderInput* input = e.second.get();
             if (!input || !input->HasRing())
                 continue;
             if (const auto lost = input->TakeLosses(); lost.Total() > 0 && lossCount < std::size(losses))
                 losses[lossCount++] = {e.first, lost};
-            Contribution c{input, 0, input->GetTiming()};
+            Contribution c{input, 0, input->GetTiming(), false, &e.first};
             if (!c.timing.known) {
                 starting = starting || (input->IsActive() && !input->HasVanished());
                 continue;
@@ -758,16 +788,19 @@ bool CAudioRecorder::MixInputs(MixPass pass)
                 if (own == 0) {
                     input->Flush();
                     input->m_leadFrames = 0;
+                    input->m_placed = false;
                     c.frames = 0;
                 } else {
                     c.frames = std::min(c.frames, own);
                 }
             } else if (input->IsActive() && c.timing.lastCallbackUs >= nowUs - kStallUs && !drain) {
-                aliveEndUs = anyAlive ? std::min(aliveEndUs, c.timing.endUs) : c.timing.endUs;
+                c.alive = true;
                 anyAlive = true;
             }
             if ((c.frames > 0 || input->m_leadFrames > 0) && contributionCount < std::size(contributions))
                 contributions[contributionCount++] = c;
+            else if (c.alive)
+                aliveFrames = 0;  // it has nothing waiting: the mix waits for it
         }
 
         // The mix's time begins with the earliest sound of a run.
@@ -778,8 +811,10 @@ bool CAudioRecorder::MixInputs(MixPass pass)
             m_cursorOriginUs = earliest;
             m_cursorFrames = 0;
             m_cursorKnown = true;
-            for (size_t i = 0; i < contributionCount; ++i)
+            for (size_t i = 0; i < contributionCount; ++i) {
                 contributions[i].input->m_leadFrames = 0;
+                contributions[i].input->m_placed = false;
+            }
         }
 
         if (contributionCount > 0) {
@@ -791,29 +826,37 @@ bool CAudioRecorder::MixInputs(MixPass pass)
                 // How far its frames lie from where the mix will place them.
                 const LONGLONG distanceUs =
                     c.timing.headUs - cursorUs - AudioDurationUs(double(input->m_leadFrames), rate);
-                if (c.frames > 0 && distanceUs > kSpliceUs) {
+                // Its first frames go where they were taken; after that its
+                // frames follow each other, and only a distance that no rate
+                // change could mend in reasonable time moves them.
+                const bool place = !input->m_placed || std::llabs(distanceUs) > kRealignUs;
+                if (c.frames > 0 && place && input->m_placed && moveCount < std::size(moves))
+                    moves[moveCount++] = {*c.name, distanceUs};
+                if (c.frames > 0 && place && distanceUs > 0) {
                     input->m_leadFrames += FramesIn(distanceUs, rate);
-                } else if (c.frames > 0 && distanceUs < -kSpliceUs) {
+                } else if (c.frames > 0 && place && distanceUs < 0) {
                     DWORD early = FramesIn(-distanceUs, rate);
                     DWORD fromLead = std::min(early, input->m_leadFrames);
                     input->m_leadFrames -= fromLead;
                     DWORD dropped = input->DiscardFrames(std::min(early - fromLead, c.frames));
                     c.frames -= dropped;
                 } else if (c.frames > 0 && !input->HasVanished()) {
-                    // Near: its rate follows, so it stays in place.
+                    // Near: its rate follows, so it comes into place.
                     const double adjustment =
                         std::clamp(double(distanceUs) / 1e6 * kRateGainPerSecond, -kLargestRateAdjustment,
                                    kLargestRateAdjustment);
                     input->SetWantedAdjustment(1.0 + adjustment);
                 }
+                if (c.frames > 0)
+                    input->m_placed = true;
                 longest = std::max(longest, input->m_leadFrames + c.frames);
+                if (c.alive)
+                    aliveFrames = std::min(aliveFrames, input->m_leadFrames + c.frames);
             }
-            // Up to where every device that delivers now has delivered; with
+            // Up to where every device that delivers now can fill, as its
+            // frames are placed: none of them has a hole in the mix. With
             // none of those (draining, or the rest has stalled), all there is.
-            if (anyAlive)
-                amount = FramesIn(aliveEndUs - cursorUs, rate);
-            else
-                amount = longest;
+            amount = anyAlive ? aliveFrames : longest;
             amount = std::min({amount, longest, blockFrames});
             // A pause asked for ends the run where it was asked for.
             if (pauseAtUs != 0)
@@ -852,6 +895,9 @@ bool CAudioRecorder::MixInputs(MixPass pass)
     }
     for (size_t i = 0; i < lossCount; ++i)
         LogLoss(losses[i].first, losses[i].second, rate);
+    for (size_t i = 0; i < moveCount; ++i)
+        WriteProgramLog(wxString::Format("Sound on %s moved by %+.3f s to where it was taken", moves[i].first,
+                                         double(moves[i].second) / 1e6));
     if (!deliver)
         return false;
     m_blockTimeUs = CursorUs();

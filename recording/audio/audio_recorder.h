@@ -8,15 +8,20 @@
 // Time: every input knows when its frames were taken, on the recorder's
 // clock (audio_clock.h; the system's steady clock unless the owner gives
 // another). The mix follows that clock, not the devices' frame counts:
-//  - each input's frames are mixed at the time they were taken: an input
-//    that starts late, or comes back, is preceded by silence, and what was
-//    taken before the mix's current time is left out;
+//  - each input's first frames are mixed at the time they were taken: an
+//    input that starts late, or comes back, is preceded by silence, and
+//    what was taken before the mix's current time is left out; after that
+//    its frames follow each other without a cut;
 //  - a device whose clock runs fast or slow is resampled a little (up to
-//    1 %), so that its sound stays where it was taken, for hours;
+//    0.1 %), so that its sound stays where it was taken, for hours; the
+//    same correction brings it back when the estimate of its times moves;
 //  - frames a device lost (its ring overflowed, the server dropped them)
-//    are replaced by silence of the same length;
+//    are replaced by silence of the same length, and logged;
 //  - with no device open, or every device gone, silence is made at the
 //    clock's pace.
+// Start (and RecordToFile) return once every device they opened has
+// delivered its first frames, three seconds at most: a recording begins
+// when its start returns, and has every device's sound from then on.
 // Blocks follow each other without a gap within a run; GetBlockTimeUs tells
 // the data callback when its block's first frame was taken. A pause and its
 // resume start a new run: the time between them is not in the stream.
@@ -179,6 +184,13 @@ private:
     // Owner's thread: waits (a second at most) until every device that
     // delivers has delivered what it took up to the time.
     void WaitForSoundUpTo(LONGLONG requestUs);
+    // Owner's thread: waits (as long as a device may take to deliver before
+    // it counts as stalled) until every open device has delivered, so that
+    // a recording, which begins when its start returns, has every device's
+    // sound from its first moment: a stream can take a second and more to
+    // deliver its first frames (seen: the monitor of an output whose streams
+    // ask for no short latency).
+    void WaitForFirstSound();
     // Owner's thread: has the mixer mix all the devices delivered.
     void DrainMixer();
     // Owner's thread: once the devices have delivered the sound taken up to

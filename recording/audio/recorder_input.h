@@ -79,8 +79,10 @@ public:
     LONGLONG GetVanishedAtUs() const { return m_vanishedAtUs; }
 
     // The mixer's own alignment of this input (mixer thread only): silence
-    // still owed before its waiting frames.
+    // still owed before its waiting frames, and whether its frames have been
+    // placed where they were taken (after that they follow each other).
     DWORD m_leadFrames = 0;
+    bool m_placed = false;
 
 protected:
     bool WantsRateConverter() const override { return true; }

@@ -16,7 +16,9 @@
 #include <string>
 #include <unistd.h>
 
+#include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "foundation/common/program_log.h"
@@ -29,6 +31,7 @@
 #include "tests/recording/audio/audio_test_util.h"
 #include "tests/recording/audio/marked_tone.h"
 #include "tests/recording/audio/tone_analysis.h"
+#include "tests/support/busy_loops.h"
 
 namespace {
 
@@ -416,6 +419,70 @@ TEST(AudioTimeline, ARecorderHeldUpForSecondsLosesNoSoundAndKeepsThePitch)
     // The tail up to the stop is there too.
     EXPECT_GE(EndUs(s.timeline), stopAt - 30000) << "the sound ends " << (stopAt - EndUs(s.timeline)) / 1000
                                                  << " ms before the stop";
+}
+
+// Two devices recorded together, a steady tone made inside the sound server
+// on each (1 kHz and 1.5 kHz), on a quiet machine and beside two busy loops
+// per core: both tones are in the recording from its first moments on (a
+// recording begins when the recorder's Start returns), and neither breaks.
+// The session's two sinks differ as a microphone and a desktop's output
+// can: the first has a low-latency stream and delivers at once, the second
+// only a second or so after its stream starts, and the estimates of where
+// their frames lie move each on its own; nothing was lost, so nothing may
+// cut or pad either one's sound.
+TEST(AudioTimeline, TwoDevicesAreRecordedWholeFromTheStart)
+{
+    REQUIRE_SOUND_SERVER();
+    const struct {
+        const char* sink;
+        int frequency;
+    } devices[] = {{"vantyra_sink_a", 1000}, {"vantyra_sink_b", 1500}};
+    std::vector<std::unique_ptr<audiotest::ServerSine>> sines;
+    for (const auto& d : devices) {
+        sines.push_back(std::make_unique<audiotest::ServerSine>(d.sink, d.frequency));
+        ASSERT_TRUE(sines.back()->Loaded());
+    }
+    constexpr double kFirstSeconds = 0.3;  // the tones must be there from then on
+    constexpr double kSeconds = 12;
+    std::vector<int> busyLoops{0};
+    // A sanitizer's build is too slow to keep up beside busy loops (those
+    // builds check correctness, not timing).
+#if !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
+    busyLoops.push_back(2 * int(std::thread::hardware_concurrency()));
+#endif
+    for (int loops : busyLoops) {
+        SCOPED_TRACE(std::to_string(loops) + " busy loops");
+        const testsupport::BusyLoops busy(loops);
+        RecorderSetup s;
+        for (const auto& d : devices)
+            s.recorder.AddInput(wxString(d.sink) + ".monitor");
+        ASSERT_TRUE(s.recorder.Start(&Timeline::Callback, &s.timeline));
+        const LONGLONG startedUs = s.systemClock.NowUs();
+        const bool recorded =
+            WaitFor([&] { return EndUs(s.timeline) > startedUs + LONGLONG(kSeconds * 1e6); }, 90000);
+        s.recorder.Stop(AudioStop::Now);
+        ASSERT_TRUE(recorded) << "the recording did not reach " << kSeconds << " s";
+        s.timeline.ExpectWhole("two devices");
+
+        const LONGLONG beginsUs = s.timeline.Blocks().front().takenUs;
+        EXPECT_LE(beginsUs, startedUs) << "the sound begins " << (beginsUs - startedUs) / 1000
+                                       << " ms after the start";
+        const size_t from = startedUs > beginsUs ? size_t(double(startedUs - beginsUs) * kRate / 1e6) : 0;
+        const size_t skip = size_t(kFirstSeconds * kRate);
+        const std::vector<float> sound = s.timeline.Part(from + skip, size_t(kSeconds * kRate) - skip);
+        for (const auto& d : devices) {
+            SCOPED_TRACE(std::to_string(d.frequency) + " Hz");
+            const auto breaks = audiotest::ToneBreaks(sound, 2, 0, kRate, d.frequency);
+            std::string where;
+            for (const auto& b : breaks)
+                where += std::to_string(b.radians) + " rad at " + std::to_string(b.atSeconds + kFirstSeconds) + " s; ";
+            EXPECT_LE(breaks.size(), 1u) << "the tone breaks (from the start): " << where;
+            EXPECT_GT(audiotest::ToneAmplitude(std::vector<float>(sound.begin(), sound.begin() + 2 * 4410), 2, 0, kRate,
+                                               d.frequency),
+                      0.05)
+                << "the tone is missing " << kFirstSeconds << " s after the start";
+        }
+    }
 }
 
 // A window that counts the recorder's device messages.

@@ -106,6 +106,91 @@ inline std::vector<double> PitchPerWindow(const std::vector<float>& interleaved,
     return pitch;
 }
 
+// Breaks in a steady tone: places where its phase jumps (sound cut out or
+// put in, a click) or where it drops away (silence), in one channel. The
+// tone's phase is taken over 10 ms windows; between two windows it moves by
+// what the tone's own frequency (the median of its neighbours') says, and a
+// jump of more than `smallestJump` radians from that, spread over the
+// windows that straddle it, is a break. The frequency must lie within a few
+// hertz of `nominal`, and the other tones mixed in at multiples of 100 Hz
+// (a whole number of cycles per window) do not disturb it.
+struct ToneBreak {
+    double atSeconds;
+    double radians;  // the jump (pi for a stretch where the tone dropped away)
+};
+inline std::vector<ToneBreak> ToneBreaks(const std::vector<float>& interleaved, int channels, int channel, double rate,
+                                         double nominal, double smallestJump = 0.3)
+{
+    const size_t frames = interleaved.size() / size_t(channels);
+    const size_t window = size_t(rate / 100);
+    std::vector<std::complex<double>> phasors;
+    for (size_t start = 0; start + window <= frames; start += window) {
+        std::complex<double> sum = 0;
+        for (size_t i = 0; i < window; ++i)
+            sum += double(interleaved[(start + i) * size_t(channels) + size_t(channel)]) *
+                   std::polar(1.0, -2 * M_PI * nominal * double(start + i) / rate);
+        phasors.push_back(sum * (2.0 / double(window)));
+    }
+    std::vector<ToneBreak> breaks;
+    if (phasors.size() < 3)
+        return breaks;
+    std::vector<double> magnitudes;
+    for (const auto& p : phasors)
+        magnitudes.push_back(std::abs(p));
+    std::vector<double> sorted = magnitudes;
+    std::nth_element(sorted.begin(), sorted.begin() + long(sorted.size() / 2), sorted.end());
+    const double weak = sorted[sorted.size() / 2] / 2;
+    // The phase each window moved by, against the one before it.
+    std::vector<double> steps(phasors.size(), 0);
+    for (size_t k = 1; k < phasors.size(); ++k)
+        steps[k] = std::arg(phasors[k] / phasors[k - 1]);
+    const size_t reach = 25;  // a quarter second each side
+    double jump = 0;          // of the run of odd steps in hand
+    size_t runStart = 0;
+    bool inRun = false, quiet = false;
+    for (size_t k = 1; k <= phasors.size(); ++k) {
+        bool odd = false;
+        double off = 0;
+        if (k < phasors.size()) {
+            if (magnitudes[k] < weak) {
+                if (!quiet)
+                    breaks.push_back(ToneBreak{double(k * window) / rate, M_PI});
+                quiet = true;
+                inRun = false;
+                jump = 0;
+                continue;
+            }
+            if (quiet || magnitudes[k - 1] < weak) {
+                quiet = false;
+                continue;
+            }
+            std::vector<double> near;
+            for (size_t j = k > reach ? k - reach : 1; j < std::min(phasors.size(), k + reach + 1); ++j)
+                if (j != k && magnitudes[j] >= weak && magnitudes[j - 1] >= weak)
+                    near.push_back(steps[j]);
+            double usual = 0;
+            if (!near.empty()) {
+                std::nth_element(near.begin(), near.begin() + long(near.size() / 2), near.end());
+                usual = near[near.size() / 2];
+            }
+            off = std::remainder(steps[k] - usual, 2 * M_PI);
+            odd = std::fabs(off) > smallestJump / 3;
+        }
+        if (odd) {
+            if (!inRun)
+                runStart = k;
+            inRun = true;
+            jump += off;
+            continue;
+        }
+        if (inRun && std::fabs(std::remainder(jump, 2 * M_PI)) > smallestJump)
+            breaks.push_back(ToneBreak{double(runStart * window) / rate, std::remainder(jump, 2 * M_PI)});
+        inRun = false;
+        jump = 0;
+    }
+    return breaks;
+}
+
 // How the pitch of the windows with a tone keeps to their median.
 struct PitchSpread {
     double medianHz = 0;
