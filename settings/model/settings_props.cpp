@@ -104,19 +104,27 @@ void CSettingsProps::BuildFreshDocument()
 
 BOOL CSettingsProps::Load(const wxString& path)
 {
+    if (path != m_filePath)
+        FinishBackgroundSaves();  // they belong to the other file
     pugi::xml_document parsed;
     settings_xml::CFileIdentity identity;
+    std::string bytes;
     const BOOL exists = settings_xml::FileExists(path);
     // Only a document with the program's own root is a settings file.
-    const bool usable = exists && settings_xml::LoadDocument(parsed, path, &identity) && FindRoot(parsed);
+    const bool usable = exists && settings_xml::LoadDocument(parsed, path, &identity, &bytes) && FindRoot(parsed);
     if (!usable && m_root) {
         // A document is loaded already: a file that cannot be used now (an
         // outside edit caught half written, another program's file named on
-        // the command line) changes nothing.
+        // the command line) changes nothing. A save finds it again and keeps
+        // it aside before writing.
         return FALSE;
     }
-    if (!usable && exists)
+    if (usable)
+        NoteFileRead(&bytes);
+    else if (exists)
         SetAsideUnusableFile(path);
+    else
+        NoteFileRead(nullptr);
 
     m_filePath = path;
     m_fileIdentity = identity;
@@ -267,19 +275,25 @@ void CSettingsProps::PutProfile(const pugi::xml_node& profile)
 
 BOOL CSettingsProps::Save(const wxString& path, BOOL final)
 {
+    if (final)
+        FinishBackgroundSaves();
     StopFileWatcher(final);
     SetAttrText(m_root, "version", m_version);
     SetAttrText(m_root, "Profile", m_currentName);
     StoreProfile(m_currentName);
     // Every change, profile switch, rename and delete marks the provider
     // again, so a written file needs no second write until then.
-    if (WriteIfModified(m_document, path)) {
-        m_modified = FALSE;
-        m_unsaved = CUnsavedChanges();
-    }
-    if (!final)
-        StartFileWatcher();
+    WriteIfModified(m_document, path, final);
     return TRUE;
+}
+
+void CSettingsProps::OnSaveFinished()
+{
+    // Watched again, as the file now is, once no save of the program's is
+    // under way: its own writes are never reported, and an edit made
+    // meanwhile is found on attaching.
+    if (m_watcher && !m_saver.IsBusy())
+        StartFileWatcher();
 }
 
 BOOL CSettingsProps::LoadProfile(const wxString& name)

@@ -224,6 +224,19 @@ void CRecApp::SettingsFileNotSaved(const wxString& path, int error)
     });
 }
 
+void CRecApp::SettingsFileKeptAside(const wxString& path, const wxString& keptAs)
+{
+    WriteProgramLog(wxString::Format(wxS("The settings file %s could not be read; it was kept as %s"), path, keptAs));
+    // A file found at the start is in the log only: no window is there yet.
+    if (!m_mainWnd)
+        return;
+    CallAfter([path, keptAs] {
+        AppErrorBox("The settings file \"%s\" was changed outside the program and cannot be used.\n\n"
+                    "It was kept as \"%s\", and the current settings were saved in its place.",
+                    path, keptAs);
+    });
+}
+
 void CRecApp::ApplyVisualStyle(BOOL force)
 {
     if (!m_config)

@@ -218,13 +218,6 @@ TEST_F(ConfigFileTest, AFailedWriteKeepsTheModifiedMarkSoTheNextSaveRetries)
         EXPECT_EQ(entry.path().filename().string().find("Config.xml."), std::string::npos) << "no temporary file left";
 }
 
-class RecordingSaveNotice : public ISaveFailureNotice {
-public:
-    RecordingSaveNotice() { SetSaveFailureNotice(this); }
-    ~RecordingSaveNotice() override { SetSaveFailureNotice(nullptr); }
-    void SettingsFileNotSaved(const wxString& path, int error) override { told.emplace_back(path, error); }
-    std::vector<std::pair<wxString, int>> told;
-};
 
 // A save that fails is told once, with its reason, and not again while the
 // saves keep failing; once one has succeeded, the next failure is told again.

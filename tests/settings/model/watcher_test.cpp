@@ -192,6 +192,62 @@ TEST_F(WatcherTest, ABrokenOutsideEditLeavesTheLoadedSettingsUntouched)
     EXPECT_FALSE(fs::exists(dir / "Config.xml.bad")) << "only a file broken at start is set aside";
 }
 
+// A hand edit with a typo made while the program runs is never written
+// over: the next save keeps it aside first, under the next free name, and
+// says so once for each such file.
+TEST_F(WatcherTest, AnUnusableOutsideEditIsKeptAsideBeforeTheNextSave)
+{
+    RecordingSaveNotice notice;
+    std::string typo = EditedConfig("Yes");
+    typo.replace(typo.find(" />"), 3, ">");  // an element left open
+    WriteBytes(file(), typo);
+    props->SetBool(SettingId::kShowNotifications, FALSE);
+    props->SaveFile(FALSE);
+    EXPECT_EQ(ReadBytes(dir / "Config.xml.bad"), typo);
+    EXPECT_NE(ReadBytes(file()).find("name=\"Show Notification Messages\" value=\"No\""), std::string::npos);
+    ASSERT_EQ(notice.keptAside.size(), 1u);
+    EXPECT_EQ(notice.keptAside[0], std::make_pair(W(file()), W(dir / "Config.xml.bad")));
+
+    props->SetBool(SettingId::kShowNotifications, TRUE);
+    props->SaveFile(FALSE);
+    EXPECT_EQ(notice.keptAside.size(), 1u) << "the program's own file is no outside edit";
+
+    EditByRename("<Korvel_Vantyra");
+    props->SetBool(SettingId::kAutoHideWidget, FALSE);
+    props->SaveFile(FALSE);
+    EXPECT_EQ(ReadBytes(dir / "Config.xml.bad.1"), "<Korvel_Vantyra");
+    EXPECT_EQ(ReadBytes(dir / "Config.xml.bad"), typo);
+    EXPECT_EQ(notice.keptAside.size(), 2u);
+    EXPECT_TRUE(notice.told.empty());
+}
+
+// An outside edit that lands between a change of the program's and its
+// save, by rename or in place, is read in first: both survive the save.
+TEST_F(WatcherTest, AnOutsideEditJustBeforeASaveIsTakenInFirst)
+{
+    const std::pair<const char*, bool> ways[] = {{"by rename", true}, {"in place", false}};
+    for (const auto& [way, byRename] : ways) {
+        SCOPED_TRACE(way);
+        props->SetBool(SettingId::kShowWidget, FALSE);
+        props->SetBool(SettingId::kShowNotifications, TRUE);
+        props->SaveFile(FALSE);
+        original = ReadBytes(file());
+
+        props->SetBool(SettingId::kShowNotifications, FALSE);  // not saved yet
+        if (byRename)
+            EditByRename(EditedConfig("Yes"));
+        else
+            WriteBytes(file(), EditedConfig("Yes"));
+        props->SaveFile(FALSE);
+        const std::string saved = ReadBytes(file());
+        EXPECT_NE(saved.find("name=\"Show Widget\" value=\"Yes\""), std::string::npos) << saved;
+        EXPECT_NE(saved.find("name=\"Show Notification Messages\" value=\"No\""), std::string::npos) << saved;
+        EXPECT_TRUE(props->GetBool(SettingId::kShowWidget, FALSE));
+        EXPECT_FALSE(props->GetBool(SettingId::kShowNotifications, TRUE));
+        EXPECT_FALSE(props->IsModified());
+    }
+}
+
 TEST_F(WatcherTest, TheFolderIsWatchedWhileTheFileIsAbsent)
 {
     props->SaveFinal();
