@@ -19,9 +19,8 @@ bool IsProfileElement(pugi::xml_node node)
 
 pugi::xml_node FindProfileIn(const pugi::xml_node& root, const wxString& exactName)
 {
-    const std::string name = text::ToUtf8(exactName);
     for (pugi::xml_node node = root.first_child(); node; node = node.next_sibling())
-        if (IsProfileElement(node) && name == node.attribute("name").value())
+        if (IsProfileElement(node) && AttrText(node, "name", wxString()) == exactName)
             return node;
     return pugi::xml_node();
 }
@@ -136,7 +135,7 @@ BOOL CSettingsProps::Load(const wxString& path)
         m_document.reset(parsed);
         m_root = FindRoot(m_document);
         cleaned = CleanDocument(m_root);
-        m_currentName = text::FromUtf8(m_root.attribute("Profile").value());
+        m_currentName = AttrText(m_root, "Profile", wxString());
         ReadProfileList();
         if (m_profiles.empty()) {
             // The root holds no profile (perhaps it names one it lacks): the
@@ -164,7 +163,7 @@ void CSettingsProps::ReadProfileList()
 {
     m_profiles.clear();
     for (pugi::xml_node node = m_root.first_child(); node; node = node.next_sibling()) {
-        const wxString name = text::FromUtf8(node.attribute("name").value());
+        const wxString name = AttrText(node, "name", wxString());
         if (IsProfileElement(node) && !name.empty()) {
             // The element carries the name as the list holds it: bytes that
             // are not UTF-8 became U+FFFD, and the element must still be
@@ -211,7 +210,7 @@ BOOL CSettingsProps::ReloadFile()
         SelectProfile(m_currentName, FALSE, TRUE);
     // What was read needs no writing back; the program's changes carried
     // over, or another current profile, do.
-    SetModified(cleaned || carried || m_currentName != text::FromUtf8(m_root.attribute("Profile").value()));
+    SetModified(cleaned || carried || m_currentName != AttrText(m_root, "Profile", wxString()));
     return TRUE;
 }
 
@@ -249,7 +248,7 @@ BOOL CSettingsProps::CarryOver(const pugi::xml_node& ours, const CUnsavedChanges
 
 void CSettingsProps::PutProfile(const pugi::xml_node& profile)
 {
-    const wxString name = text::FromUtf8(profile.attribute("name").value());
+    const wxString name = AttrText(profile, "name", wxString());
     if (pugi::xml_node old = FindProfileElement(name)) {
         m_root.insert_copy_after(profile, old);
         m_root.remove_child(old);
@@ -258,7 +257,7 @@ void CSettingsProps::PutProfile(const pugi::xml_node& profile)
     for (pugi::xml_node before = profile.previous_sibling(); before; before = before.previous_sibling()) {
         if (!IsProfileElement(before))
             continue;
-        if (pugi::xml_node after = FindProfileElement(text::FromUtf8(before.attribute("name").value()))) {
+        if (pugi::xml_node after = FindProfileElement(AttrText(before, "name", wxString()))) {
             m_root.insert_copy_after(profile, after);
             return;
         }
