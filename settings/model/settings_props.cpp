@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/core/text.h"
+#include "platform/ipc/private_files.h"
 #include "platform/messages/messages.h"
 #include "settings/model/config_file_watcher.h"
 #include "settings/model/settings_messages.h"
@@ -188,6 +189,12 @@ BOOL CSettingsProps::ReloadFile()
 {
     // A change seen from now on may come after what is read here.
     m_reloadRequested = false;
+    // The program's own save, reported before the saver told the watcher of
+    // it, is nothing new.
+    std::string onDisk;
+    if (ReadRegularFile(m_filePath, settings_xml::kMaxSettingsFileBytes, &onDisk) == ReadResult::kRead &&
+        m_saver.IsKnownVersion(onDisk))
+        return TRUE;
     const wxString profile = m_currentName;
     const CUnsavedChanges unsaved = m_unsaved;
     pugi::xml_document ours;

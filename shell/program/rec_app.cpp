@@ -78,6 +78,9 @@ BOOL CRecApp::InitInstance(const CProgramStart& start, CSessionEndWatch& session
         return FALSE;
     }
     m_settingsOpen = true;
+    // From here on the UI thread never waits for the disk to save them.
+    m_config->SaveInBackground();
+    m_workspace->SaveInBackground();
     // A first start writes the defaults at once.
     if (!wxFileExists(m_config->GetFilePath()) || !wxFileExists(m_workspace->GetFilePath())) {
         m_config->SetModified(TRUE);

@@ -248,6 +248,43 @@ TEST_F(WatcherTest, AnOutsideEditJustBeforeASaveIsTakenInFirst)
     }
 }
 
+// Saves in the background: the saver's thread writes the newest settings,
+// the program's own writes are never reported, an outside edit the saver
+// finds is taken in before it writes, and the final save waits for it all.
+TEST_F(WatcherTest, BackgroundSavesWriteTheNewestSettingsAndTakeOutsideEditsIn)
+{
+    const auto saved = [this](SettingId id, const char* value) {
+        const std::string name = CPropRef(props->FindProp(id))->GetName().utf8_str().data();
+        return ReadBytes(file()).find("name=\"" + name + "\" value=\"" + value + "\"") != std::string::npos;
+    };
+    props->SaveInBackground();
+    for (int i = 0; i < 50; ++i) {
+        props->SetBool(SettingId::kShowNotifications, i % 2 == 0 ? FALSE : TRUE);
+        props->SaveFile(FALSE);
+    }
+    ASSERT_TRUE(msgloop::RunUntil([&] { return !props->IsModified(); }, 10000));
+    EXPECT_TRUE(saved(SettingId::kShowNotifications, "Yes"));
+    EditByRename(EditedConfig("Yes"));  // the marker
+    ASSERT_TRUE(WaitForMessages(1));
+    msgloop::DispatchPending();
+    EXPECT_EQ(sink->configChanged, 1) << "the program's own saves were reported";
+    Reload();
+
+    props->SetBool(SettingId::kShowNotifications, FALSE);
+    EditByRename(EditedConfig("No"));
+    props->SaveFile(FALSE);
+    ASSERT_TRUE(msgloop::RunUntil(
+        [&] { return !props->IsModified() && !props->GetBool(SettingId::kShowWidget, TRUE); }, 10000));
+    EXPECT_TRUE(saved(SettingId::kShowWidget, "No"));
+    EXPECT_TRUE(saved(SettingId::kShowNotifications, "No"));
+
+    props->SetBool(SettingId::kAutoHideWidget, FALSE);
+    props->SaveFile(FALSE);
+    props->SaveFinal();
+    EXPECT_TRUE(saved(SettingId::kAutoHideWidget, "No"));
+    EXPECT_FALSE(props->IsModified());
+}
+
 TEST_F(WatcherTest, TheFolderIsWatchedWhileTheFileIsAbsent)
 {
     props->SaveFinal();
