@@ -7,11 +7,84 @@
 
 bool EqualsNoCase(const wxString& a, const wxString& b) { return a.CmpNoCase(b) == 0; }
 
+namespace {
+
+// The attribute that holds a text in its escaped form: XML 1.0 cannot hold
+// control characters other than tab and line ends, nor U+FFFE or U+FFFF, and
+// a file holding them is refused by other readers. Such a text goes under
+// this name with those characters as "_xHHHH_"; a "_" that would read as
+// the start of such a sequence goes as "_x005F_". Only texts that need it
+// take this form, so files without it read exactly as before.
+constexpr char kEscapedSuffix[] = "-escaped";
+
+bool IsXmlChar(wxUint32 c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// The code of the "_xHHHH_" sequence at `at`, or -1.
+long EscapeAt(const wxString& text, size_t at)
+{
+    if (at + 7 > text.length() || text[at] != '_' || text[at + 1] != 'x' || text[at + 6] != '_')
+        return -1;
+    long code = 0;
+    for (size_t i = at + 2; i < at + 6; ++i) {
+        const wxUint32 c = text[i].GetValue();
+        const int digit = c >= '0' && c <= '9' ? int(c - '0')
+                          : c >= 'A' && c <= 'F' ? int(c - 'A' + 10)
+                          : c >= 'a' && c <= 'f' ? int(c - 'a' + 10)
+                                                 : -1;
+        if (digit < 0)
+            return -1;
+        code = code * 16 + digit;
+    }
+    return code;
+}
+
+bool NeedsEscaping(const wxString& text)
+{
+    return std::any_of(text.begin(), text.end(), [](wxUniChar c) { return !IsXmlChar(c.GetValue()); });
+}
+
+wxString Escape(const wxString& text)
+{
+    wxString escaped;
+    for (size_t i = 0; i < text.length(); ++i) {
+        const wxUint32 c = text[i].GetValue();
+        if (!IsXmlChar(c) || EscapeAt(text, i) >= 0)
+            escaped += wxString::Format(wxS("_x%04X_"), static_cast<unsigned>(c));
+        else
+            escaped += text[i];
+    }
+    return escaped;
+}
+
+wxString Unescape(const wxString& text)
+{
+    wxString plain;
+    for (size_t i = 0; i < text.length(); ++i) {
+        const long code = EscapeAt(text, i);
+        if (code < 0) {
+            plain += text[i];
+            continue;
+        }
+        plain += wxUniChar(static_cast<wxUint32>(code));
+        i += 6;
+    }
+    return plain;
+}
+
+}  // namespace
+
 wxString AttrText(pugi::xml_node element, const char* attribute, const wxString& fallback, bool* present)
 {
-    pugi::xml_attribute attr = element.attribute(attribute);
+    const pugi::xml_attribute escaped = element.attribute((std::string(attribute) + kEscapedSuffix).c_str());
+    const pugi::xml_attribute attr = element.attribute(attribute);
     if (present)
-        *present = !attr.empty();
+        *present = !escaped.empty() || !attr.empty();
+    if (!escaped.empty())
+        return Unescape(text::FromUtf8(escaped.value()));
     if (attr.empty())
         return fallback;
     return text::FromUtf8(attr.value());
@@ -19,10 +92,14 @@ wxString AttrText(pugi::xml_node element, const char* attribute, const wxString&
 
 void SetAttrText(pugi::xml_node element, const char* attribute, const wxString& value)
 {
-    pugi::xml_attribute attr = element.attribute(attribute);
+    const std::string escapedName = std::string(attribute) + kEscapedSuffix;
+    const bool escape = NeedsEscaping(value);
+    element.remove_attribute(escape ? attribute : escapedName.c_str());
+    const char* name = escape ? escapedName.c_str() : attribute;
+    pugi::xml_attribute attr = element.attribute(name);
     if (attr.empty())
-        attr = element.append_attribute(attribute);
-    attr.set_value(text::ToUtf8(value).c_str());
+        attr = element.append_attribute(name);
+    attr.set_value(text::ToUtf8(escape ? Escape(value) : value).c_str());
 }
 
 pugi::xml_node FindPropElement(pugi::xml_node parent, const wxString& tag, const wxString& name)
@@ -32,7 +109,7 @@ pugi::xml_node FindPropElement(pugi::xml_node parent, const wxString& tag, const
             continue;
         if (!EqualsNoCase(text::FromUtf8(child.name()), tag))
             continue;
-        if (EqualsNoCase(text::FromUtf8(child.attribute("name").value()), name))
+        if (EqualsNoCase(AttrText(child, "name", wxString()), name))
             return child;
     }
     return pugi::xml_node();

@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "platform/core/text.h"
+#include "platform/messages/messages.h"
 #include "settings/model/leaf_props.h"
 #include "settings/model/save_failure_notice.h"
 #include "settings/model/settings_messages.h"
@@ -11,7 +12,30 @@
 
 namespace {
 ISaveFailureNotice* g_saveFailureNotice = nullptr;
+
+// Rounds of taking in outside edits one save may go through before it waits
+// for the next change: a file rewritten without end must not hold the program.
+constexpr int kMaxOutsideEditRounds = 3;
+constexpr UINT kSaveDoneMessage = WM_USER + 1;
 }  // namespace
+
+// Where the saver's thread reports that results wait.
+class CPropsProvider::CSaveDoneWindow : public CMessageTarget {
+public:
+    explicit CSaveDoneWindow(CPropsProvider& owner) : m_owner(owner), m_hwnd(CreateWindowHandle(this)) {}
+    ~CSaveDoneWindow() override { DestroyWindowHandle(m_hwnd); }
+    HWND GetHandle() const { return m_hwnd; }
+    LRESULT WindowProc(UINT message, WPARAM, LPARAM) override
+    {
+        if (message == kSaveDoneMessage)
+            m_owner.CollectSaveResults();
+        return 0;
+    }
+
+private:
+    CPropsProvider& m_owner;
+    HWND m_hwnd;
+};
 
 void SetSaveFailureNotice(ISaveFailureNotice* notice) { g_saveFailureNotice = notice; }
 ISaveFailureNotice* GetSaveFailureNotice() { return g_saveFailureNotice; }
@@ -88,6 +112,7 @@ void CPropsProvider::MarkModified()
 {
     m_modified = TRUE;
     m_saveDue = TRUE;
+    ++m_changeCount;
 }
 
 void CPropsProvider::SetModified(BOOL modified)
@@ -131,17 +156,25 @@ pugi::xml_node CPropsProvider::FindRoot(const pugi::xml_document& document) cons
 
 void CPropsProvider::SetAsideUnusableFile(const wxString& path)
 {
-    if (settings_xml::KeepFileAside(path).empty() && settings_xml::FileExists(path))
+    const wxString keptAs = settings_xml::KeepFileAside(path);
+    if (keptAs.empty() && settings_xml::FileExists(path))
         m_protectedPath = path;
+    else if (!keptAs.empty() && g_saveFailureNotice)
+        g_saveFailureNotice->SettingsFileKeptAside(path, keptAs);
+    NoteFileRead(nullptr);
 }
 
 BOOL CPropsProvider::Load(const wxString& path)
 {
+    if (path != m_filePath)
+        FinishBackgroundSaves();  // they belong to the other file
     m_filePath = path;
     pugi::xml_document document;
     BOOL result = FALSE;
     const BOOL exists = settings_xml::FileExists(path);
-    if (exists && settings_xml::LoadDocument(document, path, &m_fileIdentity)) {
+    std::string bytes;
+    if (exists && settings_xml::LoadDocument(document, path, &m_fileIdentity, &bytes)) {
+        NoteFileRead(&bytes);
         if (pugi::xml_node root = FindRoot(document))
             ReadProps(root);
         else
@@ -149,6 +182,8 @@ BOOL CPropsProvider::Load(const wxString& path)
         result = TRUE;
     } else if (exists) {
         SetAsideUnusableFile(path);
+    } else {
+        NoteFileRead(nullptr);
     }
     AfterLoad(TRUE);
     SetModified(FALSE);
@@ -169,13 +204,14 @@ pugi::xml_node CPropsProvider::BuildDocument(pugi::xml_document& document)
     return root;
 }
 
-BOOL CPropsProvider::Save(const wxString& path, BOOL)
+BOOL CPropsProvider::Save(const wxString& path, BOOL final)
 {
+    if (final)
+        FinishBackgroundSaves();
     pugi::xml_document document;
     pugi::xml_node root = BuildDocument(document);
     WriteProps(root);
-    if (WriteIfModified(document, path))
-        m_modified = FALSE;
+    WriteIfModified(document, path, final);
     return TRUE;
 }
 
@@ -185,23 +221,86 @@ void CPropsProvider::SaveFile(BOOL final)
         Save(m_filePath, final);
 }
 
-BOOL CPropsProvider::WriteIfModified(const pugi::xml_document& document, const wxString& path)
+void CPropsProvider::SaveInBackground()
+{
+    if (!m_saveDoneWindow)
+        m_saveDoneWindow = std::make_unique<CSaveDoneWindow>(*this);
+}
+
+void CPropsProvider::FinishBackgroundSaves()
+{
+    m_saver.WaitUntilIdle();
+    CollectSaveResults();
+}
+
+void CPropsProvider::CollectSaveResults()
+{
+    for (const CSaveResult& result : m_saver.TakeResults())
+        TakeSaveResult(result, FALSE);
+}
+
+void CPropsProvider::WriteIfModified(const pugi::xml_document& document, const wxString& path, BOOL final)
 {
     m_saveDue = FALSE;
-    if (!m_modified)
-        return TRUE;
-    int error = EEXIST;  // for a file that must not be written over
-    const bool written = path != m_protectedPath &&
-                         settings_xml::WriteFileAtomically(path, settings_xml::SerializeDocument(document),
-                                                           &m_fileIdentity, &error);
-    if (written) {
-        m_saveFailureTold = FALSE;
-        return TRUE;
+    if (!m_modified) {
+        OnSaveFinished();
+        return;
     }
-    if (!m_saveFailureTold && g_saveFailureNotice)
-        g_saveFailureNotice->SettingsFileNotSaved(path, error);
-    m_saveFailureTold = TRUE;
-    return FALSE;
+    if (path == m_protectedPath) {
+        CSaveResult refused;
+        refused.path = path;
+        refused.error = EEXIST;  // a file that must not be written over
+        TakeSaveResult(refused, final);
+        return;
+    }
+    CSaveRequest request;
+    request.path = path;
+    request.bytes = settings_xml::SerializeDocument(document);
+    request.rootName = text::ToUtf8(m_rootName);
+    request.takeOutsideEdits = TakesInOutsideEdits();
+    request.changeCount = m_changeCount;
+    if (m_saveDoneWindow && !final) {
+        const HWND window = m_saveDoneWindow->GetHandle();
+        m_saver.Submit(std::move(request), [window] { PostMessage(window, kSaveDoneMessage, 0, 0); });
+        return;
+    }
+    TakeSaveResult(m_saver.Save(std::move(request)), final);
+}
+
+void CPropsProvider::TakeSaveResult(const CSaveResult& result, BOOL final)
+{
+    if (!result.keptAs.empty() && g_saveFailureNotice)
+        g_saveFailureNotice->SettingsFileKeptAside(result.path, result.keptAs);
+    switch (result.outcome) {
+    case SaveOutcome::kWritten:
+        m_fileIdentity = result.written;
+        m_saveFailureTold = FALSE;
+        // A change made while the save ran is still to be written.
+        if (result.changeCount == m_changeCount) {
+            m_modified = FALSE;
+            OnAllChangesWritten();
+        }
+        break;
+    case SaveOutcome::kFailed:
+        if (!m_saveFailureTold && g_saveFailureNotice)
+            g_saveFailureNotice->SettingsFileNotSaved(result.path, result.error);
+        m_saveFailureTold = TRUE;
+        break;
+    case SaveOutcome::kOutsideEdit:
+        if (m_outsideEditRounds < kMaxOutsideEditRounds && TakeInOutsideEdit()) {
+            ++m_outsideEditRounds;
+            Save(result.path, final);
+            --m_outsideEditRounds;
+        } else {
+            m_saveDue = m_modified;  // tried again at the next idle moment
+        }
+        break;
+    case SaveOutcome::kStale:
+        // The file was read again meanwhile; what that left unwritten is saved next.
+        m_saveDue = m_modified;
+        break;
+    }
+    OnSaveFinished();
 }
 
 void CPropsProvider::AfterLoad(BOOL relayout)

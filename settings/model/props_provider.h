@@ -21,11 +21,20 @@
 // a save attempt, written or not, settles it until the next change. A file that exists but cannot
 // be used (not well-formed, nested too deeply, or without the program's
 // root) is never written over: it is kept aside under a numbered ".bad"
-// name first, and when that fails nothing is written to its path.
+// name first, and when that fails nothing is written to its path. That
+// holds for a file found at a save as for one found at the start: each save
+// first compares the file with the version last read or written
+// (file_saver.h), and the user is told of each file kept aside.
+//
+// With SaveInBackground, saves are written on the saver's thread and the
+// UI thread never waits for the disk; a final save waits for every earlier
+// one and writes at once.
 //
 // Threads: UI thread only.
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -34,6 +43,7 @@
 
 #include "platform/core/types.h"
 #include "settings/model/app_prop.h"
+#include "settings/model/file_saver.h"
 #include "settings/model/setting_ids.h"
 #include "settings/model/xml_file.h"
 
@@ -73,8 +83,13 @@ public:
     BOOL AddProp(CAppProp* prop, CAppProp* parent = nullptr);
     void SaveFile(BOOL final);
     void SaveFinal() { SaveFile(TRUE); }
-    // Writes the document while modified; TRUE when nothing needed writing or the write succeeded.
-    BOOL WriteIfModified(const pugi::xml_document& document, const wxString& path);
+    // Writes the document while modified (see above).
+    void WriteIfModified(const pugi::xml_document& document, const wxString& path, BOOL final);
+    // Later saves are written on a thread of their own; their results come
+    // back through a window of the message layer, which must be running.
+    void SaveInBackground();
+    // Waits for the saves under way and takes in their results.
+    void FinishBackgroundSaves();
     // The identity of the file as the provider last read or wrote it.
     const settings_xml::CFileIdentity& GetFileIdentity() const { return m_fileIdentity; }
     void AfterLoad(BOOL relayout);
@@ -118,6 +133,19 @@ protected:
 
     // Marks the provider modified and a save due.
     void MarkModified();
+    // The program has just read the file at the path (null: there is none).
+    void NoteFileRead(const std::string* bytes) { m_saver.NoteRead(bytes); }
+    // A save found a usable file someone else wrote: the provider takes it
+    // in, keeping its own unsaved changes, and is saved again. FALSE (the
+    // base) when the provider writes over such files.
+    virtual BOOL TakeInOutsideEdit() { return FALSE; }
+    virtual bool TakesInOutsideEdits() const { return false; }
+    // A save wrote everything changed up to its start.
+    virtual void OnAllChangesWritten() {}
+    // A save's result was taken in.
+    virtual void OnSaveFinished() {}
+
+    CFileSaver m_saver;
 
     settings_xml::CFileIdentity m_fileIdentity;
     wxString m_filePath;
@@ -127,7 +155,14 @@ protected:
     BOOL m_modified = FALSE;
 
 private:
+    class CSaveDoneWindow;
+    void CollectSaveResults();
+    void TakeSaveResult(const CSaveResult& result, BOOL final);
+
     BOOL m_saveDue = FALSE;
+    std::uint64_t m_changeCount = 0;
+    int m_outsideEditRounds = 0;
+    std::unique_ptr<CSaveDoneWindow> m_saveDoneWindow;
     // The path holds a file that could not be used nor kept aside: saves to it are refused.
     wxString m_protectedPath;
     BOOL m_saveFailureTold = FALSE;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "platform/core/text.h"
+#include "platform/ipc/private_files.h"
 #include "settings/model/desktop_entry_text.h"
 #include "settings/model/xml_file.h"
 
@@ -99,8 +100,13 @@ BOOL CRunAtStartupProp::ApplyToRegistry(BOOL on)
         const wxString program = OwnProgramPath();
         if (program.empty())
             return FALSE;
-        // Rewritten when present too: the program may have moved.
+        // Rewritten when it differs: the program may have moved. An entry
+        // that is right is left alone, so that reading the settings (at each
+        // outside edit, each profile switch) writes nothing to the disk.
         const std::string wanted = BuildAutostartEntry(m_displayName, program);
+        std::string current;
+        if (present && ReadRegularFile(path, wanted.size() + 1, &current) == ReadResult::kRead && current == wanted)
+            return TRUE;
         if (!settings_xml::WriteFileAtomically(path, wanted))
             return FALSE;
         ::chmod(text::ToUtf8(path).c_str(), 0644);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/core/text.h"
+#include "platform/ipc/private_files.h"
 #include "platform/messages/messages.h"
 #include "settings/model/config_file_watcher.h"
 #include "settings/model/settings_messages.h"
@@ -19,9 +20,8 @@ bool IsProfileElement(pugi::xml_node node)
 
 pugi::xml_node FindProfileIn(const pugi::xml_node& root, const wxString& exactName)
 {
-    const std::string name = text::ToUtf8(exactName);
     for (pugi::xml_node node = root.first_child(); node; node = node.next_sibling())
-        if (IsProfileElement(node) && name == node.attribute("name").value())
+        if (IsProfileElement(node) && AttrText(node, "name", wxString()) == exactName)
             return node;
     return pugi::xml_node();
 }
@@ -104,19 +104,27 @@ void CSettingsProps::BuildFreshDocument()
 
 BOOL CSettingsProps::Load(const wxString& path)
 {
+    if (path != m_filePath)
+        FinishBackgroundSaves();  // they belong to the other file
     pugi::xml_document parsed;
     settings_xml::CFileIdentity identity;
+    std::string bytes;
     const BOOL exists = settings_xml::FileExists(path);
     // Only a document with the program's own root is a settings file.
-    const bool usable = exists && settings_xml::LoadDocument(parsed, path, &identity) && FindRoot(parsed);
+    const bool usable = exists && settings_xml::LoadDocument(parsed, path, &identity, &bytes) && FindRoot(parsed);
     if (!usable && m_root) {
         // A document is loaded already: a file that cannot be used now (an
         // outside edit caught half written, another program's file named on
-        // the command line) changes nothing.
+        // the command line) changes nothing. A save finds it again and keeps
+        // it aside before writing.
         return FALSE;
     }
-    if (!usable && exists)
+    if (usable)
+        NoteFileRead(&bytes);
+    else if (exists)
         SetAsideUnusableFile(path);
+    else
+        NoteFileRead(nullptr);
 
     m_filePath = path;
     m_fileIdentity = identity;
@@ -128,7 +136,7 @@ BOOL CSettingsProps::Load(const wxString& path)
         m_document.reset(parsed);
         m_root = FindRoot(m_document);
         cleaned = CleanDocument(m_root);
-        m_currentName = text::FromUtf8(m_root.attribute("Profile").value());
+        m_currentName = AttrText(m_root, "Profile", wxString());
         ReadProfileList();
         if (m_profiles.empty()) {
             // The root holds no profile (perhaps it names one it lacks): the
@@ -156,7 +164,7 @@ void CSettingsProps::ReadProfileList()
 {
     m_profiles.clear();
     for (pugi::xml_node node = m_root.first_child(); node; node = node.next_sibling()) {
-        const wxString name = text::FromUtf8(node.attribute("name").value());
+        const wxString name = AttrText(node, "name", wxString());
         if (IsProfileElement(node) && !name.empty()) {
             // The element carries the name as the list holds it: bytes that
             // are not UTF-8 became U+FFFD, and the element must still be
@@ -181,6 +189,12 @@ BOOL CSettingsProps::ReloadFile()
 {
     // A change seen from now on may come after what is read here.
     m_reloadRequested = false;
+    // The program's own save, reported before the saver told the watcher of
+    // it, is nothing new.
+    std::string onDisk;
+    if (ReadRegularFile(m_filePath, settings_xml::kMaxSettingsFileBytes, &onDisk) == ReadResult::kRead &&
+        m_saver.IsKnownVersion(onDisk))
+        return TRUE;
     const wxString profile = m_currentName;
     const CUnsavedChanges unsaved = m_unsaved;
     pugi::xml_document ours;
@@ -203,7 +217,7 @@ BOOL CSettingsProps::ReloadFile()
         SelectProfile(m_currentName, FALSE, TRUE);
     // What was read needs no writing back; the program's changes carried
     // over, or another current profile, do.
-    SetModified(cleaned || carried || m_currentName != text::FromUtf8(m_root.attribute("Profile").value()));
+    SetModified(cleaned || carried || m_currentName != AttrText(m_root, "Profile", wxString()));
     return TRUE;
 }
 
@@ -241,7 +255,7 @@ BOOL CSettingsProps::CarryOver(const pugi::xml_node& ours, const CUnsavedChanges
 
 void CSettingsProps::PutProfile(const pugi::xml_node& profile)
 {
-    const wxString name = text::FromUtf8(profile.attribute("name").value());
+    const wxString name = AttrText(profile, "name", wxString());
     if (pugi::xml_node old = FindProfileElement(name)) {
         m_root.insert_copy_after(profile, old);
         m_root.remove_child(old);
@@ -250,7 +264,7 @@ void CSettingsProps::PutProfile(const pugi::xml_node& profile)
     for (pugi::xml_node before = profile.previous_sibling(); before; before = before.previous_sibling()) {
         if (!IsProfileElement(before))
             continue;
-        if (pugi::xml_node after = FindProfileElement(text::FromUtf8(before.attribute("name").value()))) {
+        if (pugi::xml_node after = FindProfileElement(AttrText(before, "name", wxString()))) {
             m_root.insert_copy_after(profile, after);
             return;
         }
@@ -267,19 +281,25 @@ void CSettingsProps::PutProfile(const pugi::xml_node& profile)
 
 BOOL CSettingsProps::Save(const wxString& path, BOOL final)
 {
+    if (final)
+        FinishBackgroundSaves();
     StopFileWatcher(final);
     SetAttrText(m_root, "version", m_version);
     SetAttrText(m_root, "Profile", m_currentName);
     StoreProfile(m_currentName);
     // Every change, profile switch, rename and delete marks the provider
     // again, so a written file needs no second write until then.
-    if (WriteIfModified(m_document, path)) {
-        m_modified = FALSE;
-        m_unsaved = CUnsavedChanges();
-    }
-    if (!final)
-        StartFileWatcher();
+    WriteIfModified(m_document, path, final);
     return TRUE;
+}
+
+void CSettingsProps::OnSaveFinished()
+{
+    // Watched again, as the file now is, once no save of the program's is
+    // under way: its own writes are never reported, and an edit made
+    // meanwhile is found on attaching.
+    if (m_watcher && !m_saver.IsBusy())
+        StartFileWatcher();
 }
 
 BOOL CSettingsProps::LoadProfile(const wxString& name)

@@ -82,6 +82,13 @@ protected:
     // derived provider may clean the document (returns TRUE when it changed it).
     virtual BOOL CleanDocument(pugi::xml_node) { return FALSE; }
 
+    // Someone else's edit found at a save is read in, the program's unsaved
+    // changes on top (as ReloadFile does), before the file is written.
+    BOOL TakeInOutsideEdit() override { return ReloadFile(); }
+    bool TakesInOutsideEdits() const override { return true; }
+    void OnAllChangesWritten() override { m_unsaved = CUnsavedChanges(); }
+    void OnSaveFinished() override;
+
 private:
     // What the program changed since the file last had its document: the
     // settings by profile, and the profiles made and removed (by their

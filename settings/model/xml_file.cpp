@@ -165,15 +165,17 @@ BOOL ParseDocument(pugi::xml_document& document, const std::string& bytes)
     return TRUE;
 }
 
-BOOL LoadDocument(pugi::xml_document& document, const wxString& path, CFileIdentity* identity)
+BOOL LoadDocument(pugi::xml_document& document, const wxString& path, CFileIdentity* identity, std::string* bytes)
 {
-    std::string bytes;
+    std::string read;
     struct stat st {};
-    if (ReadRegularFile(path, kMaxSettingsFileBytes, &bytes, &st) != ReadResult::kRead ||
-        !ParseDocument(document, bytes))
+    if (ReadRegularFile(path, kMaxSettingsFileBytes, &read, &st) != ReadResult::kRead ||
+        !ParseDocument(document, read))
         return FALSE;
     if (identity)
         *identity = IdentityOf(st);
+    if (bytes)
+        *bytes = std::move(read);
     return TRUE;
 }
 

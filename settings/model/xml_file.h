@@ -60,8 +60,9 @@ CFileIdentity IdentifyFile(const wxString& path);
 
 // Parses the file; FALSE when it cannot be opened, is no regular file, is
 // larger than the limit, is not well-formed or is nested too deeply. With
-// `identity`, the identity of the version that was read.
-BOOL LoadDocument(pugi::xml_document& document, const wxString& path, CFileIdentity* identity = nullptr);
+// `identity`, the identity of the version that was read; with `bytes`, its bytes.
+BOOL LoadDocument(pugi::xml_document& document, const wxString& path, CFileIdentity* identity = nullptr,
+                  std::string* bytes = nullptr);
 // Parses bytes as LoadDocument parses a file's (without the size limit).
 BOOL ParseDocument(pugi::xml_document& document, const std::string& bytes);
 // The bytes the document is written as.

@@ -78,6 +78,9 @@ BOOL CRecApp::InitInstance(const CProgramStart& start, CSessionEndWatch& session
         return FALSE;
     }
     m_settingsOpen = true;
+    // From here on the UI thread never waits for the disk to save them.
+    m_config->SaveInBackground();
+    m_workspace->SaveInBackground();
     // A first start writes the defaults at once.
     if (!wxFileExists(m_config->GetFilePath()) || !wxFileExists(m_workspace->GetFilePath())) {
         m_config->SetModified(TRUE);
@@ -221,6 +224,19 @@ void CRecApp::SettingsFileNotSaved(const wxString& path, int error)
                     "They are kept, and saved again at the next change.",
                     path, reason);
         m_saveNoticePending = false;
+    });
+}
+
+void CRecApp::SettingsFileKeptAside(const wxString& path, const wxString& keptAs)
+{
+    WriteProgramLog(wxString::Format(wxS("The settings file %s could not be read; it was kept as %s"), path, keptAs));
+    // A file found at the start is in the log only: no window is there yet.
+    if (!m_mainWnd)
+        return;
+    CallAfter([path, keptAs] {
+        AppErrorBox("The settings file \"%s\" was changed outside the program and cannot be used.\n\n"
+                    "It was kept as \"%s\", and the current settings were saved in its place.",
+                    path, keptAs);
     });
 }
 

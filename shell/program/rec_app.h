@@ -81,6 +81,7 @@ public:
     // ISaveFailureNotice: one error box, shown once the failed save has
     // returned; every failure also goes to the program's log.
     void SettingsFileNotSaved(const wxString& path, int error) override;
+    void SettingsFileKeptAside(const wxString& path, const wxString& keptAs) override;
 
 private:
     void ImportConfigFile(const wxString& path);

@@ -218,13 +218,6 @@ TEST_F(ConfigFileTest, AFailedWriteKeepsTheModifiedMarkSoTheNextSaveRetries)
         EXPECT_EQ(entry.path().filename().string().find("Config.xml."), std::string::npos) << "no temporary file left";
 }
 
-class RecordingSaveNotice : public ISaveFailureNotice {
-public:
-    RecordingSaveNotice() { SetSaveFailureNotice(this); }
-    ~RecordingSaveNotice() override { SetSaveFailureNotice(nullptr); }
-    void SettingsFileNotSaved(const wxString& path, int error) override { told.emplace_back(path, error); }
-    std::vector<std::pair<wxString, int>> told;
-};
 
 // A save that fails is told once, with its reason, and not again while the
 // saves keep failing; once one has succeeded, the next failure is told again.
@@ -338,6 +331,53 @@ TEST_F(ConfigFileTest, EverySettingKindIsReadBackFromWellFormedXml)
     ASSERT_TRUE(workspace.Open(W(dir / "Workspace.xml"), wxS("Korvel Vantyra"), wxS("3.4.0")));
     EXPECT_FALSE(workspace.IsAskEnabled(wxS("Really?")));
     EXPECT_EQ(workspace.GetRect(SettingId::kOptionsWndPos, RECT{}), (RECT{-5, 6, 700, 500}));
+}
+
+// A plain text may hold characters XML 1.0 cannot (control characters from
+// the command line, U+FFFE): the file stays well-formed and every text comes
+// back exactly, also one that already looks like the escaped form. Files
+// that earlier versions wrote read as before, such look-alikes included.
+TEST_F(ConfigFileTest, TextsXmlCannotHoldAreSavedWellFormedAndReadBackExactly)
+{
+    const wxString texts[] = {
+        wxString::FromUTF8("a\x01" "b\x1F"),
+        wxString(wxUniChar(0xFFFE)) + wxS("x") + wxString(wxUniChar(0xFFFF)),
+        wxString::FromUTF8("\x02_x0041_"),
+        wxString::FromUTF8("\x02_x005F_ _X0041_ _x41_ _xZZZZ_ _x0041"),
+        wxS("_x0041_ stays as typed"),
+        wxString::FromUTF8("tab\tline\nend\x7F \u00FC"),
+    };
+    for (const wxString& value : texts) {
+        SCOPED_TRACE(value.utf8_str().data());
+        {
+            auto config = OpenConfig(dir / "Config.xml");
+            CPropRef(config->FindProp(SettingId::kFileNameTemplate))->SetString(value);
+            CPropRef(config->FindProp(SettingId::kCustomAction))->SetString(value);
+            ASSERT_TRUE(config->RenameProfile(value));
+            config->SaveFinal();
+        }
+        const std::string bytes = ReadBytes(dir / "Config.xml");
+        EXPECT_EQ(std::system(("xmllint --noout '" + (dir / "Config.xml").string() + "'").c_str()), 0) << bytes;
+        auto reread = OpenConfig(dir / "Config.xml");
+        EXPECT_EQ(CPropRef(reread->FindProp(SettingId::kFileNameTemplate))->GetValue().AsText(), value);
+        EXPECT_EQ(CPropRef(reread->FindProp(SettingId::kCustomAction))->GetValue().AsText(), value);
+        EXPECT_EQ(reread->GetCurrentProfile(), value);
+        reread->SaveFinal();
+    }
+
+    // As an earlier version wrote them: a look-alike in plain text, and a
+    // control character as a character reference.
+    std::string earlier = ReadBytes(dir / "Config.xml");
+    const std::string from = "name=\"File Name Template\"";
+    const size_t at = earlier.find(from);
+    ASSERT_NE(at, std::string::npos);
+    const size_t end = earlier.find("/>", at);
+    earlier.replace(at, end - at, from + " value=\"_x0041_&#01;\" ");
+    WriteBytes(dir / "Config.xml", earlier);
+    auto config = OpenConfig(dir / "Config.xml");
+    EXPECT_EQ(CPropRef(config->FindProp(SettingId::kFileNameTemplate))->GetValue().AsText(),
+              wxString::FromUTF8("_x0041_\x01"));
+    config->SaveFinal();
 }
 
 // A Config.xml that an earlier version wrote, the scrambled text itself in

@@ -22,6 +22,7 @@
 #include "settings/model/path_props.h"
 #include "settings/model/rec_settings_props.h"
 #include "settings/model/run_at_startup_prop.h"
+#include "settings/model/xml_file.h"
 #include "settings_test_support.h"
 
 using namespace settings_test;
@@ -263,6 +264,14 @@ TEST_F(OptionValuesTest, TheAutostartEntryFollowsTheSetting)
                                     "\" -nosplash\nTerminal=false\n");
     EXPECT_EQ(BuildAutostartEntry(wxS("N"), wxS("/opt/my \"app\"/$v`x`\\%y")),
               "[Desktop Entry]\nType=Application\nName=N\nExec=\"/opt/my \\\\\"app\\\\\"/\\\\$v\\\\`x\\\\`\\\\\\\\%%y\" -nosplash\nTerminal=false\n");
+
+    // An entry that is right is not written again when the settings are read.
+    const auto identity = settings_xml::IdentifyFile(W(entry));
+    props->SelectProfile(props->GetCurrentProfile(), FALSE, TRUE);
+    EXPECT_EQ(settings_xml::IdentifyFile(W(entry)), identity);
+    WriteBytes(entry, "[Desktop Entry]\nExec=/old/place\n");
+    props->SelectProfile(props->GetCurrentProfile(), FALSE, TRUE);
+    EXPECT_NE(ReadBytes(entry).find("-nosplash"), std::string::npos) << "one that differs is";
 
     auto* run = Get<CRunAtStartupProp>(SettingId::kRunAtStartup);
     run->Toggle();

@@ -16,6 +16,7 @@
 
 #include "platform/messages/message_layer_startup.h"
 #include "platform/messages/messages.h"
+#include "settings/model/save_failure_notice.h"
 #include "settings/model/settings_messages.h"
 #include "settings/model/sound_devices_prop.h"
 #include "settings/model/source_props.h"
@@ -87,6 +88,20 @@ public:
     std::vector<CaptureDevice> devices;
     std::vector<CaptureDevice> defaults;
     BOOL available = TRUE;
+};
+
+// What the settings tell the user, recorded while the object lives.
+class RecordingSaveNotice : public ISaveFailureNotice {
+public:
+    RecordingSaveNotice() { SetSaveFailureNotice(this); }
+    ~RecordingSaveNotice() override { SetSaveFailureNotice(nullptr); }
+    void SettingsFileNotSaved(const wxString& path, int error) override { told.emplace_back(path, error); }
+    void SettingsFileKeptAside(const wxString& path, const wxString& keptAs) override
+    {
+        keptAside.emplace_back(path, keptAs);
+    }
+    std::vector<std::pair<wxString, int>> told;
+    std::vector<std::pair<wxString, wxString>> keptAside;
 };
 
 // Message layer, settings messages, a private folder and one 1920x1080

@@ -192,6 +192,99 @@ TEST_F(WatcherTest, ABrokenOutsideEditLeavesTheLoadedSettingsUntouched)
     EXPECT_FALSE(fs::exists(dir / "Config.xml.bad")) << "only a file broken at start is set aside";
 }
 
+// A hand edit with a typo made while the program runs is never written
+// over: the next save keeps it aside first, under the next free name, and
+// says so once for each such file.
+TEST_F(WatcherTest, AnUnusableOutsideEditIsKeptAsideBeforeTheNextSave)
+{
+    RecordingSaveNotice notice;
+    std::string typo = EditedConfig("Yes");
+    typo.replace(typo.find(" />"), 3, ">");  // an element left open
+    WriteBytes(file(), typo);
+    props->SetBool(SettingId::kShowNotifications, FALSE);
+    props->SaveFile(FALSE);
+    EXPECT_EQ(ReadBytes(dir / "Config.xml.bad"), typo);
+    EXPECT_NE(ReadBytes(file()).find("name=\"Show Notification Messages\" value=\"No\""), std::string::npos);
+    ASSERT_EQ(notice.keptAside.size(), 1u);
+    EXPECT_EQ(notice.keptAside[0], std::make_pair(W(file()), W(dir / "Config.xml.bad")));
+
+    props->SetBool(SettingId::kShowNotifications, TRUE);
+    props->SaveFile(FALSE);
+    EXPECT_EQ(notice.keptAside.size(), 1u) << "the program's own file is no outside edit";
+
+    EditByRename("<Korvel_Vantyra");
+    props->SetBool(SettingId::kAutoHideWidget, FALSE);
+    props->SaveFile(FALSE);
+    EXPECT_EQ(ReadBytes(dir / "Config.xml.bad.1"), "<Korvel_Vantyra");
+    EXPECT_EQ(ReadBytes(dir / "Config.xml.bad"), typo);
+    EXPECT_EQ(notice.keptAside.size(), 2u);
+    EXPECT_TRUE(notice.told.empty());
+}
+
+// An outside edit that lands between a change of the program's and its
+// save, by rename or in place, is read in first: both survive the save.
+TEST_F(WatcherTest, AnOutsideEditJustBeforeASaveIsTakenInFirst)
+{
+    const std::pair<const char*, bool> ways[] = {{"by rename", true}, {"in place", false}};
+    for (const auto& [way, byRename] : ways) {
+        SCOPED_TRACE(way);
+        props->SetBool(SettingId::kShowWidget, FALSE);
+        props->SetBool(SettingId::kShowNotifications, TRUE);
+        props->SaveFile(FALSE);
+        original = ReadBytes(file());
+
+        props->SetBool(SettingId::kShowNotifications, FALSE);  // not saved yet
+        if (byRename)
+            EditByRename(EditedConfig("Yes"));
+        else
+            WriteBytes(file(), EditedConfig("Yes"));
+        props->SaveFile(FALSE);
+        const std::string saved = ReadBytes(file());
+        EXPECT_NE(saved.find("name=\"Show Widget\" value=\"Yes\""), std::string::npos) << saved;
+        EXPECT_NE(saved.find("name=\"Show Notification Messages\" value=\"No\""), std::string::npos) << saved;
+        EXPECT_TRUE(props->GetBool(SettingId::kShowWidget, FALSE));
+        EXPECT_FALSE(props->GetBool(SettingId::kShowNotifications, TRUE));
+        EXPECT_FALSE(props->IsModified());
+    }
+}
+
+// Saves in the background: the saver's thread writes the newest settings,
+// the program's own writes are never reported, an outside edit the saver
+// finds is taken in before it writes, and the final save waits for it all.
+TEST_F(WatcherTest, BackgroundSavesWriteTheNewestSettingsAndTakeOutsideEditsIn)
+{
+    const auto saved = [this](SettingId id, const char* value) {
+        const std::string name = CPropRef(props->FindProp(id))->GetName().utf8_str().data();
+        return ReadBytes(file()).find("name=\"" + name + "\" value=\"" + value + "\"") != std::string::npos;
+    };
+    props->SaveInBackground();
+    for (int i = 0; i < 50; ++i) {
+        props->SetBool(SettingId::kShowNotifications, i % 2 == 0 ? FALSE : TRUE);
+        props->SaveFile(FALSE);
+    }
+    ASSERT_TRUE(msgloop::RunUntil([&] { return !props->IsModified(); }, 10000));
+    EXPECT_TRUE(saved(SettingId::kShowNotifications, "Yes"));
+    EditByRename(EditedConfig("Yes"));  // the marker
+    ASSERT_TRUE(WaitForMessages(1));
+    msgloop::DispatchPending();
+    EXPECT_EQ(sink->configChanged, 1) << "the program's own saves were reported";
+    Reload();
+
+    props->SetBool(SettingId::kShowNotifications, FALSE);
+    EditByRename(EditedConfig("No"));
+    props->SaveFile(FALSE);
+    ASSERT_TRUE(msgloop::RunUntil(
+        [&] { return !props->IsModified() && !props->GetBool(SettingId::kShowWidget, TRUE); }, 10000));
+    EXPECT_TRUE(saved(SettingId::kShowWidget, "No"));
+    EXPECT_TRUE(saved(SettingId::kShowNotifications, "No"));
+
+    props->SetBool(SettingId::kAutoHideWidget, FALSE);
+    props->SaveFile(FALSE);
+    props->SaveFinal();
+    EXPECT_TRUE(saved(SettingId::kAutoHideWidget, "No"));
+    EXPECT_FALSE(props->IsModified());
+}
+
 TEST_F(WatcherTest, TheFolderIsWatchedWhileTheFileIsAbsent)
 {
     props->SaveFinal();
