@@ -271,6 +271,8 @@ bool RunOverloaded(Settings settings, int runs, int flashPipe)
                 "%d stretches\n",
                 made, settings.busy, ourSilence, ourStretches, theirSilence, theirStretches);
     return made == runs;
+}
+
 // The case of two devices: breaks per tone in the engine's file (both tones
 // mixed) and in ffmpeg's capture of each monitor.
 struct ToneFigures {
