@@ -14,6 +14,7 @@ namespace {
 constexpr char kWatcherName[] = "org.kde.StatusNotifierWatcher";
 constexpr char kWatcherPath[] = "/StatusNotifierWatcher";
 constexpr char kWatcherInterface[] = "org.kde.StatusNotifierWatcher";
+constexpr char kHostProperty[] = "IsStatusNotifierHostRegistered";
 constexpr char kItemPath[] = "/StatusNotifierItem";
 constexpr char kItemInterface[] = "org.kde.StatusNotifierItem";
 constexpr char kMenuPath[] = "/MenuBar";
@@ -128,6 +129,21 @@ GDBusConnection* ConnectSessionBus()
     if (error)
         g_error_free(error);
     return connection;
+}
+
+// Properties.Get of the watcher's host flag, to call on a connection.
+GVariant* HostQuery() { return g_variant_new("(ss)", kWatcherInterface, kHostProperty); }
+
+// The host flag out of a Properties.Get reply; FALSE for no reply.
+bool HostFromReply(GVariant* reply)
+{
+    if (!reply)
+        return false;
+    GVariant* value = nullptr;
+    g_variant_get(reply, "(v)", &value);
+    const bool host = g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(value);
+    g_variant_unref(value);
+    return host;
 }
 
 bool SameMenu(const std::vector<MenuItem>& a, const std::vector<MenuItem>& b);
@@ -251,10 +267,16 @@ struct CStatusNotifierItem::State {
     guint menuObject = 0;
     guint ownerId = 0;
     guint watchId = 0;
+    guint watcherSignals = 0;
     GCancellable* cancellable = nullptr;
     std::string busName;
     bool nameOwned = false;
     bool watcherPresent = false;
+    // The watcher's host flag has been read since the watcher appeared.
+    bool hostKnown = false;
+    bool hostRegistered = false;
+    // The registration was sent to the watcher now present.
+    bool registerSent = false;
     bool registered = false;
     Pixmap icon;
     std::string tipTitle;
@@ -293,11 +315,65 @@ struct CStatusNotifierItem::State {
             handlers.registrationChanged(now);
     }
 
-    // Registers once the item has its name and a watcher is there.
+    void SetHost(bool now)
+    {
+        if (hostRegistered == now)
+            return;
+        hostRegistered = now;
+        if (handlers.hostChanged)
+            handlers.hostChanged(now);
+    }
+
+    // Reads whether the watcher has a host; the first answer lets the item
+    // register, so that the caller hears of the registration knowing
+    // whether anything shows the item.
+    void ReadHost()
+    {
+        if (!watcherPresent || !connection)
+            return;
+        g_dbus_connection_call(connection, kWatcherName, kWatcherPath, "org.freedesktop.DBus.Properties", "Get",
+                               HostQuery(), G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, kBusTimeoutMs,
+                               cancellable, &State::OnHostRead, this);
+    }
+
+    static void OnHostRead(GObject* source, GAsyncResult* result, gpointer user)
+    {
+        GError* error = nullptr;
+        GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+        const bool cancelled = error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+        if (error)
+            g_error_free(error);
+        if (cancelled)
+            return;
+        // A watcher that cannot tell has no host the item can count on.
+        const bool host = HostFromReply(reply);
+        if (reply)
+            g_variant_unref(reply);
+        auto* state = static_cast<State*>(user);
+        if (!state->watcherPresent)
+            return;
+        state->hostKnown = true;
+        state->SetHost(host);
+        state->Register();
+    }
+
+    // A host came or went: the watcher announces it with a signal of its
+    // own or a change of its properties.
+    static void OnWatcherSignal(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* signal,
+                                GVariant*, gpointer user)
+    {
+        if (std::strcmp(signal, "StatusNotifierHostRegistered") == 0 ||
+            std::strcmp(signal, "StatusNotifierHostUnregistered") == 0 || std::strcmp(signal, "PropertiesChanged") == 0)
+            static_cast<State*>(user)->ReadHost();
+    }
+
+    // Registers once the item has its name, a watcher is there and its host
+    // flag has been read.
     void Register()
     {
-        if (!nameOwned || !watcherPresent || !connection)
+        if (!nameOwned || !watcherPresent || !hostKnown || registerSent || !connection)
             return;
+        registerSent = true;
         g_dbus_connection_call(connection, kWatcherName, kWatcherPath, kWatcherInterface, "RegisterStatusNotifierItem",
                                g_variant_new("(s)", busName.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, kBusTimeoutMs,
                                cancellable, &State::OnRegistered, this);
@@ -337,6 +413,7 @@ struct CStatusNotifierItem::State {
     {
         auto* state = static_cast<State*>(user);
         state->nameOwned = false;
+        state->registerSent = false;
         state->SetRegistered(false);
     }
 
@@ -344,13 +421,16 @@ struct CStatusNotifierItem::State {
     {
         auto* state = static_cast<State*>(user);
         state->watcherPresent = true;
-        state->Register();
+        state->ReadHost();
     }
 
     static void OnWatcherVanished(GDBusConnection*, const gchar*, gpointer user)
     {
         auto* state = static_cast<State*>(user);
         state->watcherPresent = false;
+        state->hostKnown = false;
+        state->registerSent = false;
+        state->SetHost(false);
         state->SetRegistered(false);
     }
 
@@ -524,6 +604,8 @@ struct CStatusNotifierItem::State {
         }
         if (watchId)
             g_bus_unwatch_name(watchId);
+        if (watcherSignals)
+            g_dbus_connection_signal_unsubscribe(connection, watcherSignals);
         if (ownerId)
             g_bus_unown_name(ownerId);
         if (connection) {
@@ -573,6 +655,22 @@ bool CStatusNotifierItem::IsWatcherPresent()
     return present;
 }
 
+bool CStatusNotifierItem::IsHostPresent()
+{
+    GDBusConnection* connection = ConnectSessionBus();
+    if (!connection)
+        return false;
+    GVariant* reply = g_dbus_connection_call_sync(connection, kWatcherName, kWatcherPath,
+                                                  "org.freedesktop.DBus.Properties", "Get", HostQuery(),
+                                                  G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, kBusTimeoutMs, nullptr,
+                                                  nullptr);
+    const bool host = HostFromReply(reply);
+    if (reply)
+        g_variant_unref(reply);
+    g_object_unref(connection);
+    return host;
+}
+
 bool CStatusNotifierItem::Start()
 {
     State& s = *m_state;
@@ -598,12 +696,17 @@ bool CStatusNotifierItem::Start()
     s.cancellable = g_cancellable_new();
     s.ownerId = g_bus_own_name_on_connection(s.connection, s.busName.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE,
                                              &State::OnNameAcquired, &State::OnNameLost, &s, nullptr);
+    s.watcherSignals = g_dbus_connection_signal_subscribe(s.connection, kWatcherName, nullptr, nullptr, kWatcherPath,
+                                                          nullptr, G_DBUS_SIGNAL_FLAGS_NONE, &State::OnWatcherSignal,
+                                                          &s, nullptr);
     s.watchId = g_bus_watch_name_on_connection(s.connection, kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
                                                &State::OnWatcherAppeared, &State::OnWatcherVanished, &s, nullptr);
     return true;
 }
 
 bool CStatusNotifierItem::IsRegistered() const { return m_state->registered; }
+
+bool CStatusNotifierItem::IsHostRegistered() const { return m_state->hostRegistered; }
 
 const std::string& CStatusNotifierItem::GetBusName() const { return m_state->busName; }
 

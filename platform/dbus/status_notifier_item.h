@@ -53,6 +53,10 @@ public:
         // The item was taken by a watcher (true), or the watcher went or
         // refused it (false).
         std::function<void(bool registered)> registrationChanged;
+        // A host that shows the watcher's items registered with it (true),
+        // or the last one went (false). A watcher without a host shows
+        // nothing: its items are as good as no icon.
+        std::function<void(bool registered)> hostChanged;
     };
 
     // `id`: the application's identity for the host; `title`: its name.
@@ -64,13 +68,20 @@ public:
     // Whether a watcher is on the session bus now; FALSE without a session
     // bus (none is started for the question).
     static bool IsWatcherPresent();
+    // Whether a watcher is on the session bus now and a host has registered
+    // with it; FALSE without a session bus.
+    static bool IsHostPresent();
 
     // Connects to the session bus, exports the item and its menu, takes the
     // item's bus name and registers with the watcher when there is one
-    // (registrationChanged tells when it was taken). FALSE without a session
+    // (registrationChanged tells when it was taken), once it has read
+    // whether the watcher has a host; the host's registration is followed
+    // from then on (hostChanged). FALSE without a session
     // bus or when the objects cannot be exported.
     bool Start();
     bool IsRegistered() const;
+    // Whether the watcher has a host (as last read; FALSE until read).
+    bool IsHostRegistered() const;
     // The bus name the item is exported under.
     const std::string& GetBusName() const;
 

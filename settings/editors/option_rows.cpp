@@ -175,9 +175,9 @@ wxPGChoices ChoicesOf(const CAppProp& prop)
     const bool accent = dynamic_cast<const CAccentColorProp*>(&prop) != nullptr;
     for (int i = 0; i < prop.GetOptionCount(); ++i) {
         if (accent && i < kAccentCount)
-            choices.Add(prop.GetOption(i), AccentSwatch(i), i);
+            choices.Add(prop.GetOptionLabel(i), AccentSwatch(i), i);
         else
-            choices.Add(prop.GetOption(i), i);
+            choices.Add(prop.GetOptionLabel(i), i);
     }
     return choices;
 }
@@ -187,7 +187,7 @@ bool SameChoices(const wxPGChoices& shown, const CAppProp& prop)
     if (shown.GetCount() != static_cast<unsigned>(prop.GetOptionCount()))
         return false;
     for (unsigned i = 0; i < shown.GetCount(); ++i)
-        if (shown.GetLabel(i) != prop.GetOption(static_cast<int>(i)))
+        if (shown.GetLabel(i) != prop.GetOptionLabel(static_cast<int>(i)))
             return false;
     return true;
 }

@@ -72,6 +72,9 @@ public:
     int GetOptionCount() const { return static_cast<int>(m_options.size()); }
     const wxString& GetOption(int index) const { return m_options[static_cast<size_t>(index)]; }
     const std::vector<wxString>& GetOptions() const { return m_options; }
+    // What a list shows for the option: its text, unless the property
+    // says more about it.
+    virtual wxString GetOptionLabel(int index) const { return GetOption(index); }
     // The position of the text among the options (exact match), -1 when absent.
     int FindOption(const wxString& text) const;
     void AllowEdit(BOOL allow) { m_allowEdit = allow; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 
 namespace {
 IMonitorList* g_monitorList = nullptr;
@@ -20,6 +21,22 @@ constexpr Preset kPresets[] = {
     {"Free Select", 0, 0}, {"426x240", 426, 240}, {"640x480", 640, 480}, {"800x600", 800, 600},
     {"854x480", 854, 480}, {"1024x762", 1024, 762}, {"1280x720", 1280, 720}, {"1920x1080", 1920, 1080},
 };
+
+// Whether the text names a display as its option does ("Display2
+// (960x1080)", in any letter case), one that is there or not.
+bool IsDisplayText(const wxString& text)
+{
+    int number = 0, width = 0, height = 0;
+    if (std::sscanf(text.Lower().utf8_str(), "display%d (%dx%d)", &number, &width, &height) != 3 || number < 1 ||
+        width < 1 || height < 1)
+        return false;
+    return EqualsNoCase(text, wxString::Format(wxS("Display%d (%dx%d)"), number, width, height));
+}
+
+bool IsAnyOption(const std::vector<wxString>& options, const wxString& text)
+{
+    return std::any_of(options.begin(), options.end(), [&](const wxString& o) { return EqualsNoCase(o, text); });
+}
 
 long long DistanceSquared(const RECT& r, POINT p)
 {
@@ -53,13 +70,17 @@ void CMonitorProp::RefreshDisplays(BOOL adjustLayout)
     const std::vector<SettingsMonitor> monitors = Monitors();
     const wxString chosen = FormatValue();
     RemoveAllOptions();
+    m_absentOption = -1;
     AddOption(wxS("Under the Mouse Cursor"));
     for (size_t i = 0; i < monitors.size(); ++i)
         AddOption(wxString::Format(wxS("Display%d (%dx%d)"), static_cast<int>(i + 1), monitors[i].rect.Width(),
                                    monitors[i].rect.Height()));
-    // A monitor coming or going elsewhere leaves the user's display chosen;
-    // one that is gone (or changed its size) gives way to the primary one.
-    if (FindOption(chosen) < 0) {
+    // Monitors coming and going leave the user's display chosen: one that
+    // is gone (or changed its size) is recorded again once it is back.
+    if (IsDisplayText(chosen) && !IsAnyOption(GetOptions(), chosen)) {
+        m_absentOption = GetOptionCount();
+        AddOption(chosen);
+    } else if (!IsAnyOption(GetOptions(), chosen)) {
         wxString value = PrimaryOption(monitors);
         if (value.empty())
             value = GetOption(0);
@@ -71,11 +92,21 @@ void CMonitorProp::RefreshDisplays(BOOL adjustLayout)
         GetView()->RecalcLayout();
 }
 
+wxString CMonitorProp::GetOptionLabel(int index) const
+{
+    return index == m_absentOption ? GetOption(index) + wxS(" - not connected") : GetOption(index);
+}
+
 BOOL CMonitorProp::ParseValue(const wxString& text)
 {
-    for (const wxString& option : GetOptions())
-        if (EqualsNoCase(option, text))
-            return CAppProp::ParseValue(text);
+    if (IsAnyOption(GetOptions(), text))
+        return CAppProp::ParseValue(text);
+    if (IsDisplayText(text)) {
+        if (!CAppProp::ParseValue(text))
+            return FALSE;
+        RefreshDisplays(FALSE);
+        return TRUE;
+    }
     const wxString primary = PrimaryOption(Monitors());
     return CAppProp::ParseValue(primary.empty() ? text : primary);
 }
@@ -91,7 +122,8 @@ BOOL CMonitorProp::GetMonitor(SettingsMonitor* monitor)
         return TRUE;
     }
     POINT cursor;
-    if (monitors.size() > 1 && g_monitorList->GetCursorPos(&cursor)) {
+    const bool absent = index >= 0 && index == m_absentOption;
+    if (!absent && monitors.size() > 1 && g_monitorList->GetCursorPos(&cursor)) {
         for (const SettingsMonitor& m : monitors)
             if (m.rect.Contains(cursor)) {
                 *monitor = m;

@@ -37,18 +37,28 @@ class CMonitorProp : public CAppProp {
 public:
     CMonitorProp(CPropsProvider* provider, const wxString& name, const wxString& description);
     // Rebuilds the options ("Under the Mouse Cursor", then "Display%d (%dx%d)"
-    // per monitor) from the monitors there are now; a value that is no longer
-    // among them becomes the primary monitor's option, without a change
+    // per monitor) from the monitors there are now. A chosen display that
+    // is not there now stays chosen, listed last among the options and
+    // shown as not connected, until it is back; any other value that is no
+    // longer an option becomes the primary monitor's, without a change
     // notification. The row is shown only with more than one monitor. The
     // main window calls it whenever the monitors change.
     void RefreshDisplays(BOOL adjustLayout);
-    // A text that matches no option (ignoring case) becomes the primary's option.
+    // A display text that matches no option stays the choice, as a display
+    // not there now; any other text that matches no option (ignoring case)
+    // becomes the primary's option.
     BOOL ParseValue(const wxString& text) override;
-    // The monitor to record; FALSE when no monitor is known.
+    // The monitor to record; FALSE when no monitor is known. A chosen
+    // display that is not there gives way to the primary monitor meanwhile.
     BOOL GetMonitor(SettingsMonitor* monitor);
+    // "Display2 (960x1080) - not connected" for a chosen display not there.
+    wxString GetOptionLabel(int index) const override;
 
 private:
     wxString PrimaryOption(const std::vector<SettingsMonitor>& monitors) const;
+
+    // The option of the chosen display that is not there; -1 when none.
+    int m_absentOption = -1;
 };
 
 class CRecSourceProp : public CAppProp {

@@ -115,10 +115,11 @@ public:
     // Whether the program has an icon in a tray of the desktop now.
     BOOL HasTrayIcon() const;
     // Without a tray icon nothing else leads back to the widget: it stays
-    // on the screen, with Show Widget on.
+    // on the screen, whatever Show Widget says.
     void KeepWidgetReachable();
     // The tray came or went: without one a hidden widget comes back, as on
-    // a desktop that never had a tray (unless a recording runs).
+    // a desktop that never had a tray; with one, a widget that Show Widget
+    // puts in the tray goes back into it (neither while a recording runs).
     void FollowTrayPresence();
     BOOL AlertOpenModalDialog(BOOL alert);
     void OnModalStateChanged(BOOL opened);

@@ -118,23 +118,24 @@ BOOL CBaseMainWnd::HasTrayIcon() const { return m_tray && m_tray->GetKind() != T
 
 void CBaseMainWnd::KeepWidgetReachable()
 {
-    // Nothing else would lead back to the widget: it stays on the screen,
-    // and Show Widget says so.
+    // Nothing else would lead back to the widget: it stays on the screen.
+    // Show Widget keeps the user's choice, for the next tray to act on.
     if (IsIconized())
         Iconize(false);
     if (!IsShown())
         ShowBar(TRUE, TRUE);
-    m_bShowWidget = TRUE;
-    if (!m_app.GetConfig().GetBool(SettingId::kShowWidget, TRUE))
-        m_app.GetConfig().SetBool(SettingId::kShowWidget, TRUE);
 }
 
 void CBaseMainWnd::FollowTrayPresence()
 {
     // A widget hidden while a recording runs comes back at its end, when
     // this is asked again; the hot keys reach the recording meanwhile.
-    if (!HasTrayIcon() && !IsRecording())
+    if (IsRecording())
+        return;
+    if (!HasTrayIcon())
         KeepWidgetReachable();
+    else if (IsShown() && !m_app.GetConfig().GetBool(SettingId::kShowWidget, TRUE))
+        HideRecordWidget();  // kept out only while the tray was missing
 }
 
 void CBaseMainWnd::HideRecordWidget()

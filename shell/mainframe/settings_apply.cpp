@@ -117,14 +117,15 @@ void CBaseMainWnd::OnPropertyChanged(CAppProp* prop)
     case SettingId::kShowWidget:
         if (on == m_bShowWidget)
             break;
-        // Each sets the flag to what it showed: without a tray the widget
-        // stays, and the setting is turned back on.
         if (on) {
             ShowRecordWidget(TRUE);
             Refresh();
         } else {
             HideRecordWidget();
         }
+        // Acted on even where no tray lets the widget go: it goes into the
+        // next tray that comes.
+        m_bShowWidget = on;
         break;
     case SettingId::kAutoHideWidget: SetAutoHide(on); break;
     case SettingId::kRemoveFromTaskbar: SetRemoveFromTaskbar(on); break;

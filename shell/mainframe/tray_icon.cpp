@@ -149,15 +149,17 @@ CTrayIcon::CTrayIcon(HWND mainWindow, const wxString& title, std::function<std::
         return menu ? ToMenuItems(*menu, &next) : std::vector<sni::MenuItem>{};
     };
     handlers.menuItemChosen = [this](int id) { PostMessage(m_mainWindow, WM_COMMAND, static_cast<WPARAM>(id), 0); };
-    handlers.registrationChanged = [this](bool registered) { OnStatusNotifierRegistered(registered); };
-    const bool watcher = sni::CStatusNotifierItem::IsWatcherPresent();
+    handlers.registrationChanged = [this](bool) { OnStatusNotifierChanged(true); };
+    handlers.hostChanged = [this](bool) { OnStatusNotifierChanged(false); };
+    const bool host = sni::CStatusNotifierItem::IsHostPresent();
     m_statusNotifier =
         std::make_unique<sni::CStatusNotifierItem>(kTrayItemId, std::string(title.utf8_str()), std::move(handlers));
     if (!m_statusNotifier->Start())
         m_statusNotifier.reset();
-    // A watcher takes the item a moment later; without one, or until one
-    // refuses it, the XEmbed tray holds the icon.
-    m_awaitingWatcher = watcher && m_statusNotifier;
+    // A watcher with a host takes the item a moment later; without one, or
+    // until one refuses it, the XEmbed tray holds the icon. A watcher no
+    // host reads shows nothing.
+    m_awaitingWatcher = host && m_statusNotifier;
     if (!m_awaitingWatcher)
         ShowInXEmbedTray(true);
 }
@@ -175,7 +177,8 @@ TrayKind CTrayIcon::GetKind() const
 
 bool CTrayIcon::IsStatusNotifierHeld() const
 {
-    return m_statusNotifier && (m_statusNotifier->IsRegistered() || m_awaitingWatcher);
+    return m_statusNotifier &&
+           (m_awaitingWatcher || (m_statusNotifier->IsRegistered() && m_statusNotifier->IsHostRegistered()));
 }
 
 bool CTrayIcon::IsXEmbedHostPresent() const
@@ -215,11 +218,13 @@ void CTrayIcon::ShowInXEmbedTray(bool show)
         m_xembed->SetIcon(wxBitmapBundle(m_icon), m_tip);
 }
 
-void CTrayIcon::OnStatusNotifierRegistered(bool registered)
+void CTrayIcon::OnStatusNotifierChanged(bool answered)
 {
-    // One icon only: the status notifier's while a watcher holds it.
-    m_awaitingWatcher = false;
-    ShowInXEmbedTray(!registered);
+    // One icon only: the status notifier's while a watcher holds it and a
+    // host shows it. The watcher's answer to the registration ends the wait.
+    if (answered)
+        m_awaitingWatcher = false;
+    ShowInXEmbedTray(!IsStatusNotifierHeld());
     if (m_kindChanged)
         m_kindChanged();
 }

@@ -1,12 +1,12 @@
 #pragma once
 // CTrayIcon: the program's icon in the desktop's tray. Where the desktop
-// runs a status notifier watcher (the D-Bus tray of desktops without an
-// XEmbed tray), the icon is a status notifier item and the tray host shows
-// its menu; otherwise it docks into the XEmbed tray when there is one; and
+// runs a status notifier watcher with a host that shows its items (the
+// D-Bus tray of desktops without an XEmbed tray), the icon is a status
+// notifier item and the tray host shows its menu; otherwise it docks into the XEmbed tray when there is one; and
 // when there is neither the program has no icon (GetKind answers kNone) and
 // must keep its widget where the user can reach it. Both trays are followed
-// while the program runs: a watcher that appears or goes moves the icon
-// over, an XEmbed tray that ends (its panel crashed or was closed) takes the
+// while the program runs: a watcher or its host that appears or goes moves
+// the icon over, an XEmbed tray that ends (its panel crashed or was closed) takes the
 // icon with it, and one that starts gets it again. The main window is told
 // after each such change (kindChanged).
 //
@@ -71,7 +71,9 @@ private:
     friend class CXEmbedTrayIcon;
     friend class CTrayHostReceiver;
     void OnLeftDown();
-    void OnStatusNotifierRegistered(bool registered);
+    // The watcher answered the registration (answered), or its host came
+    // or went.
+    void OnStatusNotifierChanged(bool answered);
     // The XEmbed tray came or went (the watch's report, on the UI thread).
     void OnXEmbedHostChanged();
     bool IsXEmbedHostPresent() const;
@@ -86,7 +88,7 @@ private:
     wxString m_tip;
     long long m_lastLeftDownMs = -1;
     bool m_removed = false;
-    // A watcher was there at the start and has not answered yet.
+    // A watcher with a host was there at the start and has not answered yet.
     bool m_awaitingWatcher = false;
     std::unique_ptr<sni::CStatusNotifierItem> m_statusNotifier;
     std::unique_ptr<CXEmbedTrayIcon> m_xembed;

@@ -18,6 +18,7 @@ const char kWatcherXml[] = R"xml(<node>
   <signal name="StatusNotifierItemRegistered"><arg type="s"/></signal>
   <signal name="StatusNotifierItemUnregistered"><arg type="s"/></signal>
   <signal name="StatusNotifierHostRegistered"/>
+  <signal name="StatusNotifierHostUnregistered"/>
  </interface>
 </node>)xml";
 
@@ -56,7 +57,10 @@ CStatusNotifierWatcherStandIn::MenuEntry ReadEntry(GVariant* layout)
 
 }  // namespace
 
-CStatusNotifierWatcherStandIn::CStatusNotifierWatcherStandIn() : m_thread([this] { Run(); }) {}
+CStatusNotifierWatcherStandIn::CStatusNotifierWatcherStandIn(bool hostRegistered)
+    : m_hostRegistered(hostRegistered), m_thread([this] { Run(); })
+{
+}
 
 CStatusNotifierWatcherStandIn::~CStatusNotifierWatcherStandIn()
 {
@@ -167,11 +171,11 @@ GVariant* CStatusNotifierWatcherStandIn::OnProperty(GDBusConnection*, const gcha
                                                     const gchar* name, GError**, gpointer user)
 {
     auto* self = static_cast<CStatusNotifierWatcherStandIn*>(user);
+    std::lock_guard<std::mutex> hold(self->m_lock);
     if (std::strcmp(name, "IsStatusNotifierHostRegistered") == 0)
-        return g_variant_new_boolean(TRUE);
+        return g_variant_new_boolean(self->m_hostRegistered);
     if (std::strcmp(name, "ProtocolVersion") == 0)
         return g_variant_new_int32(0);
-    std::lock_guard<std::mutex> hold(self->m_lock);
     const gchar* items[] = {self->m_itemService.c_str(), nullptr};
     return g_variant_new_strv(items, self->m_itemService.empty() ? 0 : 1);
 }
@@ -202,6 +206,16 @@ int CStatusNotifierWatcherStandIn::RegistrationCount()
 {
     std::lock_guard<std::mutex> hold(m_lock);
     return m_registrations;
+}
+
+void CStatusNotifierWatcherStandIn::SetHostRegistered(bool registered)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_hostRegistered = registered;
+    if (m_connection)
+        g_dbus_connection_emit_signal(m_connection, nullptr, "/StatusNotifierWatcher", "org.kde.StatusNotifierWatcher",
+                                      registered ? "StatusNotifierHostRegistered" : "StatusNotifierHostUnregistered",
+                                      nullptr, nullptr);
 }
 
 GVariant* CStatusNotifierWatcherStandIn::CallItem(const std::string& path, const char* interface, const char* method,

@@ -26,7 +26,9 @@ public:
         std::vector<MenuEntry> children;
     };
 
-    CStatusNotifierWatcherStandIn();
+    // hostRegistered: whether a host that shows the items has registered
+    // (a watcher whose panel crashed, or that runs without one, has none).
+    explicit CStatusNotifierWatcherStandIn(bool hostRegistered = true);
     ~CStatusNotifierWatcherStandIn();
     CStatusNotifierWatcherStandIn(const CStatusNotifierWatcherStandIn&) = delete;
     CStatusNotifierWatcherStandIn& operator=(const CStatusNotifierWatcherStandIn&) = delete;
@@ -37,6 +39,8 @@ public:
     // empty when none did.
     std::string WaitForItem(unsigned timeoutMs);
     int RegistrationCount();
+    // A host registers (true) or goes (false), announced as a watcher does.
+    void SetHostRegistered(bool registered);
 
     // Calls on the registered item; FALSE (or empty) when the call failed.
     std::string GetStringProperty(const std::string& name);
@@ -68,6 +72,7 @@ private:
     GDBusConnection* m_connection = nullptr;
     bool m_owned = false;
     bool m_failed = false;
+    bool m_hostRegistered;
     std::string m_itemService;
     std::string m_itemPath;
     int m_registrations = 0;

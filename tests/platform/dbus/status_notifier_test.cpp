@@ -1,7 +1,8 @@
 // The program's tray icon through the StatusNotifierItem protocol, against
 // a stand-in tray host on the session bus: the item registers with the
 // watcher when there is one (also when it appears later), shows its icon,
-// title and menu, and the host's click and menu choices reach the handlers.
+// title and menu, and the host's click and menu choices reach the handlers;
+// whether the watcher has a host that shows the items is followed.
 
 #include <chrono>
 #include <future>
@@ -68,6 +69,7 @@ struct Seen {
     int activations = 0;
     int lastX = 0, lastY = 0;
     std::vector<bool> registrations;
+    std::vector<bool> hosts;
     bool recording = false;
 };
 
@@ -82,6 +84,7 @@ sni::CStatusNotifierItem::Handlers HandlersFor(Seen& seen)
     h.menu = [&seen] { return Menu(seen.recording); };
     h.menuItemChosen = [&seen](int id) { seen.chosen.push_back(id); };
     h.registrationChanged = [&seen](bool registered) { seen.registrations.push_back(registered); };
+    h.hostChanged = [&seen](bool registered) { seen.hosts.push_back(registered); };
     return h;
 }
 
@@ -148,6 +151,33 @@ TEST(StatusNotifierItem, RegistersWithTheWatcherAndServesItsIconMenuAndClicks)
     // The host went away.
     EXPECT_TRUE(ServeUntil([&] { return !item.IsRegistered(); }));
     EXPECT_EQ(seen.registrations, (std::vector<bool>{true, false}));
+}
+
+// A watcher whose host is gone (its panel crashed) or never came takes the
+// item all the same but shows nothing: the item tells whether a host is
+// there, from before its registration is answered, and follows the host
+// coming and going.
+TEST(StatusNotifierItem, FollowsWhetherTheWatcherHasAHost)
+{
+    ASSERT_NE(std::getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr) << "run inside tools/test-env";
+    CStatusNotifierWatcherStandIn watcher(false);
+    ASSERT_TRUE(watcher.WaitOwned(10000));
+    EXPECT_FALSE(sni::CStatusNotifierItem::IsHostPresent());
+    Seen seen;
+    sni::CStatusNotifierItem item("vantyra", "Korvel Vantyra", HandlersFor(seen));
+    ASSERT_TRUE(item.Start());
+    ASSERT_TRUE(ServeUntil([&] { return item.IsRegistered(); })) << "never registered";
+    EXPECT_FALSE(item.IsHostRegistered());
+    EXPECT_TRUE(seen.hosts.empty());
+
+    for (bool host : {true, false, true}) {
+        SCOPED_TRACE(host ? "a host registers" : "the host goes");
+        watcher.SetHostRegistered(host);
+        EXPECT_TRUE(ServeUntil([&] { return item.IsHostRegistered() == host; }));
+        EXPECT_EQ(sni::CStatusNotifierItem::IsHostPresent(), host);
+    }
+    EXPECT_EQ(seen.hosts, (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(seen.registrations, std::vector<bool>{true}) << "the host's coming and going is no new registration";
 }
 
 }  // namespace

@@ -96,51 +96,70 @@ TEST_F(ConfigFileTest, TheDisplayRowIsShownOnlyWithTwoMonitors)
 }
 
 // Monitors that come and go while the program runs: the row lists the ones
-// there are, is shown while there are two or more, and keeps the display
-// the user chose while that display is still there.
-TEST_F(ConfigFileTest, TheDisplayRowFollowsTheMonitors)
+// there are and is shown while there are two or more. The display the user
+// chose stays chosen, in memory and in Config.xml: while it is not there the
+// row lists it as not connected and the primary monitor is recorded, and
+// once it is back it is recorded again. A start without it keeps it too.
+TEST_F(ConfigFileTest, TheChosenDisplayStaysChosenWhileMonitorsComeAndGo)
 {
+    const fs::path file = dir / "Config.xml";
     monitors.monitors = {FakeMonitors::Monitor(0, 0, 1920, 1080, true)};
-    auto config = OpenConfig(dir / "Config.xml");
-    CPropRef prop(config->FindProp(SettingId::kDisplay));
-    auto* display = dynamic_cast<CMonitorProp*>(prop.get());
-    ASSERT_NE(display, nullptr);
-    struct Step {
-        std::vector<SettingsMonitor> monitors;
-        const char* chosen;  // chosen before the change, if anything
-        std::vector<wxString> options;
-        const char* value;
+    auto config = OpenConfig(file);
+    const auto side = [](int count) {
+        std::vector<SettingsMonitor> list;
+        for (int i = 0; i < count; ++i)
+            list.push_back(FakeMonitors::Monitor(1920 / count * i, 0, 1920 / count, 1080, i == 0));
+        return list;
     };
+    struct Step {
+        int monitors;
+        const char* chosen;  // chosen before the change, if anything
+        std::vector<wxString> labels;
+        const char* value;
+        RECT recorded;
+    };
+    const wxString under = wxS("Under the Mouse Cursor");
     const Step steps[] = {
-        {{FakeMonitors::Monitor(0, 0, 1920, 1080, true), FakeMonitors::Monitor(1920, 0, 1280, 1024, false)},
-         nullptr,
-         {wxS("Under the Mouse Cursor"), wxS("Display1 (1920x1080)"), wxS("Display2 (1280x1024)")},
-         "Display1 (1920x1080)"},
-        {{FakeMonitors::Monitor(0, 0, 1920, 1080, true), FakeMonitors::Monitor(1920, 0, 1280, 1024, false),
-          FakeMonitors::Monitor(3200, 0, 800, 600, false)},
-         "Display2 (1280x1024)",
-         {wxS("Under the Mouse Cursor"), wxS("Display1 (1920x1080)"), wxS("Display2 (1280x1024)"),
-          wxS("Display3 (800x600)")},
-         "Display2 (1280x1024)"},
-        {{FakeMonitors::Monitor(0, 0, 1920, 1080, true), FakeMonitors::Monitor(1920, 0, 800, 600, false)},
-         "Display2 (1280x1024)",
-         {wxS("Under the Mouse Cursor"), wxS("Display1 (1920x1080)"), wxS("Display2 (800x600)")},
-         "Display1 (1920x1080)"},
-        {{FakeMonitors::Monitor(0, 0, 1920, 1080, true)},
-         "Under the Mouse Cursor",
-         {wxS("Under the Mouse Cursor"), wxS("Display1 (1920x1080)")},
-         "Under the Mouse Cursor"},
+        {2, "Display2 (960x1080)", {under, wxS("Display1 (960x1080)"), wxS("Display2 (960x1080)")},
+         "Display2 (960x1080)", {960, 0, 1920, 1080}},
+        {3, nullptr,
+         {under, wxS("Display1 (640x1080)"), wxS("Display2 (640x1080)"), wxS("Display3 (640x1080)"),
+          wxS("Display2 (960x1080) - not connected")},
+         "Display2 (960x1080)", {0, 0, 640, 1080}},
+        {1, nullptr, {under, wxS("Display1 (1920x1080)"), wxS("Display2 (960x1080) - not connected")},
+         "Display2 (960x1080)", {0, 0, 1920, 1080}},
+        {2, nullptr, {under, wxS("Display1 (960x1080)"), wxS("Display2 (960x1080)")}, "Display2 (960x1080)",
+         {960, 0, 1920, 1080}},
+        {1, "Under the Mouse Cursor", {under, wxS("Display1 (1920x1080)")}, "Under the Mouse Cursor",
+         {0, 0, 1920, 1080}},
     };
     for (const Step& step : steps) {
-        SCOPED_TRACE(step.options.back());
+        SCOPED_TRACE(std::to_string(step.monitors) + " monitors, " + std::string(step.value));
+        CPropRef prop(config->FindProp(SettingId::kDisplay));
+        auto* display = dynamic_cast<CMonitorProp*>(prop.get());
+        ASSERT_NE(display, nullptr);
         if (step.chosen) {
             ASSERT_TRUE(display->SetString(wxString::FromUTF8(step.chosen)));
         }
-        monitors.monitors = step.monitors;
+        monitors.monitors = side(step.monitors);
         display->RefreshDisplays(TRUE);
-        EXPECT_EQ(display->GetOptions(), step.options);
+        std::vector<wxString> labels;
+        for (int i = 0; i < display->GetOptionCount(); ++i)
+            labels.push_back(display->GetOptionLabel(i));
+        EXPECT_EQ(labels, step.labels);
         EXPECT_EQ(display->FormatValue(), wxString::FromUTF8(step.value));
-        EXPECT_EQ(display->IsShown() != FALSE, step.monitors.size() > 1);
+        EXPECT_EQ(display->IsShown() != FALSE, step.monitors > 1);
+        EXPECT_EQ(config->GetRecordingMonitorRect(), step.recorded);
+        config->SetModified(TRUE);
+        config->SaveFinal();
+        const std::string stored = "name=\"Display\" value=\"" + std::string(step.value) + "\"";
+        EXPECT_NE(ReadBytes(file).find(stored), std::string::npos) << "Config.xml does not say " << stored;
+
+        // A start with these monitors takes the stored choice as it stands.
+        auto again = OpenConfig(file);
+        CPropRef read(again->FindProp(SettingId::kDisplay));
+        EXPECT_EQ(read->FormatValue(), wxString::FromUTF8(step.value));
+        EXPECT_EQ(again->GetRecordingMonitorRect(), step.recorded);
     }
 }
 

@@ -316,7 +316,12 @@ TEST_F(OptionValuesTest, DisplaysAndPresetRectangles)
     display.ParseValue(wxS("display1 (1366X768)"));
     EXPECT_EQ(display.FormatValue(), wxS("display1 (1366X768)")) << "taken as it stands";
     display.ParseValue(wxS("Display3 (800x600)"));
-    EXPECT_EQ(display.FormatValue(), wxS("Display2 (1920x1080)")) << "a display that is gone";
+    EXPECT_EQ(display.FormatValue(), wxS("Display3 (800x600)")) << "a display not there now stays the choice";
+    EXPECT_EQ(display.GetOptionLabel(3), wxS("Display3 (800x600) - not connected"));
+    for (const char* text : {"Display", "Display3 (800x600) and more", "Display0 (800x600)", "Screen 2"}) {
+        display.ParseValue(wxString::FromUTF8(text));
+        EXPECT_EQ(display.FormatValue(), wxS("Display2 (1920x1080)")) << text << " names no display";
+    }
 
     CRecRegionProp region(nullptr, wxS("Region"), wxString());
     struct PresetCase {

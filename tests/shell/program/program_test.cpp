@@ -1437,7 +1437,7 @@ pid_t StartTrayHost(CProgramSession& session)
 // A desktop with no tray at all: closing the widget keeps it where the user
 // can reach it, with Show Widget still on; a right click on it opens the
 // tray's menu, whose Exit ends the program; and a start with Show Widget
-// off shows the widget all the same, and the setting with it.
+// off shows the widget all the same, leaving the setting as the user left it.
 TEST(Program, WithoutATrayTheWidgetStaysReachableAndOpensTheTrayMenu)
 {
     // A display of the test's own, without a tray host or a window manager:
@@ -1472,13 +1472,14 @@ TEST(Program, WithoutATrayTheWidgetStaysReachableAndOpensTheTrayMenu)
     EXPECT_TRUE(testwait::WaitFor([&] { return WidgetShown(session); }, 30000))
         << "started with no window and no icon";
     ExitThroughASecondStart(session, first);
-    EXPECT_EQ(StoredShowWidget(session), "Yes") << "the setting did not follow the widget shown";
+    EXPECT_EQ(StoredShowWidget(session), "No") << "showing the widget without a tray changed the user's setting";
 }
 
 // A tray that ends while the program runs (its panel crashed) is followed:
 // the widget hidden in it comes back, a close keeps it on the screen and
 // its right click opens the tray's menu, as on a desktop without a tray;
-// a tray that starts again gets the icon, and the widget hides into it.
+// a tray that starts again gets the icon and the widget goes back into it,
+// where the user had put it, as Show Widget still says.
 TEST(Program, TheWidgetFollowsATrayThatGoesAndComesBack)
 {
     CPrivateXServer display(1280, 800);
@@ -1520,9 +1521,45 @@ TEST(Program, TheWidgetFollowsATrayThatGoesAndComesBack)
 
     ASSERT_TRUE(trayStarted()) << "the tray host did not start again";
     EXPECT_TRUE(iconDocked()) << "no icon in the tray that came back";
-    ASSERT_TRUE(CloseWidget(session));
     EXPECT_TRUE(testwait::WaitFor([&] { return !WidgetShown(session); }, 20000))
-        << "not hidden into the tray that came back";
+        << "the widget did not go back into the tray that came back";
+    ExitThroughASecondStart(session, first);
+    EXPECT_EQ(StoredShowWidget(session), "No") << "the tray's loss changed where the user had put the widget";
+}
+
+// A status notifier watcher that no host reads (its panel crashed while it
+// runs, or a desktop runs the service without a panel) shows no icon: the
+// widget stays on the screen with its menu, as without a tray. The host's
+// registration is followed: once one shows the icon a close hides the
+// widget into it, and when the host goes the widget comes back.
+TEST(Program, AStatusNotifierWatcherWithoutAHostCountsAsNoTray)
+{
+    // A display of the test's own, without an XEmbed tray.
+    CPrivateXServer display(1280, 800);
+    ASSERT_TRUE(display.Ok()) << "no private X display";
+    CStatusNotifierWatcherStandIn watcher(false);
+    ASSERT_TRUE(watcher.WaitOwned(10000)) << "the stand-in could not take the watcher's name";
+    CProgramSession session;
+    session.SetDisplay(display.Display());
+    const pid_t first = session.Start(Quiet({}));
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(testwait::WaitFor([&] { return WidgetShown(session); }, 30000));
+    ASSERT_FALSE(watcher.WaitForItem(20000).empty()) << "the program never registered its icon";
+    ASSERT_TRUE(CloseWidget(session));
+    ASSERT_TRUE(OpenWidgetMenu(session)) << "a right click on the widget opened no menu with a watcher but no host";
+    EXPECT_TRUE(WidgetShown(session)) << "hidden into a tray that nothing shows";
+    ASSERT_EQ(session.RunTool({"xdotool", "key", "Escape"}), 0);
+    ASSERT_TRUE(testwait::WaitFor([&] { return !TrayMenuShown(session); }, 10000));
+
+    // The program hears of the host on the bus, the close on the display:
+    // a close that comes first keeps the widget, and is made again.
+    watcher.SetHostRegistered(true);
+    EXPECT_TRUE(RepeatUntil(
+        "close the widget", 3, 5000, [&] { CloseWidget(session); }, [&] { return !WidgetShown(session); }))
+        << "not hidden into the tray of a host that came";
+    watcher.SetHostRegistered(false);
+    EXPECT_TRUE(testwait::WaitFor([&] { return WidgetShown(session); }, 20000))
+        << "the widget stayed hidden in a tray whose host went";
     ExitThroughASecondStart(session, first);
 }
 
