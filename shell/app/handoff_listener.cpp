@@ -10,6 +10,7 @@
 #include <exception>
 #include <system_error>
 #include <string>
+#include <utility>
 
 #include "platform/core/thread_name.h"
 #include "shell/app/handoff_format.h"
@@ -41,7 +42,10 @@ struct CCommandLineListener::CPendingFrame {
     size_t payloadRead = 0;
 };
 
-CCommandLineListener::CCommandLineListener(const CHandOverPlaces& places) : m_places(places) {}
+CCommandLineListener::CCommandLineListener(const CHandOverPlaces& places, EndingLineTest endsProgram)
+    : m_places(places), m_endsProgram(std::move(endsProgram))
+{
+}
 
 CCommandLineListener::~CCommandLineListener() { Stop(); }
 
@@ -58,7 +62,7 @@ BOOL CCommandLineListener::Start(LineIntake intake)
         return FALSE;
     {
         std::lock_guard lock(m_lock);
-        m_taking = intake == LineIntake::kTake;
+        m_intake = m_ended ? LineIntake::kEnding : intake;
     }
     m_stop.Reset();
     // The thread takes no signals: the program waits for its own on a thread
@@ -97,15 +101,23 @@ void CCommandLineListener::DeliverTo(ICommandLineSink* sink)
     m_failure.clear();
 }
 
-void CCommandLineListener::StopTaking()
+void CCommandLineListener::EndTaking()
 {
     std::lock_guard lock(m_lock);
-    m_taking = false;
+    m_intake = LineIntake::kEnding;
+    m_ended = true;
+}
+
+void CCommandLineListener::ResumeTaking()
+{
+    std::lock_guard lock(m_lock);
+    if (!m_ended && m_intake == LineIntake::kEnding)
+        m_intake = LineIntake::kTake;
 }
 
 void CCommandLineListener::Stop()
 {
-    StopTaking();
+    EndTaking();
     if (m_thread.joinable()) {
         m_stop.Wake();
         m_thread.join();
@@ -226,18 +238,25 @@ bool CCommandLineListener::ReadFrame(CPendingFrame& frame)
 
 void CCommandLineListener::Answer(const CPendingFrame& frame, const wxString& line)
 {
-    // The decision and the answer under one lock, so that StopTaking is
+    // The decision and the answer under one lock, so that EndTaking is
     // either before both or after both; the line is kept only when its
     // second start got the answer (one that gave up refuses it, see
     // CLocalSocket::ShutDownReceiving).
     std::lock_guard lock(m_lock);
-    const bool take = m_taking && (!m_sink || m_sink->CanTake());
-    const char answer = take ? kHandOverAccepted : kHandOverNotTaken;
+    LineIntake intake = m_intake;
+    // A window that is gone can carry out nothing: the program ends.
+    if (intake == LineIntake::kTake && m_sink && !m_sink->CanTake())
+        intake = LineIntake::kEnding;
+    const char answer = intake == LineIntake::kTake     ? kHandOverAccepted
+                        : intake == LineIntake::kEnding ? kHandOverEnding
+                                                        : kHandOverNotTaken;
     const bool told = frame.connection.SendAll(&answer, 1, DeadlineAfterMs(kAnswerTimeoutMs), nullptr);
-    if (!told || !take)
+    if (!told || intake != LineIntake::kTake)
         return;
     if (m_sink)
         m_sink->TakeLine(line);
     else
         m_waiting.push_back(line);
+    if (m_endsProgram && m_endsProgram(line))
+        m_intake = LineIntake::kEnding;
 }

@@ -8,9 +8,14 @@
 // A whole line is answered "taken", and only once that answer got through is
 // it kept for the program: it goes to the sink as soon as there is one
 // (lines taken before wait for it, in their order). While the listener does
-// not take lines (a start that will not run, a program that ends) each line
-// is answered "not taken" and dropped. So a line is carried out only when its
-// second start was told it was taken.
+// not take lines each line is answered and dropped: "not taken" for a start
+// that will not run, "ending" for a program that ends (its second start
+// waits for the end and then starts the program itself). So a line is
+// carried out only when its second start was told it was taken.
+//
+// A line that ends the program (as the owner's test says) is the last one
+// taken: the program carries out the lines in their order, and one taken
+// after it would be lost with the program.
 //
 // Only lines of this user are read: a peer of another user is refused
 // before anything is read. Connections are read side by side as their bytes
@@ -27,6 +32,7 @@
 // DeliverTo.
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -56,11 +62,17 @@ protected:
 enum class LineIntake {
     kTake,    // lines are taken for the program
     kRefuse,  // every line is answered "not taken": this start will not run
+    kEnding,  // every line is answered "ending": the program is about to end
 };
+
+// Whether a line ends the program once it is carried out. Called on the
+// listener's thread with its lock held.
+using EndingLineTest = std::function<bool(const wxString& line)>;
 
 class CCommandLineListener {
 public:
-    explicit CCommandLineListener(const CHandOverPlaces& places);
+    // Without a test no line counts as ending the program.
+    explicit CCommandLineListener(const CHandOverPlaces& places, EndingLineTest endsProgram = {});
     ~CCommandLineListener();
     CCommandLineListener(const CCommandLineListener&) = delete;
     CCommandLineListener& operator=(const CCommandLineListener&) = delete;
@@ -77,11 +89,13 @@ public:
     // Lines go to the sink from now on, those taken before first; nullptr:
     // they wait again. The sink must stay until it is replaced or Stop.
     void DeliverTo(ICommandLineSink* sink);
-    // Every line from now on is answered "not taken".
-    void StopTaking();
+    // The program ends: every line from now on is answered "ending", for good.
+    void EndTaking();
+    // An end that a line (or the start's own intake) announced did not come:
+    // lines are taken again. No effect after EndTaking or with kRefuse.
+    void ResumeTaking();
     // Ends the thread, closes the socket and removes its file. Connections
-    // not yet answered are closed, which their second starts take as "not
-    // taken".
+    // not yet answered are closed unanswered: the line was not kept.
     void Stop();
     // Removes the socket's file at once, for a process that is about to end.
     void RemoveSocketFile();
@@ -98,6 +112,7 @@ private:
     void Fail(const wxString& text);
 
     CHandOverPlaces m_places;
+    EndingLineTest m_endsProgram;
     CLocalSocket m_listener;
     std::atomic<bool> m_socketMade{false};
     int m_listenError = 0;
@@ -105,7 +120,8 @@ private:
     std::thread m_thread;
 
     std::mutex m_lock;  // guards the members below
-    bool m_taking = false;
+    LineIntake m_intake = LineIntake::kRefuse;
+    bool m_ended = false;  // EndTaking was called
     ICommandLineSink* m_sink = nullptr;
     std::vector<wxString> m_waiting;
     wxString m_failure;

@@ -137,6 +137,17 @@ bool IsCommandLineAccepted(const wxString& text, wxString* refusal)
     return true;
 }
 
+bool CommandLineEndsProgram(const wxString& text)
+{
+    CRecAppCmdLineOptions scratch;
+    try {
+        wxString unused;
+        scratch.Parse(CCommandLine(text), unused);
+    } catch (const CCmdLineException&) {
+    }
+    return scratch.HasOption("exit") != FALSE;
+}
+
 BOOL ProcessCommandLine(CRecAppCmdLineOptions& options, const wxString& text, const CommandLineWarning& warn,
                         const ConfigFileImport& importConfig)
 {

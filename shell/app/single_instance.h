@@ -33,7 +33,9 @@ enum class InstanceRole {
 
 class CSingleInstance : public IRunningInstance {
 public:
-    explicit CSingleInstance(const CHandOverPlaces& places);
+    // `endsProgram` tells the listener which lines end the program (see
+    // handoff_listener.h).
+    explicit CSingleInstance(const CHandOverPlaces& places, EndingLineTest endsProgram = {});
     ~CSingleInstance();
     CSingleInstance(const CSingleInstance&) = delete;
     CSingleInstance& operator=(const CSingleInstance&) = delete;
@@ -42,7 +44,8 @@ public:
     // folder may be the key folder). When the key is free it is taken, the
     // socket opened and read at once (lines taken or refused as `intake`
     // says). When another instance holds it, the line is handed over
-    // (GetHandOverResult tells how it went).
+    // (GetHandOverResult tells how it went); when that instance answers that
+    // it ends, the start waits for the key (kEnding: it did not come in time).
     InstanceRole ClaimOrHandOver(const wxString& commandLine, LineIntake intake = LineIntake::kTake);
     HandOverResult GetHandOverResult() const { return m_handOver; }
     // For kNoKey: the folders or the file, and what is wrong with them.
@@ -51,7 +54,8 @@ public:
 
     // IRunningInstance
     void DeliverTo(ICommandLineSink* sink) override { m_listener.DeliverTo(sink); }
-    void StopTaking() override { m_listener.StopTaking(); }
+    void EndTaking() override { m_listener.EndTaking(); }
+    void ResumeTaking() override { m_listener.ResumeTaking(); }
     void RemoveFilesNow() override;
 
     // The instance's end: no more lines, the socket's file and then the lock

@@ -182,8 +182,13 @@ void CRecordingController::RequestDiscard(DiscardRequest request)
     // While the question is open (its box runs a loop of its own, where a
     // second exit can arrive) the user is being asked already: a second
     // question would only stack on the first.
-    if (!m_engine.IsRecording() || m_stopping || m_asking)
+    if (!m_engine.IsRecording() || m_stopping || m_asking != DiscardRequest::kNone) {
+        // An exit that goes nowhere is called off; one that the open
+        // question is about ends with its answer.
+        if (request == DiscardRequest::kExit && m_asking != DiscardRequest::kExit)
+            m_user.ExitCalledOff();
         return;
+    }
     m_requests.SetPending(request);
     if (m_engine.IsPaused())
         ConfirmDiscard(FALSE);
@@ -196,15 +201,18 @@ void CRecordingController::ConfirmDiscard(BOOL resumeOnNo)
     if (!m_requests.IsPending())
         return;
     const DiscardRequest request = m_requests.TakePending();
-    m_asking = TRUE;
+    m_asking = request;
     const BOOL agreed = m_user.AskYesNo(DiscardQuestion(request));
-    m_asking = FALSE;
+    m_asking = DiscardRequest::kNone;
     if (agreed) {
         m_requests.Confirm(request);
         m_engine.Cancel();
-    } else if (resumeOnNo) {
-        m_engine.Resume();
+        return;
     }
+    if (request == DiscardRequest::kExit)
+        m_user.ExitCalledOff();
+    if (resumeOnNo)
+        m_engine.Resume();
 }
 
 // --- The engine's reports ----------------------------------------------------------------

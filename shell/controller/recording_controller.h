@@ -115,6 +115,7 @@ private:
     BOOL m_exitWhenRecordingEnds = FALSE;
     // A stop was asked for and the recording has not ended yet.
     BOOL m_stopping = FALSE;
-    // The question whether to discard the recording is open.
-    BOOL m_asking = FALSE;
+    // What the open question whether to discard the recording is for; kNone
+    // while none is open.
+    DiscardRequest m_asking = DiscardRequest::kNone;
 };

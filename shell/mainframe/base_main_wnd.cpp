@@ -180,6 +180,9 @@ void CBaseMainWnd::OnClose(wxCloseEvent& event)
 
 void CBaseMainWnd::CloseNow()
 {
+    // From here on the program ends whatever comes: a line taken now would
+    // be lost with it.
+    m_app.EndTakingCommandLines();
     m_bClosing = TRUE;
     if (CloseAfterModalRuns())
         return;

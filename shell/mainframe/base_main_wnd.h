@@ -157,6 +157,7 @@ public:
     void ClearSoundLevels() override;
     void PostStep(RecordingStep step) override;
     void CloseProgram() override;
+    void ExitCalledOff() override;
     void ShowHistory() override;
     void AddToHistory(const wxString& path) override;
     void CopyPathToClipboard(const wxString& path) override;

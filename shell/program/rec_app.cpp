@@ -143,12 +143,11 @@ BOOL CRecApp::InitInstance(const CProgramStart& start, CSessionEndWatch& session
 
 int CRecApp::ExitInstance()
 {
-    // A line that comes from now on is told it was not taken: the program
-    // ends and would not carry it out.
-    if (m_instance) {
-        m_instance->StopTaking();
+    // A line that comes from now on is told that the program ends: its
+    // second start waits for the end and starts the program anew.
+    EndTakingCommandLines();
+    if (m_instance)
         m_instance->DeliverTo(nullptr);
-    }
     m_handOverFiles.reset();
     m_lineSink.reset();
     if (m_bLeaveJumpList)
@@ -188,6 +187,18 @@ BOOL CRecApp::ProcessCommandLine(const wxString& text)
     return ::ProcessCommandLine(
         m_options, text, [](const wxString& warning) { AppWarningBox(FALSE, warning); },
         [this](const wxString& path) { ImportConfigFile(path); });
+}
+
+void CRecApp::EndTakingCommandLines()
+{
+    if (m_instance)
+        m_instance->EndTaking();
+}
+
+void CRecApp::ResumeTakingCommandLines()
+{
+    if (m_instance)
+        m_instance->ResumeTaking();
 }
 
 void CRecApp::ImportConfigFile(const wxString& path)

@@ -158,6 +158,22 @@ TEST(ProgramSwitches, SwitchesBeforeAnErrorStayRecorded)
     EXPECT_FALSE(options.HasOption("exit"));
 }
 
+// What the running program will carry out of a line decides whether the
+// line ends it: an "exit" after a bad switch is never reached.
+TEST(ProgramSwitches, ALineEndsTheProgramWhenExitIsAmongTheSwitchesThatParse)
+{
+    struct Case {
+        const char* line;
+        bool ends;
+    } cases[] = {
+        {"-exit", true},        {"-stop -EXIT", true},    {"-exit -nonsense", true}, {"-dir x -exit", true},
+        {"-nonsense -exit", false}, {"-dir -exit", false}, {"-justnow", false},     {"exit", false},
+        {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CommandLineEndsProgram(c.line), c.ends) << c.line;
+}
+
 TEST(ProgramSwitches, UsageListsTheTableLongestNameFirst)
 {
     CRecAppCmdLineOptions options;

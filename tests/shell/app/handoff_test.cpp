@@ -46,6 +46,7 @@ namespace fs = std::filesystem;
 constexpr int kExitDelivered = 10 + static_cast<int>(HandOverResult::kDelivered);
 constexpr int kExitNotTaken = 10 + static_cast<int>(HandOverResult::kNotTaken);
 constexpr int kExitFailed = 10 + static_cast<int>(HandOverResult::kFailed);
+constexpr int kExitEnding = 10 + static_cast<int>(HandOverResult::kEnding);
 constexpr int kExitFirst = 2;
 constexpr uid_t kNobody = 65534;
 constexpr gid_t kNoGroup = 65534;
@@ -546,7 +547,39 @@ TEST_F(HandOverTest, ASocketLeftByACrashIsReplacedAndOtherFilesAreKept)
     EXPECT_TRUE(fs::is_regular_file(socketPath));
 }
 
-TEST_F(HandOverTest, ALineForAWindowThatIsGoneIsNotTakenAndNoAtomIsLeft)
+// A line that ends the program is the last one it takes: a second start
+// after it is told that the program ends, waits, and runs as the instance
+// once the key is free. An exit that did not happen lets lines in again,
+// but not once the program ends for good.
+TEST_F(HandOverTest, AfterALineThatEndsTheProgramSecondStartsWaitForItsEndAndRunInItsPlace)
+{
+    auto first = std::make_unique<CSingleInstance>(m_places, &CommandLineEndsProgram);
+    ASSERT_EQ(first->ClaimOrHandOver(""), InstanceRole::kFirstInstance);
+    auto receiver = std::make_unique<InstanceReceiver>(*first, m_window.GetSafeHwnd());
+
+    EXPECT_EQ(RunHelper("second-start", {"-stop", "-exit"}), kExitDelivered);
+    EXPECT_EQ(RunHelper("send", {"-screen"}), kExitEnding);
+    first->ResumeTaking();
+    EXPECT_EQ(RunHelper("send", {"-screen"}), kExitDelivered);
+    ASSERT_TRUE(m_window.WaitForLines(2));
+    EXPECT_EQ(m_window.lines, (std::vector<wxString>{"-stop -exit", "-screen"}));
+
+    first->EndTaking();
+    first->ResumeTaking();
+    const pid_t waiting = StartHelper("second-start", {"-history"});
+    // Long enough for it to have been told, many times over; it waits up to
+    // half a minute.
+    msgloop::RunUntil([] { return false; }, 500);
+    int status = 0;
+    EXPECT_EQ(::waitpid(waiting, &status, WNOHANG), 0) << "the second start did not wait for the end";
+    first.reset();
+    receiver.reset();
+    EXPECT_EQ(WaitForHelper(waiting), kExitFirst);
+    EXPECT_EQ(m_window.lines.size(), 2u);
+}
+
+// The program's window is gone: the program ends.
+TEST_F(HandOverTest, ALineForAWindowThatIsGoneIsAnsweredThatTheProgramEndsAndNoAtomIsLeft)
 {
     CCommandLineListener listener(m_places);
     ASSERT_TRUE(listener.Listen());
@@ -555,7 +588,7 @@ TEST_F(HandOverTest, ALineForAWindowThatIsGoneIsNotTakenAndNoAtomIsLeft)
     CWindowLineSink sink(gone.GetSafeHwnd());
     gone.DestroyHandle();
     listener.DeliverTo(&sink);
-    EXPECT_EQ(HandOverCommandLine(m_places, "-unique-line-xyz"), HandOverResult::kNotTaken);
+    EXPECT_EQ(HandOverCommandLine(m_places, "-unique-line-xyz"), HandOverResult::kEnding);
     EXPECT_EQ(GlobalFindAtom("-unique-line-xyz"), 0);
 }
 

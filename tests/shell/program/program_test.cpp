@@ -833,6 +833,41 @@ TEST(Program, TheExitQuestionHoldsOffHotKeysAndYesDeletesTheRecording)
     EXPECT_TRUE(session.Recordings().empty());
 }
 
+// While the exit question is open the program may end: a second start that
+// comes then waits for the answer. No keeps the recording and the program,
+// and the waiting start's line is carried out.
+TEST(Program, AStartDuringTheExitQuestionIsCarriedOutWhenTheUserKeepsTheRecording)
+{
+    CProgramSession session;
+    const pid_t first = session.Start({"-initdelay", "0", "-preview", "no", "-nosplash", "-screen"});
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(testwait::WaitFor([&] { return RecordingUnderWay(session); }, 30000));
+
+    EXPECT_EQ(session.RunSecondStart({"-exit"}), 0);
+    const auto question = [&] {
+        const std::string found = session.SearchWindows({"--onlyvisible", "--name", "64-bit"});
+        return found.substr(0, found.find('\n'));
+    };
+    ASSERT_TRUE(testwait::WaitFor([&] { return !question().empty(); }, 30000)) << "no question";
+    const pid_t stop = session.Start({"-stop"});
+    ASSERT_GT(stop, 0);
+
+    EXPECT_TRUE(RepeatUntil(
+        "answer No", 3, 5000,
+        [&] {
+            session.RunTool({"xdotool", "windowactivate", "--sync", question()});
+            session.RunTool({"xdotool", "key", "alt+n"});
+        },
+        [&] { return question().empty(); }))
+        << "the question was never answered";
+    int code = -1;
+    ASSERT_TRUE(session.WaitForExit(stop, 30000, &code)) << "the second start never ended";
+    EXPECT_EQ(code, 0);
+    ExpectOneFinishedRecording(session, 1920, 1080);
+    ExitThroughASecondStart(session, first);
+    EXPECT_EQ(session.Recordings().size(), 1u) << "the recording the user kept is gone";
+}
+
 // The session's end (SIGTERM) and Ctrl+C in a terminal (SIGINT) stop and
 // keep the recording and end the program cleanly.
 TEST(Program, TheSessionsEndAndCtrlCStopAndKeepARecordingAndEndTheProgram)

@@ -1,9 +1,9 @@
 // Second starts against the real program: the answer a second start gets is
-// true whatever the running program is doing (still starting, stopped), the
-// hand-over needs no X connection, a start that only shows a warning ends on
-// the session's end signals, there is never a second program for want of a
-// private key folder, and the instance key's files do not outlive their
-// program.
+// true whatever the running program is doing (still starting, stopped,
+// ending), the hand-over needs no X connection, a start that only shows a
+// warning ends on the session's end signals, there is never a second program
+// for want of a private key folder, and the instance key's files do not
+// outlive their program.
 
 #include <signal.h>
 #include <string.h>
@@ -106,6 +106,26 @@ TEST(SecondStart, ALineHandedOverWhileStartUpIsHeldUpIsTakenAtOnceAndCarriedOut)
         << "the line taken during start-up was not carried out";
     EXPECT_EQ(session.RunSecondStart({"-exit"}), 0);
     ExpectEnds(session, first, 0);
+}
+
+// A start right after an exit, as a script runs "vantyra -exit; vantyra
+// ...": the ending program takes no more lines, and the start waits for its
+// end and runs as the next program, with its own line.
+TEST(SecondStart, AStartRightAfterAnExitRunsAsTheNextProgram)
+{
+    CProgramSession session;
+    const pid_t first = session.StartQuietly();
+    EXPECT_EQ(session.RunSecondStart({"-exit"}), 0);
+    const pid_t next = session.Start({"-quiet", "yes", "-nosplash", "-showmsg", "no"});
+    ASSERT_GT(next, 0);
+    ExpectEnds(session, first, 0);
+
+    EXPECT_TRUE(testwait::WaitFor([&] { return session.WidgetShown(); }, 30000)) << "no program runs";
+    int code = -1;
+    EXPECT_FALSE(session.WaitForExit(next, 0, &code)) << "the start ended with status " << code;
+    EXPECT_TRUE(testwait::WaitFor([&] { return ConfigHas(session, kNoNotifications); }, 20000));
+    EXPECT_EQ(session.RunSecondStart({"-exit"}), 0);
+    ExpectEnds(session, next, 0);
 }
 
 // A program that cannot answer (stopped) leaves its second start without an
