@@ -94,6 +94,10 @@ BOOL CRecApp::InitInstance(const CProgramStart& start, CSessionEndWatch& session
         m_exitCode = kExitRefusedCommandLine;
         return FALSE;
     }
+    // Quiet mode holds from the start: the first-run notice and the boxes of
+    // start-up stay unseen too, not only what comes once the switches apply.
+    if (m_options.HasOption(wxS("quiet")))
+        g_bQuietMode = g_bQuietNotifications = IsSwitchValueTrue(m_options.GetOptionValue(wxS("quiet")));
     if (!m_options.HasOption(wxS("nosplash")))
         ShowSplashScreen(kSplashPicture);
 

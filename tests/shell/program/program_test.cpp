@@ -833,6 +833,37 @@ TEST(Program, TheExitQuestionHoldsOffHotKeysAndYesDeletesTheRecording)
     EXPECT_TRUE(session.Recordings().empty());
 }
 
+// The first run says that the program has started, unless the start is
+// quiet: quiet mode holds from the start, not only once the start's other
+// switches apply.
+TEST(Program, TheFirstRunsNoticeShowsUnlessTheStartIsQuiet)
+{
+    for (const bool quiet : {true, false}) {
+        SCOPED_TRACE(quiet ? "quiet" : "not quiet");
+        CProgramSession session;
+        std::vector<std::string> arguments = {"-preview", "no", "-nosplash"};
+        if (quiet)
+            arguments.insert(arguments.begin(), {"-quiet", "yes"});
+        const pid_t first = session.Start(arguments);
+        ASSERT_GT(first, 0);
+        // The switches reach Config.xml once start-up is over, after the
+        // notice, which then stays for seconds.
+        const std::string config = session.DataFolder() + "/Config.xml";
+        const auto switchesApplied = [&] {
+            return ReadText(config).find("name=\"Play recorded video\" value=\"No\"") != std::string::npos;
+        };
+        bool noticeSeen = false;
+        EXPECT_TRUE(testwait::WaitFor(
+            [&] {
+                noticeSeen = noticeSeen || !ShownPopups(session).empty();
+                return switchesApplied() && (quiet || noticeSeen);
+            },
+            30000));
+        EXPECT_EQ(noticeSeen, !quiet);
+        ExitThroughASecondStart(session, first);
+    }
+}
+
 // While the exit question is open the program may end: a second start that
 // comes then waits for the answer. No keeps the recording and the program,
 // and the waiting start's line is carried out.
