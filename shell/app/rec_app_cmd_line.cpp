@@ -48,7 +48,7 @@ constexpr SwitchRow kSwitches[] = {
     {"quiet", kLastArgumentWins, "quiet"},
     {"profile", kLastArgumentWins, "profile"},
     {"notaskbar", kLastArgumentWins, "notaskbar"},
-    {"initdelay", kLastArgumentWins, "initdelay"},
+    {"initdelay", kLastArgumentWins | CMDLINE_NUMBER, "initdelay"},
     {"showmsg", kLastArgumentWins, "showmsg"},
     {"preview", kLastArgumentWins, "preview"},
     {"cursor", kLastArgumentWins, "cursor"},

@@ -113,6 +113,13 @@ TEST(ProgramSwitches, ErrorsNameTheSwitchAsTheTextsSay)
         {"-Dir -stop", "DIR requires an argument\r"},
         {"-quiet=", "QUIET requires an argument\r"},
         {"-file -", "FILE requires an argument\r"},
+        // The countdown takes a number and nothing else.
+        {"-initdelay=abc", "INITDELAY requires a number\r"},
+        {"-initdelay 10sec", "INITDELAY requires a number\r"},
+        {"-initdelay ''", "INITDELAY requires a number\r"},
+        {"-initdelay +", "INITDELAY requires a number\r"},
+        {"-initdelay 3 -stop", "(parsed)"},
+        {"-initdelay=+5", "(parsed)"},
     };
     for (const Case& c : cases) {
         CRecAppCmdLineOptions options;
