@@ -69,15 +69,14 @@ std::vector<CKeyFolderCandidate> KeyFolderCandidates(uid_t user, const wxString&
 
 wxString ChooseKeyFolder(const std::vector<CKeyFolderCandidate>& candidates, wxString* faults)
 {
+    if (faults)
+        faults->clear();
     for (const CKeyFolderCandidate& candidate : candidates) {
         const int made = candidate.createWhenMissing ? CreatePrivateFolderChain(candidate.path) : 0;
         struct stat status {};
         const FolderFault fault = CheckOwnPrivateFolder(candidate.path, &status);
-        if (fault == FolderFault::kNone) {
-            if (faults)
-                faults->clear();
+        if (fault == FolderFault::kNone)
             return candidate.path;
-        }
         if (!faults)
             continue;
         wxString why;

@@ -25,7 +25,8 @@ struct CHandOverPlaces {
     wxString dataFolder;
     // The display in the key's file names (DisplayKeyName); empty: none.
     wxString displayKey;
-    // Without a key folder: each folder tried and what is wrong with it.
+    // Each folder tried before the key folder (every one without a key
+    // folder) and what is wrong with it.
     wxString keyFolderFaults;
 
     wxString LockPath() const;    // <key folder>/<main window class>[-<display>].lock
@@ -50,8 +51,8 @@ struct CKeyFolderCandidate {
 std::vector<CKeyFolderCandidate> KeyFolderCandidates(uid_t user, const wxString& dataFolder,
                                                      const wxString& cacheFolder);
 // The first candidate that is the user's own private folder (made first where
-// it may be); empty when none is, and then `faults` names each candidate with
-// what is wrong with it.
+// it may be); empty when none is. `faults` names each candidate passed over
+// with what is wrong with it.
 wxString ChooseKeyFolder(const std::vector<CKeyFolderCandidate>& candidates, wxString* faults = nullptr);
 
 CHandOverPlaces MakeHandOverPlaces(const CUserEnvironment& environment, const CAppFolders& folders);

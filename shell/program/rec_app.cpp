@@ -54,6 +54,11 @@ BOOL CRecApp::InitInstance(const CProgramStart& start, CSessionEndWatch& session
 
     // Only the running instance keeps the log (a second start never loads the program).
     OpenProgramLog(m_folders.logFile);
+    // A key folder further down the list is told once, with why the ones
+    // before it would not do.
+    if (!start.places.keyFolderFaults.empty())
+        WriteProgramLog(wxString::Format(wxS("The instance key is kept in %s: %s."), start.places.keyFolder,
+                                         start.places.keyFolderFaults));
 
     SetSaveFailureNotice(this);
     m_hotKeys = std::make_unique<CHotKeyService>();

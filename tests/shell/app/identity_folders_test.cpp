@@ -260,6 +260,7 @@ TEST(HandOverPlaces, WithoutAPrivateFolderEachFolderIsNamedWithItsFault)
     candidates.push_back({wxString::FromUTF8(base.path + "/cache/Korvel/Vantyra"), true});
     EXPECT_EQ(ChooseKeyFolder(candidates, &faults), wxString::FromUTF8(base.path + "/cache/Korvel/Vantyra"));
     EXPECT_EQ(Mode(base.path + "/cache/Korvel/Vantyra"), 0700u);
+    EXPECT_EQ(faults, wxString::FromUTF8(expected)) << "the folders passed over are named for the log";
 }
 
 }  // namespace

@@ -242,6 +242,11 @@ TEST(SecondStart, WhereTheSharedKeyFoldersWillNotDoTheKeyGoesToAFolderOfTheProgr
     ASSERT_TRUE(session.WaitForExit(second, 15000, &code)) << "the second start ran as a program of its own";
     EXPECT_EQ(code, 0);
     ExpectEnds(session, first, 0);
+    // The program's log names each folder passed over, with its fault.
+    const std::string log = ReadText(home + "/.local/state/Korvel/Vantyra/Vantyra.log");
+    for (const std::string& fault : {tmpFolder + " belongs to another user (user id 65534)",
+                                     data + " is open to other users (mode 0755)"})
+        EXPECT_NE(log.find(fault), std::string::npos) << fault << "\n" << log;
     struct stat status {};
     ASSERT_EQ(::lstat(cache.c_str(), &status), 0);
     EXPECT_EQ(status.st_uid, user);
