@@ -255,6 +255,7 @@ void CRecordingController::OnResumed()
 void CRecordingController::OnFinished(const wxString& path)
 {
     m_stopping = FALSE;
+    CallOffAgreedExit();
     RestoreWidgetAfterRecording();
     m_user.RefreshState();
     RunAfterRecordingActions(path);
@@ -264,6 +265,7 @@ void CRecordingController::OnFinished(const wxString& path)
 void CRecordingController::OnError(const wxString& keptPath)
 {
     m_stopping = FALSE;
+    CallOffAgreedExit();
     RestoreWidgetAfterRecording();
     m_user.RefreshState();
     // What was recorded until the failure is a recording like any other:
@@ -282,6 +284,15 @@ void CRecordingController::OnError(const wxString& keptPath)
                                  keptPath);
     m_user.ShowError(text);
     RunAfterRecordingSwitches(wxString());
+}
+
+void CRecordingController::CallOffAgreedExit()
+{
+    // The recording ended otherwise than by the cancel an exit waits for
+    // (or asked for): the program stays, so it takes lines again.
+    const DiscardRequest pending = m_requests.TakePending();
+    if (m_requests.TakeConfirmed() == DiscardRequest::kExit || pending == DiscardRequest::kExit)
+        m_user.ExitCalledOff();
 }
 
 void CRecordingController::OnCanceled()

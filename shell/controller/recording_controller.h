@@ -94,6 +94,7 @@ private:
     void StartEngine();
     void RequestDiscard(DiscardRequest request);
     void ConfirmDiscard(BOOL resumeOnNo);
+    void CallOffAgreedExit();
     void HideWidgetWhileRecording();
     void RestoreWidgetAfterRecording();
     void LockSoundOptions(BOOL lock);

@@ -525,6 +525,20 @@ TEST_F(RecordingControllerTest, RestartCancelAndExitAskOnceTheEngineHasPaused)
                   {"engine.Pause", "user.ClearSoundLevels", quit, "user.ExitCalledOff", "engine.Resume",
                    "notice: The recording has been resumed", "engine.Pause", "user.ClearSoundLevels", quit,
                    "engine.Cancel", "user.ShowRecordingEnded", "user.CloseProgram"}},
+                 {"an agreed exit that ends in an engine error is called off", answering({TRUE}),
+                  [](World& w) {
+                      w.Run([&] { w.controller->Exit(); });
+                      w.Paused();
+                      w.Failed();
+                  },
+                  {"engine.Pause", "user.ClearSoundLevels", quit, "engine.Cancel", "user.ExitCalledOff",
+                   "error: An unexpected internal error was detected!"}},
+                 {"an exit waiting for the pause when the engine fails is called off", answering({}),
+                  [](World& w) {
+                      w.Run([&] { w.controller->Exit(); });
+                      w.Failed();
+                  },
+                  {"engine.Pause", "user.ExitCalledOff", "error: An unexpected internal error was detected!"}},
                  {"exit while paused asks at once; No keeps it paused", pausedFirst({FALSE}),
                   [](World& w) { w.Run([&] { w.controller->Exit(); }); }, {quit, "user.ExitCalledOff"}},
                  {"a second exit while the quit question is open asks nothing more; Yes ends once",
