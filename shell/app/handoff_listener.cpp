@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <pthread.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,6 +29,8 @@ constexpr size_t kMaxPendingFrames = 32;
 // Pause after an accept failure other than an empty queue (for example no
 // descriptor left), so that the loop does not spin on it.
 constexpr int kAcceptRetryMs = 100;
+// How often the key's files are looked after.
+constexpr auto kFileCheckPeriod = std::chrono::seconds(1);
 
 }  // namespace
 
@@ -42,8 +45,9 @@ struct CCommandLineListener::CPendingFrame {
     size_t payloadRead = 0;
 };
 
-CCommandLineListener::CCommandLineListener(const CHandOverPlaces& places, EndingLineTest endsProgram)
-    : m_places(places), m_endsProgram(std::move(endsProgram))
+CCommandLineListener::CCommandLineListener(const CHandOverPlaces& places, EndingLineTest endsProgram,
+                                           KeyKeeper keepKey)
+    : m_places(places), m_endsProgram(std::move(endsProgram)), m_keepKey(std::move(keepKey))
 {
 }
 
@@ -132,6 +136,7 @@ void CCommandLineListener::RemoveSocketFile()
 {
     // Only the file this listener made: from then on the name may be
     // another instance's.
+    std::lock_guard lock(m_socketFileLock);
     if (m_socketMade.exchange(false))
         CLocalSocket::RemoveSocketFile(m_places.SocketPath());
 }
@@ -150,11 +155,18 @@ void CCommandLineListener::Run()
     std::vector<CPendingFrame> pending;
     std::vector<const CLocalSocket*> sockets;
     std::vector<bool> ready;
+    Deadline nextFileCheck = std::chrono::steady_clock::now() + kFileCheckPeriod;
     for (;;) {
         // The listener first, while there is room for another connection.
         sockets.assign(1, pending.size() < kMaxPendingFrames ? &m_listener : nullptr);
-        int timeoutMs = -1;
         const Deadline now = std::chrono::steady_clock::now();
+        if (now >= nextFileCheck) {
+            PutBackLostFiles();
+            nextFileCheck = now + kFileCheckPeriod;
+        }
+        int timeoutMs = m_keepKey ? static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                         nextFileCheck - now).count()) + 1
+                                  : -1;
         for (const CPendingFrame& frame : pending) {
             sockets.push_back(&frame.connection);
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(frame.deadline - now).count();
@@ -181,6 +193,22 @@ void CCommandLineListener::Run()
         const Deadline later = std::chrono::steady_clock::now();
         std::erase_if(pending, [later](const CPendingFrame& frame) { return frame.deadline <= later; });
     }
+}
+
+void CCommandLineListener::PutBackLostFiles()
+{
+    // The key first: a start that took the key meanwhile owns the names.
+    if (!m_keepKey || !m_keepKey())
+        return;
+    std::lock_guard lock(m_socketFileLock);
+    struct stat named {};
+    const std::string path = m_places.SocketPath().utf8_string();
+    if (!m_socketMade || (::lstat(path.c_str(), &named) == 0 && S_ISSOCK(named.st_mode)))
+        return;
+    int error = 0;
+    CLocalSocket socket = CLocalSocket::Listen(m_places.SocketPath(), &error);
+    if (socket.IsOpen())
+        m_listener = std::move(socket);  // connections waiting on the lost file are gone with it
 }
 
 void CCommandLineListener::AcceptWaiting(std::vector<CPendingFrame>& pending)

@@ -22,6 +22,11 @@
 // arrive, each within a short deadline after which it is dropped, so a
 // sender that stalls never holds up the next second start.
 //
+// Files removed behind the program's back (a cleaner of /tmp) are put back
+// within about a second: the owner's keeper keeps the key's lock file, and
+// the listener then listens again on a new socket file, so that the next
+// start still finds the program instead of becoming a second one.
+//
 // The listener needs neither the toolkit nor the message layer: it runs
 // before either has started, and gives lines and its own failure only to the
 // sink.
@@ -68,11 +73,17 @@ enum class LineIntake {
 // Whether a line ends the program once it is carried out. Called on the
 // listener's thread with its lock held.
 using EndingLineTest = std::function<bool(const wxString& line)>;
+// Keeps (or puts back) the instance key's lock file; FALSE when the key's
+// files are no longer the program's to keep. Called on the listener's
+// thread, about once a second.
+using KeyKeeper = std::function<bool()>;
 
 class CCommandLineListener {
 public:
     // Without a test no line counts as ending the program.
-    explicit CCommandLineListener(const CHandOverPlaces& places, EndingLineTest endsProgram = {});
+    // Without a keeper the key's files are not put back.
+    explicit CCommandLineListener(const CHandOverPlaces& places, EndingLineTest endsProgram = {},
+                                  KeyKeeper keepKey = {});
     ~CCommandLineListener();
     CCommandLineListener(const CCommandLineListener&) = delete;
     CCommandLineListener& operator=(const CCommandLineListener&) = delete;
@@ -110,10 +121,13 @@ private:
     bool ReadFrame(CPendingFrame& frame);
     void Answer(const CPendingFrame& frame, const wxString& line);
     void Fail(const wxString& text);
+    void PutBackLostFiles();
 
     CHandOverPlaces m_places;
     EndingLineTest m_endsProgram;
+    KeyKeeper m_keepKey;
     CLocalSocket m_listener;
+    std::mutex m_socketFileLock;  // the socket's file is made or removed under it
     std::atomic<bool> m_socketMade{false};
     int m_listenError = 0;
     CWakeSignal m_stop;

@@ -32,7 +32,10 @@ constexpr const char* kSocketExtension = ".sock";
 }  // namespace
 
 CSingleInstance::CSingleInstance(const CHandOverPlaces& places, EndingLineTest endsProgram)
-    : m_places(places), m_listener(places, std::move(endsProgram))
+    : m_places(places), m_listener(places, std::move(endsProgram), [this] {
+          std::lock_guard lock(m_keyLock);
+          return m_key.KeepNamed();
+      })
 {
 }
 
@@ -131,6 +134,7 @@ void CSingleInstance::ClearLeftoversOfEndedInstances()
 void CSingleInstance::RemoveFilesNow()
 {
     m_listener.RemoveSocketFile();
+    std::lock_guard lock(m_keyLock);
     m_key.RemoveFile();
 }
 

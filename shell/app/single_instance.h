@@ -13,8 +13,13 @@
 // displays left behind (a crash, a kill), taking each one's key first so that
 // a living instance is never touched.
 //
+// While the instance runs, key files removed behind its back are put back
+// (see handoff_listener.h).
+//
 // Ownership and threads: start-up owns it on the thread that runs it; the
 // listener's thread is described in handoff_listener.h.
+
+#include <mutex>
 
 #include <wx/string.h>
 
@@ -67,6 +72,7 @@ private:
     void ClearLeftoversOfEndedInstances();
 
     CHandOverPlaces m_places;
+    std::mutex m_keyLock;  // guards m_key while the listener's thread may keep it
     CFileLock m_key;
     CCommandLineListener m_listener;
     HandOverResult m_handOver = HandOverResult::kFailed;

@@ -13,11 +13,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -511,6 +513,41 @@ TEST_F(HandOverTest, TheKeyIsHeldUntilTheInstanceEnds)
     EXPECT_FALSE(fs::exists(text(m_places.LockPath()))) << "the key's files go with the instance";
     EXPECT_FALSE(fs::exists(text(m_places.SocketPath())));
     EXPECT_EQ(RunHelper("second-start", {"-stop"}), kExitFirst) << "after the instance ended the next start is the first";
+}
+
+// A cleaner of /tmp removes the key's files while the instance runs: they
+// come back, and the next start still hands over instead of running a
+// second instance; the instance's end removes what it put back.
+TEST_F(HandOverTest, KeyFilesRemovedWhileTheInstanceRunsArePutBack)
+{
+    auto first = std::make_unique<CSingleInstance>(m_places);
+    ASSERT_EQ(first->ClaimOrHandOver(""), InstanceRole::kFirstInstance);
+    auto receiver = std::make_unique<InstanceReceiver>(*first, m_window.GetSafeHwnd());
+
+    const std::string lock = text(m_places.LockPath());
+    const std::string socket = text(m_places.SocketPath());
+    for (const bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "replaced by a plain file" : "removed");
+        fs::remove(lock);
+        fs::remove(socket);
+        if (replaced)
+            std::ofstream(lock) << "left by someone else";
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!(fs::is_socket(socket) && fs::exists(lock)) && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_TRUE(fs::is_socket(socket)) << "the socket is put back";
+        m_window.lines.clear();
+        CSingleInstance second(m_places);
+        EXPECT_EQ(second.ClaimOrHandOver("-history"), InstanceRole::kSecondStart) << "the key is held again";
+        EXPECT_EQ(second.GetHandOverResult(), HandOverResult::kDelivered);
+        ASSERT_TRUE(m_window.WaitForLines(1));
+        EXPECT_EQ(m_window.lines, std::vector<wxString>{"-history"});
+    }
+
+    first.reset();
+    receiver.reset();
+    EXPECT_FALSE(fs::exists(lock));
+    EXPECT_FALSE(fs::exists(socket));
 }
 
 // Instances that end remove the key's files while still holding the key,
