@@ -7,8 +7,9 @@
 // start happens to have: a start from cron, ssh or sudo, with XDG_RUNTIME_DIR
 // unset or different, meets the same key. Its folder is the runtime folder
 // the system keeps for the user (/run/user/<uid>), else a folder of the
-// user's own in /tmp (/tmp/Korvel-<uid>), else the data folder, else the
-// program's cache folder (made when missing): the first that is the user's
+// user's own in /tmp (/tmp/Korvel-<uid>), else the program's folder in the
+// cache of the user's home as the password database gives it (made when
+// missing; see app_folders.h): the first that is the user's
 // own folder, closed to group and others, and no symbolic link. Where none
 // is, there is no key, and the program does not start.
 
@@ -48,8 +49,7 @@ struct CKeyFolderCandidate {
     bool createWhenMissing;  // owner-only, as the program's own folder
 };
 // The key folders to try, in order, for the user (see above).
-std::vector<CKeyFolderCandidate> KeyFolderCandidates(uid_t user, const wxString& dataFolder,
-                                                     const wxString& cacheFolder);
+std::vector<CKeyFolderCandidate> KeyFolderCandidates(uid_t user, const wxString& accountCacheFolder);
 // The first candidate that is the user's own private folder (made first where
 // it may be); empty when none is. `faults` names each candidate passed over
 // with what is wrong with it.
