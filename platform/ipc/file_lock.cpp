@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <utility>
+
 #include "platform/core/text.h"
 
 namespace {
@@ -53,6 +55,21 @@ CFileLock::Result CFileLock::TryAcquire(const wxString& path)
     }
     m_lastError = EAGAIN;
     return Result::kFailed;
+}
+
+bool CFileLock::KeepNamed()
+{
+    if (m_fd < 0 || m_path.empty())
+        return false;
+    struct stat locked {}, named {};
+    if (::fstat(m_fd, &locked) == 0 && ::lstat(m_path.c_str(), &named) == 0 && locked.st_dev == named.st_dev &&
+        locked.st_ino == named.st_ino)
+        return true;
+    CFileLock renewed;
+    if (renewed.TryAcquire(text::FromUtf8(m_path)) != Result::kAcquired)
+        return false;
+    std::swap(m_fd, renewed.m_fd);  // the lost file's lock goes with `renewed`
+    return true;
 }
 
 void CFileLock::Release()

@@ -42,6 +42,12 @@ public:
     // to end). Removes it once at most: afterwards the name may be another
     // holder's file.
     void RemoveFile();
+    // Keeps the lock on the file that bears the name: when the file was
+    // removed or replaced behind the holder's back (a cleaner of /tmp), a
+    // new one is made and locked in its place. FALSE when the name is not
+    // this holder's (never held, removed by RemoveFile, or another holder
+    // locked the new file first).
+    bool KeepNamed();
     bool IsHeld() const { return m_fd >= 0; }
     // The errno value of the last kFailed.
     int LastError() const { return m_lastError; }

@@ -54,15 +54,15 @@ wxString ParseUserDirValue(const std::string& quoted, const wxString& home)
 CUserEnvironment ReadUserEnvironment()
 {
     CUserEnvironment environment;
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir &&
+        found->pw_dir[0] == '/')
+        environment.accountHome = WithoutTrailingSlash(text::FromUtf8(found->pw_dir));
     environment.home = AbsoluteEnvironmentPath("HOME");
-    if (environment.home.empty()) {
-        struct passwd entry {};
-        struct passwd* found = nullptr;
-        std::vector<char> buffer(16384);
-        if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
-            found->pw_dir && found->pw_dir[0] == '/')
-            environment.home = text::FromUtf8(found->pw_dir);
-    }
+    if (environment.home.empty())
+        environment.home = environment.accountHome;
     environment.home = WithoutTrailingSlash(environment.home);
     environment.configHome = AbsoluteEnvironmentPath("XDG_CONFIG_HOME");
     if (environment.configHome.empty() && !environment.home.empty())
@@ -73,11 +73,7 @@ CUserEnvironment ReadUserEnvironment()
     environment.stateHome = AbsoluteEnvironmentPath("XDG_STATE_HOME");
     if (environment.stateHome.empty() && !environment.home.empty())
         environment.stateHome = environment.home + "/.local/state";
-    environment.cacheHome = AbsoluteEnvironmentPath("XDG_CACHE_HOME");
-    if (environment.cacheHome.empty() && !environment.home.empty())
-        environment.cacheHome = environment.home + "/.cache";
     environment.configHome = WithoutTrailingSlash(environment.configHome);
-    environment.cacheHome = WithoutTrailingSlash(environment.cacheHome);
     environment.stateHome = WithoutTrailingSlash(environment.stateHome);
     environment.dataHome = WithoutTrailingSlash(environment.dataHome);
     if (const char* display = std::getenv("DISPLAY"))
@@ -110,7 +106,8 @@ CAppFolders LocateAppFolders(const CUserEnvironment& environment, const wxString
     folders.dataFolder = environment.configHome + subfolders;
     folders.localDataFolder = environment.dataHome + subfolders;
     folders.logFile = environment.stateHome + subfolders + "/" + internalName + ".log";
-    folders.cacheFolder = environment.cacheHome + subfolders;
+    if (!environment.accountHome.empty())
+        folders.accountCacheFolder = environment.accountHome + "/.cache" + subfolders;
 
     wxString base = ReadUserDirectory(environment, "VIDEOS");
     if (base.empty())

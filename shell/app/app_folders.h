@@ -9,8 +9,10 @@
 //   desktop folder     the user's desktop folder (never created)
 //   log file           Vantyra.log in $XDG_STATE_HOME/Korvel/Vantyra (its
 //                      folder made when the log is opened)
-//   cache folder       $XDG_CACHE_HOME/Korvel/Vantyra (the instance key
-//                      where no other folder will do; made only then)
+//   account cache      .cache/Korvel/Vantyra in the home folder that the
+//                      password database gives the user, whatever $HOME or
+//                      $XDG_CACHE_HOME say (the instance key where no other
+//                      folder will do; made only then)
 // The environment is read once into a CUserEnvironment so that tests can give
 // their own. Plain values and functions; thread-safe.
 
@@ -22,7 +24,7 @@ struct CUserEnvironment {
     wxString dataHome;    // $XDG_DATA_HOME when absolute, else ~/.local/share
     wxString display;     // $DISPLAY: the display the program opened
     wxString stateHome;   // $XDG_STATE_HOME when absolute, else ~/.local/state
-    wxString cacheHome;   // $XDG_CACHE_HOME when absolute, else ~/.cache
+    wxString accountHome;  // the password database's home folder of the user, never $HOME
 };
 
 CUserEnvironment ReadUserEnvironment();
@@ -34,7 +36,7 @@ struct CAppFolders {
     wxString favoritesFolder;
     wxString desktopFolder;
     wxString logFile;
-    wxString cacheFolder;
+    wxString accountCacheFolder;  // empty when the user has no home in the password database
 };
 
 // The user's special folder named by `key` ("VIDEOS", "DOCUMENTS", "DESKTOP")

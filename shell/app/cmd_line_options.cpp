@@ -12,6 +12,17 @@ constexpr size_t kUsageLineBufferSize = 256;
 
 wxString CutToBuffer(const wxString& text, size_t bufferSize) { return text.Left(bufferSize - 1); }
 
+bool IsDecimalNumber(const wxString& text)
+{
+    const size_t first = text.StartsWith("+") ? 1 : 0;
+    if (text.length() <= first)
+        return false;
+    for (size_t i = first; i < text.length(); ++i)
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+    return true;
+}
+
 }  // namespace
 
 wxString UpperAscii(const wxString& text)
@@ -140,6 +151,8 @@ wxString& CCmdLineOptions::Parse(const CCommandLine& commandLine, wxString& text
         } else if (!(flags & CMDLINE_ARGUMENT_LIST)) {
             if (commandLine.IsEnd(i + 1) || commandLine.GetArg(i + 1).StartsWith("-"))
                 Raise("%s requires an argument\r\n", name);
+            if ((flags & CMDLINE_NUMBER) && !IsDecimalNumber(commandLine.GetArg(i + 1)))
+                Raise("%s requires a number\r\n", name);
             m_found[name] = Found{{commandLine.GetArg(i + 1)}, {}};
             i += 1;
         } else {

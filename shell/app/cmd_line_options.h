@@ -28,6 +28,7 @@ constexpr UINT CMDLINE_SKIP_REPEATS = 0x04;    // with REPEATABLE: later occurre
 constexpr UINT CMDLINE_NO_PARSER_MEANING = 0x08;
 constexpr UINT CMDLINE_ARGUMENT_LIST = 0x10;   // with TAKES_ARGUMENT: any next token; repeats add arguments
 constexpr UINT CMDLINE_KEY_VALUE = 0x20;       // with TAKES_ARGUMENT: two arguments, a key and a value
+constexpr UINT CMDLINE_NUMBER = 0x40;          // with TAKES_ARGUMENT: decimal digits, an optional '+' first
 
 // Upper case of the ASCII letters only.
 wxString UpperAscii(const wxString& text);

@@ -5,7 +5,8 @@
 // On the local socket, one frame: the tag (the command-line message's GUID
 // text, 36 ASCII characters), the length of the text in bytes (4 bytes,
 // little-endian), then the text in UTF-8. The receiver answers one byte: 1
-// when it took the line, 0 when it did not.
+// when it took the line, 0 when it did not, 2 when it did not because it is
+// about to end.
 //
 // In the parameters file: the text as UTF-16 little-endian units, without a
 // byte-order mark or a terminating NUL.
@@ -29,6 +30,7 @@ constexpr size_t kMaxHandOverFileBytes = 2 * kMaxHandOverBytes;
 
 constexpr char kHandOverAccepted = 1;
 constexpr char kHandOverNotTaken = 0;
+constexpr char kHandOverEnding = 2;
 
 // The frame for the line; empty when its text is longer than the limit.
 std::string EncodeHandOverFrame(const wxString& line);

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <pthread.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <exception>
 #include <system_error>
 #include <string>
+#include <utility>
 
 #include "platform/core/thread_name.h"
 #include "shell/app/handoff_format.h"
@@ -27,6 +29,8 @@ constexpr size_t kMaxPendingFrames = 32;
 // Pause after an accept failure other than an empty queue (for example no
 // descriptor left), so that the loop does not spin on it.
 constexpr int kAcceptRetryMs = 100;
+// How often the key's files are looked after.
+constexpr auto kFileCheckPeriod = std::chrono::seconds(1);
 
 }  // namespace
 
@@ -41,7 +45,11 @@ struct CCommandLineListener::CPendingFrame {
     size_t payloadRead = 0;
 };
 
-CCommandLineListener::CCommandLineListener(const CHandOverPlaces& places) : m_places(places) {}
+CCommandLineListener::CCommandLineListener(const CHandOverPlaces& places, EndingLineTest endsProgram,
+                                           KeyKeeper keepKey)
+    : m_places(places), m_endsProgram(std::move(endsProgram)), m_keepKey(std::move(keepKey))
+{
+}
 
 CCommandLineListener::~CCommandLineListener() { Stop(); }
 
@@ -58,7 +66,7 @@ BOOL CCommandLineListener::Start(LineIntake intake)
         return FALSE;
     {
         std::lock_guard lock(m_lock);
-        m_taking = intake == LineIntake::kTake;
+        m_intake = m_ended ? LineIntake::kEnding : intake;
     }
     m_stop.Reset();
     // The thread takes no signals: the program waits for its own on a thread
@@ -97,15 +105,23 @@ void CCommandLineListener::DeliverTo(ICommandLineSink* sink)
     m_failure.clear();
 }
 
-void CCommandLineListener::StopTaking()
+void CCommandLineListener::EndTaking()
 {
     std::lock_guard lock(m_lock);
-    m_taking = false;
+    m_intake = LineIntake::kEnding;
+    m_ended = true;
+}
+
+void CCommandLineListener::ResumeTaking()
+{
+    std::lock_guard lock(m_lock);
+    if (!m_ended && m_intake == LineIntake::kEnding)
+        m_intake = LineIntake::kTake;
 }
 
 void CCommandLineListener::Stop()
 {
-    StopTaking();
+    EndTaking();
     if (m_thread.joinable()) {
         m_stop.Wake();
         m_thread.join();
@@ -120,6 +136,7 @@ void CCommandLineListener::RemoveSocketFile()
 {
     // Only the file this listener made: from then on the name may be
     // another instance's.
+    std::lock_guard lock(m_socketFileLock);
     if (m_socketMade.exchange(false))
         CLocalSocket::RemoveSocketFile(m_places.SocketPath());
 }
@@ -138,11 +155,18 @@ void CCommandLineListener::Run()
     std::vector<CPendingFrame> pending;
     std::vector<const CLocalSocket*> sockets;
     std::vector<bool> ready;
+    Deadline nextFileCheck = std::chrono::steady_clock::now() + kFileCheckPeriod;
     for (;;) {
         // The listener first, while there is room for another connection.
         sockets.assign(1, pending.size() < kMaxPendingFrames ? &m_listener : nullptr);
-        int timeoutMs = -1;
         const Deadline now = std::chrono::steady_clock::now();
+        if (now >= nextFileCheck) {
+            PutBackLostFiles();
+            nextFileCheck = now + kFileCheckPeriod;
+        }
+        int timeoutMs = m_keepKey ? static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                         nextFileCheck - now).count()) + 1
+                                  : -1;
         for (const CPendingFrame& frame : pending) {
             sockets.push_back(&frame.connection);
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(frame.deadline - now).count();
@@ -169,6 +193,22 @@ void CCommandLineListener::Run()
         const Deadline later = std::chrono::steady_clock::now();
         std::erase_if(pending, [later](const CPendingFrame& frame) { return frame.deadline <= later; });
     }
+}
+
+void CCommandLineListener::PutBackLostFiles()
+{
+    // The key first: a start that took the key meanwhile owns the names.
+    if (!m_keepKey || !m_keepKey())
+        return;
+    std::lock_guard lock(m_socketFileLock);
+    struct stat named {};
+    const std::string path = m_places.SocketPath().utf8_string();
+    if (!m_socketMade || (::lstat(path.c_str(), &named) == 0 && S_ISSOCK(named.st_mode)))
+        return;
+    int error = 0;
+    CLocalSocket socket = CLocalSocket::Listen(m_places.SocketPath(), &error);
+    if (socket.IsOpen())
+        m_listener = std::move(socket);  // connections waiting on the lost file are gone with it
 }
 
 void CCommandLineListener::AcceptWaiting(std::vector<CPendingFrame>& pending)
@@ -226,18 +266,25 @@ bool CCommandLineListener::ReadFrame(CPendingFrame& frame)
 
 void CCommandLineListener::Answer(const CPendingFrame& frame, const wxString& line)
 {
-    // The decision and the answer under one lock, so that StopTaking is
+    // The decision and the answer under one lock, so that EndTaking is
     // either before both or after both; the line is kept only when its
     // second start got the answer (one that gave up refuses it, see
     // CLocalSocket::ShutDownReceiving).
     std::lock_guard lock(m_lock);
-    const bool take = m_taking && (!m_sink || m_sink->CanTake());
-    const char answer = take ? kHandOverAccepted : kHandOverNotTaken;
+    LineIntake intake = m_intake;
+    // A window that is gone can carry out nothing: the program ends.
+    if (intake == LineIntake::kTake && m_sink && !m_sink->CanTake())
+        intake = LineIntake::kEnding;
+    const char answer = intake == LineIntake::kTake     ? kHandOverAccepted
+                        : intake == LineIntake::kEnding ? kHandOverEnding
+                                                        : kHandOverNotTaken;
     const bool told = frame.connection.SendAll(&answer, 1, DeadlineAfterMs(kAnswerTimeoutMs), nullptr);
-    if (!told || !take)
+    if (!told || intake != LineIntake::kTake)
         return;
     if (m_sink)
         m_sink->TakeLine(line);
     else
         m_waiting.push_back(line);
+    if (m_endsProgram && m_endsProgram(line))
+        m_intake = LineIntake::kEnding;
 }

@@ -8,14 +8,24 @@
 // A whole line is answered "taken", and only once that answer got through is
 // it kept for the program: it goes to the sink as soon as there is one
 // (lines taken before wait for it, in their order). While the listener does
-// not take lines (a start that will not run, a program that ends) each line
-// is answered "not taken" and dropped. So a line is carried out only when its
-// second start was told it was taken.
+// not take lines each line is answered and dropped: "not taken" for a start
+// that will not run, "ending" for a program that ends (its second start
+// waits for the end and then starts the program itself). So a line is
+// carried out only when its second start was told it was taken.
+//
+// A line that ends the program (as the owner's test says) is the last one
+// taken: the program carries out the lines in their order, and one taken
+// after it would be lost with the program.
 //
 // Only lines of this user are read: a peer of another user is refused
 // before anything is read. Connections are read side by side as their bytes
 // arrive, each within a short deadline after which it is dropped, so a
 // sender that stalls never holds up the next second start.
+//
+// Files removed behind the program's back (a cleaner of /tmp) are put back
+// within about a second: the owner's keeper keeps the key's lock file, and
+// the listener then listens again on a new socket file, so that the next
+// start still finds the program instead of becoming a second one.
 //
 // The listener needs neither the toolkit nor the message layer: it runs
 // before either has started, and gives lines and its own failure only to the
@@ -27,6 +37,7 @@
 // DeliverTo.
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -56,11 +67,23 @@ protected:
 enum class LineIntake {
     kTake,    // lines are taken for the program
     kRefuse,  // every line is answered "not taken": this start will not run
+    kEnding,  // every line is answered "ending": the program is about to end
 };
+
+// Whether a line ends the program once it is carried out. Called on the
+// listener's thread with its lock held.
+using EndingLineTest = std::function<bool(const wxString& line)>;
+// Keeps (or puts back) the instance key's lock file; FALSE when the key's
+// files are no longer the program's to keep. Called on the listener's
+// thread, about once a second.
+using KeyKeeper = std::function<bool()>;
 
 class CCommandLineListener {
 public:
-    explicit CCommandLineListener(const CHandOverPlaces& places);
+    // Without a test no line counts as ending the program.
+    // Without a keeper the key's files are not put back.
+    explicit CCommandLineListener(const CHandOverPlaces& places, EndingLineTest endsProgram = {},
+                                  KeyKeeper keepKey = {});
     ~CCommandLineListener();
     CCommandLineListener(const CCommandLineListener&) = delete;
     CCommandLineListener& operator=(const CCommandLineListener&) = delete;
@@ -77,11 +100,13 @@ public:
     // Lines go to the sink from now on, those taken before first; nullptr:
     // they wait again. The sink must stay until it is replaced or Stop.
     void DeliverTo(ICommandLineSink* sink);
-    // Every line from now on is answered "not taken".
-    void StopTaking();
+    // The program ends: every line from now on is answered "ending", for good.
+    void EndTaking();
+    // An end that a line (or the start's own intake) announced did not come:
+    // lines are taken again. No effect after EndTaking or with kRefuse.
+    void ResumeTaking();
     // Ends the thread, closes the socket and removes its file. Connections
-    // not yet answered are closed, which their second starts take as "not
-    // taken".
+    // not yet answered are closed unanswered: the line was not kept.
     void Stop();
     // Removes the socket's file at once, for a process that is about to end.
     void RemoveSocketFile();
@@ -96,16 +121,21 @@ private:
     bool ReadFrame(CPendingFrame& frame);
     void Answer(const CPendingFrame& frame, const wxString& line);
     void Fail(const wxString& text);
+    void PutBackLostFiles();
 
     CHandOverPlaces m_places;
+    EndingLineTest m_endsProgram;
+    KeyKeeper m_keepKey;
     CLocalSocket m_listener;
+    std::mutex m_socketFileLock;  // the socket's file is made or removed under it
     std::atomic<bool> m_socketMade{false};
     int m_listenError = 0;
     CWakeSignal m_stop;
     std::thread m_thread;
 
     std::mutex m_lock;  // guards the members below
-    bool m_taking = false;
+    LineIntake m_intake = LineIntake::kRefuse;
+    bool m_ended = false;  // EndTaking was called
     ICommandLineSink* m_sink = nullptr;
     std::vector<wxString> m_waiting;
     wxString m_failure;

@@ -51,33 +51,31 @@ wxString DisplayKeyName(const wxString& display)
     return name.Left(32);  // the socket's address has little room
 }
 
-std::vector<CKeyFolderCandidate> KeyFolderCandidates(uid_t user, const wxString& dataFolder,
-                                                     const wxString& cacheFolder)
+std::vector<CKeyFolderCandidate> KeyFolderCandidates(uid_t user, const wxString& accountCacheFolder)
 {
     const wxString id = wxString::Format("%lu", static_cast<unsigned long>(user));
     std::vector<CKeyFolderCandidate> candidates = {
         {"/run/user/" + id, false},
         {wxString("/tmp/") + kMakerWord + "-" + id, true},
     };
-    if (!dataFolder.empty())
-        candidates.push_back({dataFolder, false});
-    // The program's own folder, where another user can never have been first.
-    if (!cacheFolder.empty())
-        candidates.push_back({cacheFolder, true});
+    // The program's own folder, where another user can never have been
+    // first; never one the environment names, which another start of the
+    // same user may not share.
+    if (!accountCacheFolder.empty())
+        candidates.push_back({accountCacheFolder, true});
     return candidates;
 }
 
 wxString ChooseKeyFolder(const std::vector<CKeyFolderCandidate>& candidates, wxString* faults)
 {
+    if (faults)
+        faults->clear();
     for (const CKeyFolderCandidate& candidate : candidates) {
         const int made = candidate.createWhenMissing ? CreatePrivateFolderChain(candidate.path) : 0;
         struct stat status {};
         const FolderFault fault = CheckOwnPrivateFolder(candidate.path, &status);
-        if (fault == FolderFault::kNone) {
-            if (faults)
-                faults->clear();
+        if (fault == FolderFault::kNone)
             return candidate.path;
-        }
         if (!faults)
             continue;
         wxString why;
@@ -112,7 +110,7 @@ CHandOverPlaces MakeHandOverPlaces(const CUserEnvironment& environment, const CA
 {
     CHandOverPlaces places;
     places.dataFolder = folders.dataFolder;
-    places.keyFolder = ChooseKeyFolder(KeyFolderCandidates(::geteuid(), folders.dataFolder, folders.cacheFolder),
+    places.keyFolder = ChooseKeyFolder(KeyFolderCandidates(::geteuid(), folders.accountCacheFolder),
                                        &places.keyFolderFaults);
     places.displayKey = DisplayKeyName(environment.display);
     return places;

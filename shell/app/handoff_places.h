@@ -7,8 +7,9 @@
 // start happens to have: a start from cron, ssh or sudo, with XDG_RUNTIME_DIR
 // unset or different, meets the same key. Its folder is the runtime folder
 // the system keeps for the user (/run/user/<uid>), else a folder of the
-// user's own in /tmp (/tmp/Korvel-<uid>), else the data folder, else the
-// program's cache folder (made when missing): the first that is the user's
+// user's own in /tmp (/tmp/Korvel-<uid>), else the program's folder in the
+// cache of the user's home as the password database gives it (made when
+// missing; see app_folders.h): the first that is the user's
 // own folder, closed to group and others, and no symbolic link. Where none
 // is, there is no key, and the program does not start.
 
@@ -25,7 +26,8 @@ struct CHandOverPlaces {
     wxString dataFolder;
     // The display in the key's file names (DisplayKeyName); empty: none.
     wxString displayKey;
-    // Without a key folder: each folder tried and what is wrong with it.
+    // Each folder tried before the key folder (every one without a key
+    // folder) and what is wrong with it.
     wxString keyFolderFaults;
 
     wxString LockPath() const;    // <key folder>/<main window class>[-<display>].lock
@@ -47,11 +49,10 @@ struct CKeyFolderCandidate {
     bool createWhenMissing;  // owner-only, as the program's own folder
 };
 // The key folders to try, in order, for the user (see above).
-std::vector<CKeyFolderCandidate> KeyFolderCandidates(uid_t user, const wxString& dataFolder,
-                                                     const wxString& cacheFolder);
+std::vector<CKeyFolderCandidate> KeyFolderCandidates(uid_t user, const wxString& accountCacheFolder);
 // The first candidate that is the user's own private folder (made first where
-// it may be); empty when none is, and then `faults` names each candidate with
-// what is wrong with it.
+// it may be); empty when none is. `faults` names each candidate passed over
+// with what is wrong with it.
 wxString ChooseKeyFolder(const std::vector<CKeyFolderCandidate>& candidates, wxString* faults = nullptr);
 
 CHandOverPlaces MakeHandOverPlaces(const CUserEnvironment& environment, const CAppFolders& folders);

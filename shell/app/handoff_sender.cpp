@@ -17,6 +17,10 @@ constexpr unsigned kSendTimeoutMs = 5000;
 // is whole; only a machine under heavy load makes it wait at all.
 constexpr unsigned kAnswerTimeoutMs = 5000;
 
+// The listener closed the connection before it answered: it stopped, as it
+// does when its program ends, and kept nothing.
+bool ClosedByPeer(int error) { return error == EPIPE || error == ECONNRESET; }
+
 }  // namespace
 
 CLocalSocket ConnectToRunningInstance(const CHandOverPlaces& places, int* error)
@@ -32,13 +36,22 @@ HandOverResult HandOverThrough(const CLocalSocket& socket, const CHandOverPlaces
     const std::string frame = EncodeHandOverFrame(text);
     if (frame.empty())
         return HandOverResult::kFailed;
-    if (!socket.IsOpen() || !socket.SendAll(frame.data(), frame.size(), DeadlineAfterMs(kSendTimeoutMs), nullptr))
+    int error = 0;
+    const bool sent =
+        socket.IsOpen() && socket.SendAll(frame.data(), frame.size(), DeadlineAfterMs(kSendTimeoutMs), &error);
+    if (!sent && socket.IsOpen() && ClosedByPeer(error))
+        return HandOverResult::kEnding;
+    if (!sent)
         return WriteCommandLineHandOff(places, text) ? HandOverResult::kWrittenToFiles : HandOverResult::kFailed;
 
     char answer = kHandOverNotTaken;
-    int error = 0;
-    if (socket.ReceiveExact(&answer, 1, DeadlineAfterMs(kAnswerTimeoutMs), &error))
-        return answer == kHandOverAccepted ? HandOverResult::kDelivered : HandOverResult::kNotTaken;
+    if (socket.ReceiveExact(&answer, 1, DeadlineAfterMs(kAnswerTimeoutMs), &error)) {
+        if (answer == kHandOverAccepted)
+            return HandOverResult::kDelivered;
+        return answer == kHandOverEnding ? HandOverResult::kEnding : HandOverResult::kNotTaken;
+    }
+    if (error == 0 || ClosedByPeer(error))
+        return HandOverResult::kEnding;
     if (error == ETIMEDOUT) {
         // From here on the running instance cannot answer, and it takes a
         // line only once its answer got through; an answer that came just

@@ -16,6 +16,7 @@
 enum class HandOverResult {
     kDelivered,       // the running instance took the line
     kNotTaken,        // the line arrived, but the instance refused it or did not answer in time
+    kEnding,          // the instance is about to end (or ended before it answered): it kept nothing
     kWrittenToFiles,  // the socket could not be used; the files hold the line
     kFailed,          // neither way worked (or the line is beyond the limit)
 };

@@ -48,7 +48,7 @@ constexpr SwitchRow kSwitches[] = {
     {"quiet", kLastArgumentWins, "quiet"},
     {"profile", kLastArgumentWins, "profile"},
     {"notaskbar", kLastArgumentWins, "notaskbar"},
-    {"initdelay", kLastArgumentWins, "initdelay"},
+    {"initdelay", kLastArgumentWins | CMDLINE_NUMBER, "initdelay"},
     {"showmsg", kLastArgumentWins, "showmsg"},
     {"preview", kLastArgumentWins, "preview"},
     {"cursor", kLastArgumentWins, "cursor"},
@@ -135,6 +135,17 @@ bool IsCommandLineAccepted(const wxString& text, wxString* refusal)
         return false;
     }
     return true;
+}
+
+bool CommandLineEndsProgram(const wxString& text)
+{
+    CRecAppCmdLineOptions scratch;
+    try {
+        wxString unused;
+        scratch.Parse(CCommandLine(text), unused);
+    } catch (const CCmdLineException&) {
+    }
+    return scratch.HasOption("exit") != FALSE;
 }
 
 BOOL ProcessCommandLine(CRecAppCmdLineOptions& options, const wxString& text, const CommandLineWarning& warn,

@@ -50,6 +50,11 @@ wxString FormatCommandLineWarning(const CCmdLineException& error);
 // an empty line and every usage line) in *refusal.
 bool IsCommandLineAccepted(const wxString& text, wxString* refusal);
 
+// Whether carrying out the text ends the program: it holds "exit" among the
+// switches that parse (those before a bad switch count, as they are carried
+// out). Thread-safe.
+bool CommandLineEndsProgram(const wxString& text);
+
 // Tokenizes and parses the text into the options (which replace those of any
 // earlier parse). A bad command line is shown through `warn` and gives FALSE;
 // the switches found before the error stay. In either case a "config" switch

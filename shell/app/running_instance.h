@@ -12,9 +12,12 @@ public:
     // Lines taken from now on go to the sink, those taken before first;
     // nullptr: they wait again. The sink must stay until it is replaced.
     virtual void DeliverTo(ICommandLineSink* sink) = 0;
-    // Second starts are told from now on that their line was not taken: the
-    // program ends, or did not start.
-    virtual void StopTaking() = 0;
+    // The program ends (or did not start): second starts are told so from
+    // now on, wait for its end and then start the program themselves.
+    virtual void EndTaking() = 0;
+    // An exit that a handed-over line asked for did not happen (the user
+    // kept the recording): second starts' lines are taken again.
+    virtual void ResumeTaking() = 0;
     // The key's and the socket's files go at once, for a process that is
     // about to end without letting go of the key in order.
     virtual void RemoveFilesNow() = 0;

@@ -6,6 +6,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "platform/core/text.h"
 #include "platform/ipc/local_socket.h"
@@ -19,13 +20,24 @@ namespace {
 // that ends, or a first start clearing what an ended one left).
 constexpr auto kWaitForListener = std::chrono::milliseconds(500);
 constexpr auto kRetryPeriod = std::chrono::milliseconds(10);
+// How long a second start waits for an instance that ends: its last lines
+// and the settings' final save take a moment, a recording being completed
+// or a question about one longer.
+constexpr auto kWaitForEnd = std::chrono::seconds(30);
+constexpr auto kEndRetryPeriod = std::chrono::milliseconds(25);
 
 constexpr const char* kLockExtension = ".lock";
 constexpr const char* kSocketExtension = ".sock";
 
 }  // namespace
 
-CSingleInstance::CSingleInstance(const CHandOverPlaces& places) : m_places(places), m_listener(places) {}
+CSingleInstance::CSingleInstance(const CHandOverPlaces& places, EndingLineTest endsProgram)
+    : m_places(places), m_listener(places, std::move(endsProgram), [this] {
+          std::lock_guard lock(m_keyLock);
+          return m_key.KeepNamed();
+      })
+{
+}
 
 CSingleInstance::~CSingleInstance() { Release(); }
 
@@ -54,7 +66,8 @@ CFileLock::Result CSingleInstance::TakeKey()
 
 InstanceRole CSingleInstance::ClaimOrHandOver(const wxString& commandLine, LineIntake intake)
 {
-    const auto giveUp = std::chrono::steady_clock::now() + kWaitForListener;
+    auto giveUp = std::chrono::steady_clock::now() + kWaitForListener;
+    bool ending = false;
     for (;;) {
         switch (TakeKey()) {
         case CFileLock::Result::kAcquired:
@@ -70,12 +83,23 @@ InstanceRole CSingleInstance::ClaimOrHandOver(const wxString& commandLine, LineI
         }
         int error = 0;
         const CLocalSocket socket = ConnectToRunningInstance(m_places, &error);
-        if (!socket.IsOpen() && NobodyListens(error) && std::chrono::steady_clock::now() < giveUp) {
-            std::this_thread::sleep_for(kRetryPeriod);
+        const bool late = std::chrono::steady_clock::now() >= giveUp;
+        if (!socket.IsOpen() && NobodyListens(error) && !late) {
+            std::this_thread::sleep_for(ending ? kEndRetryPeriod : kRetryPeriod);
             continue;
         }
-        m_handOver = HandOverThrough(socket, m_places, commandLine);
-        return InstanceRole::kSecondStart;
+        // An instance that ends keeps the key a moment after its listener
+        // has gone: its lines must not go to the files, which it never reads.
+        m_handOver = ending && !socket.IsOpen() ? HandOverResult::kEnding
+                                                : HandOverThrough(socket, m_places, commandLine);
+        if (m_handOver != HandOverResult::kEnding || (ending && late))
+            return InstanceRole::kSecondStart;
+        // The running instance ends without the line: this start waits for
+        // the key and runs as the instance, as a start a moment later would.
+        if (!ending)
+            giveUp = std::chrono::steady_clock::now() + kWaitForEnd;
+        ending = true;
+        std::this_thread::sleep_for(kEndRetryPeriod);
     }
 }
 
@@ -110,6 +134,7 @@ void CSingleInstance::ClearLeftoversOfEndedInstances()
 void CSingleInstance::RemoveFilesNow()
 {
     m_listener.RemoveSocketFile();
+    std::lock_guard lock(m_keyLock);
     m_key.RemoveFile();
 }
 

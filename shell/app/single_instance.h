@@ -13,8 +13,13 @@
 // displays left behind (a crash, a kill), taking each one's key first so that
 // a living instance is never touched.
 //
+// While the instance runs, key files removed behind its back are put back
+// (see handoff_listener.h).
+//
 // Ownership and threads: start-up owns it on the thread that runs it; the
 // listener's thread is described in handoff_listener.h.
+
+#include <mutex>
 
 #include <wx/string.h>
 
@@ -33,7 +38,9 @@ enum class InstanceRole {
 
 class CSingleInstance : public IRunningInstance {
 public:
-    explicit CSingleInstance(const CHandOverPlaces& places);
+    // `endsProgram` tells the listener which lines end the program (see
+    // handoff_listener.h).
+    explicit CSingleInstance(const CHandOverPlaces& places, EndingLineTest endsProgram = {});
     ~CSingleInstance();
     CSingleInstance(const CSingleInstance&) = delete;
     CSingleInstance& operator=(const CSingleInstance&) = delete;
@@ -42,7 +49,8 @@ public:
     // folder may be the key folder). When the key is free it is taken, the
     // socket opened and read at once (lines taken or refused as `intake`
     // says). When another instance holds it, the line is handed over
-    // (GetHandOverResult tells how it went).
+    // (GetHandOverResult tells how it went); when that instance answers that
+    // it ends, the start waits for the key (kEnding: it did not come in time).
     InstanceRole ClaimOrHandOver(const wxString& commandLine, LineIntake intake = LineIntake::kTake);
     HandOverResult GetHandOverResult() const { return m_handOver; }
     // For kNoKey: the folders or the file, and what is wrong with them.
@@ -51,7 +59,8 @@ public:
 
     // IRunningInstance
     void DeliverTo(ICommandLineSink* sink) override { m_listener.DeliverTo(sink); }
-    void StopTaking() override { m_listener.StopTaking(); }
+    void EndTaking() override { m_listener.EndTaking(); }
+    void ResumeTaking() override { m_listener.ResumeTaking(); }
     void RemoveFilesNow() override;
 
     // The instance's end: no more lines, the socket's file and then the lock
@@ -63,6 +72,7 @@ private:
     void ClearLeftoversOfEndedInstances();
 
     CHandOverPlaces m_places;
+    std::mutex m_keyLock;  // guards m_key while the listener's thread may keep it
     CFileLock m_key;
     CCommandLineListener m_listener;
     HandOverResult m_handOver = HandOverResult::kFailed;

@@ -182,8 +182,13 @@ void CRecordingController::RequestDiscard(DiscardRequest request)
     // While the question is open (its box runs a loop of its own, where a
     // second exit can arrive) the user is being asked already: a second
     // question would only stack on the first.
-    if (!m_engine.IsRecording() || m_stopping || m_asking)
+    if (!m_engine.IsRecording() || m_stopping || m_asking != DiscardRequest::kNone) {
+        // An exit that goes nowhere is called off; one that the open
+        // question is about ends with its answer.
+        if (request == DiscardRequest::kExit && m_asking != DiscardRequest::kExit)
+            m_user.ExitCalledOff();
         return;
+    }
     m_requests.SetPending(request);
     if (m_engine.IsPaused())
         ConfirmDiscard(FALSE);
@@ -196,15 +201,18 @@ void CRecordingController::ConfirmDiscard(BOOL resumeOnNo)
     if (!m_requests.IsPending())
         return;
     const DiscardRequest request = m_requests.TakePending();
-    m_asking = TRUE;
+    m_asking = request;
     const BOOL agreed = m_user.AskYesNo(DiscardQuestion(request));
-    m_asking = FALSE;
+    m_asking = DiscardRequest::kNone;
     if (agreed) {
         m_requests.Confirm(request);
         m_engine.Cancel();
-    } else if (resumeOnNo) {
-        m_engine.Resume();
+        return;
     }
+    if (request == DiscardRequest::kExit)
+        m_user.ExitCalledOff();
+    if (resumeOnNo)
+        m_engine.Resume();
 }
 
 // --- The engine's reports ----------------------------------------------------------------
@@ -249,6 +257,7 @@ void CRecordingController::OnResumed()
 void CRecordingController::OnFinished(const wxString& path)
 {
     m_stopping = FALSE;
+    CallOffAgreedExit();
     RestoreWidgetAfterRecording();
     m_user.RefreshState();
     RunAfterRecordingActions(path);
@@ -258,6 +267,7 @@ void CRecordingController::OnFinished(const wxString& path)
 void CRecordingController::OnError(const wxString& keptPath)
 {
     m_stopping = FALSE;
+    CallOffAgreedExit();
     RestoreWidgetAfterRecording();
     m_user.RefreshState();
     // What was recorded until the failure is a recording like any other:
@@ -280,6 +290,15 @@ void CRecordingController::OnError(const wxString& keptPath)
         text << wxS("\n\n") << untold;
     m_user.ShowError(text);
     RunAfterRecordingSwitches(wxString());
+}
+
+void CRecordingController::CallOffAgreedExit()
+{
+    // The recording ended otherwise than by the cancel an exit waits for
+    // (or asked for): the program stays, so it takes lines again.
+    const DiscardRequest pending = m_requests.TakePending();
+    if (m_requests.TakeConfirmed() == DiscardRequest::kExit || pending == DiscardRequest::kExit)
+        m_user.ExitCalledOff();
 }
 
 void CRecordingController::OnCanceled()

@@ -101,6 +101,7 @@ private:
     void StartEngine();
     void RequestDiscard(DiscardRequest request);
     void ConfirmDiscard(BOOL resumeOnNo);
+    void CallOffAgreedExit();
     void HideWidgetWhileRecording();
     void RestoreWidgetAfterRecording();
     void LockSoundOptions(BOOL lock);
@@ -128,8 +129,9 @@ private:
     BOOL m_exitWhenRecordingEnds = FALSE;
     // A stop was asked for and the recording has not ended yet.
     BOOL m_stopping = FALSE;
-    // The question whether to discard the recording is open.
-    BOOL m_asking = FALSE;
+    // What the open question whether to discard the recording is for; kNone
+    // while none is open.
+    DiscardRequest m_asking = DiscardRequest::kNone;
     // The running recording's devices without sound, and the notices about
     // its sound that were left out because they would have been recorded.
     CSoundGaps m_soundGaps;

@@ -118,6 +118,9 @@ public:
     virtual void PostStep(RecordingStep step) = 0;
     // Ends the program: the hot keys are released and the window closes.
     virtual void CloseProgram() = 0;
+    // An exit that was asked for does not happen (the user kept the
+    // recording, or another question was open): the program goes on.
+    virtual void ExitCalledOff() = 0;
 
     // --- After a finished recording, in this order when asked for ----------------
     virtual void ShowHistory() = 0;

@@ -43,19 +43,37 @@ wxString FindLicenseFile(const wxString& programPath)
 
 wxString FindLicenseFile() { return FindLicenseFile(wxStandardPaths::Get().GetExecutablePath()); }
 
+namespace {
+
+// The help file of an installed program, from the program's own path.
+wxFileName InstalledHelpFile(const wxFileName& beside)
+{
+    wxFileName installed(beside.GetPath() + wxS("/../share/doc/vantyra"), beside.GetFullName());
+    installed.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
+    return installed;
+}
+
+}  // namespace
+
 wxString FindHelpFile(const wxString& programPath)
 {
     const wxFileName beside(BuildHelpFilePath(programPath));
     if (beside.FileExists())
         return beside.GetFullPath();
-    wxFileName installed(beside.GetPath() + wxS("/../share/doc/vantyra"), beside.GetFullName());
-    installed.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
+    const wxFileName installed = InstalledHelpFile(beside);
     if (installed.FileExists())
         return installed.GetFullPath();
     return wxString();
 }
 
 wxString FindHelpFile() { return FindHelpFile(wxStandardPaths::Get().GetExecutablePath()); }
+
+wxString ExpectedHelpFile()
+{
+    const wxFileName beside(BuildHelpFilePath(wxStandardPaths::Get().GetExecutablePath()));
+    const wxFileName installed = InstalledHelpFile(beside);
+    return installed.DirExists() ? installed.GetFullPath() : beside.GetFullPath();
+}
 
 std::vector<wxString> FindSystemInfoCommand()
 {

@@ -30,6 +30,9 @@ wxString FindLicenseFile();
 wxString FindHelpFile(const wxString& programPath);
 // The same for the running program.
 wxString FindHelpFile();
+// Where the running program's help file belongs when it is missing: in the
+// shared documentation folder for an installed program, else beside it.
+wxString ExpectedHelpFile();
 
 // The first system-information program found in PATH, as the argument
 // vector that starts it; empty when none is installed.

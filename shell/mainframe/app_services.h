@@ -30,6 +30,11 @@ public:
     // Parses a command line (a second start's) into GetCommandLine: a bad one
     // is shown in a warning box, a "config" switch is carried out.
     virtual BOOL ProcessCommandLine(const wxString& text) = 0;
+    // Second starts' lines: the program ends from now on (second starts are
+    // told so, and start the program anew once it has ended), or an exit
+    // that a line asked for did not happen (their lines are taken again).
+    virtual void EndTakingCommandLines() = 0;
+    virtual void ResumeTakingCommandLines() = 0;
     // Applies the colour scheme and accent settings when they changed since
     // the last time, or always with force.
     virtual void ApplyVisualStyle(BOOL force) = 0;

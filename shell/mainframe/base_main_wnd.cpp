@@ -186,6 +186,9 @@ void CBaseMainWnd::OnClose(wxCloseEvent& event)
 
 void CBaseMainWnd::CloseNow()
 {
+    // From here on the program ends whatever comes: a line taken now would
+    // be lost with it.
+    m_app.EndTakingCommandLines();
     m_bClosing = TRUE;
     if (CloseAfterModalRuns())
         return;
@@ -241,14 +244,14 @@ void CBaseMainWnd::OnTimer(UINT_PTR nIDEvent)
     }
 }
 
-BOOL CBaseMainWnd::StartWatchedProgram(const std::vector<wxString>& argv, std::function<void()> onFailure)
+int CBaseMainWnd::StartWatchedProgram(const std::vector<wxString>& argv, std::function<void()> onFailure)
 {
     pid_t pid = 0;
-    if (process::Spawn(argv, &pid, process::ChildWatch::kKeepEnd) != 0)
-        return FALSE;
+    if (const int error = process::Spawn(argv, &pid, process::ChildWatch::kKeepEnd))
+        return error;
     m_watchedPrograms.emplace_back(pid, std::move(onFailure));
     SetTimer(m_hWnd, kTimerWatchPrograms, kWatchProgramsMs);
-    return TRUE;
+    return 0;
 }
 
 void CBaseMainWnd::CheckWatchedPrograms()

@@ -158,6 +158,7 @@ public:
     void ClearSoundLevels() override;
     void PostStep(RecordingStep step) override;
     void CloseProgram() override;
+    void ExitCalledOff() override;
     void ShowHistory() override;
     void AddToHistory(const wxString& path) override;
     void CopyPathToClipboard(const wxString& path) override;
@@ -229,11 +230,14 @@ private:
     void MapDetailCommands();
     void ShowAbout();
     // The help's table of contents in the desktop's browser, or "Failed to
-    // launch help." when there is none or it cannot be opened.
+    // launch help." with the reason and the help's file when there is none
+    // or it cannot be opened (also on the terminal and in the log).
     void ShowHelp();
+    void ReportHelpFailure(const wxString& reason);
     // Starts the program; when it ends with a failure status, `onFailure`
-    // runs on the UI thread. FALSE (and no action later) when it cannot start.
-    BOOL StartWatchedProgram(const std::vector<wxString>& argv, std::function<void()> onFailure);
+    // runs on the UI thread. 0, or the error number (and no action later)
+    // when it cannot start.
+    int StartWatchedProgram(const std::vector<wxString>& argv, std::function<void()> onFailure);
     void CheckWatchedPrograms();
 
     std::unique_ptr<CBaseEngine> m_engine;

@@ -3,6 +3,10 @@
 // Info tiles (licence terms, system information, the support page, the
 // update check, help).
 
+#include <cstdio>
+#include <cstring>
+
+#include "foundation/common/program_log.h"
 #include "foundation/ui/dialog_ids.h"
 #include "foundation/ui/message_box.h"
 #include "foundation/ui/ui_host.h"
@@ -107,15 +111,31 @@ void CBaseMainWnd::MapDetailCommands()
 
 void CBaseMainWnd::ShowHelp()
 {
+    const wxString help = FindHelpFile();
+    if (help.empty()) {
+        ReportHelpFailure(wxString::Format(wxS("The help file %s is missing."), ExpectedHelpFile()));
+        return;
+    }
     // The desktop's opener shows the table of contents in the browser; it
     // fails later, when it finds no browser, with a status of its own.
-    const auto failed = [] {
-        if (!g_bQuietMode)
-            AppMessageBox(MB_OK | MB_ICONERROR, nullptr, wxS("Failed to launch help."));
-    };
-    const wxString help = FindHelpFile();
-    if (help.empty() || !StartWatchedProgram(MakeOpenCommand(help), failed))
-        failed();
+    const std::vector<wxString> open = MakeOpenCommand(help);
+    const int error = StartWatchedProgram(open, [this, help, opener = open[0]] {
+        ReportHelpFailure(wxString::Format(wxS("%s could not open the help file %s: no web browser to show it "
+                                               "was found."),
+                                           opener, help));
+    });
+    if (error != 0)
+        ReportHelpFailure(wxString::Format(wxS("%s, which opens the help file %s, cannot be started (%s)."), open[0],
+                                           help, wxString::FromUTF8(std::strerror(error))));
+}
+
+void CBaseMainWnd::ReportHelpFailure(const wxString& reason)
+{
+    const wxString text = wxS("Failed to launch help.\n\n") + reason;
+    std::fprintf(stderr, "vantyra: Failed to launch help. %s\n", static_cast<const char*>(reason.utf8_str()));
+    WriteProgramLog(wxS("Failed to launch help. ") + reason);
+    if (!g_bQuietMode)
+        AppMessageBox(MB_OK | MB_ICONERROR, nullptr, text);
 }
 
 void CBaseMainWnd::ShowAbout()

@@ -81,6 +81,8 @@ void CBaseMainWnd::CloseProgram()
     SendMessage(m_hWnd, WM_CLOSE, 0, 0);
 }
 
+void CBaseMainWnd::ExitCalledOff() { m_app.ResumeTakingCommandLines(); }
+
 // --- After a finished recording --------------------------------------------------------
 
 void CBaseMainWnd::ShowHistory()

@@ -54,6 +54,11 @@ BOOL CRecApp::InitInstance(const CProgramStart& start, CSessionEndWatch& session
 
     // Only the running instance keeps the log (a second start never loads the program).
     OpenProgramLog(m_folders.logFile);
+    // A key folder further down the list is told once, with why the ones
+    // before it would not do.
+    if (!start.places.keyFolderFaults.empty())
+        WriteProgramLog(wxString::Format(wxS("The instance key is kept in %s: %s."), start.places.keyFolder,
+                                         start.places.keyFolderFaults));
 
     SetSaveFailureNotice(this);
     m_hotKeys = std::make_unique<CHotKeyService>();
@@ -97,6 +102,10 @@ BOOL CRecApp::InitInstance(const CProgramStart& start, CSessionEndWatch& session
         m_exitCode = kExitRefusedCommandLine;
         return FALSE;
     }
+    // Quiet mode holds from the start: the first-run notice and the boxes of
+    // start-up stay unseen too, not only what comes once the switches apply.
+    if (m_options.HasOption(wxS("quiet")))
+        g_bQuietMode = g_bQuietNotifications = IsSwitchValueTrue(m_options.GetOptionValue(wxS("quiet")));
     if (!m_options.HasOption(wxS("nosplash")))
         ShowSplashScreen(kSplashPicture);
 
@@ -146,12 +155,11 @@ BOOL CRecApp::InitInstance(const CProgramStart& start, CSessionEndWatch& session
 
 int CRecApp::ExitInstance()
 {
-    // A line that comes from now on is told it was not taken: the program
-    // ends and would not carry it out.
-    if (m_instance) {
-        m_instance->StopTaking();
+    // A line that comes from now on is told that the program ends: its
+    // second start waits for the end and starts the program anew.
+    EndTakingCommandLines();
+    if (m_instance)
         m_instance->DeliverTo(nullptr);
-    }
     m_handOverFiles.reset();
     m_lineSink.reset();
     if (m_bLeaveJumpList)
@@ -191,6 +199,18 @@ BOOL CRecApp::ProcessCommandLine(const wxString& text)
     return ::ProcessCommandLine(
         m_options, text, [](const wxString& warning) { AppWarningBox(FALSE, warning); },
         [this](const wxString& path) { ImportConfigFile(path); });
+}
+
+void CRecApp::EndTakingCommandLines()
+{
+    if (m_instance)
+        m_instance->EndTaking();
+}
+
+void CRecApp::ResumeTakingCommandLines()
+{
+    if (m_instance)
+        m_instance->ResumeTaking();
 }
 
 void CRecApp::ImportConfigFile(const wxString& path)

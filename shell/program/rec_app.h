@@ -63,6 +63,8 @@ public:
     CWorkspaceProps& GetWorkspace() override { return *m_workspace; }
     CRecAppCmdLineOptions& GetCommandLine() override { return m_options; }
     BOOL ProcessCommandLine(const wxString& text) override;
+    void EndTakingCommandLines() override;
+    void ResumeTakingCommandLines() override;
     void ApplyVisualStyle(BOOL force) override;
     OptionsContentFactory GetOptionsContentFactory() override;
     wxString GetHistoryFilePath() const override;

@@ -83,14 +83,23 @@ int main(int argc, char** argv)
         PrintToStandardError(refusal);
 
     start.places = MakeHandOverPlaces(start.environment, start.folders);
-    CSingleInstance instance(start.places);
+    CSingleInstance instance(start.places, &CommandLineEndsProgram);
     // A start that will not run tells second starts so, rather than taking
-    // lines it would never carry out.
-    switch (instance.ClaimOrHandOver(start.commandLine, start.refused ? LineIntake::kRefuse : LineIntake::kTake)) {
+    // lines it would never carry out; one that will end at once has them
+    // wait for its end.
+    const LineIntake intake = start.refused                                ? LineIntake::kRefuse
+                              : CommandLineEndsProgram(start.commandLine) ? LineIntake::kEnding
+                                                                            : LineIntake::kTake;
+    switch (instance.ClaimOrHandOver(start.commandLine, intake)) {
     case InstanceRole::kSecondStart: {
         if (start.refused)
             return kExitRefusedCommandLine;
         const HandOverResult handOver = instance.GetHandOverResult();
+        if (handOver == HandOverResult::kEnding) {
+            PrintToStandardError(wxS("vantyra: the running program is ending and did not end in time; the command "
+                                     "line was not carried out."));
+            return 1;
+        }
         if (handOver == HandOverResult::kFailed || handOver == HandOverResult::kNotTaken) {
             PrintToStandardError(wxS("vantyra: the running program did not take the command line."));
             return 1;

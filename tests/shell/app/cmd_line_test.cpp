@@ -113,6 +113,13 @@ TEST(ProgramSwitches, ErrorsNameTheSwitchAsTheTextsSay)
         {"-Dir -stop", "DIR requires an argument\r"},
         {"-quiet=", "QUIET requires an argument\r"},
         {"-file -", "FILE requires an argument\r"},
+        // The countdown takes a number and nothing else.
+        {"-initdelay=abc", "INITDELAY requires a number\r"},
+        {"-initdelay 10sec", "INITDELAY requires a number\r"},
+        {"-initdelay ''", "INITDELAY requires a number\r"},
+        {"-initdelay +", "INITDELAY requires a number\r"},
+        {"-initdelay 3 -stop", "(parsed)"},
+        {"-initdelay=+5", "(parsed)"},
     };
     for (const Case& c : cases) {
         CRecAppCmdLineOptions options;
@@ -156,6 +163,22 @@ TEST(ProgramSwitches, SwitchesBeforeAnErrorStayRecorded)
     EXPECT_TRUE(options.HasOption("stop"));
     EXPECT_EQ(options.GetOptionValue("file"), "x");
     EXPECT_FALSE(options.HasOption("exit"));
+}
+
+// What the running program will carry out of a line decides whether the
+// line ends it: an "exit" after a bad switch is never reached.
+TEST(ProgramSwitches, ALineEndsTheProgramWhenExitIsAmongTheSwitchesThatParse)
+{
+    struct Case {
+        const char* line;
+        bool ends;
+    } cases[] = {
+        {"-exit", true},        {"-stop -EXIT", true},    {"-exit -nonsense", true}, {"-dir x -exit", true},
+        {"-nonsense -exit", false}, {"-dir -exit", false}, {"-justnow", false},     {"exit", false},
+        {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CommandLineEndsProgram(c.line), c.ends) << c.line;
 }
 
 TEST(ProgramSwitches, UsageListsTheTableLongestNameFirst)

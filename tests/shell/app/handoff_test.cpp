@@ -13,11 +13,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -46,6 +48,7 @@ namespace fs = std::filesystem;
 constexpr int kExitDelivered = 10 + static_cast<int>(HandOverResult::kDelivered);
 constexpr int kExitNotTaken = 10 + static_cast<int>(HandOverResult::kNotTaken);
 constexpr int kExitFailed = 10 + static_cast<int>(HandOverResult::kFailed);
+constexpr int kExitEnding = 10 + static_cast<int>(HandOverResult::kEnding);
 constexpr int kExitFirst = 2;
 constexpr uid_t kNobody = 65534;
 constexpr gid_t kNoGroup = 65534;
@@ -512,6 +515,41 @@ TEST_F(HandOverTest, TheKeyIsHeldUntilTheInstanceEnds)
     EXPECT_EQ(RunHelper("second-start", {"-stop"}), kExitFirst) << "after the instance ended the next start is the first";
 }
 
+// A cleaner of /tmp removes the key's files while the instance runs: they
+// come back, and the next start still hands over instead of running a
+// second instance; the instance's end removes what it put back.
+TEST_F(HandOverTest, KeyFilesRemovedWhileTheInstanceRunsArePutBack)
+{
+    auto first = std::make_unique<CSingleInstance>(m_places);
+    ASSERT_EQ(first->ClaimOrHandOver(""), InstanceRole::kFirstInstance);
+    auto receiver = std::make_unique<InstanceReceiver>(*first, m_window.GetSafeHwnd());
+
+    const std::string lock = text(m_places.LockPath());
+    const std::string socket = text(m_places.SocketPath());
+    for (const bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "replaced by a plain file" : "removed");
+        fs::remove(lock);
+        fs::remove(socket);
+        if (replaced)
+            std::ofstream(lock) << "left by someone else";
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!(fs::is_socket(socket) && fs::exists(lock)) && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_TRUE(fs::is_socket(socket)) << "the socket is put back";
+        m_window.lines.clear();
+        CSingleInstance second(m_places);
+        EXPECT_EQ(second.ClaimOrHandOver("-history"), InstanceRole::kSecondStart) << "the key is held again";
+        EXPECT_EQ(second.GetHandOverResult(), HandOverResult::kDelivered);
+        ASSERT_TRUE(m_window.WaitForLines(1));
+        EXPECT_EQ(m_window.lines, std::vector<wxString>{"-history"});
+    }
+
+    first.reset();
+    receiver.reset();
+    EXPECT_FALSE(fs::exists(lock));
+    EXPECT_FALSE(fs::exists(socket));
+}
+
 // Instances that end remove the key's files while still holding the key,
 // and starts race for it all the while: never are two of them the instance
 // at once.
@@ -546,7 +584,39 @@ TEST_F(HandOverTest, ASocketLeftByACrashIsReplacedAndOtherFilesAreKept)
     EXPECT_TRUE(fs::is_regular_file(socketPath));
 }
 
-TEST_F(HandOverTest, ALineForAWindowThatIsGoneIsNotTakenAndNoAtomIsLeft)
+// A line that ends the program is the last one it takes: a second start
+// after it is told that the program ends, waits, and runs as the instance
+// once the key is free. An exit that did not happen lets lines in again,
+// but not once the program ends for good.
+TEST_F(HandOverTest, AfterALineThatEndsTheProgramSecondStartsWaitForItsEndAndRunInItsPlace)
+{
+    auto first = std::make_unique<CSingleInstance>(m_places, &CommandLineEndsProgram);
+    ASSERT_EQ(first->ClaimOrHandOver(""), InstanceRole::kFirstInstance);
+    auto receiver = std::make_unique<InstanceReceiver>(*first, m_window.GetSafeHwnd());
+
+    EXPECT_EQ(RunHelper("second-start", {"-stop", "-exit"}), kExitDelivered);
+    EXPECT_EQ(RunHelper("send", {"-screen"}), kExitEnding);
+    first->ResumeTaking();
+    EXPECT_EQ(RunHelper("send", {"-screen"}), kExitDelivered);
+    ASSERT_TRUE(m_window.WaitForLines(2));
+    EXPECT_EQ(m_window.lines, (std::vector<wxString>{"-stop -exit", "-screen"}));
+
+    first->EndTaking();
+    first->ResumeTaking();
+    const pid_t waiting = StartHelper("second-start", {"-history"});
+    // Long enough for it to have been told, many times over; it waits up to
+    // half a minute.
+    msgloop::RunUntil([] { return false; }, 500);
+    int status = 0;
+    EXPECT_EQ(::waitpid(waiting, &status, WNOHANG), 0) << "the second start did not wait for the end";
+    first.reset();
+    receiver.reset();
+    EXPECT_EQ(WaitForHelper(waiting), kExitFirst);
+    EXPECT_EQ(m_window.lines.size(), 2u);
+}
+
+// The program's window is gone: the program ends.
+TEST_F(HandOverTest, ALineForAWindowThatIsGoneIsAnsweredThatTheProgramEndsAndNoAtomIsLeft)
 {
     CCommandLineListener listener(m_places);
     ASSERT_TRUE(listener.Listen());
@@ -555,7 +625,7 @@ TEST_F(HandOverTest, ALineForAWindowThatIsGoneIsNotTakenAndNoAtomIsLeft)
     CWindowLineSink sink(gone.GetSafeHwnd());
     gone.DestroyHandle();
     listener.DeliverTo(&sink);
-    EXPECT_EQ(HandOverCommandLine(m_places, "-unique-line-xyz"), HandOverResult::kNotTaken);
+    EXPECT_EQ(HandOverCommandLine(m_places, "-unique-line-xyz"), HandOverResult::kEnding);
     EXPECT_EQ(GlobalFindAtom("-unique-line-xyz"), 0);
 }
 

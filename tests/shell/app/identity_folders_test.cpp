@@ -1,6 +1,7 @@
 // The program's identity, its folders on the desktop and where the instance
 // key lives.
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -129,8 +130,12 @@ TEST(AppFolders, EnvironmentDefaultsFollowTheXdgRules)
     EXPECT_EQ(environment.dataHome, "/home/bob/.local/share");
     EXPECT_EQ(environment.display, ":7.0");
     EXPECT_EQ(environment.stateHome, "/home/bob/.local/state");
-    EXPECT_EQ(environment.cacheHome, "/home/bob/.cache");
-    EXPECT_EQ(LocateAppFolders(environment, "Vantyra").cacheFolder, "/home/bob/.cache/Korvel/Vantyra");
+    // The account's home is the password database's, whatever HOME says.
+    const struct passwd* account = ::getpwuid(::geteuid());
+    ASSERT_NE(account, nullptr);
+    EXPECT_EQ(environment.accountHome, wxString::FromUTF8(account->pw_dir));
+    const wxString accountCache = LocateAppFolders(environment, "Vantyra").accountCacheFolder;
+    EXPECT_EQ(accountCache, environment.accountHome + "/.cache/Korvel/Vantyra");
 
     ::setenv("XDG_CONFIG_HOME", "/cfg", 1);
     ::setenv("XDG_DATA_HOME", "/dat", 1);
@@ -142,7 +147,8 @@ TEST(AppFolders, EnvironmentDefaultsFollowTheXdgRules)
     EXPECT_EQ(environment.dataHome, "/dat");
     EXPECT_EQ(environment.display, "");
     EXPECT_EQ(environment.stateHome, "/state");
-    EXPECT_EQ(environment.cacheHome, "/cache");
+    EXPECT_EQ(LocateAppFolders(environment, "Vantyra").accountCacheFolder, accountCache)
+        << "the environment never moves the account's cache";
 }
 
 TEST(AppFolders, AreCreatedOwnerOnlyAndExistingOnesKeepTheirMode)
@@ -169,19 +175,18 @@ TEST(HandOverPlaces, TheKeyBelongsToTheUserAndTheDisplayNotToTheEnvironment)
 {
     CAppFolders folders;
     folders.dataFolder = "/home/ann/.config/Korvel/Vantyra";
-    folders.cacheFolder = "/home/ann/.cache/Korvel/Vantyra";
+    folders.accountCacheFolder = "/home/ann/.cache/Korvel/Vantyra";
     CUserEnvironment environment;
     environment.display = ":50.0";
     const CHandOverPlaces places = MakeHandOverPlaces(environment, folders);
     const wxString id = wxString::Format("%lu", static_cast<unsigned long>(::geteuid()));
     const std::vector<CKeyFolderCandidate> candidates =
-        KeyFolderCandidates(::geteuid(), folders.dataFolder, folders.cacheFolder);
-    ASSERT_EQ(candidates.size(), 4u);
+        KeyFolderCandidates(::geteuid(), folders.accountCacheFolder);
+    ASSERT_EQ(candidates.size(), 3u);
     EXPECT_EQ(candidates[0].path, "/run/user/" + id);
     EXPECT_EQ(candidates[1].path, "/tmp/Korvel-" + id);
-    EXPECT_EQ(candidates[2].path, folders.dataFolder);
-    EXPECT_EQ(candidates[3].path, folders.cacheFolder);
-    EXPECT_TRUE(candidates[3].createWhenMissing);
+    EXPECT_EQ(candidates[2].path, folders.accountCacheFolder);
+    EXPECT_TRUE(candidates[2].createWhenMissing);
     EXPECT_EQ(places.keyFolder, ChooseKeyFolder(candidates));
     EXPECT_FALSE(places.keyFolder.empty());
     EXPECT_EQ(places.LockPath(), places.keyFolder + "/F679709C-EDAB-4F01-B841-2B6F3DEA3293-50.lock");
@@ -260,6 +265,7 @@ TEST(HandOverPlaces, WithoutAPrivateFolderEachFolderIsNamedWithItsFault)
     candidates.push_back({wxString::FromUTF8(base.path + "/cache/Korvel/Vantyra"), true});
     EXPECT_EQ(ChooseKeyFolder(candidates, &faults), wxString::FromUTF8(base.path + "/cache/Korvel/Vantyra"));
     EXPECT_EQ(Mode(base.path + "/cache/Korvel/Vantyra"), 0700u);
+    EXPECT_EQ(faults, wxString::FromUTF8(expected)) << "the folders passed over are named for the log";
 }
 
 }  // namespace

@@ -174,6 +174,7 @@ public:
         posted.push_back(step);
     }
     void CloseProgram() override { Log("user.CloseProgram"); }
+    void ExitCalledOff() override { Log("user.ExitCalledOff"); }
     void ShowHistory() override { Log("user.ShowHistory"); }
     void AddToHistory(const wxString& path) override { Log("user.AddToHistory " + Utf8(path)); }
     void CopyPathToClipboard(const wxString& path) override { Log("user.CopyPathToClipboard " + Utf8(path)); }
@@ -527,11 +528,25 @@ TEST_F(RecordingControllerTest, RestartCancelAndExitAskOnceTheEngineHasPaused)
                       w.Stopped();
                       w.Discarded();
                   },
-                  {"engine.Pause", "user.ClearSoundLevels", quit, "engine.Resume",
+                  {"engine.Pause", "user.ClearSoundLevels", quit, "user.ExitCalledOff", "engine.Resume",
                    "notice: The recording has been resumed", "engine.Pause", "user.ClearSoundLevels", quit,
                    "engine.Cancel", "user.ShowRecordingEnded", "user.CloseProgram"}},
+                 {"an agreed exit that ends in an engine error is called off", answering({TRUE}),
+                  [](World& w) {
+                      w.Run([&] { w.controller->Exit(); });
+                      w.Paused();
+                      w.Failed();
+                  },
+                  {"engine.Pause", "user.ClearSoundLevels", quit, "engine.Cancel", "user.ExitCalledOff",
+                   "error: An unexpected internal error was detected!"}},
+                 {"an exit waiting for the pause when the engine fails is called off", answering({}),
+                  [](World& w) {
+                      w.Run([&] { w.controller->Exit(); });
+                      w.Failed();
+                  },
+                  {"engine.Pause", "user.ExitCalledOff", "error: An unexpected internal error was detected!"}},
                  {"exit while paused asks at once; No keeps it paused", pausedFirst({FALSE}),
-                  [](World& w) { w.Run([&] { w.controller->Exit(); }); }, {quit}},
+                  [](World& w) { w.Run([&] { w.controller->Exit(); }); }, {quit, "user.ExitCalledOff"}},
                  {"a second exit while the quit question is open asks nothing more; Yes ends once",
                   answering({TRUE}),
                   [](World& w) {
@@ -543,7 +558,7 @@ TEST_F(RecordingControllerTest, RestartCancelAndExitAskOnceTheEngineHasPaused)
                   },
                   {"engine.Pause", "user.ClearSoundLevels", quit, "engine.Cancel", "user.ShowRecordingEnded",
                    "user.CloseProgram"}},
-                 {"an exit while the cancel question is open leaves nothing pending for a later pause",
+                 {"an exit while the cancel question is open is called off and leaves nothing pending",
                   answering({FALSE}),
                   [](World& w) {
                       w.user.whileAsking = [&w] { w.Run([&] { w.controller->Exit(); }); };
@@ -553,7 +568,7 @@ TEST_F(RecordingControllerTest, RestartCancelAndExitAskOnceTheEngineHasPaused)
                       w.Run([&] { w.controller->Pause(); });
                       w.Paused();
                   },
-                  {"engine.Pause", "user.ClearSoundLevels", cancel, "engine.Resume",
+                  {"engine.Pause", "user.ClearSoundLevels", cancel, "user.ExitCalledOff", "engine.Resume",
                    "notice: The recording has been resumed", "engine.Pause", "user.ClearSoundLevels",
                    "notice: The recording has been paused"}},
                  {"exit while recording in quiet mode: no question, deleted, ended",

@@ -140,7 +140,7 @@ TEST_F(InstalledProgram, EveryLinkInsideTheHelpLeadsToAnInstalledFile)
 }
 
 // The Help command hands the installed table of contents to the desktop's
-// opener as one argument; when the opener fails, the user is told.
+// opener as one argument; when the opener fails, the user is told why.
 TEST_F(InstalledProgram, TheHelpCommandOpensTheInstalledContentsOrSaysItFailed)
 {
     {
@@ -157,13 +157,19 @@ TEST_F(InstalledProgram, TheHelpCommandOpensTheInstalledContentsOrSaysItFailed)
         CProgramSession session;
         const fs::path opened = fs::path(session.Home()) / "opened.log";
         FakeOpener(session, opened, 4);
-        // Not quiet: the box is shown.
-        const pid_t first = session.StartProgram(Program(), {"-nosplash", "-initdelay", "0", "-help"});
+        // Not quiet: the box is shown. It says why and names the file, and
+        // so does the terminal.
+        const std::string errors = session.Home() + "/help.err";
+        const pid_t first = session.StartProgram(Program(), {"-nosplash", "-initdelay", "0", "-help"}, {}, errors);
         ASSERT_GT(first, 0);
         const std::string box = session.WaitForWindow({"--name", "64-bit"});
         ASSERT_FALSE(box.empty()) << "no box after the opener failed";
         const std::string copied = session.CopyBoxText(box, "Failed to launch help.");
-        EXPECT_NE(copied.find("\nFailed to launch help.\n"), std::string::npos) << copied;
+        const std::string help = fs::canonical(HelpFolder() / "vantyra.html").string();
+        const std::string reason = "xdg-open could not open the help file " + help + ": no web browser";
+        EXPECT_NE(copied.find("\nFailed to launch help.\n\n" + reason), std::string::npos) << copied;
+        EXPECT_NE(ReadText(errors).find("vantyra: Failed to launch help. " + reason), std::string::npos)
+            << ReadText(errors);
         session.RunTool({"xdotool", "windowactivate", "--sync", box});
         session.RunTool({"xdotool", "key", "Return"});
         Exit(session, first);

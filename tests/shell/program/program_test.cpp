@@ -833,6 +833,72 @@ TEST(Program, TheExitQuestionHoldsOffHotKeysAndYesDeletesTheRecording)
     EXPECT_TRUE(session.Recordings().empty());
 }
 
+// The first run says that the program has started, unless the start is
+// quiet: quiet mode holds from the start, not only once the start's other
+// switches apply.
+TEST(Program, TheFirstRunsNoticeShowsUnlessTheStartIsQuiet)
+{
+    for (const bool quiet : {true, false}) {
+        SCOPED_TRACE(quiet ? "quiet" : "not quiet");
+        CProgramSession session;
+        std::vector<std::string> arguments = {"-preview", "no", "-nosplash"};
+        if (quiet)
+            arguments.insert(arguments.begin(), {"-quiet", "yes"});
+        const pid_t first = session.Start(arguments);
+        ASSERT_GT(first, 0);
+        // The switches reach Config.xml once start-up is over, after the
+        // notice, which then stays for seconds.
+        const std::string config = session.DataFolder() + "/Config.xml";
+        const auto switchesApplied = [&] {
+            return ReadText(config).find("name=\"Play recorded video\" value=\"No\"") != std::string::npos;
+        };
+        bool noticeSeen = false;
+        EXPECT_TRUE(testwait::WaitFor(
+            [&] {
+                noticeSeen = noticeSeen || !ShownPopups(session).empty();
+                return switchesApplied() && (quiet || noticeSeen);
+            },
+            30000));
+        EXPECT_EQ(noticeSeen, !quiet);
+        ExitThroughASecondStart(session, first);
+    }
+}
+
+// While the exit question is open the program may end: a second start that
+// comes then waits for the answer. No keeps the recording and the program,
+// and the waiting start's line is carried out.
+TEST(Program, AStartDuringTheExitQuestionIsCarriedOutWhenTheUserKeepsTheRecording)
+{
+    CProgramSession session;
+    const pid_t first = session.Start({"-initdelay", "0", "-preview", "no", "-nosplash", "-screen"});
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(testwait::WaitFor([&] { return RecordingUnderWay(session); }, 30000));
+
+    EXPECT_EQ(session.RunSecondStart({"-exit"}), 0);
+    const auto question = [&] {
+        const std::string found = session.SearchWindows({"--onlyvisible", "--name", "64-bit"});
+        return found.substr(0, found.find('\n'));
+    };
+    ASSERT_TRUE(testwait::WaitFor([&] { return !question().empty(); }, 30000)) << "no question";
+    const pid_t stop = session.Start({"-stop"});
+    ASSERT_GT(stop, 0);
+
+    EXPECT_TRUE(RepeatUntil(
+        "answer No", 3, 5000,
+        [&] {
+            session.RunTool({"xdotool", "windowactivate", "--sync", question()});
+            session.RunTool({"xdotool", "key", "alt+n"});
+        },
+        [&] { return question().empty(); }))
+        << "the question was never answered";
+    int code = -1;
+    ASSERT_TRUE(session.WaitForExit(stop, 30000, &code)) << "the second start never ended";
+    EXPECT_EQ(code, 0);
+    ExpectOneFinishedRecording(session, 1920, 1080);
+    ExitThroughASecondStart(session, first);
+    EXPECT_EQ(session.Recordings().size(), 1u) << "the recording the user kept is gone";
+}
+
 // The session's end (SIGTERM) and Ctrl+C in a terminal (SIGINT) stop and
 // keep the recording and end the program cleanly.
 TEST(Program, TheSessionsEndAndCtrlCStopAndKeepARecordingAndEndTheProgram)

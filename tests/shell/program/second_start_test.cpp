@@ -1,9 +1,9 @@
 // Second starts against the real program: the answer a second start gets is
-// true whatever the running program is doing (still starting, stopped), the
-// hand-over needs no X connection, a start that only shows a warning ends on
-// the session's end signals, there is never a second program for want of a
-// private key folder, and the instance key's files do not outlive their
-// program.
+// true whatever the running program is doing (still starting, stopped,
+// ending), the hand-over needs no X connection, a start that only shows a
+// warning ends on the session's end signals, there is never a second program
+// for want of a private key folder, and the instance key's files do not
+// outlive their program.
 
 #include <signal.h>
 #include <string.h>
@@ -108,6 +108,26 @@ TEST(SecondStart, ALineHandedOverWhileStartUpIsHeldUpIsTakenAtOnceAndCarriedOut)
     ExpectEnds(session, first, 0);
 }
 
+// A start right after an exit, as a script runs "vantyra -exit; vantyra
+// ...": the ending program takes no more lines, and the start waits for its
+// end and runs as the next program, with its own line.
+TEST(SecondStart, AStartRightAfterAnExitRunsAsTheNextProgram)
+{
+    CProgramSession session;
+    const pid_t first = session.StartQuietly();
+    EXPECT_EQ(session.RunSecondStart({"-exit"}), 0);
+    const pid_t next = session.Start({"-quiet", "yes", "-nosplash", "-showmsg", "no"});
+    ASSERT_GT(next, 0);
+    ExpectEnds(session, first, 0);
+
+    EXPECT_TRUE(testwait::WaitFor([&] { return session.WidgetShown(); }, 30000)) << "no program runs";
+    int code = -1;
+    EXPECT_FALSE(session.WaitForExit(next, 0, &code)) << "the start ended with status " << code;
+    EXPECT_TRUE(testwait::WaitFor([&] { return ConfigHas(session, kNoNotifications); }, 20000));
+    EXPECT_EQ(session.RunSecondStart({"-exit"}), 0);
+    ExpectEnds(session, next, 0);
+}
+
 // A program that cannot answer (stopped) leaves its second start without an
 // answer: the start says the line was not taken, and the program, once it
 // goes on, never carries that line out.
@@ -177,28 +197,32 @@ TEST(SecondStart, ARefusedStartShowingItsWarningEndsOnTheSessionsEndSignals)
     }
 }
 
-// Where another user made the program's folder in /tmp first and the data
-// folder is open to others, the key goes to a private folder of the
-// program's own: a second start still hands over, and there is only ever one
-// program. Where even that folder is open to others, a start ends and says
-// which folders it tried and what is wrong with each.
-TEST(SecondStart, WhereTheSharedKeyFoldersWillNotDoTheKeyGoesToAFolderOfTheProgramsOwn)
+// Where the user has no runtime folder and another user made the program's
+// folder in /tmp first, the key goes to a private folder of the program's own
+// in the home that the password database gives the user: starts whose
+// environment names other folders still meet the same key, and there is only
+// ever one program. Where even that folder is open to others, a start ends
+// and says which folders it tried and what is wrong with each.
+TEST(SecondStart, WhereTheSharedKeyFoldersWillNotDoTheKeyGoesToTheAccountsOwnFolder)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to start the program as a user of the test's own";
-    // A user no one else has, with a home of its own and no runtime folder.
+    // A user no one else has, with a home of its own (in a password database
+    // that only the program's starts see) and no runtime folder.
     const uid_t user = 200000 + static_cast<uid_t>(::getpid() % 100000);
     const std::string id = std::to_string(user);
     ASSERT_FALSE(fs::exists("/run/user/" + id));
     CProgramSession session;
     const std::string home = session.Home() + "/user";
-    const std::string data = home + "/.config/Korvel/Vantyra", cache = home + "/.cache/Korvel/Vantyra";
+    const std::string cache = home + "/.cache/Korvel/Vantyra";
     const std::string tmpFolder = "/tmp/Korvel-" + id;
-    fs::create_directories(data);
-    for (const std::string& folder : {home, home + "/.config", home + "/.config/Korvel", data})
-        ASSERT_EQ(::chown(folder.c_str(), user, user), 0);
+    const std::string passwd = session.Home() + "/passwd";
+    std::ofstream(passwd) << ReadText("/etc/passwd") << "keytest:x:" << id << ":" << id << "::" << home
+                          << ":/bin/sh\n";
+    ASSERT_EQ(::chmod(passwd.c_str(), 0644), 0);
+    fs::create_directories(home);
+    ASSERT_EQ(::chown(home.c_str(), user, user), 0);
     ASSERT_EQ(::chmod(session.Home().c_str(), 0755), 0);
-    ASSERT_EQ(::chmod(data.c_str(), 0755), 0);
     fs::remove_all(tmpFolder);
     ASSERT_EQ(::mkdir(tmpFolder.c_str(), 0700), 0);
     ASSERT_EQ(::chown(tmpFolder.c_str(), kNobody, kNobody), 0);
@@ -207,21 +231,30 @@ TEST(SecondStart, WhereTheSharedKeyFoldersWillNotDoTheKeyGoesToAFolderOfTheProgr
         ~Cleanup() { fs::remove_all(folder); }
     } cleanup{tmpFolder};
 
-    const CProgramSession::EnvironmentChanges asUser = {
-        "HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config", "XDG_DATA_HOME=" + home + "/.local/share",
-        "XDG_STATE_HOME=" + home + "/.local/state", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"};
-    const auto start = [&](std::vector<std::string> arguments, const std::string& errorFile = {}) {
-        std::vector<std::string> argv = {"--reuid=" + id, "--regid=" + id, "--clear-groups", ProgramPath()};
+    // Each start has folders of its own in its environment.
+    const auto start = [&](const std::string& where, std::vector<std::string> arguments,
+                           const std::string& errorFile = {}) {
+        const CProgramSession::EnvironmentChanges asUser = {
+            "HOME=" + home, "XDG_CONFIG_HOME=" + home + "/" + where + "/config",
+            "XDG_DATA_HOME=" + home + "/.local/share", "XDG_STATE_HOME=" + home + "/.local/state",
+            "XDG_CACHE_HOME=" + home + "/" + where + "/cache", "XDG_RUNTIME_DIR"};
+        std::vector<std::string> argv = {"--mount", "sh", "-c", "mount --bind \"$0\" /etc/passwd && exec \"$@\"",
+                                         passwd, "setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups",
+                                         ProgramPath()};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
-        return session.StartProgram("setpriv", argv, asUser, errorFile);
+        return session.StartProgram("unshare", argv, asUser, errorFile);
     };
-    const pid_t first = start({"-quiet", "yes", "-nosplash"});
+    const pid_t first = start("a", {"-quiet", "yes", "-nosplash"});
     ASSERT_TRUE(testwait::WaitFor([&] { return session.WidgetShown(); }, 30000)) << "the widget never showed";
-    const pid_t second = start({"-exit"});
+    const pid_t second = start("b", {"-exit"});
     int code = -1;
     ASSERT_TRUE(session.WaitForExit(second, 15000, &code)) << "the second start ran as a program of its own";
     EXPECT_EQ(code, 0);
     ExpectEnds(session, first, 0);
+    // The program's log names each folder passed over, with its fault.
+    const std::string log = ReadText(home + "/.local/state/Korvel/Vantyra/Vantyra.log");
+    const std::string tmpFault = tmpFolder + " belongs to another user (user id 65534)";
+    EXPECT_NE(log.find(tmpFault), std::string::npos) << log;
     struct stat status {};
     ASSERT_EQ(::lstat(cache.c_str(), &status), 0);
     EXPECT_EQ(status.st_uid, user);
@@ -229,13 +262,11 @@ TEST(SecondStart, WhereTheSharedKeyFoldersWillNotDoTheKeyGoesToAFolderOfTheProgr
 
     ASSERT_EQ(::chmod(cache.c_str(), 0755), 0);
     const std::string errors = session.Home() + "/refused.err";
-    const pid_t refused = start({"-quiet", "yes", "-nosplash"}, errors);
+    const pid_t refused = start("a", {"-quiet", "yes", "-nosplash"}, errors);
     ASSERT_TRUE(session.WaitForExit(refused, 15000, &code)) << "a start without a key ran as a program";
     EXPECT_EQ(code, 1);
     const std::string text = ReadText(errors);
-    for (const std::string& fault : {tmpFolder + " belongs to another user (user id 65534)",
-                                     data + " is open to other users (mode 0755)",
-                                     cache + " is open to other users (mode 0755)"})
+    for (const std::string& fault : {tmpFault, cache + " is open to other users (mode 0755)"})
         EXPECT_NE(text.find(fault), std::string::npos) << fault << "\n" << text;
 }
 
