@@ -2083,16 +2083,18 @@ TEST(Program, TheOptionsDisplayRowFollowsTheMonitorsWhileTheProgramRuns)
     ASSERT_TRUE(SettledSize(session, frame, &width, &height));
     const std::string config = session.DataFolder() + "/Config.xml";
 
+    // A display that is chosen and not there now is listed last, as not
+    // connected: the choices are counted from the first.
     struct Step {
         int monitors;
-        const char* key;  // to the first choice (Up) or the last (Down)
+        int downs;  // from the first choice; -1: to the last
         const char* stored;
     };
     const Step steps[] = {
-        {1, "Down", "name=\"Recording Area\" value=\"Rectangular Area\""},  // the layout at the start: no Display row
-        {2, "Down", "name=\"Display\" value=\"Display2 (960x1080)\""},
-        {3, "Down", "name=\"Display\" value=\"Display3 (640x1080)\""},
-        {1, "Up", "name=\"Recording Area\" value=\"Full Screen\""},  // the Display row gone again
+        {1, -1, "name=\"Recording Area\" value=\"Rectangular Area\""},  // the layout at the start: no Display row
+        {2, 2, "name=\"Display\" value=\"Display2 (960x1080)\""},
+        {3, 3, "name=\"Display\" value=\"Display3 (640x1080)\""},
+        {1, 0, "name=\"Recording Area\" value=\"Full Screen\""},  // the Display row gone again
     };
     for (size_t i = 0; i < std::size(steps); ++i) {
         const Step& step = steps[i];
@@ -2109,9 +2111,13 @@ TEST(Program, TheOptionsDisplayRowFollowsTheMonitorsWhileTheProgramRuns)
         ASSERT_TRUE(RepeatUntil("click the first row's drop-down", 3, 4000, clickDropDown,
                                 [&] { return !ShownPopups(session).empty(); }))
             << "the drop-down never opened";
-        ASSERT_EQ(session.RunTool({"xdotool", "key", "--delay", "100", step.key, step.key, step.key, step.key,
-                                   step.key, "Return"}),
-                  0);
+        std::vector<std::string> keys = {"xdotool", "key", "--delay", "100"};
+        for (int k = 0; k < 6; ++k)
+            keys.push_back(step.downs < 0 ? "Down" : "Up");
+        for (int k = 0; k < step.downs; ++k)
+            keys.push_back("Down");
+        keys.push_back("Return");
+        ASSERT_EQ(session.RunTool(keys), 0);
         EXPECT_TRUE(testwait::WaitFor([&] { return ReadText(config).find(step.stored) != std::string::npos; }, 20000))
             << "Config.xml never said " << step.stored;
     }
@@ -2289,7 +2295,9 @@ TEST(Program, AFullDiskIsExplainedAndThePartRecordedBeforeIsKeptAndListed)
     // Not quiet: the box is shown.
     const pid_t first = session.Start({"-initdelay", "0", "-preview", "no", "-nosplash", "-screen"});
     ASSERT_GT(first, 0);
-    const std::string box = session.WaitForWindow({"--name", "64-bit"}, 60000);
+    // The box by its whole title: a notice's window is titled with its
+    // text, which can name the program too.
+    const std::string box = session.WaitForWindow({"--name", "^Korvel Vantyra \\(64-bit\\)$"}, 60000);
     ASSERT_FALSE(box.empty()) << "no box after the disk filled up";
     const auto files = session.Recordings();
     ASSERT_EQ(files.size(), 1u);
