@@ -246,7 +246,7 @@ GVariant* CStatusNotifierWatcherStandIn::CallItem(const std::string& path, const
     return reply;
 }
 
-std::string CStatusNotifierWatcherStandIn::GetStringProperty(const std::string& name)
+GVariant* CStatusNotifierWatcherStandIn::GetItemProperty(const char* name)
 {
     std::string path;
     {
@@ -254,16 +254,24 @@ std::string CStatusNotifierWatcherStandIn::GetStringProperty(const std::string& 
         path = m_itemPath;
     }
     GVariant* reply = CallItem(path, "org.freedesktop.DBus.Properties", "Get",
-                               g_variant_new("(ss)", "org.kde.StatusNotifierItem", name.c_str()), G_VARIANT_TYPE("(v)"));
+                               g_variant_new("(ss)", "org.kde.StatusNotifierItem", name), G_VARIANT_TYPE("(v)"));
     if (!reply)
-        return {};
+        return nullptr;
     GVariant* value = nullptr;
     g_variant_get(reply, "(v)", &value);
+    g_variant_unref(reply);
+    return value;
+}
+
+std::string CStatusNotifierWatcherStandIn::GetStringProperty(const std::string& name)
+{
+    GVariant* value = GetItemProperty(name.c_str());
+    if (!value)
+        return {};
     std::string text;
     if (g_variant_is_of_type(value, G_VARIANT_TYPE_STRING) || g_variant_is_of_type(value, G_VARIANT_TYPE_OBJECT_PATH))
         text = g_variant_get_string(value, nullptr);
     g_variant_unref(value);
-    g_variant_unref(reply);
     return text;
 }
 
@@ -271,17 +279,9 @@ std::string CStatusNotifierWatcherStandIn::GetMenuPath() { return GetStringPrope
 
 std::string CStatusNotifierWatcherStandIn::GetToolTipText()
 {
-    std::string path;
-    {
-        std::lock_guard<std::mutex> hold(m_lock);
-        path = m_itemPath;
-    }
-    GVariant* reply = CallItem(path, "org.freedesktop.DBus.Properties", "Get",
-                               g_variant_new("(ss)", "org.kde.StatusNotifierItem", "ToolTip"), G_VARIANT_TYPE("(v)"));
-    if (!reply)
+    GVariant* value = GetItemProperty("ToolTip");
+    if (!value)
         return {};
-    GVariant* value = nullptr;
-    g_variant_get(reply, "(v)", &value);
     std::string text;
     if (g_variant_is_of_type(value, G_VARIANT_TYPE("(sa(iiay)ss)"))) {
         GVariant* field = g_variant_get_child_value(value, 3);
@@ -289,23 +289,14 @@ std::string CStatusNotifierWatcherStandIn::GetToolTipText()
         g_variant_unref(field);
     }
     g_variant_unref(value);
-    g_variant_unref(reply);
     return text;
 }
 
 bool CStatusNotifierWatcherStandIn::GetIcon(int* width, int* height, int* opaquePixels)
 {
-    std::string path;
-    {
-        std::lock_guard<std::mutex> hold(m_lock);
-        path = m_itemPath;
-    }
-    GVariant* reply = CallItem(path, "org.freedesktop.DBus.Properties", "Get",
-                               g_variant_new("(ss)", "org.kde.StatusNotifierItem", "IconPixmap"), G_VARIANT_TYPE("(v)"));
-    if (!reply)
+    GVariant* value = GetItemProperty("IconPixmap");
+    if (!value)
         return false;
-    GVariant* value = nullptr;
-    g_variant_get(reply, "(v)", &value);
     bool found = false;
     if (g_variant_is_of_type(value, G_VARIANT_TYPE("a(iiay)")) && g_variant_n_children(value) > 0) {
         GVariant* first = g_variant_get_child_value(value, 0);
@@ -325,7 +316,6 @@ bool CStatusNotifierWatcherStandIn::GetIcon(int* width, int* height, int* opaque
         g_variant_unref(first);
     }
     g_variant_unref(value);
-    g_variant_unref(reply);
     return found;
 }
 

@@ -61,6 +61,9 @@ private:
     bool CallAt(const char* method, int x, int y);
     GVariant* CallItem(const std::string& path, const char* interface, const char* method, GVariant* parameters,
                        const GVariantType* replyType);
+    // The item's property of that name, to be unreferenced; null when the
+    // item does not answer.
+    GVariant* GetItemProperty(const char* name);
     static void OnCall(GDBusConnection*, const gchar* sender, const gchar*, const gchar*, const gchar* method,
                        GVariant* parameters, GDBusMethodInvocation* invocation, gpointer user);
     static GVariant* OnProperty(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* name, GError**,
