@@ -12,9 +12,10 @@
 //    input that starts late, or comes back, is preceded by silence, and
 //    what was taken before the mix's current time is left out; after that
 //    its frames follow each other without a cut;
-//  - a device whose clock runs fast or slow is resampled a little (up to
-//    0.1 %), so that its sound stays where it was taken, for hours; the
-//    same correction brings it back when the estimate of its times moves;
+//  - a device whose clock runs fast or slow is resampled a little (by a
+//    tenth of a percent at most), so that its sound stays where it was
+//    taken, for hours; the same correction brings it back when the
+//    estimate of its times moves;
 //  - frames a device lost (its ring overflowed, the server dropped them)
 //    are replaced by silence of the same length, and logged;
 //  - with no device open, or every device gone, silence is made at the
